@@ -1,0 +1,17 @@
+# ardo_add_test(<name> SOURCES ... LIBS ...)
+# One GoogleTest program per source folder; each test case becomes a CTest
+# test. Tests that need a home folder make their own (tests/support).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(ardo_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ardo_test_support GTest::gtest GTest::gmock ardo_build_flags ${ARG_LIBS})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+endfunction()

@@ -1,0 +1,12 @@
+# Warnings and sanitizers for the project's own targets.
+add_library(ardo_build_flags INTERFACE)
+target_compile_options(ardo_build_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+
+if(ARDO_SANITIZE)
+  # Sanitizers go on every target of the tree, dependencies built here included,
+  # so that the runtime sees every allocation.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

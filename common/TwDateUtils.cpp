@@ -1,0 +1,197 @@
+#include "TwDateUtils.h"
+
+#include "TwUTF8Conv.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/format.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace {
+
+// 3000-12-31 23:59:59 UTC, the last representable moment.
+constexpr time_t kLastMoment = 32535215999;
+
+bool Representable(time_t t) { return t >= 0 && t <= kLastMoment; }
+
+// mktime limited to the representable range; -1 when outside it.
+time_t LimitedMktime(tm* value)
+{
+    const time_t t = std::mktime(value);
+    return Representable(t) ? t : static_cast<time_t>(-1);
+}
+
+std::wstring FormatTm(const tm& value, const std::wstring& format)
+{
+    const std::string narrowFormat = TwUTF8Conv::Narrow(format);
+    if (narrowFormat.empty())
+        return {};
+    char buffer[32];
+    const size_t written = std::strftime(buffer, sizeof(buffer), narrowFormat.c_str(), &value);
+    if (written == 0)
+        return {};
+    return TwUTF8Conv::Wide(std::string(buffer, written));
+}
+
+template <typename T>
+T ReadNumber(const std::wstring& text, const std::string& localeName)
+{
+    std::wistringstream stream(text);
+    stream.imbue(std::locale(localeName.c_str()));
+    T value{};
+    if (!(stream >> value))
+        throw std::bad_cast();
+    stream >> std::ws;
+    if (!stream.eof())
+        throw std::bad_cast();
+    return value;
+}
+
+}  // namespace
+
+time_t TwParseDateTime(const std::string& text)
+{
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%lf", &year, &month, &day, &hours, &minutes, &seconds) != 6)
+        return 0;
+    tm value{};
+    value.tm_year = year - 1900;
+    value.tm_mon = month - 1;
+    value.tm_mday = day;
+    value.tm_hour = hours;
+    value.tm_min = minutes;
+    value.tm_sec = static_cast<int>(seconds);
+    value.tm_isdst = -1;
+    const time_t t = LimitedMktime(&value);
+    return t == -1 ? 0 : t;
+}
+
+time_t TwParseDate(const std::string& text, bool yearFirst)
+{
+    int year = 0, month = 0, day = 0;
+    const int read = yearFirst ? std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day)
+                               : std::sscanf(text.c_str(), "%d/%d/%d", &day, &month, &year);
+    if (read != 3)
+        return 0;
+    tm value{};
+    value.tm_year = year - 1900;
+    value.tm_mon = month - 1;
+    value.tm_mday = day;
+    value.tm_isdst = -1;
+    const time_t t = LimitedMktime(&value);
+    return t == -1 ? 0 : t;
+}
+
+tm TwParseDateToTm(const std::string& text)
+{
+    tm value{};
+    int year = 0, month = 0, day = 0;
+    std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day);
+    value.tm_year = year - 1900;
+    value.tm_mon = month - 1;
+    value.tm_mday = day;
+    value.tm_isdst = -1;
+    std::mktime(&value);
+    return value;
+}
+
+std::wstring TwFormatTime(time_t time, const std::wstring& format)
+{
+    if (!Representable(time))
+        return {};
+    tm local{};
+    if (localtime_r(&time, &local) == nullptr)
+        return {};
+    tm check = local;
+    if (LimitedMktime(&check) == -1)
+        return {};
+    return FormatTm(local, format);
+}
+
+std::wstring TwFormatTmDate(const tm& date)
+{
+    tm copy = date;
+    if (LimitedMktime(&copy) == -1)
+        return {};
+    return FormatTm(copy, L"%d-%m-%Y");
+}
+
+std::wstring TwFormatServerDateTime(const std::string& text, const std::wstring& format)
+{
+    if (text.empty())
+        return {};
+    return TwFormatTime(TwParseDateTime(text), format);
+}
+
+std::string TwFormatDate(int year, int month, int day)
+{
+    return (boost::format("%04d-%02d-%02d") % year % month % day).str();
+}
+
+int64_t TwCurrentUtcSeconds()
+{
+    const time_t now = std::time(nullptr);
+    tm utc{};
+    if (gmtime_r(&now, &utc) == nullptr)
+        throw std::runtime_error("could not convert calendar time to UTC time");
+    const boost::posix_time::ptime point = boost::posix_time::ptime_from_tm(utc);
+    const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
+    return (point - epoch).total_seconds();
+}
+
+int64_t TwParseDateTimeText(const std::wstring& text, const std::wstring& format)
+{
+    constexpr int64_t kSpecial = 9223372036854;
+    using boost::posix_time::ptime;
+    ptime point(boost::posix_time::not_a_date_time);
+    std::wistringstream stream(text);
+    stream.imbue(std::locale(stream.getloc(), new boost::posix_time::wtime_input_facet(format)));
+    try {
+        stream >> point;
+    } catch (const std::exception&) {
+        point = ptime(boost::posix_time::not_a_date_time);
+    }
+    if (point.is_neg_infinity())
+        return -kSpecial;
+    if (point.is_special())
+        return kSpecial;
+    const ptime epoch(boost::gregorian::date(1970, 1, 1));
+    return (point - epoch).total_microseconds() / 1000000;
+}
+
+int TwStringToInt(const std::wstring& text, const std::string& localeName)
+{
+    return ReadNumber<int>(text, localeName);
+}
+
+double TwStringToDouble(const std::wstring& text, const std::string& localeName)
+{
+    return ReadNumber<double>(text, localeName);
+}
+
+std::wstring TwDoubleToString(const double& value, const std::string& localeName)
+{
+    std::wostringstream stream;
+    stream.imbue(std::locale(localeName.c_str()));
+    stream << std::fixed << value;
+    if (!stream)
+        throw std::bad_cast();
+    return stream.str();
+}
+
+uint16_t TwParseNumber(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    std::istringstream stream(text);
+    int16_t value = 0;
+    if (!(stream >> std::hex >> value))
+        throw std::runtime_error("stream decode failure");
+    return static_cast<uint16_t>(value);
+}

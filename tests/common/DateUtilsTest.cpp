@@ -1,0 +1,116 @@
+#include "TwDateUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+// Central European time with its daylight-saving rule, without tzdata.
+class DateUtils : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        tzset();
+    }
+};
+
+// 2023-05-07 is in summer time: UTC+2.
+constexpr time_t kMay7Midnight = 1683410400;  // 2023-05-07 00:00:00 +02:00
+
+}  // namespace
+
+TEST_F(DateUtils, ParseDateTime)
+{
+    EXPECT_EQ(TwParseDateTime("2023-05-07 10:20:30.9"), kMay7Midnight + 10 * 3600 + 20 * 60 + 30);
+    EXPECT_EQ(TwParseDateTime("2023-05-07"), 0);
+    EXPECT_EQ(TwParseDateTime("2023-05-07T10:20:30"), 0);
+    EXPECT_EQ(TwParseDateTime("1965-01-01 00:00:00"), 0);
+    EXPECT_EQ(TwParseDateTime("3001-01-02 00:00:00"), 0);
+}
+
+TEST_F(DateUtils, ParseDate)
+{
+    EXPECT_EQ(TwParseDate("07/05/2023", false), kMay7Midnight);
+    EXPECT_EQ(TwParseDate("2023-05-07", true), kMay7Midnight);
+    EXPECT_EQ(TwParseDate("1965-01-01", true), 0);
+    EXPECT_EQ(TwParseDate("2023-05", true), 0);
+}
+
+TEST_F(DateUtils, ParseDateToTmAndFormatTmDate)
+{
+    tm date = TwParseDateToTm("2023-05-07");
+    EXPECT_EQ(date.tm_year, 123);
+    EXPECT_EQ(date.tm_wday, 0);  // a Sunday, filled in by the normalisation
+    EXPECT_EQ(TwFormatTmDate(date), L"07-05-2023");
+    EXPECT_EQ(TwFormatTmDate(TwParseDateToTm("2023-02-30")), L"02-03-2023");  // rolls over
+    EXPECT_EQ(TwFormatTmDate(TwParseDateToTm("nonsense")), L"");
+}
+
+TEST_F(DateUtils, FormatTimeAndServerDateTime)
+{
+    const time_t t = TwParseDateTime("2023-05-07 10:20:30");
+    EXPECT_EQ(TwFormatTime(t, L"%d/%m/%Y %H:%M"), L"07/05/2023 10:20");
+    EXPECT_EQ(TwFormatTime(t, L"%d/%m/%Y %H:%M %d/%m/%Y %H:%M %Y"), L"");  // over 31 bytes
+    EXPECT_EQ(TwFormatTime(-5, L"%Y"), L"");
+    EXPECT_EQ(TwFormatServerDateTime("", L"%d/%m/%Y"), L"");
+    EXPECT_EQ(TwFormatServerDateTime("2023-05-07 10:20:30", L"%d/%m/%Y"), L"07/05/2023");
+    EXPECT_EQ(TwFormatServerDateTime("not a date", L"%d/%m/%Y %H:%M"), TwFormatTime(0, L"%d/%m/%Y %H:%M"));
+    EXPECT_EQ(TwFormatTime(0, L"%d/%m/%Y %H:%M"), L"01/01/1970 01:00");
+}
+
+TEST_F(DateUtils, FormatDate)
+{
+    EXPECT_EQ(TwFormatDate(2023, 5, 7), "2023-05-07");
+    EXPECT_EQ(TwFormatDate(999, 1, 2), "0999-01-02");
+}
+
+TEST_F(DateUtils, ParseDateTimeTextIgnoresTheTimeZone)
+{
+    EXPECT_EQ(TwParseDateTimeText(L"20230507", L"%Y%m%d"), 1683417600);  // 2023-05-07 00:00:00 UTC
+    EXPECT_EQ(TwParseDateTimeText(L"garbage", L"%Y%m%d"), 9223372036854);
+    EXPECT_EQ(TwParseDateTimeText(L"", L"%Y%m%d"), 9223372036854);
+}
+
+TEST_F(DateUtils, CurrentUtcSecondsIsTheSystemClock)
+{
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    EXPECT_NEAR(static_cast<double>(TwCurrentUtcSeconds()), static_cast<double>(now), 2.0);
+}
+
+TEST(NumberHelpers, StringToIntAndDouble)
+{
+    EXPECT_EQ(TwStringToInt(L" 42 ", "C"), 42);
+    EXPECT_EQ(TwStringToInt(L"-7", "C"), -7);
+    for (const wchar_t* bad : {L"42abc", L"", L"  ", L"99999999999", L"4 2"})
+        EXPECT_THROW(TwStringToInt(bad, "C"), std::bad_cast) << bad;
+
+    EXPECT_DOUBLE_EQ(TwStringToDouble(L"1.5", "C"), 1.5);
+    EXPECT_DOUBLE_EQ(TwStringToDouble(L"-2e3", "C"), -2000.0);
+    EXPECT_THROW(TwStringToDouble(L"1,5", "C"), std::bad_cast);
+    EXPECT_THROW(TwStringToDouble(L"1e999", "C"), std::bad_cast);
+}
+
+TEST(NumberHelpers, DoubleToStringHasSixDecimals)
+{
+    EXPECT_EQ(TwDoubleToString(0.1, "C"), L"0.100000");
+    EXPECT_EQ(TwDoubleToString(1.5, "C"), L"1.500000");
+    EXPECT_EQ(TwDoubleToString(-2.0, "C"), L"-2.000000");
+}
+
+TEST(NumberHelpers, ParseNumberReadsHexadecimal)
+{
+    EXPECT_EQ(TwParseNumber("FF"), 255);
+    EXPECT_EQ(TwParseNumber("0a"), 10);
+    EXPECT_EQ(TwParseNumber(""), 0);
+    EXPECT_EQ(TwParseNumber("7Fzz"), 127);  // what follows the number is ignored
+    try {
+        TwParseNumber("zz");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "stream decode failure");
+    }
+    EXPECT_THROW(TwParseNumber("FFFFF"), std::runtime_error);
+}

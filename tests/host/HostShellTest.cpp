@@ -1,0 +1,42 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using ardotest::ListFolder;
+using ardotest::ReadFile;
+using ardotest::RunProcess;
+using ardotest::TempDir;
+
+TEST(HostShell, LoadsBothPluginsWhichEachStartTheirLog)
+{
+    TempDir home("home");
+    const std::string shell = ardotest::RuntimeDir() + "/ardo-host";
+    const std::map<std::string, std::string> env{{"HOME", home.Path()}};
+
+    auto first = RunProcess({shell}, env);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("ArdoUI.so"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("ArdoModel.so"), std::string::npos) << first.output;
+
+    const std::string uiLog = ReadFile(home / "ArdoLogs/ArdoIDPlugin000001_0.log");
+    const std::regex firstLine(
+        R"(^1 \[\d{2}-\d{2}-\d{4}\]\[\d{2}:\d{2}:\d{2}\.\d{6}\] \[0x[0-9a-f]{8}\] \[info\] Initializing Ardo Plugin\n)");
+    EXPECT_TRUE(std::regex_search(uiLog, firstLine)) << uiLog;
+
+    auto second = RunProcess({shell}, env);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(ListFolder(home / "ArdoLogs"),
+              (std::vector<std::string>{"ArdoIDModelPlugin000001_0.log", "ArdoIDModelPlugin000002_0.log",
+                                        "ArdoIDPlugin000001_0.log", "ArdoIDPlugin000002_0.log"}));
+}
+
+TEST(HostShell, ReportsAPluginFileThatCannotBeLoaded)
+{
+    TempDir home("home");
+    auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--plugin", home / "missing.so"},
+                             {{"HOME", home.Path()}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("missing.so"), std::string::npos) << result.output;
+}
