@@ -50,7 +50,7 @@ set(ARDO_JUCE_SOURCES)
 foreach(m ${ARDO_JUCE_MODULES})
   list(APPEND ARDO_JUCE_SOURCES ${JUCE_MODULES_DIR}/${m}/${m}.cpp)
 endforeach()
-add_library(ardo_juce STATIC ${ARDO_JUCE_SOURCES})
+add_library(ardo_juce STATIC EXCLUDE_FROM_ALL ${ARDO_JUCE_SOURCES})
 target_include_directories(ardo_juce SYSTEM PUBLIC ${JUCE_MODULES_DIR} /usr/include/freetype2)
 target_compile_definitions(ardo_juce PUBLIC
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_STANDALONE_APPLICATION=0
