@@ -9,4 +9,7 @@ if(ARDO_SANITIZE)
   # so that the runtime sees every allocation.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # g++ 12 reports false "maybe uninitialized" warnings inside the standard
+  # library (std::function in <regex>) when AddressSanitizer is on.
+  target_compile_options(ardo_build_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
 endif()

@@ -6,7 +6,7 @@
 TEST(UserProfile, IsTheHomeFolderInUtf8)
 {
     ardotest::ScopedHome scoped;
-    const std::string home = scoped.Path() + "/Jos\xc3\xa9 Mar\xc3\xada";
+    const std::string home = scoped.Path() + "/Jos\xc3\xa9 Mar\xc3\xad" "a";
     setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(TwGetUserProfileFolder(), home);
     EXPECT_EQ(TwGetConfigFolder(), TwGetUserProfileFolder());
