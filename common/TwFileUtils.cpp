@@ -29,6 +29,16 @@ bool EntryExists(const fs::path& path)
 
 }  // namespace
 
+std::wstring TwPlainFileName(const std::wstring& name)
+{
+    const size_t slash = name.find_last_of(L"/\\");
+    std::wstring plain = slash == std::wstring::npos ? name : name.substr(slash + 1);
+    std::erase(plain, L'\0');
+    if (plain == L"." || plain == L"..")
+        plain.clear();
+    return plain;
+}
+
 void TwRemoveFolderContents(const std::wstring& folder)
 {
     const fs::path path = TwWidePath(folder);

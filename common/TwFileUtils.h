@@ -18,6 +18,12 @@
 boost::filesystem::path TwWidePath(const std::wstring& path);
 std::wstring TwPathWide(const boost::filesystem::path& path);
 
+// A name that came from outside (a server, a peer, an archive) reduced to a
+// plain file name that stays inside the folder it is joined to: the last
+// element after any "/" or "\\", without NUL characters; "." and ".." give
+// the empty name.
+std::wstring TwPlainFileName(const std::wstring& name);
+
 // Removes every entry inside an existing folder, files and sub-folders with
 // their contents; the folder itself stays. Does nothing when the path does
 // not exist or is not a folder.

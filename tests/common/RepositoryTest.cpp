@@ -1,0 +1,132 @@
+#include "ArdoClientConfig.h"
+#include "DLRepositorioLocal.h"
+#include "TestSupport.h"
+#include "TwFile.h"
+#include "TwFileUtils.h"
+#include "TwLocalFolder.h"
+#include "TwUTF8Conv.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::wstring W(const std::string& text) { return TwUTF8Conv::Wide(text); }
+std::string N(const std::wstring& text) { return TwUTF8Conv::Narrow(text); }
+
+}  // namespace
+
+TEST(LocalRepository, FolderTableUnderTheUsersRoot)
+{
+    ardotest::ScopedHome home;
+    const std::wstring root = TwGetLocalFolderIn(L"", L"ana");
+    EXPECT_EQ(N(root), home.Path() + "/Ardo-LOCAL/ana");
+    EXPECT_TRUE(fs::is_directory(N(root)));
+
+    const DLRepositorioLocal repository(root);
+    const std::pair<std::function<std::wstring()>, std::string> table[] = {
+        {[&] { return repository.GetPagePath(4711); }, "Paginas/4711"},
+        {[&] { return repository.GetPagePath(0); }, "Paginas/0"},
+        {[&] { return repository.GetPagePath(-3); }, "Paginas/-3"},
+        {[&] { return repository.GetReadOnlyPath(12); }, "SoloLectura/12"},
+        {[&] { return repository.GetReadOnlyRoot(); }, "SoloLectura"},
+        {[&] { return repository.GetCopyPagesPath(5); }, "Copias/Paginas/5"},
+        {[&] { return repository.GetDocStylesPath(6); }, "DocStyles/6"},
+        {[&] { return repository.GetCopyDocStylesPath(7); }, "Copias/DocStyles/7"},
+        {[&] { return repository.GetLibrariesPath(8); }, "Libraries/8"},
+        {[&] { return repository.GetCopyLibrariesPath(9); }, "Copias/Libraries/9"},
+        {[&] { return repository.GetDocumentsPath(10); }, "Documentos/10"},
+        {[&] { return repository.GetVersionControlPath(2147483647); }, "VersionControl/2147483647"},
+        {[&] { return repository.GetBinariesPath(false); }, "Binaries"},
+        {[&] { return repository.GetBinariesPath(true); }, "Binaries/Thumbnails"},
+        {[&] { return repository.GetPdfPath(); }, "PDF"},
+        {[&] { return repository.GetPreviewPath(); }, "Preview"},
+        {[&] { return repository.GetTempPath(); }, "Temp"},
+    };
+    for (const auto& [accessor, folder] : table) {
+        SCOPED_TRACE(folder);
+        const std::string expected = home.Path() + "/Ardo-LOCAL/ana/" + folder;
+        EXPECT_FALSE(fs::exists(expected) && folder != "SoloLectura" && folder != "Binaries");
+        EXPECT_EQ(N(accessor()), expected);
+        EXPECT_TRUE(fs::is_directory(expected));
+        EXPECT_EQ(N(accessor()), expected);  // a second call finds it
+    }
+}
+
+TEST(LocalRepository, WorkingFolderAndJoining)
+{
+    ardotest::ScopedHome home;
+    ardotest::TempDir dir;
+
+    // The configured working folder, with or without a trailing separator.
+    ardotest::WriteFile(dir / "ArdoClient.cfg", "[DOWNLOAD]\r\nlocalpath=" + dir.Path() + "/work/\r\n");
+    const ArdoClientConfig config(W(dir.Path()));
+    EXPECT_EQ(N(TwGetLocalFolderIn(config.GetLocalPath(), L"ana")), dir.Path() + "/work/ana");
+    EXPECT_EQ(N(TwGetLocalFolderIn(W(dir / "work"), L"ana")), dir.Path() + "/work/ana");
+    // No login name: the working folder itself.
+    EXPECT_EQ(N(TwGetLocalFolderIn(L"", L"")), home.Path() + "/Ardo-LOCAL");
+
+    // A profile folder with non-ASCII characters keeps them.
+    const std::string accented = home.Path() + "/Jos\xc3\xa9";
+    setenv("HOME", accented.c_str(), 1);
+    EXPECT_EQ(N(TwGetLocalFolderIn(L"", L"Mar\u00eda")), accented + "/Ardo-LOCAL/Mar\xc3\xad" "a");
+    EXPECT_TRUE(fs::is_directory(accented + "/Ardo-LOCAL/Mar\xc3\xad" "a"));
+}
+
+TEST(LocalRepository, OutsideNamesStayInsideTheWorkingFolder)
+{
+    ardotest::TempDir dir;
+    const std::wstring work = W(dir / "work");
+    const std::pair<std::wstring, std::string> cases[] = {
+        {L"../../etc", "/work/etc"},
+        {L"/abs/olute", "/work/olute"},
+        {L"..\\..\\win", "/work/win"},
+        {L"..", "/work"},
+        {L".", "/work"},
+        {L"ana/", "/work"},
+        {std::wstring(L"a\0b", 3), "/work/ab"},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(N(name));
+        EXPECT_EQ(N(TwGetLocalFolderIn(work, name)), dir.Path() + expected);
+    }
+    EXPECT_EQ(ardotest::ListFolder(dir.Path()), std::vector<std::string>{"work"});
+}
+
+TEST(LocalRepository, FoldersThatCannotBeMade)
+{
+    ardotest::TempDir dir;
+    ardotest::WriteFile(dir / "file", "mine");
+    // A file where a folder above is wanted: the file system's error.
+    EXPECT_THROW(TwGetLocalFolderIn(W(dir / "file"), L"ana"), fs::filesystem_error);
+    EXPECT_THROW(DLRepositorioLocal(W(dir / "file")).GetTempPath(), fs::filesystem_error);
+    // A file under the wanted name itself is left alone and named.
+    EXPECT_EQ(N(TwGetLocalFolderIn(W(dir.Path()), L"file")), dir / "file");
+    EXPECT_EQ(ardotest::ReadFile(dir / "file"), "mine");
+}
+
+TEST(LocalRepository, OpenUploadFile)
+{
+    ardotest::TempDir dir;
+    EXPECT_EQ(TwOpenUploadFile(W(dir / "missing.indd")), nullptr);
+    ardotest::WriteFile(dir / "page.indd", "data");
+    auto file = TwOpenUploadFile(W(dir / "page.indd"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->IsOpen());
+    EXPECT_EQ(file->GetSize(), 4u);
+    EXPECT_TRUE(file->Open());
+}
+
+TEST(LocalRepository, PlainFileNames)
+{
+    EXPECT_EQ(TwPlainFileName(L"page.indd"), L"page.indd");
+    EXPECT_EQ(TwPlainFileName(L"dir/sub/page.indd"), L"page.indd");
+    EXPECT_EQ(TwPlainFileName(L"C:\\dir\\page.indd"), L"page.indd");
+    EXPECT_EQ(TwPlainFileName(L"../.."), L"");
+    EXPECT_EQ(TwPlainFileName(L"..page"), L"..page");
+}
