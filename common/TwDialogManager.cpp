@@ -1,0 +1,3 @@
+#include "TwDialogManager.h"
+
+TwDialogManager::~TwDialogManager() = default;

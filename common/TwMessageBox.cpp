@@ -1,0 +1,103 @@
+#include "TwMessageBox.h"
+
+#include "ArdoLog.h"
+#include "TwModalDialog.h"
+#include "TwTranslate.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace {
+
+juce::MessageBoxIconType IconOf(int icon)
+{
+    switch (icon) {
+    case 1:
+        return juce::MessageBoxIconType::QuestionIcon;
+    case 2:
+        return juce::MessageBoxIconType::WarningIcon;
+    case 3:
+        return juce::MessageBoxIconType::InfoIcon;
+    default:
+        return juce::MessageBoxIconType::NoIcon;
+    }
+}
+
+juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
+
+std::unique_ptr<juce::AlertWindow> MakeBox(int icon, const juce::String& title, const juce::String& message)
+{
+    auto box = std::make_unique<juce::AlertWindow>(title, message, IconOf(icon), nullptr);
+    box->setUsingNativeTitleBar(true);
+    return box;
+}
+
+void AddButton(juce::AlertWindow& box, const wchar_t* text, int result, int key)
+{
+    box.addButton(Translated(text), result, juce::KeyPress(key), juce::KeyPress());
+}
+
+// Runs the box's modal loop; 0 when it was closed without a button.
+int Run(juce::AlertWindow& box)
+{
+    if (!TwCanShowWindows()) {
+        ARDO_LOG(warning) << L"No display: message box \"" << box.getName().toWideCharPointer() << L"\" not shown";
+        return 0;
+    }
+    return box.runModalLoop();
+}
+
+int AskYesNo(int icon, const juce::String& title, const juce::String& message, const juce::String* details)
+{
+    auto box = MakeBox(icon, title, message);
+    if (details != nullptr)
+        box->addTextBlock(*details);
+    AddButton(*box, L"Yes", 1, juce::KeyPress::returnKey);
+    AddButton(*box, L"No", 2, juce::KeyPress::returnKey);
+    return Run(*box);
+}
+
+}  // namespace
+
+void TwShowMessage(int icon, const juce::String& title, const juce::String& message)
+{
+    juce::Component::SafePointer<juce::Component> focused(juce::Component::getCurrentlyFocusedComponent());
+    {
+        auto box = MakeBox(icon, title, message);
+        AddButton(*box, L"Ok", 1, juce::KeyPress::returnKey);
+        Run(*box);
+    }
+    TwRestoreFocus(focused.getComponent());
+}
+
+int TwAskText(int icon, const juce::String& title, const juce::String& message, std::wstring& text)
+{
+    auto box = MakeBox(icon, title, message);
+    box->addTextEditor("text", juce::String(text.c_str()), juce::String(), false);
+    AddButton(*box, L"Ok", 1, juce::KeyPress::returnKey);
+    AddButton(*box, L"Cancel", 2, juce::KeyPress::escapeKey);
+    const int result = Run(*box);
+    text = box->getTextEditorContents("text").toWideCharPointer();
+    return result;
+}
+
+void TwShowMessageWithDetails(int icon, const juce::String& title, const juce::String& message,
+                              const juce::String& details)
+{
+    auto box = MakeBox(icon, title, message);
+    box->addTextBlock(details);
+    AddButton(*box, L"OK", 1, juce::KeyPress::returnKey);
+    Run(*box);
+}
+
+int TwAskYesNo(int icon, const juce::String& title, const juce::String& message)
+{
+    return AskYesNo(icon, title, message, nullptr);
+}
+
+int TwAskYesNoWithDetails(int icon, const juce::String& title, const juce::String& message,
+                          const juce::String& details)
+{
+    return AskYesNo(icon, title, message, &details);
+}

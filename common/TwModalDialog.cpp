@@ -1,0 +1,53 @@
+#include "TwModalDialog.h"
+
+#include "ArdoLog.h"
+#include "TwJuceDialogComponent.h"
+#include "TwJuceDialogManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+bool TwCanShowWindows() { return !juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
+
+void TwRestoreFocus(juce::Component* component)
+{
+    if (component != nullptr && !component->isCurrentlyBlockedByAnotherModalComponent())
+        component->grabKeyboardFocus();
+}
+
+int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, bool resizable)
+{
+    if (content == nullptr)
+        return 0;
+    if (!TwCanShowWindows()) {
+        ARDO_LOG(warning) << L"No display: dialog \"" << title << L"\" not shown";
+        return content->GetCloseResult();
+    }
+
+    juce::Component::SafePointer<juce::Component> focused(juce::Component::getCurrentlyFocusedComponent());
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = juce::String(title.c_str());
+    options.dialogBackgroundColour = TwJuceDialogComponent::kBackground;
+    options.content.setNonOwned(content);
+    options.componentToCentreAround = nullptr;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = resizable;
+    options.useBottomRightCornerResizer = false;
+
+    // The window is modal from here and deletes itself when dismissed; the
+    // content is not the window's to delete.
+    juce::DialogWindow* window = options.launchAsync();
+    int result = 0;
+    {
+        TwJuceDialogManager manager(window);
+        content->SetDialogManager(&manager);
+        content->grabKeyboardFocus();
+        result = window->runModalLoop();
+        content->SetDialogManager(nullptr);
+        if (!manager.HasEnded())
+            result = content->GetCloseResult();
+    }
+    TwRestoreFocus(focused.getComponent());
+    return result;
+}
