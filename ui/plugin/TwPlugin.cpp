@@ -1,5 +1,6 @@
 #include "TwPlugin.h"
 
+#include "ArdoClientConfig.h"
 #include "ArdoLog.h"
 #include "ArdoPluginKind.h"
 
@@ -10,6 +11,9 @@ TwPlugin gPlugin;
 bool TwPlugin::Load(IPMUnknown* /*host*/)
 {
     ARDO_LOG(info) << L"Initializing Ardo Plugin";
+    // A configuration file that cannot be read or written is logged and left
+    // as it is; the plug-in then runs on the defaults.
+    ArdoLoadConfiguration();
     return true;
 }
 
