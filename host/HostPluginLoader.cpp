@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 
-HostPluginLoader::~HostPluginLoader() { UnloadAll(); }
+HostPluginLoader::~HostPluginLoader() { CloseAll(); }
 
-bool HostPluginLoader::LoadPlugin(const std::string& path, IPMUnknown* host, std::string& error)
+PlugIn* HostPluginLoader::Open(const std::string& path, std::string& error)
 {
     // Each plug-in keeps its own symbols: nothing it carries is shared with
     // the other plug-in.
@@ -12,30 +12,27 @@ bool HostPluginLoader::LoadPlugin(const std::string& path, IPMUnknown* host, std
     if (handle == nullptr) {
         const char* message = dlerror();
         error = message != nullptr ? message : "cannot load " + path;
-        return false;
+        return nullptr;
     }
     auto entry = reinterpret_cast<GetPlugInFn>(dlsym(handle, "GetPlugIn"));
     if (entry == nullptr) {
         error = path + ": no GetPlugIn entry point";
         dlclose(handle);
-        return false;
+        return nullptr;
     }
     PlugIn* plugin = entry();
     if (plugin == nullptr) {
         error = path + ": GetPlugIn returned no plug-in";
         dlclose(handle);
-        return false;
+        return nullptr;
     }
-    fLoaded.push_back({path, handle, plugin});
-    plugin->Load(host);
-    return true;
+    fHandles.push_back(handle);
+    return plugin;
 }
 
-void HostPluginLoader::UnloadAll()
+void HostPluginLoader::CloseAll()
 {
-    for (auto it = fLoaded.rbegin(); it != fLoaded.rend(); ++it)
-        it->plugin->Unload();
-    for (auto it = fLoaded.rbegin(); it != fLoaded.rend(); ++it)
-        dlclose(it->handle);
-    fLoaded.clear();
+    for (auto it = fHandles.rbegin(); it != fHandles.rend(); ++it)
+        dlclose(*it);
+    fHandles.clear();
 }

@@ -2,34 +2,25 @@
 
 #include "PlugIn.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
-// Loads plug-in files, hands each its plug-in object's Load and Unload in
-// order, and unloads the files in reverse order.
+// Loads plug-in files and finds each one's plug-in object; unloads the files
+// in reverse order. The session (HostSession) drives the plug-ins' life.
 class HostPluginLoader {
 public:
-    struct Loaded {
-        std::string path;
-        void* handle = nullptr;
-        PlugIn* plugin = nullptr;
-    };
-
     HostPluginLoader() = default;
     ~HostPluginLoader();
     HostPluginLoader(const HostPluginLoader&) = delete;
     HostPluginLoader& operator=(const HostPluginLoader&) = delete;
 
-    // Loads the file and calls its GetPlugIn and Load. Returns false with a
-    // message in `error` when the file cannot be loaded or has no entry.
-    bool LoadPlugin(const std::string& path, IPMUnknown* host, std::string& error);
+    // Loads the file and calls its GetPlugIn. Null with a message in `error`
+    // when the file cannot be loaded or has no entry point.
+    PlugIn* Open(const std::string& path, std::string& error);
 
-    // Calls Unload on every loaded plug-in in reverse order and closes the files.
-    void UnloadAll();
-
-    const std::vector<Loaded>& GetLoaded() const { return fLoaded; }
+    // Unloads every file, last loaded first.
+    void CloseAll();
 
 private:
-    std::vector<Loaded> fLoaded;
+    std::vector<void*> fHandles;
 };

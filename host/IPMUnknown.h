@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "HostIds.h"
 
 // The root of every host interface: reference counted, queried by numeric
-// interface id. A query answers null when the object lacks the interface.
-using PMIID = uint32_t;
-
+// interface id. A query answers a referenced interface of the same object, or
+// null when the object lacks it. Every interface of one object (a boss)
+// shares the boss's reference count.
 class IPMUnknown {
 public:
     virtual IPMUnknown* QueryInterface(PMIID interfaceId) const = 0;

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,18 +40,22 @@ struct Entry {
     std::string content;
 };
 
-// Reads every entry of an archive with libarchive's own reader.
+// Reads every entry of an archive with libarchive's own reader (which
+// converts non-ASCII names only under a UTF-8 character type).
 std::vector<Entry> ReadWithLibarchive(const std::string& path, int* format = nullptr)
 {
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    const locale_t previous = uselocale(utf8);
     std::vector<Entry> entries;
     archive* reader = archive_read_new();
     archive_read_support_filter_all(reader);
     archive_read_support_format_all(reader);
     EXPECT_EQ(archive_read_open_filename(reader, path.c_str(), 10240), ARCHIVE_OK);
     archive_entry* header = nullptr;
-    while (archive_read_next_header(reader, &header) >= ARCHIVE_WARN) {
+    for (int r; (r = archive_read_next_header(reader, &header)) == ARCHIVE_OK || r == ARCHIVE_WARN;) {
         Entry e;
-        e.name = archive_entry_pathname_utf8(header);
+        const char* name = archive_entry_pathname_utf8(header);
+        e.name = name != nullptr ? name : "(no name)";
         e.type = archive_entry_filetype(header);
         e.perm = archive_entry_perm(header);
         e.size = archive_entry_size(header);
@@ -61,7 +68,19 @@ std::vector<Entry> ReadWithLibarchive(const std::string& path, int* format = nul
         entries.push_back(e);
     }
     archive_read_free(reader);
+    uselocale(previous);
+    freelocale(utf8);
     return entries;
+}
+
+// An outside tool in the system's program folder, or empty.
+std::string Tool(const std::string& name)
+{
+    for (const char* folder : {"/usr/bin/", "/bin/"}) {
+        if (boost::filesystem::exists(folder + name))
+            return folder + name;
+    }
+    return {};
 }
 
 std::string RandomBytes(size_t size)
@@ -122,11 +141,14 @@ TEST(TarArchive, EntriesReadBackWithTheirModeAndNames)
     }
 
     // GNU tar agrees.
-    auto listing = ardotest::RunProcess({"tar", "-tvzf", path}, {{"LC_ALL", "C.UTF-8"}});
-    ASSERT_EQ(listing.exitCode, 0) << listing.output;
-    EXPECT_NE(listing.output.find("-rw-r--r--"), std::string::npos) << listing.output;
-    EXPECT_NE(listing.output.find("content.xml"), std::string::npos) << listing.output;
-    EXPECT_NE(listing.output.find(longName), std::string::npos) << listing.output;
+    if (const std::string tar = Tool("tar"); !tar.empty()) {
+        auto listing = ardotest::RunProcess({tar, "-tvzf", path}, {{"LC_ALL", "C.UTF-8"}, {"TZ", "UTC"}});
+        ASSERT_EQ(listing.exitCode, 0) << listing.output;
+        EXPECT_TRUE(std::regex_search(listing.output, std::regex("-rw-r--r-- 0/0 +4 1970-01-01 00:00 content\\.xml\n")))
+            << listing.output;
+        EXPECT_NE(listing.output.find(longName), std::string::npos) << listing.output;
+        EXPECT_NE(listing.output.find(written[1].first), std::string::npos) << listing.output;
+    }
 
     // Found by name, exactly, and read back block by block.
     ArdoCompression reader(W(path));
@@ -267,8 +289,8 @@ TEST(ZipArchive, EntriesAreListedByIndependentReaders)
         EXPECT_TRUE(zip.Close());
     }
 
-    auto listing = ardotest::RunProcess({"unzip", "-l", path});
-    if (listing.exitCode != 127 && listing.output.find("No such file") == std::string::npos) {
+    if (const std::string unzip = Tool("unzip"); !unzip.empty()) {
+        auto listing = ardotest::RunProcess({unzip, "-l", path});
         EXPECT_EQ(listing.exitCode, 0) << listing.output;
         EXPECT_NE(listing.output.find("xml/content.xml"), std::string::npos) << listing.output;
         EXPECT_NE(listing.output.find("content.pdf"), std::string::npos) << listing.output;

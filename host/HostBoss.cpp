@@ -1,0 +1,170 @@
+#include "HostBoss.h"
+
+#include "HostDataBase.h"
+#include "HostSession.h"
+
+namespace {
+
+// Answered by every boss of the stand-in with itself, so that the host finds
+// the boss behind any interface.
+constexpr PMIID kHostBossIID{0x7F00FF};
+
+}  // namespace
+
+HostBoss* HostBossOf(const IPMUnknown* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    IPMUnknown* boss = object->QueryInterface(kHostBossIID);
+    if (boss == nullptr)
+        return nullptr;
+    boss->Release();
+    return static_cast<HostBoss*>(boss);
+}
+
+HostBoss::HostBoss(std::shared_ptr<const ResolvedClass> resolved, HostDataBase* dataBase, UID uid)
+    : fClass(std::move(resolved)), fDataBase(dataBase), fUID(uid), fSlots(fClass->slots.size())
+{
+}
+
+HostBoss::~HostBoss() { DestroyInstances(); }
+
+void HostBoss::DestroyInstances()
+{
+    for (auto* list : {&fSlots, &fRetired}) {
+        for (auto& slot : *list) {
+            if (slot.instance != nullptr)
+                slot.record->destroy(slot.instance);
+            slot.instance = nullptr;
+        }
+    }
+    fRetired.clear();
+}
+
+void HostBoss::AddRef() const { ++fRefCount; }
+
+void HostBoss::Release() const
+{
+    if (--fRefCount <= 0)
+        delete this;
+}
+
+void HostBoss::Detach()
+{
+    fDataBase = nullptr;
+    fUID = kInvalidUID;
+}
+
+IPMUnknown* HostBoss::QueryInterface(PMIID interfaceId) const
+{
+    if (interfaceId == kHostBossIID) {
+        AddRef();
+        return const_cast<HostBoss*>(this);
+    }
+    const int slot = fClass->SlotOf(interfaceId);
+    if (slot < 0)
+        return nullptr;
+    IPMUnknown* instance = Instantiate(slot);
+    if (instance != nullptr)
+        AddRef();
+    return instance;
+}
+
+IPMUnknown* HostBoss::Instantiate(int index) const
+{
+    Slot& slot = fSlots[static_cast<size_t>(index)];
+    if (slot.instance != nullptr)
+        return slot.instance;
+    const ResolvedSlot& resolved = fClass->slots[static_cast<size_t>(index)];
+    const ImplementationRecord* record = HostSession::GetObjectModel().FindRecord(resolved.implementationId);
+    if (record == nullptr)
+        return nullptr;
+    slot.record = record;
+    slot.instance = record->create(const_cast<HostBoss*>(this));
+    // State loaded from the document (or put back by undo) is read now.
+    auto stored = fStored.find(resolved.interfaceId);
+    if (stored != fStored.end() && stored->second.implementationId == record->id
+        && record->kind == ImplKind::kPersistent) {
+        HostMemReadStream stream(stored->second.bytes);
+        record->readWrite(slot.instance, &stream, record->id);
+        fStored.erase(stored);
+    }
+    return slot.instance;
+}
+
+int HostBoss::SlotOfInstance(const IPMUnknown* implementation) const
+{
+    for (size_t i = 0; i < fSlots.size(); ++i) {
+        if (fSlots[i].instance != nullptr && fSlots[i].instance == implementation)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ImplKind HostBoss::SlotKind(int slot) const
+{
+    const auto& entry = fSlots[static_cast<size_t>(slot)];
+    if (entry.record != nullptr)
+        return entry.record->kind;
+    const auto* record = HostSession::GetObjectModel().FindRecord(fClass->slots[static_cast<size_t>(slot)].implementationId);
+    return record != nullptr ? record->kind : ImplKind::kPlain;
+}
+
+HostBytes HostBoss::Snapshot(int index) const
+{
+    const Slot& slot = fSlots[static_cast<size_t>(index)];
+    if (slot.instance == nullptr) {
+        auto stored = fStored.find(fClass->slots[static_cast<size_t>(index)].interfaceId);
+        return stored != fStored.end() ? stored->second.bytes : HostBytes();
+    }
+    HostMemWriteStream stream;
+    if (slot.record->readWrite != nullptr)
+        slot.record->readWrite(slot.instance, &stream, slot.record->id);
+    return stream.TakeBytes();
+}
+
+void HostBoss::Retire(int index)
+{
+    Slot& slot = fSlots[static_cast<size_t>(index)];
+    if (slot.instance == nullptr)
+        return;
+    if (fRefCount <= 1)
+        slot.record->destroy(slot.instance);
+    else
+        fRetired.push_back(slot);
+    slot.instance = nullptr;
+}
+
+void HostBoss::Restore(int index, const HostBytes& bytes)
+{
+    const ResolvedSlot& resolved = fClass->slots[static_cast<size_t>(index)];
+    Slot& slot = fSlots[static_cast<size_t>(index)];
+    if (slot.instance != nullptr && slot.record->kind == ImplKind::kSnapshot) {
+        HostMemReadStream stream(bytes);
+        slot.record->readWrite(slot.instance, &stream, slot.record->id);
+        return;
+    }
+    Retire(index);
+    fStored[resolved.interfaceId] = StoredSlot{resolved.implementationId, bytes};
+}
+
+ObjectState HostBoss::SaveState() const
+{
+    ObjectState state;
+    state.classId = fClass->classId;
+    state.slots = fStored;
+    for (size_t i = 0; i < fSlots.size(); ++i) {
+        const Slot& slot = fSlots[i];
+        if (slot.instance == nullptr || slot.record->kind != ImplKind::kPersistent)
+            continue;
+        state.slots[fClass->slots[i].interfaceId] = StoredSlot{slot.record->id, Snapshot(static_cast<int>(i))};
+    }
+    return state;
+}
+
+void HostBoss::LoadState(const ObjectState& state)
+{
+    for (size_t i = 0; i < fSlots.size(); ++i)
+        Retire(static_cast<int>(i));
+    fStored = state.slots;
+}

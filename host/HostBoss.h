@@ -1,0 +1,95 @@
+#pragma once
+
+// A boss object of the stand-in host: an instance of a class, whose
+// implementations are created when first queried. A boss in a database
+// belongs to it (the database holds one reference); a boss made by
+// CreateObject goes when its last reference does.
+
+#include "HostMemStream.h"
+#include "HostObjectModel.h"
+#include "IPMUnknown.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class HostDataBase;
+
+// The persistent state of one interface of an object, as its stream bytes.
+struct StoredSlot {
+    ImplementationID implementationId;
+    HostBytes bytes;
+};
+
+// An object's class and persistent state, by interface.
+struct ObjectState {
+    ClassID classId;
+    std::map<PMIID, StoredSlot> slots;
+};
+
+class HostBoss final : public IPMUnknown {
+public:
+    HostBoss(std::shared_ptr<const ResolvedClass> resolved, HostDataBase* dataBase, UID uid);
+    HostBoss(const HostBoss&) = delete;
+    HostBoss& operator=(const HostBoss&) = delete;
+
+    IPMUnknown* QueryInterface(PMIID interfaceId) const override;
+    void AddRef() const override;
+    void Release() const override;
+
+    ClassID GetClass() const { return fClass->classId; }
+    HostDataBase* GetDataBase() const { return fDataBase; }
+    UID GetUID() const { return fUID; }
+    int32_t GetRefCount() const { return fRefCount; }
+    // The database is done with the object (closed, or the UID deleted).
+    void Detach();
+
+    // The slot whose instance is `implementation`, -1 when none.
+    int SlotOfInstance(const IPMUnknown* implementation) const;
+    PMIID SlotInterface(int slot) const { return fClass->slots[static_cast<size_t>(slot)].interfaceId; }
+    ImplKind SlotKind(int slot) const;
+    // The slot of an interface, -1 when the class lacks it.
+    int SlotOf(PMIID interfaceId) const { return fClass->SlotOf(interfaceId); }
+
+    // The stream bytes of an instantiated slot.
+    HostBytes Snapshot(int slot) const;
+    // Puts saved stream bytes back. A persistent slot gets a fresh instance
+    // read from the bytes, so that it holds exactly the saved state; a
+    // snapshot slot reads them into its existing instance.
+    void Restore(int slot, const HostBytes& bytes);
+
+    // The persistent state: instantiated slots through their stream, the
+    // others as they were loaded (data of interfaces the class lacks today
+    // included, so that nothing read from a file is lost).
+    ObjectState SaveState() const;
+    // Replaces every instance by the state (read lazily on first query).
+    void LoadState(const ObjectState& state);
+
+    // Destroys every instance (before the plug-ins' files go).
+    void DestroyInstances();
+
+private:
+    ~HostBoss() override;
+
+    struct Slot {
+        IPMUnknown* instance = nullptr;
+        const ImplementationRecord* record = nullptr;
+    };
+
+    IPMUnknown* Instantiate(int slot) const;
+    // Drops an instance: destroyed at once when only the database refers to
+    // the object, else kept until the object goes (a caller may still hold
+    // it).
+    void Retire(int slot);
+
+    std::shared_ptr<const ResolvedClass> fClass;
+    HostDataBase* fDataBase;
+    UID fUID;
+    mutable int32_t fRefCount = 0;
+    mutable std::vector<Slot> fSlots;
+    mutable std::map<PMIID, StoredSlot> fStored;
+    std::vector<Slot> fRetired;
+};
+
+// The boss behind an interface of the stand-in host, null for any other.
+HostBoss* HostBossOf(const IPMUnknown* object);

@@ -1,0 +1,230 @@
+// The host's free functions: references, object creation, PreDirty,
+// commands, the global error code, alerts, idle tasks and the locale.
+
+#include "CAlert.h"
+#include "HostSessionImpl.h"
+#include "ICommand.h"
+#include "IIdleTask.h"
+#include "ISession.h"
+#include "ImplementationRegistry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+const UIDRef UIDRef::gNull;
+
+bool UIDRef::ExistsInDB() const { return fDataBase != nullptr && fDataBase->IsValidUID(fUID); }
+
+UIDList::UIDList(const UIDRef& ref) : fDataBase(ref.GetDataBase())
+{
+    if (ref.GetUID() != kInvalidUID)
+        fUIDs.push_back(ref.GetUID());
+}
+
+int32_t UIDList::Location(UID uid) const
+{
+    auto it = std::find(fUIDs.begin(), fUIDs.end(), uid);
+    return it == fUIDs.end() ? -1 : static_cast<int32_t>(it - fUIDs.begin());
+}
+
+void UIDList::Insert(UID uid, int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) > fUIDs.size())
+        fUIDs.push_back(uid);
+    else
+        fUIDs.insert(fUIDs.begin() + index, uid);
+}
+
+void UIDList::Remove(int32_t index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < fUIDs.size())
+        fUIDs.erase(fUIDs.begin() + index);
+}
+
+IDataBase* GetDataBase(const IPMUnknown* object)
+{
+    HostBoss* boss = HostBossOf(object);
+    return boss != nullptr ? boss->GetDataBase() : nullptr;
+}
+
+UID GetUID(const IPMUnknown* object)
+{
+    HostBoss* boss = HostBossOf(object);
+    return boss != nullptr ? boss->GetUID() : kInvalidUID;
+}
+
+UIDRef GetUIDRef(const IPMUnknown* object)
+{
+    HostBoss* boss = HostBossOf(object);
+    return boss != nullptr && boss->GetDataBase() != nullptr ? UIDRef(boss->GetDataBase(), boss->GetUID())
+                                                              : UIDRef::gNull;
+}
+
+ClassID GetClass(const IPMUnknown* object)
+{
+    HostBoss* boss = HostBossOf(object);
+    return boss != nullptr ? boss->GetClass() : kInvalidClass;
+}
+
+IPMUnknown* CreateObject(ClassID classId, PMIID interfaceId)
+{
+    auto resolved = HostSession::GetObjectModel().Resolve(classId);
+    if (!resolved)
+        return nullptr;
+    auto* boss = new HostBoss(std::move(resolved), nullptr, kInvalidUID);
+    IPMUnknown* object = boss->QueryInterface(interfaceId);
+    if (object == nullptr) {
+        boss->AddRef();
+        boss->Release();
+    }
+    return object;
+}
+
+void HostPreDirty(const IPMUnknown* bossObject, const IPMUnknown* implementation, bool allowModification)
+{
+    HostBoss* boss = HostBossOf(bossObject);
+    if (boss == nullptr || boss->GetDataBase() == nullptr)
+        return;
+    const int slot = boss->SlotOfInstance(implementation);
+    if (slot >= 0)
+        boss->GetDataBase()->PreDirty(*boss, slot, allowModification);
+}
+
+namespace {
+
+HostSession::Impl* SessionImpl()
+{
+    HostSession* session = HostSession::Current();
+    return session != nullptr ? &session->GetImpl() : nullptr;
+}
+
+}  // namespace
+
+// ---- Commands ----
+
+namespace CmdUtils {
+
+ICommand* CreateCommand(ClassID commandClass) { return CreateObject2<ICommand>(commandClass, IID_ICOMMAND); }
+
+ErrorCode ProcessCommand(ICommand* command)
+{
+    HostSession::Impl* impl = SessionImpl();
+    if (command == nullptr || impl == nullptr)
+        return kFailure;
+    if (impl->errorCode != kSuccess)
+        return impl->errorCode;
+    InterfacePtr<ICommand> held(command);
+    command->AddRef();
+    HostChangeTracker& tracker = impl->tracker;
+    tracker.Begin();
+    command->SetCommandState(ICommand::kDoingNow);
+    command->Do();
+    if (impl->errorCode == kSuccess) {
+        command->SetCommandState(ICommand::kDone);
+        command->DoNotify();
+        tracker.AddCommand(impl->FindDocument(command->GetItemList().GetDataBase()), command);
+    } else {
+        command->SetCommandState(ICommand::kNotDone);
+    }
+    // A failed command that nothing encloses is rolled back; inside a
+    // sequence the error stays set and decides at the sequence's end.
+    tracker.End(command->GetName(), command->GetUndoability(), impl->errorCode != kSuccess);
+    return impl->errorCode;
+}
+
+ErrorCode ExecuteCommand(ICommand* command) { return ProcessCommand(command); }
+
+ICommandSequence* BeginCommandSequence()
+{
+    HostSession::Impl* impl = SessionImpl();
+    if (impl == nullptr)
+        return nullptr;
+    auto* sequence = CreateObject2<ICommandSequence>(kCommandSequenceBoss, IID_ICOMMANDSEQUENCE);
+    if (sequence != nullptr)
+        impl->tracker.Begin();
+    return sequence;
+}
+
+ErrorCode EndCommandSequence(ICommandSequence* sequence)
+{
+    HostSession::Impl* impl = SessionImpl();
+    if (sequence == nullptr || impl == nullptr)
+        return kFailure;
+    InterfacePtr<ICommandSequence> held(sequence);
+    impl->tracker.End(sequence->GetName(), ICommand::kRegularUndo, impl->errorCode != kSuccess);
+    return impl->errorCode;
+}
+
+}  // namespace CmdUtils
+
+namespace ErrorUtils {
+
+ErrorCode PMGetGlobalErrorCode()
+{
+    HostSession::Impl* impl = SessionImpl();
+    return impl != nullptr ? impl->errorCode : kSuccess;
+}
+
+void PMSetGlobalErrorCode(ErrorCode code, const PMString* message, const PMString*)
+{
+    HostSession::Impl* impl = SessionImpl();
+    if (impl == nullptr)
+        return;
+    impl->errorCode = code;
+    impl->errorString = message != nullptr && code != kSuccess ? *message : PMString();
+}
+
+PMString PMGetGlobalErrorString()
+{
+    HostSession::Impl* impl = SessionImpl();
+    return impl != nullptr ? impl->errorString : PMString();
+}
+
+}  // namespace ErrorUtils
+
+// ---- Alerts, idle tasks, locale ----
+
+namespace {
+
+void RecordAlert(HostSession::AlertKind kind, const PMString& text)
+{
+    const std::string utf8 = text.GetUTF8String();
+    std::fprintf(stderr, "ardo-host: alert: %s\n", utf8.c_str());
+    if (HostSession::Impl* impl = SessionImpl())
+        impl->alerts.push_back({kind, utf8});
+}
+
+}  // namespace
+
+void CAlert::StartupErrorAlert(const PMString& text) { RecordAlert(HostSession::AlertKind::kStartupError, text); }
+
+int16_t CAlert::StartupModalAlert(const PMString& text, int16_t defaultButton, int16_t, int16_t)
+{
+    RecordAlert(HostSession::AlertKind::kStartupModal, text);
+    return defaultButton;
+}
+
+int16_t CAlert::ModalAlert(const PMString& text, const PMString&, const PMString&, const PMString&,
+                           int16_t defaultButton, int16_t)
+{
+    RecordAlert(HostSession::AlertKind::kModal, text);
+    return defaultButton;
+}
+
+void CIdleTask::InstallTask(uint32_t delayMs)
+{
+    if (HostSession::Impl* impl = SessionImpl())
+        impl->InstallIdleTask(this, delayMs);
+}
+
+void CIdleTask::UninstallTask()
+{
+    if (HostSession::Impl* impl = SessionImpl())
+        impl->UninstallIdleTask(this);
+}
+
+PMLocaleId WLocaleSetting::GetLocale()
+{
+    HostSession* session = HostSession::Current();
+    return PMLocaleId(session != nullptr ? session->GetUILanguage() : PMLocaleId::kEnglishLanguage);
+}

@@ -1,0 +1,142 @@
+#include "HostDataBase.h"
+
+#include "HostSession.h"
+
+HostDataBase::HostDataBase(bool undoable) : fUndoable(undoable) {}
+
+HostDataBase::~HostDataBase()
+{
+    HostSession::GetChangeTracker().Forget(this);
+    for (auto& [uid, boss] : fObjects) {
+        boss->Detach();
+        boss->Release();
+    }
+}
+
+ClassID HostDataBase::GetClass(UID uid) const
+{
+    HostBoss* boss = FindBoss(uid);
+    return boss != nullptr ? boss->GetClass() : kInvalidClass;
+}
+
+HostBoss* HostDataBase::FindBoss(UID uid) const
+{
+    auto it = fObjects.find(uid);
+    return it == fObjects.end() ? nullptr : it->second;
+}
+
+IPMUnknown* HostDataBase::Instantiate(UID uid, PMIID interfaceId)
+{
+    HostBoss* boss = FindBoss(uid);
+    return boss != nullptr ? boss->QueryInterface(interfaceId) : nullptr;
+}
+
+UID HostDataBase::NewUID(ClassID classId)
+{
+    auto resolved = HostSession::GetObjectModel().Resolve(classId);
+    if (!resolved || fNextUID == UINT32_MAX)
+        return kInvalidUID;
+    const UID uid(fNextUID++);
+    auto* boss = new HostBoss(std::move(resolved), this, uid);
+    boss->AddRef();
+    fObjects.emplace(uid, boss);
+    fModified = true;
+    if (fUndoable)
+        HostSession::GetChangeTracker().Created(*this, uid);
+    return uid;
+}
+
+bool HostDataBase::DeleteUID(UID uid)
+{
+    auto it = fObjects.find(uid);
+    if (it == fObjects.end() || uid == fRoot)
+        return false;
+    HostBoss* boss = it->second;
+    if (fUndoable)
+        HostSession::GetChangeTracker().Deleted(*this, uid, boss->SaveState());
+    fObjects.erase(it);
+    boss->Detach();
+    boss->Release();
+    fModified = true;
+    return true;
+}
+
+void HostDataBase::BeginTransaction()
+{
+    ++fTransactionDepth;
+    HostSession::GetChangeTracker().Begin();
+}
+
+bool HostDataBase::EndTransaction()
+{
+    if (fTransactionDepth == 0)
+        return false;
+    --fTransactionDepth;
+    return HostSession::GetChangeTracker().End(PMString(), ICommand::kRegularUndo);
+}
+
+void HostDataBase::AbortTransaction()
+{
+    if (fTransactionDepth == 0)
+        return;
+    HostSession::GetChangeTracker().MarkAborted();
+    EndTransaction();
+}
+
+std::vector<UID> HostDataBase::GetUIDs() const
+{
+    std::vector<UID> uids;
+    uids.reserve(fObjects.size());
+    for (const auto& item : fObjects)
+        uids.push_back(item.first);
+    return uids;
+}
+
+void HostDataBase::PreDirty(HostBoss& boss, int slot, bool allowModification)
+{
+    if (allowModification)
+        fModified = true;
+    if (fUndoable)
+        HostSession::GetChangeTracker().PreDirty(*this, boss, slot);
+}
+
+bool HostDataBase::RestoreObject(UID uid, const ObjectState& state)
+{
+    auto resolved = HostSession::GetObjectModel().Resolve(state.classId);
+    if (!resolved)
+        return false;
+    RemoveObject(uid);
+    auto* boss = new HostBoss(std::move(resolved), this, uid);
+    boss->AddRef();
+    boss->LoadState(state);
+    fObjects.emplace(uid, boss);
+    if (uid.Get() >= fNextUID)
+        fNextUID = uid.Get() + 1;
+    return true;
+}
+
+void HostDataBase::RemoveObject(UID uid)
+{
+    auto it = fObjects.find(uid);
+    if (it == fObjects.end())
+        return;
+    HostBoss* boss = it->second;
+    fObjects.erase(it);
+    boss->Detach();
+    boss->Release();
+}
+
+void HostDataBase::AddUndoStep(UnitChanges unit, const PMString& name, bool joinPrevious)
+{
+    // New changes end what could be redone.
+    fSteps.resize(fUndoPosition);
+    if (joinPrevious) {
+        if (fSteps.empty())
+            return;  // nothing to join: the changes cannot be undone
+        fSteps.back().units.push_back(std::move(unit));
+        return;
+    }
+    fSteps.push_back(UndoStep{name, {}});
+    fSteps.back().units.push_back(std::move(unit));
+    fUndoPosition = fSteps.size();
+}

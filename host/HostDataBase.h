@@ -1,0 +1,74 @@
+#pragma once
+
+// The stand-in host's document database.
+
+#include "HostBoss.h"
+#include "HostUndo.h"
+#include "IDataBase.h"
+
+#include <map>
+#include <string>
+
+class HostDataBase final : public IDataBase {
+public:
+    // `undoable`: changes make undo steps (documents do; the session's
+    // workspace does not).
+    explicit HostDataBase(bool undoable);
+    ~HostDataBase() override;
+    HostDataBase(const HostDataBase&) = delete;
+    HostDataBase& operator=(const HostDataBase&) = delete;
+
+    UID GetRootUID() const override { return fRoot; }
+    bool IsValidUID(UID uid) const override { return fObjects.count(uid) != 0; }
+    ClassID GetClass(UID uid) const override;
+    IPMUnknown* Instantiate(UID uid, PMIID interfaceId) override;
+    UID NewUID(ClassID classId) override;
+    bool DeleteUID(UID uid) override;
+
+    void BeginTransaction() override;
+    bool EndTransaction() override;
+    void AbortTransaction() override;
+    bool IsInTransaction() const override { return fTransactionDepth > 0; }
+
+    bool IsModified() const override { return fModified; }
+    void SetModified(bool modified) override { fModified = modified; }
+
+    std::string GetSysFile() const override { return fSysFile; }
+    std::string GetOriginalSysFile() const override { return fOriginalSysFile; }
+    std::vector<UID> GetUIDs() const override;
+
+    // Host side.
+    void SetRootUID(UID root) { fRoot = root; }
+    void SetSysFile(const std::string& path) { fSysFile = path; }
+    void SetOriginalSysFile(const std::string& path) { fOriginalSysFile = path; }
+    uint32_t GetNextUID() const { return fNextUID; }
+    void SetNextUID(uint32_t next) { fNextUID = next; }
+    bool IsUndoable() const { return fUndoable; }
+    HostBoss* FindBoss(UID uid) const;
+
+    void PreDirty(HostBoss& boss, int slot, bool allowModification);
+
+    // Puts an object back under its UID with a state (undo of a deletion,
+    // redo of a creation, loading a file); false for an unknown class.
+    bool RestoreObject(UID uid, const ObjectState& state);
+    // Removes an object without recording it (undo of a creation).
+    void RemoveObject(UID uid);
+
+    std::vector<UndoStep>& GetUndoSteps() { return fSteps; }
+    size_t GetUndoPosition() const { return fUndoPosition; }
+    void SetUndoPosition(size_t position) { fUndoPosition = position; }
+    // A new step (regular) or the unit joined to the last done step (auto).
+    void AddUndoStep(UnitChanges unit, const PMString& name, bool joinPrevious);
+
+private:
+    std::map<UID, HostBoss*> fObjects;
+    UID fRoot;
+    uint32_t fNextUID = 1;
+    bool fModified = false;
+    bool fUndoable;
+    int fTransactionDepth = 0;
+    std::string fSysFile;
+    std::string fOriginalSysFile;
+    std::vector<UndoStep> fSteps;
+    size_t fUndoPosition = 0;  // steps [0, position) are done
+};

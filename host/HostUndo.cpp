@@ -1,0 +1,156 @@
+#include "HostUndo.h"
+
+#include "HostDataBase.h"
+
+#include <algorithm>
+
+bool UnitChanges::WasCreated(UID uid) const
+{
+    return std::any_of(created.begin(), created.end(), [uid](const auto& item) { return item.first == uid; });
+}
+
+void UndoUnit(HostDataBase& dataBase, UnitChanges& unit)
+{
+    for (auto it = unit.deleted.rbegin(); it != unit.deleted.rend(); ++it)
+        dataBase.RestoreObject(it->first, it->second);
+    for (auto it = unit.changes.rbegin(); it != unit.changes.rend(); ++it) {
+        HostBoss* boss = dataBase.FindBoss(it->uid);
+        const int slot = boss != nullptr ? boss->SlotOf(it->interfaceId) : -1;
+        if (slot >= 0)
+            boss->Restore(slot, it->before);
+    }
+    for (auto it = unit.created.rbegin(); it != unit.created.rend(); ++it)
+        dataBase.RemoveObject(it->first);
+    for (auto it = unit.commands.rbegin(); it != unit.commands.rend(); ++it) {
+        (*it)->Undo();
+        (*it)->SetCommandState(ICommand::kUndone);
+    }
+}
+
+void RedoUnit(HostDataBase& dataBase, UnitChanges& unit)
+{
+    for (const auto& [uid, state] : unit.created)
+        dataBase.RestoreObject(uid, state);
+    for (const auto& change : unit.changes) {
+        HostBoss* boss = dataBase.FindBoss(change.uid);
+        const int slot = boss != nullptr ? boss->SlotOf(change.interfaceId) : -1;
+        if (slot >= 0 && change.after)
+            boss->Restore(slot, *change.after);
+    }
+    for (const auto& item : unit.deleted)
+        dataBase.RemoveObject(item.first);
+    for (auto& command : unit.commands) {
+        command->Redo();
+        command->SetCommandState(ICommand::kDone);
+    }
+}
+
+UnitChanges& HostChangeTracker::UnitOf(HostDataBase& dataBase)
+{
+    for (auto& [owner, unit] : fUnits) {
+        if (owner == &dataBase)
+            return unit;
+    }
+    fUnits.emplace_back(&dataBase, UnitChanges());
+    return fUnits.back().second;
+}
+
+void HostChangeTracker::Begin()
+{
+    if (fDepth++ == 0)
+        fAborted = false;
+}
+
+void HostChangeTracker::PreDirty(HostDataBase& dataBase, HostBoss& boss, int slot)
+{
+    if (fDepth == 0 || boss.SlotKind(slot) == ImplKind::kPlain)
+        return;
+    UnitChanges& unit = UnitOf(dataBase);
+    const UID uid = boss.GetUID();
+    const PMIID interfaceId = boss.SlotInterface(slot);
+    if (unit.WasCreated(uid) || !unit.seen.emplace(uid, interfaceId).second)
+        return;
+    unit.changes.push_back(SlotChange{uid, interfaceId, boss.Snapshot(slot), std::nullopt});
+}
+
+void HostChangeTracker::Created(HostDataBase& dataBase, UID uid)
+{
+    if (fDepth == 0)
+        return;
+    UnitOf(dataBase).created.emplace_back(uid, ObjectState());
+}
+
+void HostChangeTracker::Deleted(HostDataBase& dataBase, UID uid, ObjectState state)
+{
+    if (fDepth == 0)
+        return;
+    UnitChanges& unit = UnitOf(dataBase);
+    auto created = std::find_if(unit.created.begin(), unit.created.end(),
+                                [uid](const auto& item) { return item.first == uid; });
+    if (created != unit.created.end()) {
+        // Made and gone in the same unit: nothing to undo.
+        unit.created.erase(created);
+        return;
+    }
+    unit.deleted.emplace_back(uid, std::move(state));
+}
+
+void HostChangeTracker::AddCommand(HostDataBase* dataBase, ICommand* command)
+{
+    if (fDepth == 0 || command == nullptr)
+        return;
+    command->AddRef();
+    InterfacePtr<ICommand> held(command);
+    if (dataBase != nullptr && dataBase->IsUndoable())
+        UnitOf(*dataBase).commands.push_back(std::move(held));
+    else
+        fLooseCommands.push_back(std::move(held));
+}
+
+void HostChangeTracker::Forget(HostDataBase* dataBase)
+{
+    std::erase_if(fUnits, [dataBase](const auto& item) { return item.first == dataBase; });
+}
+
+bool HostChangeTracker::End(const PMString& name, ICommand::Undoability undoability, bool abort)
+{
+    if (fDepth == 0)
+        return false;
+    if (--fDepth > 0)
+        return !fAborted;
+    if (abort)
+        fAborted = true;
+
+    auto units = std::move(fUnits);
+    auto loose = std::move(fLooseCommands);
+    fUnits.clear();
+    fLooseCommands.clear();
+    if (fAborted) {
+        fAborted = false;
+        for (auto it = units.rbegin(); it != units.rend(); ++it) {
+            it->second.commands.clear();  // a rolled-back command is not undone on top
+            UndoUnit(*it->first, it->second);
+        }
+        return false;
+    }
+    for (auto& [dataBase, unit] : units) {
+        for (auto& change : unit.changes) {
+            HostBoss* boss = dataBase->FindBoss(change.uid);
+            const int slot = boss != nullptr ? boss->SlotOf(change.interfaceId) : -1;
+            if (slot >= 0)
+                change.after = boss->Snapshot(slot);
+        }
+        for (auto& [uid, state] : unit.created) {
+            if (HostBoss* boss = dataBase->FindBoss(uid))
+                state = boss->SaveState();
+        }
+        if (!loose.empty()) {
+            for (auto& command : loose)
+                unit.commands.push_back(command);
+            loose.clear();
+        }
+        if (!unit.IsEmpty())
+            dataBase->AddUndoStep(std::move(unit), name, undoability == ICommand::kAutoUndo);
+    }
+    return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// What undo keeps: the changes of one outermost command, command sequence or
+// transaction in one database (a unit), and the undo steps of a database.
+//
+// A unit records, for every interface that announced a change (PreDirty),
+// its stream bytes before the first change and, when the unit ends, after
+// the last; the objects it created (with their final state) and the objects
+// it deleted (with their state when deleted); and the commands it ran.
+
+#include "HostBoss.h"
+#include "ICommand.h"
+#include "InterfacePtr.h"
+#include "PMString.h"
+
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class HostDataBase;
+
+struct SlotChange {
+    UID uid;
+    PMIID interfaceId;
+    HostBytes before;
+    std::optional<HostBytes> after;  // none when the object was deleted in the unit
+};
+
+struct UnitChanges {
+    std::vector<SlotChange> changes;
+    std::set<std::pair<UID, PMIID>> seen;
+    std::vector<std::pair<UID, ObjectState>> created;
+    std::vector<std::pair<UID, ObjectState>> deleted;
+    std::vector<InterfacePtr<ICommand>> commands;
+
+    bool IsEmpty() const { return changes.empty() && created.empty() && deleted.empty() && commands.empty(); }
+    bool WasCreated(UID uid) const;
+};
+
+struct UndoStep {
+    PMString name;
+    // Applied in order; undone in reverse (later units are commands that
+    // joined the step).
+    std::vector<UnitChanges> units;
+};
+
+// Puts the database back to before the unit / forward to after it.
+void UndoUnit(HostDataBase& dataBase, UnitChanges& unit);
+void RedoUnit(HostDataBase& dataBase, UnitChanges& unit);
+
+// The session-wide tracker of the unit in progress. Units nest: only the
+// outermost one makes undo steps.
+class HostChangeTracker {
+public:
+    bool IsOpen() const { return fDepth > 0; }
+    void Begin();
+    // Records the first change of an interface in the unit.
+    void PreDirty(HostDataBase& dataBase, HostBoss& boss, int slot);
+    void Created(HostDataBase& dataBase, UID uid);
+    void Deleted(HostDataBase& dataBase, UID uid, ObjectState state);
+    void AddCommand(HostDataBase* dataBase, ICommand* command);
+    void MarkAborted() { fAborted = true; }
+    bool IsAborted() const { return fAborted; }
+    // Ends one level; the outermost end rolls the unit back when it was
+    // aborted (or `abort` asks so), otherwise hands each database its step.
+    // Answers false when the unit was rolled back.
+    bool End(const PMString& name, ICommand::Undoability undoability, bool abort = false);
+    int Depth() const { return fDepth; }
+    // A database that closes drops its part of the unit.
+    void Forget(HostDataBase* dataBase);
+
+private:
+    int fDepth = 0;
+    bool fAborted = false;
+    std::vector<std::pair<HostDataBase*, UnitChanges>> fUnits;
+    std::vector<InterfacePtr<ICommand>> fLooseCommands;  // commands that touched no database yet
+
+    UnitChanges& UnitOf(HostDataBase& dataBase);
+};

@@ -1,0 +1,219 @@
+#include "HostShell.h"
+
+#include "HostDump.h"
+#include "HostSession.h"
+#include "IDocument.h"
+#include "ISession.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "IDataBase.h"
+#include "ICommand.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool ParseNumber(const std::string& text, unsigned& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
+        return false;
+    value = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+    return true;
+}
+
+IDocFileHandler* QueryFileHandler()
+{
+    ISession* session = GetExecutionContextSession();
+    InterfacePtr<IApplication> app(session != nullptr ? session->QueryApplication() : nullptr);
+    return app ? static_cast<IDocFileHandler*>(app->QueryInterface(IID_IDOCFILEHANDLER)) : nullptr;
+}
+
+UIDRef FrontDocument()
+{
+    ISession* session = GetExecutionContextSession();
+    InterfacePtr<IApplication> app(session != nullptr ? session->QueryApplication() : nullptr);
+    InterfacePtr<IDocumentList> list(app ? app->QueryDocumentList() : nullptr);
+    IDocument* front = list ? list->GetFrontDocument() : nullptr;
+    return front != nullptr ? GetUIDRef(front) : UIDRef::gNull;
+}
+
+bool Report(ErrorCode code, const char* what)
+{
+    if (code == kSuccess)
+        return true;
+    std::fprintf(stderr, "ardo-host: %s failed: %s\n", what, ErrorUtils::PMGetGlobalErrorString().GetUTF8String().c_str());
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    return false;
+}
+
+bool RunStep(HostSession& session, const HostShellOptions::Step& step)
+{
+    using Step = HostShellOptions::Step;
+    if (step.kind == Step::kIdlePasses) {
+        for (unsigned i = 0; i < step.number; ++i)
+            session.RunIdlePass();
+        return true;
+    }
+    if (step.kind == Step::kIdleFor) {
+        session.RunIdleFor(step.number);
+        return true;
+    }
+    if (step.kind == Step::kListImplementations) {
+        InterfacePtr<IObjectModel> model(session.GetSession(), IID_IOBJECTMODEL);
+        for (const auto& plugin : session.GetPlugins()) {
+            const auto ids = model->GetRegisteredImplementations(plugin.id);
+            std::printf("plug-in 0x%X %s: %zu implementations\n", plugin.id.Get(), plugin.name.c_str(), ids.size());
+            for (ImplementationID id : ids)
+                std::printf("  0x%X\n", id.Get());
+        }
+        return true;
+    }
+
+    InterfacePtr<IDocFileHandler> files(QueryFileHandler());
+    if (!files)
+        return false;
+    const UIDRef front = FrontDocument();
+    if (step.kind == Step::kNew)
+        return Report(files->NewDocument(PMString(step.argument.c_str())) == UIDRef::gNull ? kFailure : kSuccess, "new");
+    if (step.kind == Step::kOpen) {
+        const UIDRef opened = files->Open(step.argument);
+        if (opened == UIDRef::gNull)
+            return Report(kFailure, "open");
+        std::printf("ardo-host: opened %s\n", step.argument.c_str());
+        return true;
+    }
+    if (front == UIDRef::gNull) {
+        std::fprintf(stderr, "ardo-host: no document is open\n");
+        return false;
+    }
+    switch (step.kind) {
+    case Step::kSave:
+        return Report(files->Save(front), "save");
+    case Step::kSaveAs:
+        return Report(files->SaveAs(front, step.argument), "save as");
+    case Step::kClose:
+        return Report(files->Close(front), "close");
+    case Step::kDump:
+        std::fputs(HostDumpDocument(front.GetDataBase()).c_str(), stdout);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+const char* HostShellUsage()
+{
+    return "usage: ardo-host [options]\n"
+           "Loads the plug-ins (ArdoModel.so and ArdoUI.so beside the program unless told\n"
+           "otherwise), registers their implementations and calls their Load, runs their\n"
+           "start-up services, then does the steps below in the order given, and shuts\n"
+           "down in order (shutdown services, documents closed, Unload, files unloaded).\n"
+           "\n"
+           "Plug-ins:\n"
+           "  --plugin-dir DIR       take ArdoModel.so and ArdoUI.so from DIR\n"
+           "  --plugin FILE          load FILE instead (repeatable, in load order)\n"
+           "  --no-plugins           load no plug-in\n"
+           "Steps (without an idle step, one idle pass runs after start-up):\n"
+           "  --idle-passes N        run N passes of the idle loop\n"
+           "  --idle-ms MS           run the idle loop for MS milliseconds\n"
+           "  --new NAME             make a new document with one page (NAME may be empty)\n"
+           "  --open FILE            open a document; it becomes the front document\n"
+           "  --save                 save the front document to its own file\n"
+           "  --save-as FILE         save the front document as FILE\n"
+           "  --close                close the front document without saving\n"
+           "  --dump                 print the front document's objects and persistent data\n"
+           "  --list-implementations print the implementation ids each plug-in registered\n"
+           "  --help                 print this text\n"
+           "\n"
+           "Exit status: 0 success, 1 a plug-in or a step failed, 2 bad arguments.\n";
+}
+
+bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOptions& options, std::string& error)
+{
+    using Step = HostShellOptions::Step;
+    const std::vector<std::pair<std::string, Step::Kind>> withArgument = {
+        {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}};
+    const std::vector<std::pair<std::string, Step::Kind>> plain = {{"--save", Step::kSave},
+                                                                   {"--close", Step::kClose},
+                                                                   {"--dump", Step::kDump},
+                                                                   {"--list-implementations", Step::kListImplementations}};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasNext = i + 1 < args.size();
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--no-plugins") {
+            options.noPlugins = true;
+        } else if ((arg == "--plugin-dir" || arg == "--plugin") && hasNext) {
+            (arg == "--plugin" ? options.plugins.emplace_back() : options.pluginDir) = args[++i];
+        } else if ((arg == "--idle-passes" || arg == "--idle-ms") && hasNext) {
+            Step step{arg == "--idle-passes" ? Step::kIdlePasses : Step::kIdleFor, "", 0};
+            if (!ParseNumber(args[++i], step.number)) {
+                error = "bad number for " + arg + ": " + args[i];
+                return false;
+            }
+            options.steps.push_back(step);
+        } else {
+            bool matched = false;
+            for (const auto& [name, kind] : withArgument) {
+                if (arg == name && hasNext) {
+                    options.steps.push_back({kind, args[++i], 0});
+                    matched = true;
+                }
+            }
+            for (const auto& [name, kind] : plain) {
+                if (arg == name) {
+                    options.steps.push_back({kind, "", 0});
+                    matched = true;
+                }
+            }
+            if (!matched) {
+                error = "unknown argument " + arg;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int RunHostShell(const HostShellOptions& options)
+{
+    using Step = HostShellOptions::Step;
+    std::vector<std::string> plugins = options.plugins;
+    if (plugins.empty() && !options.noPlugins) {
+        plugins.push_back(options.pluginDir + "/ArdoModel.so");
+        plugins.push_back(options.pluginDir + "/ArdoUI.so");
+    }
+
+    int status = 0;
+    HostSession session;
+    for (const auto& path : plugins) {
+        std::string error;
+        if (session.LoadPlugin(path, error)) {
+            std::printf("ardo-host: loaded %s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "ardo-host: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    session.Startup();
+
+    std::vector<Step> steps = options.steps;
+    const bool hasIdleStep = std::any_of(steps.begin(), steps.end(), [](const Step& step) {
+        return step.kind == Step::kIdlePasses || step.kind == Step::kIdleFor;
+    });
+    if (!hasIdleStep)
+        steps.insert(steps.begin(), Step{Step::kIdlePasses, "", 1});
+    for (const auto& step : steps) {
+        if (!RunStep(session, step))
+            status = 1;
+    }
+    std::fflush(stdout);
+    session.Shutdown();
+    std::printf("ardo-host: shut down\n");
+    return status;
+}
