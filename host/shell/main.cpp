@@ -2,6 +2,7 @@
 // loop and the document steps asked for on the command line, and shuts
 // everything down in order (see --help).
 
+#include "HostProgress.h"
 #include "HostShell.h"
 
 #include <unistd.h>
@@ -39,5 +40,7 @@ int main(int argc, char** argv)
         std::fputs(HostShellUsage(), stdout);
         return 0;
     }
+    // Progress bars show as a progress line on the terminal.
+    HostProgressSetDisplay(stdout);
     return RunHostShell(options);
 }
