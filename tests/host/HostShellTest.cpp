@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 using ardotest::ListFolder;
 using ardotest::ReadFile;
@@ -39,4 +40,47 @@ TEST(HostShell, ReportsAPluginFileThatCannotBeLoaded)
                              {{"HOME", home.Path()}});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("missing.so"), std::string::npos) << result.output;
+}
+
+TEST(HostShell, StartsServicesRunsIdleTasksAndShutsDownInOrder)
+{
+    TempDir home("home");
+    auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--plugin",
+                              ardotest::RuntimeDir() + "/host_test_plugin.so", "--idle-passes", "2"},
+                             {{"HOME", home.Path()}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<std::string> said;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("test plug-in: ", 0) == 0)
+            said.push_back(line.substr(14));
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"load", "startup", "idle", "idle", "shutdown", "unload"})) << result.output;
+}
+
+TEST(HostShell, RefusesADamagedDocumentWithAClearMessage)
+{
+    TempDir home("home");
+    ardotest::WriteFile(home / "bad.ardodoc", "ARDOHDOC but not really a document");
+    auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--no-plugins", "--open", home / "bad.ardodoc",
+                              "--dump"},
+                             {{"HOME", home.Path()}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("cannot open \"" + (home / "bad.ardodoc") + "\": the file is damaged"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("no document is open"), std::string::npos) << result.output;
+}
+
+TEST(HostShell, SavesAndReopensADocumentAcrossRuns)
+{
+    TempDir home("home");
+    const std::string shell = ardotest::RuntimeDir() + "/ardo-host";
+    const std::map<std::string, std::string> env{{"HOME", home.Path()}};
+    auto first = RunProcess({shell, "--no-plugins", "--new", "Layout", "--save-as", home / "a.ardodoc", "--dump"}, env);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    auto second = RunProcess({shell, "--no-plugins", "--open", home / "a.ardodoc", "--dump"}, env);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    auto dump = [](const std::string& output) { return output.substr(output.find("root ")); };
+    EXPECT_EQ(dump(second.output), dump(first.output));
 }
