@@ -82,10 +82,10 @@ ImplementationRecord* GetModuleImplementationList();
 
 // Makes the linker keep a registration that nothing else refers to (records
 // in a static library are otherwise dropped).
-#define REFERENCE_PMINTERFACE(Impl)                               \
-    do {                                                          \
-        extern ImplementationRegistration Impl##_Registration;    \
-        static_cast<void>(&Impl##_Registration);                  \
+#define REFERENCE_PMINTERFACE(Impl)                                      \
+    do {                                                                 \
+        extern ImplementationRegistration Impl##_Registration;           \
+        asm volatile("" : : "r"(&Impl##_Registration) : "memory");       \
     } while (false)
 
 // One interface of a boss class and the implementation that answers it.
