@@ -23,8 +23,35 @@ HostBoss* HostBossOf(const IPMUnknown* object)
 }
 
 HostBoss::HostBoss(std::shared_ptr<const ResolvedClass> resolved, HostDataBase* dataBase, UID uid)
-    : fClass(std::move(resolved)), fDataBase(dataBase), fUID(uid), fSlots(fClass->slots.size())
+    : fClass(std::move(resolved)),
+      fGeneration(HostSession::GetObjectModel().GetGeneration()),
+      fDataBase(dataBase),
+      fUID(uid),
+      fSlots(fClass->slots.size())
 {
+}
+
+void HostBoss::Refresh() const
+{
+    const HostObjectModel& model = HostSession::GetObjectModel();
+    if (fGeneration == model.GetGeneration())
+        return;
+    fGeneration = model.GetGeneration();
+    auto resolved = model.Resolve(fClass->classId);
+    if (!resolved)
+        return;
+    // Instances stay with their interface; an interface whose
+    // implementation changed keeps its instance until the object goes.
+    std::vector<Slot> slots(resolved->slots.size());
+    for (size_t i = 0; i < fSlots.size(); ++i) {
+        const int index = resolved->SlotOf(fClass->slots[i].interfaceId);
+        if (index >= 0)
+            slots[static_cast<size_t>(index)] = fSlots[i];
+        else if (fSlots[i].instance != nullptr)
+            fRetired.push_back(fSlots[i]);
+    }
+    fSlots = std::move(slots);
+    fClass = std::move(resolved);
 }
 
 HostBoss::~HostBoss() { DestroyInstances(); }
@@ -61,6 +88,7 @@ IPMUnknown* HostBoss::QueryInterface(PMIID interfaceId) const
         AddRef();
         return const_cast<HostBoss*>(this);
     }
+    Refresh();
     const int slot = fClass->SlotOf(interfaceId);
     if (slot < 0)
         return nullptr;
@@ -92,8 +120,15 @@ IPMUnknown* HostBoss::Instantiate(int index) const
     return slot.instance;
 }
 
+int HostBoss::SlotOf(PMIID interfaceId) const
+{
+    Refresh();
+    return fClass->SlotOf(interfaceId);
+}
+
 int HostBoss::SlotOfInstance(const IPMUnknown* implementation) const
 {
+    Refresh();
     for (size_t i = 0; i < fSlots.size(); ++i) {
         if (fSlots[i].instance != nullptr && fSlots[i].instance == implementation)
             return static_cast<int>(i);
@@ -150,6 +185,7 @@ void HostBoss::Restore(int index, const HostBytes& bytes)
 
 ObjectState HostBoss::SaveState() const
 {
+    Refresh();
     ObjectState state;
     state.classId = fClass->classId;
     state.slots = fStored;

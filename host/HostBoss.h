@@ -49,7 +49,7 @@ public:
     PMIID SlotInterface(int slot) const { return fClass->slots[static_cast<size_t>(slot)].interfaceId; }
     ImplKind SlotKind(int slot) const;
     // The slot of an interface, -1 when the class lacks it.
-    int SlotOf(PMIID interfaceId) const { return fClass->SlotOf(interfaceId); }
+    int SlotOf(PMIID interfaceId) const;
 
     // The stream bytes of an instantiated slot.
     HostBytes Snapshot(int slot) const;
@@ -77,18 +77,22 @@ private:
     };
 
     IPMUnknown* Instantiate(int slot) const;
+    // Takes up interfaces registered for the class since the object was
+    // made (the session's objects exist before the plug-ins load).
+    void Refresh() const;
     // Drops an instance: destroyed at once when only the database refers to
     // the object, else kept until the object goes (a caller may still hold
     // it).
     void Retire(int slot);
 
-    std::shared_ptr<const ResolvedClass> fClass;
+    mutable std::shared_ptr<const ResolvedClass> fClass;
+    mutable uint32_t fGeneration;
     HostDataBase* fDataBase;
     UID fUID;
     mutable int32_t fRefCount = 0;
     mutable std::vector<Slot> fSlots;
     mutable std::map<PMIID, StoredSlot> fStored;
-    std::vector<Slot> fRetired;
+    mutable std::vector<Slot> fRetired;
 };
 
 // The boss behind an interface of the stand-in host, null for any other.

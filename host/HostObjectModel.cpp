@@ -63,6 +63,7 @@ void HostObjectModel::RegisterBossClasses(const PluginResources& resources)
         it->second.addIns.insert(it->second.addIns.end(), addIn.interfaces.begin(), addIn.interfaces.end());
     }
     fResolved.clear();
+    ++fGeneration;
 }
 
 const ImplementationRecord* HostObjectModel::FindRecord(ImplementationID id) const

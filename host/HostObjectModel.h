@@ -46,6 +46,10 @@ public:
     // Drops the records of a plug-in whose file is about to go.
     void ForgetPlugin(PluginID plugin);
 
+    // Changes whenever classes are registered (objects made before then
+    // take up the interfaces added since).
+    uint32_t GetGeneration() const { return fGeneration; }
+
 private:
     struct ClassEntry {
         ClassID parent;
@@ -64,6 +68,7 @@ private:
     std::unordered_map<ClassID, ClassEntry> fClasses;
     std::unordered_map<ImplementationID, RecordEntry> fRecords;
     mutable std::unordered_map<ClassID, std::shared_ptr<const ResolvedClass>> fResolved;
+    uint32_t fGeneration = 0;
 };
 
 // Reports a problem of the host: printed to the standard error and kept by

@@ -241,7 +241,10 @@ void HostSession::Shutdown()
     impl.DropServices();
     impl.workspace.reset();
     for (HostBoss* boss : {impl.sessionBoss, impl.appBoss}) {
-        boss->DestroyInstances();
+        // Someone still holding the session or the application keeps it
+        // (and the implementations it uses) alive.
+        if (boss->GetRefCount() > 1)
+            HostReport("the session's objects are still referenced at shutdown");
         boss->Release();
     }
     impl.sessionBoss = nullptr;
