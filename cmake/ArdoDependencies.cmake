@@ -28,9 +28,14 @@ endif()
 
 # gSOAP: every translation unit that includes stdsoap2.h must see the same
 # flags as the runtime it links (gsoapssl++), or struct soap differs in layout.
+# The runtime is linked from its static (position-independent) archive: it
+# calls back into the generated catalogue (soap_getelement, soap_fdelete, ...),
+# which every module carries hidden inside itself, so a shared runtime could
+# not reach it and two plug-ins would compete for one copy.
 add_library(ardo_gsoap INTERFACE)
 target_compile_definitions(ardo_gsoap INTERFACE WITH_OPENSSL WITH_GZIP WITH_DOM WITH_IPV6)
-target_link_libraries(ardo_gsoap INTERFACE PkgConfig::GSOAP)
+find_library(GSOAP_STATIC_RUNTIME NAMES libgsoapssl++.a REQUIRED)
+target_link_libraries(ardo_gsoap INTERFACE ${GSOAP_STATIC_RUNTIME} ssl crypto ZLIB::ZLIB m)
 find_program(SOAPCPP2 soapcpp2 REQUIRED)
 set(GSOAP_IMPORT_DIR /usr/share/gsoap/import CACHE PATH "gSOAP's import folder")
 set(GSOAP_PLUGIN_DIR /usr/share/gsoap/plugin CACHE PATH "gSOAP's plugin sources")
