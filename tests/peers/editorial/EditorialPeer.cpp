@@ -1,0 +1,410 @@
+#include "EditorialPeer.h"
+
+#include "SoapAttachments.h"
+#include "TwFile.h"
+#include "soapDLSSvrService.h"
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+namespace ardopeer {
+
+namespace {
+
+constexpr size_t kMaxRecordedMessage = 1 << 20;
+
+// A file being sent: read from disk, possibly cut short on purpose.
+struct PeerSource {
+    PeerSource(const std::wstring& path, std::optional<uint64_t> breakAfter)
+        : file(path, TwFile::kReadMode, false), breakAfter(breakAfter)
+    {
+    }
+    TwFile file;
+    std::optional<uint64_t> breakAfter;
+    uint64_t sent = 0;
+};
+
+// One accepted connection: the attachment context of its call and what is
+// recorded of it.
+struct PeerConnection : SoapUserContext {
+    explicit PeerConnection(const std::wstring& folder) : SoapUserContext(folder) {}
+    RecordedRequest record;
+    int (*parseHeader)(struct soap*, const char*, const char*) = nullptr;
+    int (*parse)(struct soap*) = nullptr;
+    std::vector<std::unique_ptr<PeerSource>> sources;
+};
+
+PeerConnection& Connection(struct soap* soap)
+{
+    return *static_cast<PeerConnection*>(static_cast<SoapUserContext*>(soap->user));
+}
+
+int RecordHeaderLine(struct soap* soap, const char* key, const char* value)
+{
+    PeerConnection& connection = Connection(soap);
+    std::string name(key != nullptr ? key : "");
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    connection.record.httpHeaders[name] = value != nullptr ? value : "";
+    return connection.parseHeader(soap, key, value);
+}
+
+// After the HTTP header: what was recorded so far is the raw header; a body
+// that is neither chunked nor compressed is already in the buffer and is
+// not passed on again.
+int RecordParse(struct soap* soap)
+{
+    PeerConnection& connection = Connection(soap);
+    const int result = connection.parse(soap);
+    RecordedRequest& record = connection.record;
+    record.message.clear();
+    if (record.httpHeaders.count("transfer-encoding") == 0 && record.httpHeaders.count("content-encoding") == 0)
+        record.message.assign(soap->buf + soap->bufidx, soap->buflen - soap->bufidx);
+    return result;
+}
+
+int RecordMessage(struct soap* soap, const char* data, size_t length)
+{
+    std::string& message = Connection(soap).record.message;
+    if (message.size() < kMaxRecordedMessage)
+        message.append(data, std::min(length, kMaxRecordedMessage - message.size()));
+    return SOAP_OK;
+}
+
+void* SourceOpen(struct soap*, void* handle, const char*, const char*, const char*)
+{
+    auto* source = static_cast<PeerSource*>(handle);
+    return source->file.Open() ? source : nullptr;
+}
+
+size_t SourceRead(struct soap*, void* handle, char* buffer, size_t length)
+{
+    auto* source = static_cast<PeerSource*>(handle);
+    if (source->breakAfter) {
+        const uint64_t left = *source->breakAfter > source->sent ? *source->breakAfter - source->sent : 0;
+        length = static_cast<size_t>(std::min<uint64_t>(length, left));
+    }
+    const size_t read = source->file.Read(buffer, length);
+    source->sent += read;
+    return read;
+}
+
+void SourceClose(struct soap*, void*) {}  // the connection owns its sources
+
+std::wstring FileName(const std::wstring& path)
+{
+    const size_t separator = path.find_last_of(L'/');
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+// The service of one connection (and the listener it is copied from).
+class PeerService : public DLSSvrService {
+public:
+    explicit PeerService(EditorialPeer& peer) : DLSSvrService(SOAP_IO_DEFAULT, SOAP_IO_CHUNK), fPeer(peer) {}
+    PeerService(const PeerService& other) : DLSSvrService(static_cast<const struct soap&>(other)), fPeer(other.fPeer) {}
+
+    DLSSvrService* copy() override { return new (std::nothrow) PeerService(*this); }
+
+    int ExecCommand(tws__CRequest* command, nsdl__ExecCommandResponse& response) override
+    {
+        return Answer("ExecCommand", command, response.data);
+    }
+    int SendCommand(tws__CRequest* command, nsdl__SendCommandResponse& response) override
+    {
+        return Answer("SendCommand", command, response.data);
+    }
+    int BeginCommand(tws__CRequest* command, nsdl__BeginCommandResponse& response) override
+    {
+        return Answer("BeginCommand", command, response.data);
+    }
+    int GetCommandStatus(tws__CStatusRequest* info, nsdl__GetCommandStatusResponse& response) override
+    {
+        if (info != nullptr)
+            Note("GetCommandStatus", {info->mIdSesion, info->mIdUsuario, info->mCommandToken, info->mTimeout});
+        else
+            Note("GetCommandStatus", {});
+        return Answer(nullptr, nullptr, response.data);
+    }
+    int GetCommandResponse(tws__CResponseRequest* request, nsdl__ExecCommandResponse& response) override
+    {
+        if (request != nullptr)
+            Note("GetCommandResponse", {request->mIdSesion, request->mIdUsuario, request->mCommandId});
+        else
+            Note("GetCommandResponse", {});
+        return Answer(nullptr, nullptr, response.data);
+    }
+    int Command(nsdl__Command_Request* command, nsdl__Response& response) override
+    {
+        if (command != nullptr)
+            Note("Command", {command->m_nIDSesion, command->m_nIDUsuario});
+        else
+            Note("Command", {});
+        Finish();
+        response.response = soap_new_nsdl__Command_Response(this);
+        return SOAP_OK;
+    }
+    int Control(int cmd, int value, int& res) override
+    {
+        Note("Control", {cmd, value});
+        Finish();
+        res = 0;
+        return SOAP_OK;
+    }
+    int DownloadUpdate(int typeApp, nsdl__DownloadUpdateRes&) override { return Simple("DownloadUpdate", {typeApp}); }
+    int DownloadArdoUpdate(int typeApp, nsdl__DownloadUpdateRes&) override
+    {
+        return Simple("DownloadArdoUpdate", {typeApp});
+    }
+    int clientConnect(int sessionId, nsdl__clientConnectResponse& response) override
+    {
+        response.sessionId = sessionId;
+        return Simple("clientConnect", {sessionId});
+    }
+    int messageReady(nsdl__messageReadyResponse*) override { return Simple("messageReady", {}); }
+    int testConnection(nsdl__testConnectionResponse& response) override
+    {
+        response.value = 1;
+        return Simple("testConnection", {});
+    }
+    int messageCheckin(int servDocId, nsdl__messageCheckinResponse*) override
+    {
+        return Simple("messageCheckin", {servDocId});
+    }
+    int notifyPublicity(int servInstPubID, bool resetNotify, nsdl__notifyPublicityResponse*) override
+    {
+        return Simple("notifyPublicity", {servInstPubID, resetNotify ? 1 : 0});
+    }
+    int notifyKillUser(int userId, nsdl__notifyKillUserResponse*) override { return Simple("notifyKillUser", {userId}); }
+
+private:
+    RecordedRequest& Record() { return Connection(this).record; }
+
+    void Note(const char* operation, std::vector<int> ints)
+    {
+        RecordedRequest& record = Record();
+        record.operation = operation;
+        record.ints = std::move(ints);
+        record.soapVersion = this->version;
+        record.hasHeader = this->header != nullptr;
+        if (this->header != nullptr)
+            record.header = *this->header;
+        record.files = Connection(this).fReceivedFiles;
+    }
+
+    void Finish() { fPeer.Record(Record()); }
+
+    int Simple(const char* operation, std::vector<int> ints)
+    {
+        Note(operation, std::move(ints));
+        Finish();
+        return SOAP_OK;
+    }
+
+    // Records a command and answers it from the peer's registrations.
+    int Answer(const char* operation, tws__CRequest* command, tws__CResponseData*& data)
+    {
+        RecordedRequest& record = Record();
+        if (operation != nullptr)
+            Note(operation, {});
+        if (command != nullptr) {
+            record.command = std::make_shared<tws__CRequest>();
+            *record.command = *command;
+        }
+        Finish();
+        const CannedReply reply = fPeer.ReplyFor(record);
+        if (reply.fault) {
+            const char* detail = reply.fault->detail.empty() ? nullptr : reply.fault->detail.c_str();
+            return reply.fault->sender ? soap_senderfault(reply.fault->reason.c_str(), detail)
+                                       : soap_receiverfault(reply.fault->reason.c_str(), detail);
+        }
+        data = soap_new_tws__CResponseData(this);
+        if (data == nullptr)
+            return SOAP_EOM;
+        if (reply.data)
+            *data = *reply.data;
+        else if (command != nullptr)
+            data->mCommandType = command->mCommandType;
+        if (!reply.files.empty() && data->mData == nullptr)
+            data->mData = soap_new_tws__array(this);
+        try {
+            AttachFiles(reply.files, *data);
+        } catch (const std::exception& error) {
+            return soap_receiverfault("Cannot send file", error.what());
+        }
+        if (record.hasHeader && record.header.h__compresedResponse && this->zlib_out != SOAP_ZLIB_NONE) {
+            this->omode |= SOAP_ENC_ZLIB;
+            this->zlib_out = SOAP_ZLIB_DEFLATE;
+        }
+        return SOAP_OK;
+    }
+
+    void AttachFiles(const std::vector<PeerFile>& files, tws__CResponseData& data)
+    {
+        for (const PeerFile& file : files) {
+            auto& source = Connection(this).sources.emplace_back(new PeerSource(file.path, file.breakAfter));
+            tws__attachedDataFile* attached = soap_new_tws__attachedDataFile(this);
+            attached->SetDataType(file.type);
+            attached->SetStream(source.get());
+            attached->SetName(file.name.empty() ? FileName(file.path) : file.name);
+            attached->SetSize(static_cast<int>(source->file.GetSize()));
+            data.mData->Add(attached);
+        }
+    }
+
+    EditorialPeer& fPeer;
+};
+
+EditorialPeer::EditorialPeer(const std::wstring& uploadFolder) : fUploadFolder(uploadFolder) {}
+
+EditorialPeer::~EditorialPeer() { Stop(); }
+
+bool EditorialPeer::Start(int port)
+{
+    auto* listener = new PeerService(*this);
+    listener->bind_flags = SO_REUSEADDR;
+    listener->socket_flags = MSG_NOSIGNAL;  // a client that hangs up fails the send only
+    if (!soap_valid_socket(listener->bind("127.0.0.1", port, 100))) {
+        delete listener;
+        return false;
+    }
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    getsockname(listener->master, reinterpret_cast<sockaddr*>(&address), &length);
+    fPort = ntohs(address.sin_port);
+    listener->accept_timeout = -100000;  // 100 ms, to notice Stop
+    fListener = listener;
+    fStopping = false;
+    fAcceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void EditorialPeer::AcceptLoop()
+{
+    auto* listener = static_cast<PeerService*>(fListener);
+    while (!fStopping) {
+        if (!soap_valid_socket(listener->accept())) {
+            if (listener->errnum != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        DLSSvrService* service = listener->copy();
+        listener->socket = SOAP_INVALID_SOCKET;  // the copy owns the connection
+        if (service == nullptr)
+            continue;
+        std::lock_guard<std::mutex> guard(fLock);
+        // Threads that have finished are joined as new ones start.
+        for (auto it = fConnections.begin(); it != fConnections.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = fConnections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        fConnections.push_back({std::thread([this, service, done] {
+                                    Serve(service);
+                                    *done = true;
+                                }),
+                                done});
+    }
+}
+
+void EditorialPeer::Serve(DLSSvrService* service)
+{
+    PeerConnection connection(fUploadFolder);
+    service->user = static_cast<SoapUserContext*>(&connection);
+    TwInstallAttachmentCallbacks(service);
+    service->fdimereadopen = SourceOpen;
+    service->fdimeread = SourceRead;
+    service->fdimereadclose = SourceClose;
+    connection.parseHeader = service->fparsehdr;
+    service->fparsehdr = RecordHeaderLine;
+    service->fpreparerecv = RecordMessage;
+    connection.parse = service->fparse;
+    service->fparse = RecordParse;
+    service->recv_timeout = 30;
+    service->send_timeout = 30;
+    service->serve();
+    service->destroy();
+    delete service;
+}
+
+void EditorialPeer::Stop()
+{
+    if (!fAcceptThread.joinable())
+        return;
+    fStopping = true;
+    fAcceptThread.join();
+    std::vector<Worker> connections;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        connections.swap(fConnections);
+    }
+    for (Worker& connection : connections)
+        connection.thread.join();
+    delete static_cast<PeerService*>(fListener);
+    fListener = nullptr;
+}
+
+void EditorialPeer::SetReply(int commandType, const CannedReply& reply)
+{
+    SetHandler(commandType, [reply](const RecordedRequest&) { return reply; });
+}
+
+void EditorialPeer::SetHandler(int commandType, CommandHandler handler)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fHandlers[commandType] = std::move(handler);
+}
+
+void EditorialPeer::ClearReplies()
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fHandlers.clear();
+}
+
+CannedReply EditorialPeer::ReplyFor(const RecordedRequest& request) const
+{
+    CommandHandler handler;
+    if (request.command) {
+        std::lock_guard<std::mutex> guard(fLock);
+        auto found = fHandlers.find(request.command->mCommandType);
+        if (found != fHandlers.end())
+            handler = found->second;
+    }
+    return handler ? handler(request) : CannedReply();
+}
+
+void EditorialPeer::Record(RecordedRequest request)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fRequests.push_back(std::move(request));
+    fRecorded.notify_all();
+}
+
+std::vector<RecordedRequest> EditorialPeer::Requests() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return fRequests;
+}
+
+void EditorialPeer::ClearRequests()
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fRequests.clear();
+}
+
+bool EditorialPeer::WaitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard(fLock);
+    return fRecorded.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                              [&] { return fRequests.size() >= count; });
+}
+
+}  // namespace ardopeer

@@ -1,0 +1,130 @@
+#pragma once
+
+// A stand-in editorial server: a real SOAP service of "urn:desk-loom" built
+// from the program's own message catalogue, serving on a loopback port.
+//
+// It records every request it receives (HTTP headers, the message text, the
+// SOAP header, a copy of the command, the files that came with it) and
+// answers each command from what the test registered for its command code:
+// a canned reply (data, files sent as DIME attachments, or a fault), or a
+// handler that computes the reply from the request. Commands without a
+// registration get an empty reply for their code. Replies are compressed
+// with deflate when the request's header asks for it ("h:compresedResponse")
+// and its HTTP header accepts it, and sent with chunked transfer.
+//
+// Later stand-ins with state (objects, check-outs) register handlers.
+
+#include "soapH.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class DLSSvrService;
+
+namespace ardopeer {
+
+// A file sent with a reply, as a tws:attachedDataFile appended to the
+// reply's "mData" after its items.
+struct PeerFile {
+    std::wstring path;                       // read from disk at each reply
+    std::wstring name;                       // the announced name; empty: the file's own name
+    std::string type = "application/octet-stream";
+    // Stop sending after this many bytes (a transfer broken midway): the
+    // connection is dropped. No limit when unset.
+    std::optional<uint64_t> breakAfter;
+};
+
+struct PeerFault {
+    bool sender = false;  // a sender fault, else a receiver fault
+    std::string reason;
+    std::string detail;   // literal XML; may be empty
+};
+
+struct CannedReply {
+    // Cloned into each reply; without data the reply is empty but for its
+    // command code.
+    std::shared_ptr<const tws__CResponseData> data;
+    std::vector<PeerFile> files;
+    // Answer with this fault instead of a reply.
+    std::optional<PeerFault> fault;
+};
+
+struct RecordedRequest {
+    std::string operation;                          // "ExecCommand", "clientConnect", ...
+    std::map<std::string, std::string> httpHeaders; // names in lower case
+    std::string message;                            // the SOAP message as read (inflated)
+    int soapVersion = 0;
+    bool hasHeader = false;
+    SOAP_ENV__Header header;
+    std::shared_ptr<tws__CRequest> command;         // a copy of the command (ExecCommand and the like)
+    std::vector<std::wstring> files;                // files that came with it, in the peer's upload folder
+    std::vector<int> ints;                          // the integer inputs of the other operations
+};
+
+using CommandHandler = std::function<CannedReply(const RecordedRequest& request)>;
+
+class EditorialPeer {
+public:
+    // `uploadFolder` receives the files sent to the peer.
+    explicit EditorialPeer(const std::wstring& uploadFolder);
+    ~EditorialPeer();
+
+    EditorialPeer(const EditorialPeer&) = delete;
+    EditorialPeer& operator=(const EditorialPeer&) = delete;
+
+    // Binds 127.0.0.1 (port 0: a free port) and serves on a thread of its
+    // own, each connection on a thread of its own. False when the bind fails.
+    bool Start(int port = 0);
+    // Stops accepting and waits for the connections being served.
+    void Stop();
+    int Port() const { return fPort; }
+    std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(fPort); }
+    const std::wstring& UploadFolder() const { return fUploadFolder; }
+
+    void SetReply(int commandType, const CannedReply& reply);
+    void SetHandler(int commandType, CommandHandler handler);
+    void ClearReplies();
+
+    // The requests received so far, in order of arrival.
+    std::vector<RecordedRequest> Requests() const;
+    void ClearRequests();
+    // Waits until `count` requests have been recorded (false on time-out).
+    bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
+
+    // Used by the service operations.
+    CannedReply ReplyFor(const RecordedRequest& request) const;
+    void Record(RecordedRequest request);
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void AcceptLoop();
+    void Serve(DLSSvrService* service);
+
+    std::wstring fUploadFolder;
+    struct soap* fListener = nullptr;
+    int fPort = 0;
+    std::thread fAcceptThread;
+    std::atomic<bool> fStopping{false};
+
+    mutable std::mutex fLock;
+    mutable std::condition_variable fRecorded;
+    std::map<int, CommandHandler> fHandlers;
+    std::vector<RecordedRequest> fRequests;
+    std::vector<Worker> fConnections;
+};
+
+}  // namespace ardopeer
