@@ -30,6 +30,10 @@ std::string HostDumpDocument(IDataBase* document)
         return "no document\n";
     std::string text = "root " + std::to_string(dataBase->GetRootUID().Get()) + "\n";
     for (UID uid : dataBase->GetUIDs()) {
+        // Every interface whose implementation is loaded is read through it
+        // first, so that the listing shows what the implementations hold.
+        for (const auto& item : dataBase->FindBoss(uid)->SaveState().slots)
+            InterfacePtr<IPMUnknown> instance(dataBase, uid, item.first);
         const ObjectState state = dataBase->FindBoss(uid)->SaveState();
         text += "object " + std::to_string(uid.Get()) + " class " + HostHex(state.classId.Get()) + "\n";
         for (const auto& [interfaceId, slot] : state.slots) {
