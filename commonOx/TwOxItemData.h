@@ -7,6 +7,7 @@
 // removed. Records older than version 2 get a fresh UUID on load and are
 // written back as version 7.
 
+#include "TwOxChange.h"
 #include "TwSerializable.h"
 #include "UIDRef.h"
 
@@ -86,10 +87,7 @@ private:
     template <class T>
     void Change(T& field, const T& value)
     {
-        if (field != value) {
-            field = value;
-            fDirty = true;
-        }
+        TwOxChange(field, value, fDirty);
     }
 
     UIDRef fItem;

@@ -1,6 +1,7 @@
 #include "TwOxMathData.h"
 
 #include "TwBlackBoxSerializer.h"
+#include "TwOxChange.h"
 
 TwOxMathData::TwOxMathData(const UIDRef& pageItem) : fItem(pageItem)
 {
@@ -29,18 +30,6 @@ bool TwOxMathData::Write(TwSerializer& s)
     return s.WriteInt32(kVersion) && s.WriteBool(fIsMath) && s.WriteString(fEquation);
 }
 
-void TwOxMathData::SetIsMath(bool value)
-{
-    if (fIsMath != value) {
-        fIsMath = value;
-        fDirty = true;
-    }
-}
+void TwOxMathData::SetIsMath(bool value) { TwOxChange(fIsMath, value, fDirty); }
 
-void TwOxMathData::SetEquation(const std::string& value)
-{
-    if (fEquation != value) {
-        fEquation = value;
-        fDirty = true;
-    }
-}
+void TwOxMathData::SetEquation(const std::string& value) { TwOxChange(fEquation, value, fDirty); }

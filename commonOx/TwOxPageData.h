@@ -5,6 +5,7 @@
 // numbers it, its order and its EI. Loads when constructed, writes back when
 // destroyed if a value changed and it was not removed.
 
+#include "TwOxChange.h"
 #include "TwSerializable.h"
 #include "UIDRef.h"
 
@@ -36,13 +37,7 @@ public:
     void SetEiId(int32_t value) { Change(fEiId, value); }
 
 private:
-    void Change(int32_t& field, int32_t value)
-    {
-        if (field != value) {
-            field = value;
-            fDirty = true;
-        }
-    }
+    void Change(int32_t& field, int32_t value) { TwOxChange(field, value, fDirty); }
 
     UIDRef fPage;
     bool fDirty = false;
