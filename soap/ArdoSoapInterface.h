@@ -53,6 +53,10 @@
 
 //gsoap ardoe schema namespace: urn:ardoeditor
 
+/* The program's file object, the stream of an attached file. */
+#include "TwFile.h"
+extern class TwFile;
+
 /******************************************************************************
  * Primitive types
  ******************************************************************************/
@@ -261,6 +265,48 @@ public:
     void Resize(int count);
     /* Puts a tws__empty in every null position. */
     void FillEmpty();
+
+    /* Typed access by position (soap/Commands/TwsArrayAccess.cpp). A getter
+       answers the value of an item of exactly its kind; out of range, empty
+       or of another kind it answers 0, false, 0.0, empty text or null.
+       Setters replace an item of another kind, make new items in the
+       array's context (on the heap without one) and do nothing at a
+       position not below the count. */
+    xsd__anyType* GetItem(ULONG64 position) const;
+    int GetInt(ULONG64 position) const;
+    bool GetBool(ULONG64 position) const;
+    double GetDouble(ULONG64 position) const;
+    std::wstring GetString(ULONG64 position) const;
+    std::string GetCString(ULONG64 position) const;
+    std::string GetDateTime(ULONG64 position) const;
+    std::string GetDate(ULONG64 position) const;
+    /* The nested array itself (not a copy). */
+    tws__array* GetArray(ULONG64 position) const;
+    tws__attachedDataFile* GetAttachedFile(ULONG64 position) const;
+    std::wstring GetAttachedFileName(ULONG64 position) const;
+    /* The bytes of a base64 item and their number in `size`. */
+    const unsigned char* GetBinary(ULONG64 position, int& size) const;
+    void SetInt(ULONG64 position, int value);
+    void SetBool(ULONG64 position, bool value);
+    void SetDouble(ULONG64 position, double value);
+    void SetFloat(ULONG64 position, float value);
+    void SetString(ULONG64 position, const std::wstring& value);
+    void SetCString(ULONG64 position, const std::string& value);
+    void SetDate(ULONG64 position, const std::string& value);
+    /* A copy of the bytes. */
+    void SetBinary(ULONG64 position, const unsigned char* bytes, int size);
+    /* A file sent as an attachment of the given type under `name` (the
+       file's own name when empty); the transfer owns the file from here. */
+    void SetAttachedFile(ULONG64 position, TwFile* file, const std::string& type, const std::wstring& name);
+    /* The array itself when it lives in this array's context, else a copy. */
+    void SetArray(ULONG64 position, tws__array* array);
+    /* A copy of any value. */
+    void SetValue(ULONG64 position, const xsd__anyType* value);
+    /* The nested array at the position, made (replacing another item) when
+       there is none; null when the position is not below the count. */
+    tws__array* GetOrCreateArray(ULONG64 position);
+    /* Appends an int to the nested array at the position. */
+    void AppendIntToList(ULONG64 position, int value);
 };
 
 /* The request of every server command. */
@@ -390,7 +436,9 @@ struct nsdl__ExecCommandResponse { tws__CResponseData* data; };
 struct nsdl__SendCommandResponse { tws__CResponseData* data; };
 struct nsdl__BeginCommandResponse { tws__CResponseData* data; int commandToken; };
 struct nsdl__GetCommandStatusResponse { tws__CResponseData* data; };
-struct nsdl__Response { nsdl__Command_Response* response; };
+/* The leading underscore: written as "response", read from the first child
+   whatever its name (so is the command of "nsdl:Command" and "mdl:Command"). */
+struct nsdl__Response { nsdl__Command_Response* _response; };
 struct nsdl__clientConnectResponse { int sessionId; };
 struct nsdl__messageReadyResponse { };
 struct nsdl__testConnectionResponse { int value; };
@@ -403,7 +451,7 @@ int nsdl__SendCommand(tws__CRequest* command, struct nsdl__SendCommandResponse& 
 int nsdl__BeginCommand(tws__CRequest* command, struct nsdl__BeginCommandResponse& response);
 int nsdl__GetCommandStatus(tws__CStatusRequest* commandInfo, struct nsdl__GetCommandStatusResponse& response);
 int nsdl__GetCommandResponse(tws__CResponseRequest* command, struct nsdl__ExecCommandResponse& response);
-int nsdl__Command(nsdl__Command_Request* command, struct nsdl__Response& response);
+int nsdl__Command(nsdl__Command_Request* _command, struct nsdl__Response& response);
 int nsdl__Control(int cmd, int value, int& res);
 int nsdl__DownloadUpdate(int typeApp, nsdl__DownloadUpdateRes& response);
 int nsdl__DownloadArdoUpdate(int typeApp, nsdl__DownloadUpdateRes& response);
@@ -647,7 +695,7 @@ public:
 struct mdl__Response { mdl__Command_Response* response; };
 struct mdl__dummy { };
 
-int mdl__Command(mdl__Command_Request* command, struct mdl__Response& response);
+int mdl__Command(mdl__Command_Request* _command, struct mdl__Response& response);
 int mdl__InicioCliente(struct mdl__dummy& response);
 int mdl__LoginInDesignUserID(mdl__LoginInDesignUserID_Response& response);
 

@@ -1,5 +1,6 @@
 #include "SoapConnection.h"
 
+#include "ArdoClientConfig.h"
 #include "SoapAttachments.h"
 #include "TwUTF8Conv.h"
 
@@ -44,6 +45,11 @@ void ArdoSetUpServerConnection(struct soap* soap)
     soap->socket_flags = MSG_NOSIGNAL;
     soap->recv_maxlength = 0;
     soap->fpreparerecv = GuardInflatedSize;
+}
+
+DLSSvrProxyConnect::DLSSvrProxyConnect()
+    : DLSSvrProxyConnect(ArdoClientConfig::GetInstance().GetHost(), ArdoClientConfig::GetInstance().GetPort())
+{
 }
 
 DLSSvrProxyConnect::DLSSvrProxyConnect(const std::wstring& host, int port)

@@ -27,6 +27,9 @@ constexpr uint64_t kArdoDefaultMaxInflatedMessage = uint64_t(1) << 30;  // 1 GiB
 // server connection's settings. It sets no time-outs.
 class DLSSvrProxyConnect : public DLSSvrProxy {
 public:
+    // The server of the client configuration ("HOST.Host", "HOST.Port"); the
+    // configuration's errors are its own exceptions.
+    DLSSvrProxyConnect();
     DLSSvrProxyConnect(const std::wstring& host, int port);
     ~DLSSvrProxyConnect() override;
 

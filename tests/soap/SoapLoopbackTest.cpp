@@ -2,16 +2,25 @@
 // loopback port: the wire, faults, the other operations, and files streamed
 // both ways.
 
+#include "ArdoClientConfig.h"
 #include "EditorialPeer.h"
 #include "SoapAttachments.h"
 #include "SoapConnection.h"
+#include "SoapMemory.h"
 #include "TestSupport.h"
 #include "TwFile.h"
 #include "TwUTF8Conv.h"
+#include "TwUserProfile.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -62,6 +71,27 @@ std::vector<std::string> Names(const std::string& folder)
 }
 
 std::wstring Wide(const std::string& text) { return TwUTF8Conv::Wide(text); }
+
+// Sends raw bytes to a loopback port and reads the answer to its end.
+std::string Exchange(int port, const std::string& request)
+{
+    const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    setsockopt(socketFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    std::string answer;
+    if (connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        send(socketFd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(socketFd, buffer, sizeof(buffer), 0)) > 0;)
+            answer.append(buffer, static_cast<size_t>(n));
+    }
+    close(socketFd);
+    return answer;
+}
 
 // A reply whose data holds an int and a text, and an error pair.
 std::shared_ptr<tws__CResponseData> SampleData()
@@ -227,7 +257,7 @@ TEST_F(LoopbackTest, TheOtherOperations)
     generic.m_nIDSesion = 46;
     nsdl__Response genericResponse;
     EXPECT_EQ(SOAP_OK, proxy.Command(&generic, genericResponse));
-    EXPECT_NE(nullptr, genericResponse.response);
+    EXPECT_NE(nullptr, genericResponse._response);
     int res = -1;
     EXPECT_EQ(SOAP_OK, proxy.Control(3, 4, res));
     EXPECT_EQ(0, res);
@@ -461,6 +491,74 @@ TEST_F(LoopbackTest, InflatedReplyIsBounded)
     proxy.soap_header(1, true, 2);
     ASSERT_EQ(SOAP_OK, Exec(proxy, 207, response));
     EXPECT_EQ(text, response.data->mData->item[0]->ToString());
+}
+
+TEST_F(LoopbackTest, DefaultConnectionUsesTheClientConfiguration)
+{
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
+                        "[HOST]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(fPeer.Port()) + "\r\n");
+    DLSSvrProxyConnect proxy;
+    EXPECT_EQ(fPeer.Endpoint(), proxy.GetEndpoint());
+    nsdl__ExecCommandResponse response;
+    EXPECT_EQ(SOAP_OK, Exec(proxy, 1, response));
+}
+
+TEST_F(LoopbackTest, Soap11RequestIsAnsweredInSoap11)
+{
+    const std::string body = soaptest::Envelope(
+        "<nsdl:ExecCommand><command xsi:type=\"tws:CRequest\"><mCommandType>9</mCommandType></command>"
+        "</nsdl:ExecCommand>",
+        std::string(), 1);
+    const std::string answer = Exchange(fPeer.Port(), "POST / HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                                                      "Content-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+                                                          std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_NE(std::string::npos, answer.find(" 200 OK\r\n")) << answer;
+    EXPECT_NE(std::string::npos, answer.find("xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"")) << answer;
+    EXPECT_NE(std::string::npos,
+              answer.find("<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"))
+        << answer;
+    EXPECT_NE(std::string::npos, answer.find("<mCommandType xsi:type=\"xsd:int\">9</mCommandType>")) << answer;
+    ASSERT_EQ(1u, fPeer.Requests().size());
+    EXPECT_EQ(1, fPeer.Requests()[0].soapVersion);
+}
+
+// The stand-in as a program: it serves until it is told to stop.
+TEST(EditorialServerProgram, ServesUntilTerminated)
+{
+    ardotest::TempDir uploads("uploads");
+    int output[2];
+    ASSERT_EQ(0, pipe(output));
+    const std::string program = ardotest::RuntimeDir() + "/editorial-server";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        execl(program.c_str(), program.c_str(), "--port", "0", "--uploads", uploads.Path().c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    std::string line;
+    char c = 0;
+    while (line.find('\n') == std::string::npos && read(output[0], &c, 1) == 1)
+        line += c;
+    const size_t colon = line.rfind(':');
+    ASSERT_NE(std::string::npos, colon) << line;
+    const int port = std::atoi(line.c_str() + colon + 1);
+    DLSSvrProxyConnect proxy(L"127.0.0.1", port);
+    nsdl__ExecCommandResponse response;
+    tws__CRequest request;
+    request.mCommandType = 17;
+    EXPECT_EQ(SOAP_OK, proxy.ExecCommand(&request, response));
+    ASSERT_NE(nullptr, response.data);
+    EXPECT_EQ(17, response.data->mCommandType);
+    kill(pid, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        usleep(50000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(output[0]);
 }
 
 }  // namespace

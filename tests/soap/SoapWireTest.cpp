@@ -2,6 +2,7 @@
 // values, booleans, unknown elements, references and SOAP 1.1 are read.
 
 #include "SoapMemory.h"
+#include "soapDLClientServerProxy.h"
 #include "soapDLSSvrProxy.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +411,136 @@ TEST(SoapWire, ProxyReadsAFaultOfEitherVersion)
         EXPECT_STREQ("code 9", proxy.soap_fault_detail());
         EXPECT_STREQ(c.reason, *soap_faultstring(&proxy));
     }
+}
+
+// Responses of the editorial server read by element names or by position.
+TEST(SoapWire, ProxyReadsEditorialResponses)
+{
+    {
+        DLSSvrProxy proxy;
+        std::istringstream in(Envelope("<nsdl:BeginCommandResponse/>"));
+        proxy.is = &in;
+        nsdl__BeginCommandResponse begun;
+        begun.commandToken = 5;
+        ASSERT_EQ(SOAP_OK, proxy.recv_BeginCommand(begun));
+        EXPECT_EQ(0, begun.commandToken);
+        EXPECT_EQ(nullptr, begun.data);
+    }
+    {
+        DLSSvrProxy proxy;
+        std::istringstream in(Envelope(
+            "<nsdl:Response><reply xsi:type=\"nsdl:Command-Response\"><m-Warnings><m-Codigo>4</m-Codigo>"
+            "<m-Descripcion/></m-Warnings><m-Warnings><m-Codigo>5</m-Codigo>"
+            "<m-Descripcion>w</m-Descripcion></m-Warnings></reply></nsdl:Response>"));
+        proxy.is = &in;
+        nsdl__Response response;
+        ASSERT_EQ(SOAP_OK, proxy.recv_Command(response));
+        ASSERT_NE(nullptr, response._response);
+        ASSERT_EQ(2, response._response->__sizem_Warnings);
+        EXPECT_EQ(4, response._response->m_Warnings[0]->m_Codigo);
+        EXPECT_TRUE(response._response->m_Warnings[0]->m_Descripcion.empty());
+        EXPECT_EQ(L"w", response._response->m_Warnings[1]->m_Descripcion);
+        EXPECT_EQ(&proxy, response._response->soap);
+    }
+}
+
+TEST(SoapWire, MiniServerMessages)
+{
+    Context context;
+    mdl__Command command;
+    ASSERT_EQ(SOAP_OK,
+              soaptest::Read(&context,
+                             Envelope("<mdl:Command><order xsi:type=\"mdl:RetirarPagina-Request\">"
+                                      "<m-Paginas>7</m-Paginas><m-StageId>3</m-StageId><m-Paginas>8</m-Paginas>"
+                                      "<m-Paginas>9</m-Paginas><m-SoloLectura>1</m-SoloLectura></order>"
+                                      "</mdl:Command>"),
+                             [&] { soap_get_mdl__Command(&context, &command, "mdl:Command", nullptr); }));
+    ASSERT_NE(nullptr, command._command);
+    ASSERT_EQ(SOAP_TYPE_mdl__RetirarPagina_Request, command._command->soap_type());
+    auto* checkOut = static_cast<mdl__RetirarPagina_Request*>(command._command);
+    EXPECT_EQ(3, checkOut->m_StageId);
+    EXPECT_TRUE(checkOut->m_SoloLectura);
+    ASSERT_EQ(3, checkOut->__sizem_Paginas);
+    EXPECT_EQ(9, checkOut->m_Paginas[2]);
+    EXPECT_EQ(&context, checkOut->soap);
+
+    Context unknown;
+    mdl__Command other;
+    ASSERT_EQ(SOAP_OK, soaptest::Read(&unknown, Envelope("<mdl:Command><command xsi:type=\"mdl:Nope\"/></mdl:Command>"),
+                                      [&] { soap_get_mdl__Command(&unknown, &other, "mdl:Command", nullptr); }));
+    ASSERT_NE(nullptr, other._command);
+    EXPECT_EQ(SOAP_TYPE_mdl__Command_Request, other._command->soap_type());
+
+    Context writer;
+    mdl__Response response;
+    auto* ready = soap_new_mdl__AreYouReady_Response(&writer);
+    ready->m_bReady = true;
+    ready->m_Hwnd = 1LL << 40;
+    response.response = ready;
+    const std::string text = soaptest::Write(
+        &writer, 2, [&] { soap_serialize_mdl__Response(&writer, &response); },
+        [&] { return soap_put_mdl__Response(&writer, &response, "mdl:Response", ""); });
+    EXPECT_NE(std::string::npos, text.find("<mdl:Response SOAP-ENV:encodingStyle=")) << text;
+    EXPECT_NE(std::string::npos, text.find("<response xsi:type=\"mdl:AreYouReady-Response\">"
+                                           "<m-bReady xsi:type=\"xsd:boolean\">true</m-bReady>"
+                                           "<m-Hwnd xsi:type=\"xsd:long\">1099511627776</m-Hwnd></response>"))
+        << text;
+    Context reader;
+    mdl__Response read;
+    ASSERT_EQ(SOAP_OK, soaptest::Read(&reader, text, [&] {
+                  soap_get_mdl__Response(&reader, &read, "mdl:Response", nullptr);
+              }));
+    ASSERT_EQ(SOAP_TYPE_mdl__AreYouReady_Response, read.response->soap_type());
+    EXPECT_EQ(1LL << 40, static_cast<mdl__AreYouReady_Response*>(read.response)->m_Hwnd);
+}
+
+TEST(SoapWire, SessionEngineAndEditorMessages)
+{
+    // The desktop client's answer, named otherwise, members in another order.
+    DLClientServerProxy client;
+    std::istringstream in(Envelope("<cdl:Other xmlns:cdl=\"urn:desk-loom-client\"><m-sUsuario>maria</m-sUsuario>"
+                                   "<m-extra>x</m-extra><m-nIDUsuario>12</m-nIDUsuario></cdl:Other>"));
+    client.is = &in;
+    cdl__DatosSesion_Response session;
+    ASSERT_EQ(SOAP_OK, client.recv_GetDatosSesion(session));
+    EXPECT_EQ(12, session.m_nIDUsuario);
+    EXPECT_EQ(L"maria", session.m_sUsuario);
+    EXPECT_EQ(0, session.m_nSesionID);
+
+    Context engine;
+    ide__EngineExecCommand request;
+    ASSERT_EQ(SOAP_OK, soaptest::Read(&engine,
+                                      Envelope("<ide:EngineExecCommand xmlns:ide=\"urn:desk-loom-engine\"/>"), [&] {
+                                          soap_get_ide__EngineExecCommand(&engine, &request, "ide:EngineExecCommand",
+                                                                          nullptr);
+                                      }));
+    EXPECT_EQ(nullptr, request.command);
+
+    Context editor;
+    ardoe__AreYouReadyResponse ready;
+    ready.mReady = true;
+    ready.mHwnd = 3000000000LL;
+    const std::string text = soaptest::Write(
+        &editor, 2, [&] { soap_serialize_ardoe__AreYouReadyResponse(&editor, &ready); },
+        [&] { return soap_put_ardoe__AreYouReadyResponse(&editor, &ready, "ardoe:AreYouReadyResponse", ""); });
+    EXPECT_NE(std::string::npos, text.find("<mHwnd xsi:type=\"xsd:long\">3000000000</mHwnd>")) << text;
+    Context reader;
+    ardoe__AreYouReadyResponse read;
+    ASSERT_EQ(SOAP_OK, soaptest::Read(&reader, text, [&] {
+                  soap_get_ardoe__AreYouReadyResponse(&reader, &read, "ardoe:AreYouReadyResponse", nullptr);
+              }));
+    EXPECT_TRUE(read.mReady);
+    EXPECT_EQ(3000000000LL, read.mHwnd);
+
+    // The generic reader knows the editor's elements by name.
+    Context generic;
+    int type = 0;
+    ASSERT_EQ(SOAP_OK, soaptest::Read(&generic,
+                                      Envelope("<ardoe:EditorExecCommand xmlns:ardoe=\"urn:ardoeditor\">"
+                                               "<command><mCommandType>4</mCommandType></command>"
+                                               "</ardoe:EditorExecCommand>"),
+                                      [&] { soap_getelement(&generic, nullptr, &type); }));
+    EXPECT_EQ(SOAP_TYPE_ardoe__EditorExecCommand, type);
 }
 
 }  // namespace

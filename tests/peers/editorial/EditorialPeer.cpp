@@ -145,7 +145,7 @@ public:
         else
             Note("Command", {});
         Finish();
-        response.response = soap_new_nsdl__Command_Response(this);
+        response._response = soap_new_nsdl__Command_Response(this);
         return SOAP_OK;
     }
     int Control(int cmd, int value, int& res) override
