@@ -230,6 +230,21 @@ std::wstring ArdoClientConfig::GetDownloadPath() const { return Text(Key(L"DOWNL
 bool ArdoClientConfig::GetEngineMode() const { return Bool(Key(L"ArdoENGINE", L"EngineMode"), false); }
 std::wstring ArdoClientConfig::GetEngineHost() const { return Text(Key(L"ArdoENGINE", L"Host"), L"localhost"); }
 int ArdoClientConfig::GetEnginePort() const { return Int(Key(L"ArdoENGINE", L"Port"), 10362); }
+int ArdoClientConfig::GetConnectTimeout() const
+{
+    const int seconds = Int(Key(L"HOST", L"ConnectTimeout"), 60);
+    return seconds > 0 ? seconds : 60;
+}
+int ArdoClientConfig::GetReceiveTimeout() const
+{
+    const int seconds = Int(Key(L"HOST", L"ReceiveTimeout"), 600);
+    return seconds > 0 ? seconds : 600;
+}
+int ArdoClientConfig::GetMaxReplySize() const
+{
+    const int mebibytes = Int(Key(L"HOST", L"MaxReplySize"), 16384);
+    return mebibytes > 0 ? mebibytes : 16384;
+}
 std::wstring ArdoClientConfig::GetEngineUserName() const
 {
     return Text(Key(L"ArdoENGINE", L"Username"), kDefaultEngineLogin);

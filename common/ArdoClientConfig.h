@@ -68,6 +68,16 @@ public:
     // The remembered answer for the identifier, or 2.
     int GetMessageChoice(const std::wstring& identifier) const;
 
+    // Limits of the connections to the editorial server. They are read when
+    // the file has them and never written into it: a value that is missing,
+    // not a number or not positive gives the default.
+    // HOST.ConnectTimeout: seconds to wait for a connection (default 60).
+    int GetConnectTimeout() const;
+    // HOST.ReceiveTimeout: seconds a send or a receive may stall (default 600).
+    int GetReceiveTimeout() const;
+    // HOST.MaxReplySize: the largest reply accepted, in MiB (default 16384).
+    int GetMaxReplySize() const;
+
     // Both store the value and write the file at once. A value the file
     // cannot hold (a line break, a character beyond ISO 8859-1, an extension
     // that is no valid section name) is not stored, and a warning is logged.
