@@ -165,7 +165,9 @@ int TwAttachmentWrite(struct soap* soap, void* handle, const char* data, size_t 
     for (size_t done = 0; done < length;) {
         const size_t written = file->Write(data + done, length - done);
         if (written == 0) {
-            const std::string detail = "Can not write " + TwUTF8Conv::Narrow(file->GetPath());
+            const auto* received = dynamic_cast<const TwAttachmentFile*>(file);
+            const std::string detail =
+                "Can not write " + TwUTF8Conv::Narrow(received != nullptr ? received->fFinalPath : file->GetPath());
             soap_receiver_fault(soap, "Write error", detail.c_str());
             return soap->error = SOAP_EOF;
         }

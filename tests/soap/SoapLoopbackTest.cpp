@@ -459,11 +459,17 @@ TEST_F(LoopbackTest, UnreadableOrUnwantedAttachmentsFailClearly)
     const std::string source = fTemp / "small.bin";
     WriteBytes(source, 100, 6);
     fPeer.SetReply(206, CannedReply{nullptr, {PeerFile{Wide(source), L"small.bin", "application/octet-stream", {}}}, {}});
-    tws__CRequest download;
-    download.mCommandType = 206;
-    EXPECT_NE(SOAP_OK, proxy.ExecCommand(&download, response));
+    EXPECT_NE(SOAP_OK, Exec(proxy, 206, response));
     ASSERT_NE(nullptr, proxy.soap_fault_string());
     EXPECT_STREQ("Cannot save to file, because no valid context", proxy.soap_fault_string());
+
+    // A target folder that does not exist cannot take the file.
+    SoapUserContext files(Wide(fTemp / "nowhere"));
+    proxy.user = &files;
+    EXPECT_NE(SOAP_OK, Exec(proxy, 206, response));
+    ASSERT_NE(nullptr, proxy.soap_fault_string());
+    EXPECT_STREQ("Write error", proxy.soap_fault_string());
+    EXPECT_EQ("Can not write " + fTemp / "nowhere/small.bin", std::string(proxy.soap_fault_detail()));
 }
 
 TEST_F(LoopbackTest, InflatedReplyIsBounded)
