@@ -3,6 +3,8 @@
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/once.hpp>
 
+#include <utility>
+
 TwDLTextUpdateManager& TwDLTextUpdateManager::GetInstance()
 {
     static boost::once_flag once = BOOST_ONCE_INIT;
@@ -22,8 +24,8 @@ void TwDLTextUpdateManager::QueueChange(const TwDLTextUpdateEntry& entry)
     fLastChange = std::chrono::system_clock::now();
 }
 
-std::set<TwDLTextUpdateEntry> TwDLTextUpdateManager::GetQueued() const
+std::set<TwDLTextUpdateEntry> TwDLTextUpdateManager::TakeQueued()
 {
     boost::lock_guard<boost::mutex> lock(fLock);
-    return fQueue;
+    return std::exchange(fQueue, {});
 }

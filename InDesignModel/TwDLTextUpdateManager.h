@@ -21,13 +21,14 @@ public:
     // last change.
     void QueueChange(const TwDLTextUpdateEntry& entry);
 
-    // The entries waiting, in key order.
-    std::set<TwDLTextUpdateEntry> GetQueued() const;
+    // Takes the entries waiting, in key order, and empties the queue (what
+    // a flush works from).
+    std::set<TwDLTextUpdateEntry> TakeQueued();
 
 private:
     TwDLTextUpdateManager() = default;
 
-    mutable boost::mutex fLock;
+    boost::mutex fLock;
     std::set<TwDLTextUpdateEntry> fQueue;
     std::chrono::system_clock::time_point fLastChange;
 };
