@@ -28,14 +28,29 @@ endif()
 
 # gSOAP: every translation unit that includes stdsoap2.h must see the same
 # flags as the runtime it links (gsoapssl++), or struct soap differs in layout.
-# The runtime is linked from its static (position-independent) archive: it
-# calls back into the generated catalogue (soap_getelement, soap_fdelete, ...),
-# which every module carries hidden inside itself, so a shared runtime could
-# not reach it and two plug-ins would compete for one copy.
+# The runtime is linked from its static archive: it calls back into the
+# generated catalogue (soap_getelement, soap_fdelete, ...), which every module
+# carries hidden inside itself, so a shared runtime could not reach it and two
+# plug-ins would compete for one copy. The archive's code reaches libstdc++'s
+# std::nothrow in a way a shared object cannot resolve, so the build uses a
+# copy of the archive that refers to a definition of its own instead
+# (ArdoGsoapNothrow.cpp); its other references resolve inside each module
+# (the plug-ins link with --exclude-libs,ALL).
 add_library(ardo_gsoap INTERFACE)
 target_compile_definitions(ardo_gsoap INTERFACE WITH_OPENSSL WITH_GZIP WITH_DOM WITH_IPV6)
 find_library(GSOAP_STATIC_RUNTIME NAMES libgsoapssl++.a REQUIRED)
-target_link_libraries(ardo_gsoap INTERFACE ${GSOAP_STATIC_RUNTIME} ssl crypto ZLIB::ZLIB m)
+set(ARDO_GSOAP_ARCHIVE ${CMAKE_BINARY_DIR}/gsoap/libardo_gsoapssl++.a)
+add_custom_command(OUTPUT ${ARDO_GSOAP_ARCHIVE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gsoap
+  COMMAND ${CMAKE_OBJCOPY} --redefine-sym _ZSt7nothrow=ardo_gsoap_nothrow ${GSOAP_STATIC_RUNTIME} ${ARDO_GSOAP_ARCHIVE}
+  DEPENDS ${GSOAP_STATIC_RUNTIME}
+  VERBATIM)
+add_custom_target(ardo_gsoap_archive DEPENDS ${ARDO_GSOAP_ARCHIVE})
+add_library(ardo_gsoap_runtime STATIC IMPORTED GLOBAL)
+set_target_properties(ardo_gsoap_runtime PROPERTIES IMPORTED_LOCATION ${ARDO_GSOAP_ARCHIVE})
+add_dependencies(ardo_gsoap_runtime ardo_gsoap_archive)
+add_library(ardo_gsoap_nothrow STATIC ${CMAKE_CURRENT_LIST_DIR}/ArdoGsoapNothrow.cpp)
+target_link_libraries(ardo_gsoap INTERFACE ardo_gsoap_runtime ardo_gsoap_nothrow ssl crypto ZLIB::ZLIB m)
 find_program(SOAPCPP2 soapcpp2 REQUIRED)
 set(GSOAP_IMPORT_DIR /usr/share/gsoap/import CACHE PATH "gSOAP's import folder")
 set(GSOAP_PLUGIN_DIR /usr/share/gsoap/plugin CACHE PATH "gSOAP's plugin sources")
