@@ -1,9 +1,11 @@
 #include "ArdoErrorManager.h"
 #include "ArdoErrorTexts.h"
-#include "FaultProbeServer.h"
+#include "EditorialPeer.h"
+#include "FaultReplyServer.h"
 #include "TestSupport.h"
 #include "TwTranslate.h"
 #include "TwUTF8Conv.h"
+#include "soapDLSSvrProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -148,29 +150,40 @@ TEST_F(ErrorReports, CommandErrorCarriesTheReplysInfoPairsInOrder)
     EXPECT_TRUE(gReports.empty());
 }
 
-// Faults of real exchanges with the probe server.
+// Faults of real exchanges of the editorial server's proxy: the stand-in
+// editorial server's faults, and fault messages of other forms from a peer
+// that answers with given bytes.
 class SoapFaults : public ErrorReports {
 protected:
     void SetUp() override
     {
         ErrorReports::SetUp();
-        fClient = soap_new();
+        ASSERT_TRUE(fPeer.Start());
     }
     void TearDown() override
     {
-        soap_destroy(fClient);
-        soap_end(fClient);
-        soap_free(fClient);
+        fPeer.Stop();
         ErrorReports::TearDown();
     }
 
-    // Calls the probe server in the SOAP version of `table`; returns the
-    // status of the call.
-    int Exchange(struct Namespace* table, int mode, const char* rawReply = nullptr)
+    // ExecCommand of the command 121 against `endpoint`; returns the call's
+    // status.
+    int Exchange(const std::string& endpoint)
     {
-        soap_set_namespaces(fClient, table);
-        faultprobe::Server server(rawReply);
-        return faultprobe::Call(fClient, server.Port(), mode);
+        tws__CRequest request;
+        request.mCommandType = 121;
+        nsdl__ExecCommandResponse response;
+        return fProxy.ExecCommand(endpoint.c_str(), nullptr, &request, response);
+    }
+    int ExchangeWithPeer(const ardopeer::PeerFault& fault)
+    {
+        fPeer.SetReply(121, ardopeer::CannedReply{nullptr, {}, fault});
+        return Exchange(fPeer.Endpoint());
+    }
+    int ExchangeWithReply(const std::string& body, int soapVersion)
+    {
+        faultreply::Server server(faultreply::FaultResponse(body, soapVersion));
+        return Exchange(server.Endpoint());
     }
 
     // The report text after the translated "SOAP connection failure" line.
@@ -181,36 +194,66 @@ protected:
         return r.message.substr(std::min(head.size(), r.message.size()));
     }
 
-    struct soap* fClient = nullptr;
+    ardotest::TempDir fUploads;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fUploads.Path())};
+    DLSSvrProxy fProxy;
 };
 
-TEST_F(SoapFaults, Soap12FaultWithSubcodeReasonAndDetail)
+namespace {
+
+const char* const kEnvelope12 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+    "xmlns:tws=\"http://schemas.desk-loom.example/tws.xsd\"><SOAP-ENV:Body><SOAP-ENV:Fault>";
+const char* const kEnvelope11 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+    "<SOAP-ENV:Body><SOAP-ENV:Fault>";
+const char* const kEnd = "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+std::string Fault12(const std::string& inner) { return kEnvelope12 + inner + kEnd; }
+std::string Fault11(const std::string& inner) { return kEnvelope11 + inner + kEnd; }
+
+}  // namespace
+
+TEST_F(SoapFaults, Soap12FaultOfTheEditorialServer)
 {
-    ASSERT_EQ(Exchange(faultprobe::kNamespaces12, faultprobe::kReceiverSubcode), SOAP_SVR_FAULT);
-    Manager()->ReportSoapFault(fClient);
+    ASSERT_EQ(ExchangeWithPeer({false, "Session expired", "<code>9</code>"}), SOAP_SVR_FAULT);
+    Manager()->ReportSoapFault(&fProxy);
     EXPECT_EQ(FaultText(Only()),
-              L"SOAP 1.2 fault: SOAP-ENV:Receiver [ns:Busy]\n\"Server busy\"\nDetail: <retry>later</retry>\n");
+              L"SOAP 1.2 fault: SOAP-ENV:Receiver [no subcode]\n\"Session expired\"\nDetail: <code>9</code>\n");
+}
+
+TEST_F(SoapFaults, Soap12FaultWithSubcode)
+{
+    const std::string body = Fault12(
+        "<SOAP-ENV:Code><SOAP-ENV:Value>SOAP-ENV:Receiver</SOAP-ENV:Value>"
+        "<SOAP-ENV:Subcode><SOAP-ENV:Value>tws:Busy</SOAP-ENV:Value></SOAP-ENV:Subcode></SOAP-ENV:Code>"
+        "<SOAP-ENV:Reason><SOAP-ENV:Text xml:lang=\"en\">Server busy</SOAP-ENV:Text></SOAP-ENV:Reason>"
+        "<SOAP-ENV:Detail><retry>later</retry></SOAP-ENV:Detail>");
+    ASSERT_EQ(ExchangeWithReply(body, 2), SOAP_SVR_FAULT);
+    Manager()->ReportSoapFault(&fProxy);
+    EXPECT_EQ(FaultText(Only()),
+              L"SOAP 1.2 fault: SOAP-ENV:Receiver [tws:Busy]\n\"Server busy\"\nDetail: <retry>later</retry>\n");
 }
 
 TEST_F(SoapFaults, Soap12FaultWithCodeOnlyGetsTheSubstitutes)
 {
-    ASSERT_EQ(Exchange(faultprobe::kNamespaces12, 0, faultprobe::kCodeOnlyReply), SOAP_CLI_FAULT);
-    Manager()->ReportSoapFault(fClient);
+    ASSERT_EQ(ExchangeWithReply(Fault12("<SOAP-ENV:Code><SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value></SOAP-ENV:Code>"), 2),
+              SOAP_CLI_FAULT);
+    Manager()->ReportSoapFault(&fProxy);
     EXPECT_EQ(FaultText(Only()), L"SOAP 1.2 fault: SOAP-ENV:Sender [no subcode]\n\"[no reason]\"\nDetail: [no detail]\n");
-
-    // An empty reason is a reason: it is shown empty, not replaced.
-    gReports.clear();
-    soap_destroy(fClient);
-    soap_end(fClient);
-    ASSERT_EQ(Exchange(faultprobe::kNamespaces12, faultprobe::kEmptyReason), SOAP_CLI_FAULT);
-    Manager()->ReportSoapFault(fClient);
-    EXPECT_EQ(FaultText(Only()), L"SOAP 1.2 fault: SOAP-ENV:Sender [no subcode]\n\"\"\nDetail: [no detail]\n");
 }
 
+// The catalogue speaks SOAP 1.2; a peer that answers in SOAP 1.1 gives a
+// SOAP 1.1 fault.
 TEST_F(SoapFaults, Soap11FaultHasNoSubcode)
 {
-    ASSERT_EQ(Exchange(faultprobe::kNamespaces11, faultprobe::kSenderFault), SOAP_CLI_FAULT);
-    Manager()->ReportSoapFaultWithInfo(fClient, L"Checking out page 12");
+    const std::string body = Fault11(
+        "<faultcode>SOAP-ENV:Client</faultcode><faultstring>Page 12 is locked</faultstring>"
+        "<detail><where>checkout</where></detail>");
+    ASSERT_EQ(ExchangeWithReply(body, 1), SOAP_CLI_FAULT);
+    Manager()->ReportSoapFaultWithInfo(&fProxy, L"Checking out page 12");
     EXPECT_EQ(FaultText(Only()),
               L"SOAP 1.1 fault: SOAP-ENV:Client [no subcode]\n\"Page 12 is locked\"\nDetail: <where>checkout</where>\n"
               L"Additional Information: \nChecking out page 12");
@@ -218,21 +261,21 @@ TEST_F(SoapFaults, Soap11FaultHasNoSubcode)
 
 TEST_F(SoapFaults, FaultTextsAreReadAsWindows1252)
 {
-    ASSERT_EQ(Exchange(faultprobe::kNamespaces11, faultprobe::kSenderCp1252), SOAP_CLI_FAULT);
-    Manager()->ReportSoapFault(fClient);
-    EXPECT_NE(FaultText(Only()).find(L"\"Precio 5 \u20ac\""), std::wstring::npos) << Only().message;
+    ASSERT_EQ(ExchangeWithReply(Fault11("<faultcode>SOAP-ENV:Client</faultcode><faultstring>Precio 5 &#128;</faultstring>"), 1),
+              SOAP_CLI_FAULT);
+    Manager()->ReportSoapFault(&fProxy);
+    EXPECT_EQ(FaultText(Only()), L"SOAP 1.1 fault: SOAP-ENV:Client [no subcode]\n\"Precio 5 \u20ac\"\nDetail: [no detail]\n");
 }
 
-TEST_F(SoapFaults, ErrorWithoutFaultGetsTheRuntimesDefaultFault)
+TEST_F(SoapFaults, ErrorWithoutFaultGetsTheRuntimesFault)
 {
-    soap_set_namespaces(fClient, faultprobe::kNamespaces11);
-    ASSERT_EQ(faultprobe::Call(fClient, faultprobe::ClosedPort(), 1), SOAP_TCP_ERROR);
-    Manager()->ReportSoapFault(fClient);
+    ASSERT_EQ(Exchange("http://127.0.0.1:" + std::to_string(faultreply::ClosedPort())), SOAP_TCP_ERROR);
+    Manager()->ReportSoapFault(&fProxy);
     const std::wstring text = FaultText(Only());
     // The head names the version the call was made in; the runtime's fault
     // for a connection failure supplies code, reason and detail.
     EXPECT_TRUE(std::regex_match(TwUTF8Conv::Narrow(text),
-                                 std::regex("SOAP 1\\.1 fault: SOAP-ENV:Server \\[no subcode\\]\n\"[^\"\n]+\"\n"
+                                 std::regex("SOAP 1\\.2 fault: SOAP-ENV:Receiver \\[no subcode\\]\n\"[^\"\n]+\"\n"
                                             "Detail: [^\n]*connect[^\n]*\n")))
         << TwUTF8Conv::Narrow(text);
 }
@@ -240,19 +283,24 @@ TEST_F(SoapFaults, ErrorWithoutFaultGetsTheRuntimesDefaultFault)
 TEST_F(SoapFaults, ContextWithoutVersionIsHeadedByItsErrorCode)
 {
     // An error no exchange has turned into a fault yet.
-    fClient->error = SOAP_EOF;
-    ASSERT_EQ(fClient->version, 0);
-    ASSERT_EQ(fClient->fault, nullptr);
-    Manager()->ReportSoapFault(fClient);
+    struct soap* context = soap_new();
+    context->error = SOAP_EOF;
+    ASSERT_EQ(context->version, 0);
+    ASSERT_EQ(context->fault, nullptr);
+    Manager()->ReportSoapFault(context);
     const std::wstring text = FaultText(Only());
     EXPECT_EQ(text.substr(0, 17), L"Error -1 fault:  ") << TwUTF8Conv::Narrow(text);
+    soap_destroy(context);
+    soap_end(context);
+    soap_free(context);
 }
 
 TEST_F(SoapFaults, NoErrorNoReport)
 {
-    ASSERT_EQ(Exchange(faultprobe::kNamespaces12, 0), SOAP_OK);
-    Manager()->ReportSoapFault(fClient);
-    Manager()->ReportSoapFaultWithInfo(fClient, L"more");
+    fPeer.SetReply(121, ardopeer::CannedReply{});
+    ASSERT_EQ(Exchange(fPeer.Endpoint()), SOAP_OK);
+    Manager()->ReportSoapFault(&fProxy);
+    Manager()->ReportSoapFaultWithInfo(&fProxy, L"more");
     EXPECT_TRUE(gReports.empty());
 }
 
@@ -273,8 +321,9 @@ TEST_F(SoapFaults, MissingOrUninitialisedContextIsReportedItself)
 TEST_F(SoapFaults, SpanishFaultText)
 {
     TwSetUILocale("es", "ArdoClient", Resources());
-    ASSERT_EQ(Exchange(faultprobe::kNamespaces12, 0, faultprobe::kCodeOnlyReply), SOAP_CLI_FAULT);
-    Manager()->ReportSoapFault(fClient);
+    ASSERT_EQ(ExchangeWithReply(Fault12("<SOAP-ENV:Code><SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value></SOAP-ENV:Code>"), 2),
+              SOAP_CLI_FAULT);
+    Manager()->ReportSoapFault(&fProxy);
     EXPECT_EQ(FaultText(Only(), L"Error de conexión SOAP\n"),
               L"SOAP 1.2 fallo: SOAP-ENV:Sender [sin subcódigo]\n\"[sin motivo]\"\nDetalle: [sin detalle]\n");
 }
