@@ -283,6 +283,7 @@ public:
     /* The nested array itself (not a copy). */
     tws__array* GetArray(ULONG64 position) const;
     tws__attachedDataFile* GetAttachedFile(ULONG64 position) const;
+    /* The attached file's name reduced to a plain file name (no folders). */
     std::wstring GetAttachedFileName(ULONG64 position) const;
     /* The bytes of a base64 item and their number in `size`. */
     const unsigned char* GetBinary(ULONG64 position, int& size) const;

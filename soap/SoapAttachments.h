@@ -35,6 +35,7 @@ public:
     SoapUserContext& operator=(const SoapUserContext&) = delete;
 
     // The folder where received files go.
+    void SetTargetFolder(const std::wstring& folder) { fTargetFolder = folder; }
     std::wstring fTargetFolder;
     // A file of the caller that receives the attachment instead (the caller
     // owns it and closes it).

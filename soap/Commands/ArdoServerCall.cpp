@@ -19,14 +19,6 @@ DLSSvrProxyConnect& Connection(struct soap* soap)
     return static_cast<DLSSvrProxyConnect&>(*static_cast<DLSSvrProxy*>(soap));
 }
 
-// Called with every block of a reply's content (inflated when the reply is
-// compressed); the context counts what was received so far.
-int GuardReplySize(struct soap* soap, const char*, size_t length)
-{
-    const uint64_t limit = Connection(soap).GetMaxReplyBytes();
-    return static_cast<uint64_t>(soap->count) + length > limit ? SOAP_EOF : SOAP_OK;
-}
-
 }  // namespace
 
 // The read callbacks of outgoing files, which delete each file they are done
@@ -67,8 +59,10 @@ DLSSvrProxyConnect::DLSSvrProxyConnect(const std::wstring& host, int port, const
     connect_timeout = limits.connectTimeout;
     recv_timeout = limits.transferTimeout;
     send_timeout = limits.transferTimeout;
+    // The runtime counts a reply's content as it is inflated, attachments
+    // included; the bound of the basic connection gives way to this one.
     recv_maxlength = limits.maxReplyBytes;
-    fpreparerecv = GuardReplySize;
+    fpreparerecv = nullptr;
     fdimereadopen = TrackedReadOpen;
     fdimereadclose = TrackedReadClose;
 }

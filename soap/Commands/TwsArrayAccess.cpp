@@ -139,8 +139,10 @@ tws__attachedDataFile* tws__array::GetAttachedFile(ULONG64 position) const
 
 std::wstring tws__array::GetAttachedFileName(ULONG64 position) const
 {
+    // The name a server gives is reduced to a plain file name: callers join
+    // it to the folder the file was saved in.
     const tws__attachedDataFile* file = GetAttachedFile(position);
-    return file != nullptr ? file->mName : std::wstring();
+    return file != nullptr ? TwPlainFileName(file->mName) : std::wstring();
 }
 
 const unsigned char* tws__array::GetBinary(ULONG64 position, int& size) const

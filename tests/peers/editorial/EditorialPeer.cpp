@@ -217,6 +217,10 @@ private:
         }
         Finish();
         const CannedReply reply = fPeer.ReplyFor(record);
+        if (reply.drop) {
+            ::shutdown(this->socket, SHUT_RDWR);
+            return SOAP_EOF;
+        }
         if (reply.fault) {
             const char* detail = reply.fault->detail.empty() ? nullptr : reply.fault->detail.c_str();
             return reply.fault->sender ? soap_senderfault(reply.fault->reason.c_str(), detail)
@@ -252,6 +256,8 @@ private:
             attached->SetStream(source.get());
             attached->SetName(file.name.empty() ? FileName(file.path) : file.name);
             attached->SetSize(static_cast<int>(source->file.GetSize()));
+            if (file.options)  // replaces the "name:size" option (which the context frees)
+                attached->file->options = file.options->empty() ? nullptr : soap_dime_option(this, 0, file.options->c_str());
             data.mData->Add(attached);
         }
     }

@@ -36,12 +36,15 @@ namespace ardopeer {
 // A file sent with a reply, as a tws:attachedDataFile appended to the
 // reply's "mData" after its items.
 struct PeerFile {
-    std::wstring path;                       // read from disk at each reply
-    std::wstring name;                       // the announced name; empty: the file's own name
+    std::wstring path = {};                  // read from disk at each reply
+    std::wstring name = {};                  // the announced name; empty: the file's own name
     std::string type = "application/octet-stream";
     // Stop sending after this many bytes (a transfer broken midway): the
     // connection is dropped. No limit when unset.
-    std::optional<uint64_t> breakAfter;
+    std::optional<uint64_t> breakAfter = std::nullopt;
+    // The DIME option text sent instead of "name:size"; an empty text sends
+    // no option at all.
+    std::optional<std::string> options = std::nullopt;
 };
 
 struct PeerFault {
@@ -53,10 +56,12 @@ struct PeerFault {
 struct CannedReply {
     // Cloned into each reply; without data the reply is empty but for its
     // command code.
-    std::shared_ptr<const tws__CResponseData> data;
-    std::vector<PeerFile> files;
+    std::shared_ptr<const tws__CResponseData> data = nullptr;
+    std::vector<PeerFile> files = {};
     // Answer with this fault instead of a reply.
-    std::optional<PeerFault> fault;
+    std::optional<PeerFault> fault = std::nullopt;
+    // Close the connection without answering (after the request was read).
+    bool drop = false;
 };
 
 struct RecordedRequest {
