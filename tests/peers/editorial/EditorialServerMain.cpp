@@ -3,6 +3,9 @@
 // reply and keeping the files sent to it in the upload folder.
 //
 //     editorial-server [--port N] [--uploads FOLDER]
+//
+// The port defaults to the client configuration's default server port
+// ("HOST.Port", 10350); 0 picks a free one. The endpoint is printed first.
 
 #include "EditorialPeer.h"
 #include "TwUTF8Conv.h"
@@ -14,7 +17,7 @@
 
 int main(int argc, char** argv)
 {
-    int port = 10351;
+    int port = 10350;
     std::string uploads = ".";
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
