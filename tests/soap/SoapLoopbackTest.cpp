@@ -275,11 +275,11 @@ TEST_F(LoopbackTest, TheOtherOperations)
     EXPECT_EQ(1, tested.value);
     nsdl__messageCheckinResponse checkedIn;
     EXPECT_EQ(SOAP_OK, proxy.messageCheckin(9, &checkedIn));
-    EXPECT_EQ(SOAP_OK, proxy.messageCheckin(10, nullptr));  // sent, answer not read
     nsdl__notifyPublicityResponse publicity;
     EXPECT_EQ(SOAP_OK, proxy.notifyPublicity(11, true, &publicity));
     nsdl__notifyKillUserResponse killed;
     EXPECT_EQ(SOAP_OK, proxy.notifyKillUser(12, &killed));
+    EXPECT_EQ(SOAP_OK, proxy.messageCheckin(10, nullptr));  // sent, answer not read
 
     ASSERT_TRUE(fPeer.WaitForRequests(15));
     const std::vector<std::pair<std::string, std::vector<int>>> expected = {
@@ -287,7 +287,7 @@ TEST_F(LoopbackTest, TheOtherOperations)
         {"GetCommandResponse", {0, 0, 45}}, {"Command", {46, 0}}, {"Control", {3, 4}},
         {"DownloadUpdate", {6}},      {"DownloadArdoUpdate", {7}}, {"clientConnect", {8}},
         {"messageReady", {}},         {"testConnection", {}},     {"messageCheckin", {9}},
-        {"messageCheckin", {10}},     {"notifyPublicity", {11, 1}}, {"notifyKillUser", {12}},
+        {"notifyPublicity", {11, 1}}, {"notifyKillUser", {12}},   {"messageCheckin", {10}},
     };
     const auto requests = fPeer.Requests();
     ASSERT_EQ(expected.size(), requests.size());
