@@ -347,13 +347,15 @@ TEST_F(ServerCall, AttachmentFailuresFailTheExchangeAndLeaveNoFile)
         {"no context", PeerFile{.path = Wide(source), .name = L"a.bin"}, false,
          "Cannot save to file, because no valid context"},
         {"dropped", PeerFile{.path = Wide(source), .name = L"a.bin", .breakAfter = 100 * 1024}, true, ""},
+        {"no folder", PeerFile{.path = Wide(source), .name = L"a.bin"}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gPeer->SetReply(235, CannedReply{.files = {c.file}});
         TestCommand command(235, 0);
         SoapUserContext files;
-        files.SetTargetFolder(Wide(fTarget));
+        const bool noFolder = std::string(c.what) == "no folder";
+        files.SetTargetFolder(Wide(noFolder ? fTarget + "/missing" : fTarget));
         ArdoServerCall call;
         EXPECT_FALSE(call.Execute(command, c.withContext ? &files : nullptr, false));
         EXPECT_FALSE(command.HasError());
