@@ -2,6 +2,7 @@
 // loopback port: the wire, faults, the other operations, and files streamed
 // both ways.
 
+#include <algorithm>
 #include "ArdoClientConfig.h"
 #include "EditorialPeer.h"
 #include "SoapAttachments.h"
@@ -282,20 +283,23 @@ TEST_F(LoopbackTest, TheOtherOperations)
     EXPECT_EQ(SOAP_OK, proxy.messageCheckin(10, nullptr));  // sent, answer not read
 
     ASSERT_TRUE(fPeer.WaitForRequests(15));
-    const std::vector<std::pair<std::string, std::vector<int>>> expected = {
+    std::vector<std::pair<std::string, std::vector<int>>> expected = {
         {"SendCommand", {}},          {"BeginCommand", {}},       {"GetCommandStatus", {0, 0, 44, 0}},
         {"GetCommandResponse", {0, 0, 45}}, {"Command", {46, 0}}, {"Control", {3, 4}},
         {"DownloadUpdate", {6}},      {"DownloadArdoUpdate", {7}}, {"clientConnect", {8}},
         {"messageReady", {}},         {"testConnection", {}},     {"messageCheckin", {9}},
         {"notifyPublicity", {11, 1}}, {"notifyKillUser", {12}},   {"messageCheckin", {10}},
     };
-    const auto requests = fPeer.Requests();
-    ASSERT_EQ(expected.size(), requests.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(expected[i].first, requests[i].operation);
-        EXPECT_EQ(expected[i].second, requests[i].ints) << requests[i].operation;
-        EXPECT_FALSE(requests[i].hasHeader);
+    // The server serves each connection on its own thread, so requests of
+    // calls that did not wait for their answer may be recorded out of order.
+    std::vector<std::pair<std::string, std::vector<int>>> received;
+    for (const auto& request : fPeer.Requests()) {
+        received.emplace_back(request.operation, request.ints);
+        EXPECT_FALSE(request.hasHeader) << request.operation;
     }
+    std::sort(expected.begin(), expected.end());
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(expected, received);
 }
 
 // Connections made by a proxy go to the endpoint it keeps.
