@@ -1,6 +1,7 @@
 // ArdoModel's resources: its id and the interfaces it adds to the host's
-// documents, spreads, pages and stories. This file also makes the linker
-// keep every implementation registration of the model library.
+// session workspace, documents, spreads, pages and stories. This file also
+// makes the linker keep every implementation registration of the model
+// library.
 
 #include "HostClassIDs.h"
 #include "ImplementationRegistry.h"
@@ -15,6 +16,8 @@ const PluginResources& TwModelResources()
         "ArdoModel",
         {},
         {
+            {kWorkspaceBoss,
+             {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl}, {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl}}},
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl}}},
@@ -46,4 +49,6 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(TwTransDocData);
     REFERENCE_PMINTERFACE(TwTransPageData);
     REFERENCE_PMINTERFACE(TwXMLSnapshotInterface);
+    REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
+    REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
 }

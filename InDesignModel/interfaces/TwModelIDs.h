@@ -15,9 +15,11 @@ inline constexpr PMIID IID_ITWPAGEDATA{0xC1A03};
 inline constexpr PMIID IID_ITWSPREADAUTOTAGDATAPERSIST{0xC1A25};
 inline constexpr PMIID IID_ITWDOCAUTOTAGDATAPERSIST{0xC1A26};
 inline constexpr PMIID IID_ITWPAGEAUTOTAGDATAPERSIST{0xC1A27};
+inline constexpr PMIID IID_IARDOLOGINDATA{0xC1A28};
 inline constexpr PMIID IID_ITWTRANSDOCDATA{0xC1A29};
 inline constexpr PMIID IID_ITWTRANSPAGEDATA{0xC1A2C};
 inline constexpr PMIID IID_ITWXMLSNAPSHOTINTERFACE{0xC1A31};
+inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};
 inline constexpr PMIID IID_ITWTEXTMODELDATAPERSIST{0xC1A3D};
 
 // Implementations.
@@ -25,9 +27,11 @@ inline constexpr ImplementationID kTwPageDataPersistImpl{0xC1A07};
 inline constexpr ImplementationID kArdoAutotagDataPersistImpl{0xC1A81};
 inline constexpr ImplementationID kArdoAutotagDocDataPersistImpl{0xC1A82};
 inline constexpr ImplementationID kArdoAutotagPageDataPersistImpl{0xC1A83};
+inline constexpr ImplementationID kArdoLoginDataModelImpl{0xC1A84};
 inline constexpr ImplementationID kTwTransDocDataImpl{0xC1A85};
 inline constexpr ImplementationID kTwTransPageDataImpl{0xC1A8B};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
+inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
 
 // Black-box keys.

@@ -67,6 +67,22 @@ public:
     void SetNonOwnedTransaction(bool nonOwned);
     // Every command needs a session but login and logout.
     void SetSessionNeeded(bool needed);
+    // The request's transaction (0 without a request); setting the id
+    // leaves the transaction mode as it is.
+    int GetTransactionId() const;
+    void SetTransactionId(int transactionId);
+    bool IsNonOwnedTransaction() const;
+
+    // Answering a received request (ArdoModel's engine; defined with its
+    // commands in ArdoIDEngine). CreateResponse makes the reply, in the
+    // request's SOAP context or on the heap (then deleted with the
+    // command); AllocateResMembers sizes its result data (TwSoapException
+    // 36 "Response data is null" without a reply); SetError replaces the
+    // reply's error by (code, text); AddInfo appends an information pair.
+    void CreateResponse();
+    void AllocateResMembers(int count);
+    void SetError(int code, const std::wstring& text);
+    void AddInfo(int code, const std::wstring& text);
 
     // Parameter slots (the request's "mParams"). Nothing happens for a
     // command without parameters or a slot beyond its count.
