@@ -1,6 +1,7 @@
 // The host's own implementations and boss classes.
 
 #include "CPMUnknown.h"
+#include "HostLayoutInternal.h"
 #include "HostSessionImpl.h"
 #include "IBlackBoxData.h"
 #include "IDocument.h"
@@ -596,4 +597,6 @@ void RegisterHostImplementations(HostObjectModel& model)
     model.RegisterBossClasses(HostResources());
     for (const auto& record : kHostRecords)
         model.RegisterImplementation(&record, kHostPluginID);
+    // Layout, text, tables, clipboard and PDF export.
+    RegisterHostLayout(model);
 }

@@ -1,80 +1,59 @@
 #include "HostLayout.h"
 
-#include "IDataBase.h"
-#include "IDocumentStructure.h"
-#include "InterfacePtr.h"
+#include "HostLayoutEdit.h"
+#include "HostLayoutInternal.h"
+#include "ILayout.h"
+
+using namespace HostInternal;
 
 namespace HostLayout {
 
-namespace {
-
-template <class List>
-void AppendToRoot(IDataBase* document, UID uid)
-{
-    InterfacePtr<List> list(document, document->GetRootUID(), List::kDefaultIID);
-    if (list)
-        list->Insert(uid);
-}
-
-UID NewChild(IDataBase* document, ClassID classId, UID parent)
-{
-    InterfacePtr<IHierarchy> parentHierarchy(document, parent, IID_IHIERARCHY);
-    if (!parentHierarchy)
-        return kInvalidUID;
-    const UID uid = document->NewUID(classId);
-    InterfacePtr<IHierarchy> hierarchy(document, uid, IID_IHIERARCHY);
-    if (hierarchy)
-        hierarchy->SetParentUID(parent);
-    parentHierarchy->AddChild(uid);
-    return uid;
-}
-
-}  // namespace
-
 UID NewSpread(IDataBase* document)
 {
-    if (document == nullptr)
+    if (!UsableDocument(document))
         return kInvalidUID;
-    document->BeginTransaction();
-    const UID uid = document->NewUID(kSpreadBoss);
-    AppendToRoot<ISpreadList>(document, uid);
-    document->EndTransaction();
-    return uid;
+    return InTransaction(document, [document] {
+        const UID uid = document->NewUID(kSpreadBoss);
+        InterfacePtr<ISpreadList> list(document, document->GetRootUID(), IID_ISPREADLIST);
+        if (list)
+            list->Insert(uid);
+        EnsureSpreadLayers(document, uid);
+        LayOutSpreads(document);
+        return uid;
+    });
 }
 
 UID NewPage(IDataBase* document, UID spread)
 {
     if (document == nullptr || document->GetClass(spread) != kSpreadBoss)
         return kInvalidUID;
-    document->BeginTransaction();
-    const UID uid = NewChild(document, kPageBoss, spread);
-    AppendToRoot<IPageList>(document, uid);
-    document->EndTransaction();
-    return uid;
+    return HostLayout::AddPage(document, spread, -1);
 }
 
 UID NewPageItem(IDataBase* document, UID parent)
 {
     if (document == nullptr)
         return kInvalidUID;
-    const ClassID parentClass = document->GetClass(parent);
-    if (parentClass != kSpreadBoss && parentClass != kSplineItemBoss)
+    if (IsA(document, parent, kSpreadBoss))
+        parent = HostLayout::GetSpreadLayer(document, parent, kInvalidUID, false);
+    if (parent == kInvalidUID || !IsItemParent(document, parent))
         return kInvalidUID;
-    document->BeginTransaction();
-    const UID uid = NewChild(document, kSplineItemBoss, parent);
-    document->EndTransaction();
-    return uid;
+    return InTransaction(document, [&] {
+        return NewFrameObject(document, parent, PMRect(0, 0, 100, 100), IGraphicFrameData::kUnassigned);
+    });
 }
 
 UID NewStory(IDataBase* document)
 {
     if (document == nullptr)
         return kInvalidUID;
-    document->BeginTransaction();
-    const UID uid = document->NewUID(kTextStoryBoss);
-    AppendToRoot<IStoryList>(document, uid);
-    document->EndTransaction();
-    return uid;
+    return InTransaction(document, [document] {
+        const UID uid = document->NewUID(kTextStoryBoss);
+        InterfacePtr<IStoryList> list(document, document->GetRootUID(), IID_ISTORYLIST);
+        if (list)
+            list->Insert(uid);
+        return uid;
+    });
 }
 
 }  // namespace HostLayout

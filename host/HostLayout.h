@@ -12,9 +12,11 @@ namespace HostLayout {
 
 // Appended to the document's spreads.
 UID NewSpread(IDataBase* document);
-// A child of the spread, appended to the document's pages.
+// A page of the spread (in its pages layer), appended to the document's
+// pages.
 UID NewPage(IDataBase* document, UID spread);
-// A child of a spread (or of a group item).
+// A rectangle below a spread (on its part of the active layer), a spread
+// layer or a group item.
 UID NewPageItem(IDataBase* document, UID parent);
 // Appended to the document's stories.
 UID NewStory(IDataBase* document);

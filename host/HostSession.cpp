@@ -2,6 +2,7 @@
 
 #include "HostDocumentFile.h"
 #include "HostLayout.h"
+#include "HostLayoutEdit.h"
 #include "HostSessionImpl.h"
 #include "IDocument.h"
 #include "ISession.h"
@@ -438,7 +439,7 @@ UIDRef HostSession::Impl::NewDocument(const PMString& name)
         title.AppendNumber(++untitledCount);
     }
     DocumentOf(document.get())->SetName(title);
-    HostLayout::NewPage(document.get(), HostLayout::NewSpread(document.get()));
+    HostLayout::SetUpNewDocument(document.get());
     // A new document has nothing to undo and nothing to save yet.
     document->GetUndoSteps().clear();
     document->SetUndoPosition(0);

@@ -1,11 +1,12 @@
 #pragma once
 
-// The least of a document's structure: its spreads, pages and stories, and
-// the parent and children of spreads, pages and page items. Layout
-// (geometry, layers, frames) and text are not modelled yet.
+// The skeleton of a document's structure: its spreads, pages and stories,
+// and the parent and children of spreads, pages and page items. The layout
+// (geometry, layers, frames) is in ILayout.h, the text in ITextModel.h.
 
 #include "HostClassIDs.h"
 #include "IPMUnknown.h"
+#include "PMString.h"
 
 #include <vector>
 
@@ -31,6 +32,14 @@ public:
 class IPageList : public IUIDListData {
 public:
     static constexpr PMIID kDefaultIID = IID_IPAGELIST;
+
+    // The page's number as the document's sections give it (in the
+    // section's numbering style), with the section's prefix in front when
+    // `includeSectionPrefix` is set and `numberOnly` is not; with
+    // `useSectionNumbering` false, the page's position (1-based) instead.
+    // `reserved` is not used. Empty for a page the list lacks.
+    void GetPageString(UID page, PMString* text, bool includeSectionPrefix, bool numberOnly, int32_t reserved,
+                       bool useSectionNumbering) const;
 };
 class IStoryList : public IUIDListData {
 public:

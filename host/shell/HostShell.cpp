@@ -1,6 +1,7 @@
 #include "HostShell.h"
 
 #include "HostDump.h"
+#include "HostStructure.h"
 #include "HostSession.h"
 #include "IDocument.h"
 #include "ISession.h"
@@ -98,6 +99,9 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step)
     case Step::kDump:
         std::fputs(HostDumpDocument(front.GetDataBase()).c_str(), stdout);
         return true;
+    case Step::kStructure:
+        std::fputs(HostDescribeStructure(front.GetDataBase()).c_str(), stdout);
+        return true;
     default:
         return false;
     }
@@ -107,11 +111,12 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step)
 
 const char* HostShellUsage()
 {
-    return "usage: ardo-host [options]\n"
+    return "usage: ardo-host [options] [DOCUMENT...]\n"
            "Loads the plug-ins (ArdoModel.so and ArdoUI.so beside the program unless told\n"
            "otherwise), registers their implementations and calls their Load, runs their\n"
            "start-up services, then does the steps below in the order given, and shuts\n"
            "down in order (shutdown services, documents closed, Unload, files unloaded).\n"
+           "Each DOCUMENT given is opened (as --open does), in its place among the steps.\n"
            "\n"
            "Plug-ins:\n"
            "  --plugin-dir DIR       take ArdoModel.so and ArdoUI.so from DIR\n"
@@ -126,6 +131,9 @@ const char* HostShellUsage()
            "  --save-as FILE         save the front document as FILE\n"
            "  --close                close the front document without saving\n"
            "  --dump                 print the front document's objects and persistent data\n"
+           "  --structure            print the front document's structure: layers, master\n"
+           "                         spreads and spreads with their pages, the page items on\n"
+           "                         each layer (kind, bounds, locks) and the stories\n"
            "  --list-implementations print the implementation ids each plug-in registered\n"
            "  --help                 print this text\n"
            "\n"
@@ -140,6 +148,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
     const std::vector<std::pair<std::string, Step::Kind>> plain = {{"--save", Step::kSave},
                                                                    {"--close", Step::kClose},
                                                                    {"--dump", Step::kDump},
+                                                                   {"--structure", Step::kStructure},
                                                                    {"--list-implementations", Step::kListImplementations}};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -170,6 +179,10 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
                     options.steps.push_back({kind, "", 0});
                     matched = true;
                 }
+            }
+            if (!matched && !arg.empty() && arg[0] != '-') {
+                options.steps.push_back({Step::kOpen, arg, 0});
+                matched = true;
             }
             if (!matched) {
                 error = "unknown argument " + arg;

@@ -13,7 +13,18 @@ struct HostShellOptions {
     bool help = false;
 
     struct Step {
-        enum Kind { kIdlePasses, kIdleFor, kNew, kOpen, kSave, kSaveAs, kClose, kDump, kListImplementations } kind;
+        enum Kind {
+            kIdlePasses,
+            kIdleFor,
+            kNew,
+            kOpen,
+            kSave,
+            kSaveAs,
+            kClose,
+            kDump,
+            kStructure,
+            kListImplementations
+        } kind;
         std::string argument;
         unsigned number = 0;
     };

@@ -11,6 +11,7 @@
 #include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "IIdleTask.h"
+#include "ILayout.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
@@ -116,7 +117,9 @@ TEST_F(HostCore, DocumentsHoldObjectsByUidWithTheirClass)
 
     InterfacePtr<IHierarchy> page(fPage, IID_IHIERARCHY);
     InterfacePtr<ISpreadList> spreads(document, IID_ISPREADLIST);
-    EXPECT_EQ(page->GetParentUID(), spreads->GetNth(0));
+    InterfacePtr<ISpread> spread(db, spreads->GetNth(0), IID_ISPREAD);
+    EXPECT_EQ(page->GetParentUID(), spread->GetPagesLayerUID());
+    EXPECT_EQ(spread->GetNthPageUID(0), fPage.GetUID());
     const UID item = HostLayout::NewPageItem(db, spreads->GetNth(0));
     EXPECT_EQ(db->GetClass(item), kSplineItemBoss);
     EXPECT_EQ(GetUIDRef(InterfacePtr<IHierarchy>(db, item, IID_IHIERARCHY)), UIDRef(db, item));

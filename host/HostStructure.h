@@ -1,0 +1,13 @@
+#pragma once
+
+// A readable listing of a document's structure, for the shell and for
+// tests: its layers, master spreads and spreads with their pages, the page
+// items on each spread layer (kind, UID, bounds in spread coordinates,
+// locks, hidden state, frame contents), and its stories with their frames
+// and text. The same document always gives the same text.
+
+#include <string>
+
+class IDataBase;
+
+std::string HostDescribeStructure(IDataBase* document);

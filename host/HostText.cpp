@@ -1,0 +1,762 @@
+// Stories: the text model with its strands and owned items, the frame list
+// that composes the text into the frames, the text commands and the text
+// utility.
+
+#include "HostLayoutInternal.h"
+#include "HostUtils.h"
+#include "ILayout.h"
+#include "IStyles.h"
+#include "ITextModel.h"
+
+#include <algorithm>
+#include <map>
+
+using namespace HostInternal;
+
+namespace {
+
+struct Run {
+    int32_t length = 0;
+    UID style;
+    AttributeBossList overrides;
+
+    bool SameAttributes(const Run& other) const { return style == other.style && overrides == other.overrides; }
+};
+
+// Runs covering the text, in order.
+class Runs {
+public:
+    Runs() { fRuns.push_back(Run{1, kInvalidUID, {}}); }
+
+    const std::vector<Run>& Get() const { return fRuns; }
+    int32_t Total() const
+    {
+        int32_t total = 0;
+        for (const Run& run : fRuns)
+            total += run.length;
+        return total;
+    }
+    // The run holding the index (the last run for the end), and its start.
+    size_t Locate(int32_t index, int32_t* start = nullptr) const
+    {
+        int32_t at = 0;
+        for (size_t i = 0; i < fRuns.size(); ++i) {
+            if (index < at + fRuns[i].length || i + 1 == fRuns.size()) {
+                if (start != nullptr)
+                    *start = at;
+                return i;
+            }
+            at += fRuns[i].length;
+        }
+        if (start != nullptr)
+            *start = 0;
+        return 0;
+    }
+    // Lengthens the run holding `index` by `count`.
+    void Grow(int32_t index, int32_t count) { fRuns[Locate(index)].length += count; }
+    void Erase(int32_t position, int32_t count)
+    {
+        Split(position);
+        Split(position + count);
+        int32_t at = 0;
+        std::vector<Run> kept;
+        for (Run& run : fRuns) {
+            if (at < position || at >= position + count)
+                kept.push_back(std::move(run));
+            at += run.length;
+        }
+        fRuns = std::move(kept);
+        Normalise();
+    }
+    // Changes every run of [start, end), split at both ends.
+    template <class F>
+    void Change(int32_t start, int32_t end, F&& change)
+    {
+        Split(start);
+        Split(end);
+        int32_t at = 0;
+        for (Run& run : fRuns) {
+            if (at >= start && at < end)
+                change(run);
+            at += run.length;
+        }
+        Normalise();
+    }
+    void Split(int32_t position)
+    {
+        int32_t start = 0;
+        const size_t index = Locate(position, &start);
+        if (position <= start || position >= start + fRuns[index].length)
+            return;
+        Run tail = fRuns[index];
+        tail.length = start + fRuns[index].length - position;
+        fRuns[index].length = position - start;
+        fRuns.insert(fRuns.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(tail));
+    }
+    void Normalise()
+    {
+        std::vector<Run> merged;
+        for (Run& run : fRuns) {
+            if (run.length <= 0)
+                continue;
+            if (!merged.empty() && merged.back().SameAttributes(run))
+                merged.back().length += run.length;
+            else
+                merged.push_back(std::move(run));
+        }
+        fRuns = std::move(merged);
+    }
+    void Reset(int32_t length)
+    {
+        fRuns.clear();
+        fRuns.push_back(Run{length, kInvalidUID, {}});
+    }
+    void Assign(std::vector<Run> runs)
+    {
+        fRuns = std::move(runs);
+        Normalise();
+    }
+
+    void ReadWrite(IPMStream* stream)
+    {
+        int32_t count = static_cast<int32_t>(fRuns.size());
+        stream->XferInt32(count);
+        if (stream->IsWriting()) {
+            for (Run& run : fRuns) {
+                stream->XferInt32(run.length);
+                XferUID(stream, run.style);
+                run.overrides.ReadWrite(stream);
+            }
+            return;
+        }
+        fRuns.clear();
+        for (int32_t i = 0; i < count && stream->GetStreamState() == IPMStream::kStreamStateGood; ++i) {
+            Run run;
+            stream->XferInt32(run.length);
+            XferUID(stream, run.style);
+            run.overrides.ReadWrite(stream);
+            fRuns.push_back(std::move(run));
+        }
+    }
+    void RemapUIDs(const HostUIDHolder::UIDMap& map)
+    {
+        for (Run& run : fRuns) {
+            run.style = run.style == kInvalidUID ? kInvalidUID : map(run.style);
+            run.overrides.RemapUIDs(map);
+        }
+        Normalise();
+    }
+
+private:
+    std::vector<Run> fRuns;
+};
+
+class TextModelImpl;
+
+// The view of one strand of a text model.
+class StrandView final : public IAttributeStrand {
+public:
+    StrandView(const TextModelImpl* owner, ClassID strand) : fOwner(owner), fStrand(strand) {}
+
+    IPMUnknown* QueryInterface(PMIID interfaceId) const override;
+    void AddRef() const override;
+    void Release() const override;
+
+    ClassID GetStrandClass() const override { return fStrand; }
+    int32_t GetRunCount() const override;
+    int32_t GetRunStart(int32_t index) const override;
+    int32_t GetRunLength(int32_t index) const override;
+    UID GetStyleUID(int32_t index, int32_t* runLength) const override;
+    AttributeBossList GetLocalOverrides(int32_t index, int32_t* runLength) const override;
+    IPMUnknown* QueryAttributeAt(int32_t index, ClassID attributeClass, PMIID interfaceId,
+                                 int32_t* runLength) const override;
+    int32_t FindAttribute(ClassID attributeClass, const IPMUnknown* value, int32_t start, int32_t end,
+                          int32_t* length) const override;
+
+private:
+    const Runs& TheRuns() const;
+    AttributeBossList EffectiveAttribute(int32_t index, ClassID attributeClass) const;
+    const TextModelImpl* fOwner;
+    ClassID fStrand;
+};
+
+// The attribute of a class in a style's chain (the style, then its
+// based-on styles), as a list of that one attribute; empty when none sets
+// it.
+AttributeBossList StyleAttribute(IDataBase* db, UID style, ClassID attributeClass)
+{
+    for (int guard = 0; guard < 32 && style != kInvalidUID; ++guard) {
+        InterfacePtr<ITextAttributes> attributes(db, style, IID_ITEXTATTRIBUTES);
+        if (!attributes)
+            break;
+        const AttributeBossList list = attributes->GetAttributes();
+        if (list.ContainsClass(attributeClass))
+            return list.Select(attributeClass);
+        InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
+        style = info ? info->GetBasedOn() : kInvalidUID;
+    }
+    return AttributeBossList();
+}
+
+class TextModelImpl final : public CPMUnknown<ITextModel>, public HostUIDHolder {
+public:
+    explicit TextModelImpl(IPMUnknown* boss)
+        : CPMUnknown(boss), fText(1, kTextChar_CR), fCharView(this, kCharAttrStrandBoss),
+          fParaView(this, kParaAttrStrandBoss)
+    {
+    }
+
+    int32_t TotalLength() const override { return static_cast<int32_t>(fText.size()); }
+    int32_t GetPrimaryStoryThreadSpan() const override { return TotalLength(); }
+    std::wstring CopyRange(int32_t start, int32_t length) const override
+    {
+        if (start < 0 || start >= TotalLength() || length <= 0)
+            return std::wstring();
+        return fText.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+    }
+    wchar_t GetChar(int32_t index) const override
+    {
+        return index >= 0 && index < TotalLength() ? fText[static_cast<size_t>(index)] : 0;
+    }
+    int32_t GetParagraphStart(int32_t index) const override
+    {
+        index = std::clamp(index, 0, TotalLength() - 1);
+        const auto found = index == 0 ? std::wstring::npos : fText.rfind(kTextChar_CR, static_cast<size_t>(index - 1));
+        return found == std::wstring::npos ? 0 : static_cast<int32_t>(found) + 1;
+    }
+    int32_t GetParagraphEnd(int32_t index) const override
+    {
+        index = std::clamp(index, 0, TotalLength() - 1);
+        return static_cast<int32_t>(fText.find(kTextChar_CR, static_cast<size_t>(index))) + 1;
+    }
+    IFrameList* QueryFrameList() const override
+    {
+        return static_cast<IFrameList*>(QueryInterface(IID_IFRAMELIST));
+    }
+    IAttributeStrand* QueryStrand(ClassID strand, PMIID interfaceId) const override
+    {
+        if (interfaceId != IID_IATTRIBUTESTRAND)
+            return nullptr;
+        const StrandView* view = strand == kCharAttrStrandBoss ? &fCharView
+                                 : strand == kParaAttrStrandBoss ? &fParaView
+                                                                 : nullptr;
+        if (view != nullptr)
+            view->AddRef();
+        return const_cast<StrandView*>(view);
+    }
+    OwnedItemDataList GetOwnedItems(int32_t start, int32_t end) const override
+    {
+        OwnedItemDataList items;
+        IDataBase* db = ::GetDataBase(this);
+        for (auto it = fOwned.lower_bound(start); it != fOwned.end() && it->first < end; ++it)
+            items.push_back({it->first, it->second, db != nullptr ? db->GetClass(it->second) : kInvalidClass});
+        return items;
+    }
+    UID GetOwnedItemAt(int32_t index) const override
+    {
+        auto it = fOwned.find(index);
+        return it == fOwned.end() ? kInvalidUID : it->second;
+    }
+    int32_t GetOwnedItemIndex(UID item) const override
+    {
+        for (const auto& [at, uid] : fOwned) {
+            if (uid == item)
+                return at;
+        }
+        return -1;
+    }
+
+    bool Insert(int32_t position, const std::wstring& text) override
+    {
+        if (position < 0 || position >= TotalLength() || text.empty())
+            return false;
+        PreDirty();
+        const auto count = static_cast<int32_t>(text.size());
+        fText.insert(static_cast<size_t>(position), text);
+        fChar.Grow(std::max(0, position - 1), count);
+        fPara.Grow(position, count);
+        ShiftOwned(position, count);
+        return true;
+    }
+    bool Delete(int32_t position, int32_t length) override
+    {
+        if (position < 0 || length <= 0 || position + length > TotalLength() - 1)
+            return false;
+        PreDirty();
+        std::vector<UID> gone;
+        for (auto it = fOwned.lower_bound(position); it != fOwned.end() && it->first < position + length;)
+            gone.push_back(it->second), it = fOwned.erase(it);
+        ShiftOwned(position + length, -length);
+        fText.erase(static_cast<size_t>(position), static_cast<size_t>(length));
+        fChar.Erase(position, length);
+        fPara.Erase(position, length);
+        NormaliseParagraphs();
+        for (UID item : gone)
+            DeleteTree(::GetDataBase(this), item);
+        return true;
+    }
+    bool Replace(int32_t position, int32_t length, const std::wstring& text) override
+    {
+        if (position < 0 || length < 0 || position + length > TotalLength() - 1)
+            return false;
+        if (length == 0)
+            return text.empty() || Insert(position, text);
+        const size_t runIndex = fChar.Locate(position);
+        const Run kept = fChar.Get()[runIndex];
+        if (!Delete(position, length))
+            return false;
+        if (text.empty())
+            return true;
+        Insert(position, text);
+        fChar.Change(position, position + static_cast<int32_t>(text.size()), [&kept](Run& run) {
+            run.style = kept.style;
+            run.overrides = kept.overrides;
+        });
+        return true;
+    }
+    bool InsertOwnedItem(int32_t position, wchar_t anchor, UID item) override
+    {
+        if (item == kInvalidUID || !Insert(position, std::wstring(1, anchor)))
+            return false;
+        fOwned[position] = item;
+        return true;
+    }
+    bool ApplyAttributes(int32_t start, int32_t length, const AttributeBossList& attributes, ClassID strand) override
+    {
+        return ChangeRuns(start, length, strand, [&attributes](Run& run) { run.overrides.ApplyAttributes(attributes); });
+    }
+    bool RemoveAttributes(int32_t start, int32_t length, const std::vector<ClassID>& classes, ClassID strand) override
+    {
+        return ChangeRuns(start, length, strand, [&classes](Run& run) {
+            for (ClassID c : classes)
+                run.overrides.ClearOverride(c);
+        });
+    }
+    bool ApplyStyle(int32_t start, int32_t length, UID style, ClassID strand) override
+    {
+        return ChangeRuns(start, length, strand, [style](Run& run) { run.style = style; });
+    }
+    bool ClearOverrides(int32_t start, int32_t length, ClassID strand) override
+    {
+        return ChangeRuns(start, length, strand, [](Run& run) { run.overrides.ClearAllOverrides(); });
+    }
+
+    const Runs& CharRuns() const { return fChar; }
+    const Runs& ParaRuns() const { return fPara; }
+
+    void ReadWrite(IPMStream* stream, ImplementationID)
+    {
+        std::u16string units;
+        if (stream->IsWriting())
+            units = HostUTF16FromWide(fText);
+        stream->XferUTF16(units);
+        if (stream->IsReading())
+            fText = HostWideFromUTF16(units);
+        fChar.ReadWrite(stream);
+        fPara.ReadWrite(stream);
+        int32_t count = static_cast<int32_t>(fOwned.size());
+        stream->XferInt32(count);
+        if (stream->IsWriting()) {
+            for (auto& [at, uid] : fOwned) {
+                int32_t position = at;
+                UID item = uid;
+                stream->XferInt32(position);
+                XferUID(stream, item);
+            }
+            return;
+        }
+        fOwned.clear();
+        for (int32_t i = 0; i < count && stream->GetStreamState() == IPMStream::kStreamStateGood; ++i) {
+            int32_t position = 0;
+            UID item;
+            stream->XferInt32(position);
+            XferUID(stream, item);
+            if (stream->GetStreamState() == IPMStream::kStreamStateGood)
+                fOwned[position] = item;
+        }
+        Repair();
+    }
+    void RemapUIDs(const UIDMap& map) override
+    {
+        fChar.RemapUIDs(map);
+        fPara.RemapUIDs(map);
+        std::map<int32_t, UID> owned;
+        for (const auto& [at, uid] : fOwned) {
+            const UID to = map(uid);
+            if (to != kInvalidUID)
+                owned[at] = to;
+        }
+        fOwned = std::move(owned);
+    }
+
+private:
+    template <class F>
+    bool ChangeRuns(int32_t start, int32_t length, ClassID strand, F&& change)
+    {
+        if (start < 0 || length < 0 || start + length > TotalLength())
+            return false;
+        if (strand != kCharAttrStrandBoss && strand != kParaAttrStrandBoss)
+            return false;
+        int32_t end = start + length;
+        if (strand == kParaAttrStrandBoss) {
+            start = GetParagraphStart(start);
+            end = GetParagraphEnd(std::max(start, end - 1));
+        }
+        if (end <= start)
+            return true;
+        PreDirty();
+        (strand == kCharAttrStrandBoss ? fChar : fPara).Change(start, end, change);
+        return true;
+    }
+
+    void ShiftOwned(int32_t from, int32_t by)
+    {
+        std::map<int32_t, UID> shifted;
+        for (const auto& [at, uid] : fOwned)
+            shifted[at >= from ? at + by : at] = uid;
+        fOwned = std::move(shifted);
+    }
+
+    // Every paragraph takes the attributes of its first character.
+    void NormaliseParagraphs()
+    {
+        std::vector<Run> runs;
+        for (int32_t start = 0; start < TotalLength();) {
+            const int32_t end = GetParagraphEnd(start);
+            Run run = fPara.Get()[fPara.Locate(start)];
+            run.length = end - start;
+            runs.push_back(std::move(run));
+            start = end;
+        }
+        fPara.Assign(std::move(runs));
+    }
+
+    // A damaged stream leaves a text model that still holds together.
+    void Repair()
+    {
+        if (fText.empty() || fText.back() != kTextChar_CR)
+            fText.push_back(kTextChar_CR);
+        if (fChar.Total() != TotalLength())
+            fChar.Reset(TotalLength());
+        if (fPara.Total() != TotalLength())
+            fPara.Reset(TotalLength());
+        else
+            NormaliseParagraphs();
+        std::erase_if(fOwned, [this](const auto& item) { return item.first < 0 || item.first >= TotalLength() - 1; });
+    }
+
+    std::wstring fText;
+    Runs fChar;
+    Runs fPara;
+    std::map<int32_t, UID> fOwned;
+    StrandView fCharView;
+    StrandView fParaView;
+};
+
+IPMUnknown* StrandView::QueryInterface(PMIID interfaceId) const
+{
+    if (interfaceId == IID_IATTRIBUTESTRAND) {
+        AddRef();
+        return const_cast<StrandView*>(this);
+    }
+    return fOwner->QueryInterface(interfaceId);
+}
+void StrandView::AddRef() const { fOwner->AddRef(); }
+void StrandView::Release() const { fOwner->Release(); }
+
+const Runs& StrandView::TheRuns() const
+{
+    return fStrand == kCharAttrStrandBoss ? fOwner->CharRuns() : fOwner->ParaRuns();
+}
+
+int32_t StrandView::GetRunCount() const { return static_cast<int32_t>(TheRuns().Get().size()); }
+
+int32_t StrandView::GetRunStart(int32_t index) const
+{
+    int32_t start = 0;
+    TheRuns().Locate(index, &start);
+    return start;
+}
+
+int32_t StrandView::GetRunLength(int32_t index) const
+{
+    int32_t start = 0;
+    const size_t run = TheRuns().Locate(index, &start);
+    return start + TheRuns().Get()[run].length - std::max(index, start);
+}
+
+UID StrandView::GetStyleUID(int32_t index, int32_t* runLength) const
+{
+    if (runLength != nullptr)
+        *runLength = GetRunLength(index);
+    const UID style = TheRuns().Get()[TheRuns().Locate(index)].style;
+    if (style == kInvalidUID && fStrand == kParaAttrStrandBoss)
+        return DefaultStyle(::GetDataBase(fOwner), 1);
+    return style;
+}
+
+AttributeBossList StrandView::GetLocalOverrides(int32_t index, int32_t* runLength) const
+{
+    if (runLength != nullptr)
+        *runLength = GetRunLength(index);
+    return TheRuns().Get()[TheRuns().Locate(index)].overrides;
+}
+
+AttributeBossList StrandView::EffectiveAttribute(int32_t index, ClassID attributeClass) const
+{
+    const Run& run = TheRuns().Get()[TheRuns().Locate(index)];
+    if (run.overrides.ContainsClass(attributeClass))
+        return run.overrides.Select(attributeClass);
+    AttributeBossList fromStyle = StyleAttribute(::GetDataBase(fOwner), GetStyleUID(index, nullptr), attributeClass);
+    if (!fromStyle.IsEmpty() || fStrand == kParaAttrStrandBoss)
+        return fromStyle;
+    // What the character strand does not set comes from the paragraph.
+    return StrandView(fOwner, kParaAttrStrandBoss).EffectiveAttribute(index, attributeClass);
+}
+
+IPMUnknown* StrandView::QueryAttributeAt(int32_t index, ClassID attributeClass, PMIID interfaceId,
+                                         int32_t* runLength) const
+{
+    if (runLength != nullptr)
+        *runLength = GetRunLength(index);
+    return EffectiveAttribute(index, attributeClass).QueryByClassID(attributeClass, interfaceId);
+}
+
+int32_t StrandView::FindAttribute(ClassID attributeClass, const IPMUnknown* value, int32_t start, int32_t end,
+                                  int32_t* length) const
+{
+    AttributeBossList wanted;
+    if (!wanted.ApplyAttribute(value) || wanted.GetClassN(0) != attributeClass)
+        return -1;
+    end = std::min(end, fOwner->TotalLength());
+    for (int32_t at = std::max(0, start); at < end;) {
+        const int32_t runLength = GetRunLength(at);
+        if (EffectiveAttribute(at, attributeClass) == wanted) {
+            if (length != nullptr)
+                *length = std::min(at + runLength, end) - at;
+            return at;
+        }
+        at += std::max(1, runLength);
+    }
+    return -1;
+}
+
+// ---- Frame list ----
+
+class FrameListImpl final : public CPMUnknown<IFrameList>, public HostUIDHolder {
+public:
+    using CPMUnknown::CPMUnknown;
+    UID GetTextModelUID() const override { return ::GetUID(this); }
+    int32_t GetFrameCount() const override { return static_cast<int32_t>(fColumns.size()); }
+    UID GetNthFrameUID(int32_t index) const override
+    {
+        return index >= 0 && static_cast<size_t>(index) < fColumns.size() ? fColumns[static_cast<size_t>(index)]
+                                                                           : kInvalidUID;
+    }
+    int32_t GetFrameIndex(UID column) const override
+    {
+        auto it = std::find(fColumns.begin(), fColumns.end(), column);
+        return it == fColumns.end() ? -1 : static_cast<int32_t>(it - fColumns.begin());
+    }
+    int32_t GetTextStart(int32_t index) const override { return Compose(index).first; }
+    int32_t GetTextSpan(int32_t index) const override { return Compose(index).second; }
+    bool IsOverset() const override
+    {
+        InterfacePtr<ITextModel> text(this, IID_ITEXTMODEL);
+        if (!text)
+            return false;
+        int64_t capacity = 0;
+        for (UID column : fColumns)
+            capacity += Capacity(column);
+        return text->TotalLength() - 1 > capacity;
+    }
+    void InsertColumns(const std::vector<UID>& columns, int32_t index) override
+    {
+        if (columns.empty())
+            return;
+        PreDirty();
+        const auto at = index < 0 || static_cast<size_t>(index) > fColumns.size() ? fColumns.end()
+                                                                                    : fColumns.begin() + index;
+        fColumns.insert(at, columns.begin(), columns.end());
+    }
+    void RemoveColumn(UID column) override
+    {
+        if (GetFrameIndex(column) < 0)
+            return;
+        PreDirty();
+        std::erase(fColumns, column);
+    }
+    void ReadWrite(IPMStream* stream, ImplementationID) { XferUIDVector(stream, fColumns); }
+    void RemapUIDs(const UIDMap& map) override { RemapList(fColumns, map); }
+
+private:
+    int32_t Capacity(UID column) const
+    {
+        InterfacePtr<ITextFrameColumn> data(::GetDataBase(this), column, IID_ITEXTFRAMECOLUMN);
+        return data ? data->GetCapacity() : 0;
+    }
+    // The start and span of the column at the index: the text fills the
+    // columns in order, each up to its capacity; the final return goes with
+    // the last character that fits.
+    std::pair<int32_t, int32_t> Compose(int32_t index) const
+    {
+        InterfacePtr<ITextModel> text(this, IID_ITEXTMODEL);
+        if (!text || index < 0 || static_cast<size_t>(index) >= fColumns.size())
+            return {0, 0};
+        int32_t start = 0;
+        int32_t remaining = text->TotalLength();
+        for (int32_t i = 0; i <= index; ++i) {
+            int32_t span = std::min(Capacity(fColumns[static_cast<size_t>(i)]), remaining);
+            if (remaining - span == 1)
+                ++span;
+            if (i == index)
+                return {start, span};
+            start += span;
+            remaining -= span;
+        }
+        return {start, 0};
+    }
+
+    std::vector<UID> fColumns;
+};
+
+// ---- Commands ----
+
+class TextModelCmdsImpl final : public CPMUnknown<ITextModelCmds> {
+public:
+    using CPMUnknown::CPMUnknown;
+    ICommand* InsertCmd(int32_t position, const std::wstring& text) const override
+    {
+        return Edit("Typing", [=](ITextModel* model) { return model->Insert(position, text); });
+    }
+    ICommand* DeleteCmd(int32_t position, int32_t length) const override
+    {
+        return Edit("Delete Text", [=](ITextModel* model) { return model->Delete(position, length); });
+    }
+    ICommand* ReplaceCmd(int32_t position, int32_t length, const std::wstring& text) const override
+    {
+        return Edit("Replace Text", [=](ITextModel* model) { return model->Replace(position, length, text); });
+    }
+    ICommand* ReplaceCmd(const std::vector<Replacement>& replacements) const override
+    {
+        auto sorted = replacements;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Replacement& a, const Replacement& b) { return a.position > b.position; });
+        return Edit("Replace Text", [sorted](ITextModel* model) {
+            for (const auto& item : sorted) {
+                if (!model->Replace(item.position, item.length, item.text))
+                    return false;
+            }
+            return true;
+        });
+    }
+    ICommand* ApplyCmd(int32_t start, int32_t length, const AttributeBossList& attributes,
+                       ClassID strand) const override
+    {
+        return Edit("Apply Attributes",
+                    [=](ITextModel* model) { return model->ApplyAttributes(start, length, attributes, strand); });
+    }
+    ICommand* RemoveAttributesCmd(int32_t start, int32_t length, const std::vector<ClassID>& classes,
+                                  ClassID strand) const override
+    {
+        return Edit("Remove Attributes",
+                    [=](ITextModel* model) { return model->RemoveAttributes(start, length, classes, strand); });
+    }
+    ICommand* ApplyStyleCmd(int32_t start, int32_t length, UID style, ClassID strand) const override
+    {
+        return Edit("Apply Style", [=](ITextModel* model) { return model->ApplyStyle(start, length, style, strand); });
+    }
+    ICommand* ClearOverridesCmd(int32_t start, int32_t length, ClassID strand) const override
+    {
+        return Edit("Clear Overrides",
+                    [=](ITextModel* model) { return model->ClearOverrides(start, length, strand); });
+    }
+    ICommand* InsertOwnedItemCmd(int32_t position, wchar_t anchor, UID item) const override
+    {
+        return Edit("Insert", [=](ITextModel* model) { return model->InsertOwnedItem(position, anchor, item); });
+    }
+
+private:
+    ICommand* Edit(const char* name, std::function<bool(ITextModel*)> edit) const
+    {
+        const UIDRef story = ::GetUIDRef(this);
+        return NewEditCommand(UIDList(story), PMString(name), [story, edit] {
+            InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
+            InterfacePtr<ILockData> lock(story, IID_ILOCKDATA);
+            if (!model) {
+                Fail("the story is gone");
+                return false;
+            }
+            if (lock && lock->IsLocked()) {
+                Fail("the story is locked");
+                return false;
+            }
+            if (!edit(model)) {
+                Fail("the text range is not in the story");
+                return false;
+            }
+            return true;
+        });
+    }
+};
+
+// ---- Text utility ----
+
+class TextUtilsImpl final : public CPMUnknown<ITextUtils> {
+public:
+    using CPMUnknown::CPMUnknown;
+    OwnedItemDataList GetOwnedItems(const UIDRef& story, int32_t start, int32_t end) const override
+    {
+        InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
+        return model ? model->GetOwnedItems(start, end) : OwnedItemDataList();
+    }
+    bool IsOverset(const IFrameList* frames) const override { return frames != nullptr && frames->IsOverset(); }
+    UIDRef GetFrameOfIndex(const UIDRef& story, int32_t index) const override
+    {
+        InterfacePtr<IFrameList> frames(story, IID_IFRAMELIST);
+        IDataBase* db = story.GetDataBase();
+        for (int32_t i = 0; frames && i < frames->GetFrameCount(); ++i) {
+            const int32_t start = frames->GetTextStart(i);
+            if (index >= start && index < start + frames->GetTextSpan(i))
+                return UIDRef(db, Parent(db, Parent(db, frames->GetNthFrameUID(i))));
+        }
+        return UIDRef::gNull;
+    }
+};
+
+// ---- Registration ----
+
+enum : uint32_t {
+    kTextModelImpl = 0x7F0280,
+    kFrameListImpl,
+    kTextModelCmdsImpl,
+    kTextUtilsImpl,
+};
+
+const ImplementationRecord kRecords[] = {
+    MakeImplementationRecord<TextModelImpl, ImplKind::kPersistent>(kTextModelImpl, "TextModelImpl"),
+    MakeImplementationRecord<FrameListImpl, ImplKind::kPersistent>(kFrameListImpl, "FrameListImpl"),
+    MakeImplementationRecord<TextModelCmdsImpl, ImplKind::kPlain>(kTextModelCmdsImpl, "TextModelCmdsImpl"),
+    MakeImplementationRecord<TextUtilsImpl, ImplKind::kPlain>(kTextUtilsImpl, "TextUtilsImpl"),
+};
+
+BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
+
+const PluginResources& Resources()
+{
+    static const PluginResources resources{
+        kHostPluginID,
+        "ArdoHost",
+        {},
+        {
+            {kTextStoryBoss,
+             {I(IID_ITEXTMODEL, kTextModelImpl), I(IID_IFRAMELIST, kFrameListImpl),
+              I(IID_ITEXTMODELCMDS, kTextModelCmdsImpl), I(IID_ILOCKDATA, kHostLockDataImpl)}},
+            {kUtilsBoss, {I(IID_ITEXTUTILS, kTextUtilsImpl)}},
+        }};
+    return resources;
+}
+
+}  // namespace
+
+void RegisterHostText(HostObjectModel& model) { RegisterHostPart(model, Resources(), kRecords, std::size(kRecords)); }

@@ -1,0 +1,249 @@
+#pragma once
+
+// Text: a story's text model with its attribute strands and owned items,
+// the frame list that threads its frames, the text commands, the text
+// utility, and the values of text attributes.
+//
+// A story's text always ends with a paragraph return (kTextChar_CR), which
+// counts in its length. The character strand and the paragraph strand hold
+// runs: each run is a style (its UID; kInvalidUID for no character style)
+// and an attribute list of local overrides. Paragraph runs cover whole
+// paragraphs. Owned items (inline objects, table frames, the plug-ins' own
+// kinds) sit at their anchor characters.
+//
+// Edits change the model only inside a command or transaction (undo keeps
+// the state before it). The commands of ITextModelCmds are the way for
+// callers; the editing calls of ITextModel are what those commands run.
+
+#include "AttributeBossList.h"
+#include "HostLayoutIDs.h"
+#include "IPMUnknown.h"
+#include "PMString.h"
+#include "UIDRef.h"
+
+#include <string>
+#include <vector>
+
+class ICommand;
+class IFrameList;
+class IAttributeStrand;
+
+struct OwnedItemData {
+    int32_t at = 0;  // index of the anchor character
+    UID uid;
+    ClassID classId;
+};
+using OwnedItemDataList = std::vector<OwnedItemData>;
+
+// A story (interface 0x202).
+class ITextModel : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTMODEL;
+
+    virtual int32_t TotalLength() const = 0;
+    // The length of the story's own text (the whole story here).
+    virtual int32_t GetPrimaryStoryThreadSpan() const = 0;
+    // The text of the range (clipped to the story).
+    virtual std::wstring CopyRange(int32_t start, int32_t length) const = 0;
+    // The character at the index, 0 outside the story.
+    virtual wchar_t GetChar(int32_t index) const = 0;
+    // The first index of the paragraph holding the index, and the index
+    // after its return.
+    virtual int32_t GetParagraphStart(int32_t index) const = 0;
+    virtual int32_t GetParagraphEnd(int32_t index) const = 0;
+
+    virtual IFrameList* QueryFrameList() const = 0;
+    // kCharAttrStrandBoss or kParaAttrStrandBoss; referenced.
+    virtual IAttributeStrand* QueryStrand(ClassID strand, PMIID interfaceId = IID_IATTRIBUTESTRAND) const = 0;
+
+    // The owned items whose anchors lie in [start, end), in text order.
+    virtual OwnedItemDataList GetOwnedItems(int32_t start, int32_t end) const = 0;
+    virtual UID GetOwnedItemAt(int32_t index) const = 0;
+    // The index of the owned item's anchor, -1 when the story lacks it.
+    virtual int32_t GetOwnedItemIndex(UID item) const = 0;
+
+    // Editing (inside a command or transaction). Indexes past the final
+    // return, or a range that would delete it, fail with false.
+    // Inserted text takes the character attributes of the character before
+    // it (of the first character at the start) and joins the paragraph it
+    // lands in.
+    virtual bool Insert(int32_t position, const std::wstring& text) = 0;
+    // Removes the range; owned items anchored in it are deleted with their
+    // objects.
+    virtual bool Delete(int32_t position, int32_t length) = 0;
+    virtual bool Replace(int32_t position, int32_t length, const std::wstring& text) = 0;
+    // Inserts the anchor character with the owned item at the position.
+    virtual bool InsertOwnedItem(int32_t position, wchar_t anchor, UID item) = 0;
+    // Applies the attributes as local overrides of the range's runs (the
+    // paragraph strand widens the range to whole paragraphs).
+    virtual bool ApplyAttributes(int32_t start, int32_t length, const AttributeBossList& attributes,
+                                 ClassID strand) = 0;
+    virtual bool RemoveAttributes(int32_t start, int32_t length, const std::vector<ClassID>& classes,
+                                  ClassID strand) = 0;
+    virtual bool ApplyStyle(int32_t start, int32_t length, UID style, ClassID strand) = 0;
+    // Removes every local override of the range.
+    virtual bool ClearOverrides(int32_t start, int32_t length, ClassID strand) = 0;
+};
+
+// The runs of one strand (interface 0x20A).
+class IAttributeStrand : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_IATTRIBUTESTRAND;
+    virtual ClassID GetStrandClass() const = 0;
+    virtual int32_t GetRunCount() const = 0;
+    // The run holding the index: its start and length.
+    virtual int32_t GetRunStart(int32_t index) const = 0;
+    // The characters from the index to the run's end.
+    virtual int32_t GetRunLength(int32_t index) const = 0;
+    virtual UID GetStyleUID(int32_t index, int32_t* runLength = nullptr) const = 0;
+    virtual AttributeBossList GetLocalOverrides(int32_t index, int32_t* runLength = nullptr) const = 0;
+    // The attribute of the class that applies at the index: the local
+    // override, else the style's (through its based-on chain), else the
+    // document's default style's; referenced, null when none sets it.
+    virtual IPMUnknown* QueryAttributeAt(int32_t index, ClassID attributeClass, PMIID interfaceId,
+                                         int32_t* runLength = nullptr) const = 0;
+    // The first index in [start, end) from which the run's attribute of
+    // the class equals the value exactly; -1 when none.
+    virtual int32_t FindAttribute(ClassID attributeClass, const IPMUnknown* value, int32_t start, int32_t end,
+                                  int32_t* length = nullptr) const = 0;
+};
+
+// The frames a story's text flows through (on the story): frame columns in
+// thread order, with the text each shows.
+class IFrameList : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_IFRAMELIST;
+    virtual UID GetTextModelUID() const = 0;
+    virtual int32_t GetFrameCount() const = 0;
+    virtual UID GetNthFrameUID(int32_t index) const = 0;
+    virtual int32_t GetFrameIndex(UID column) const = 0;
+    virtual int32_t GetTextStart(int32_t index) const = 0;
+    virtual int32_t GetTextSpan(int32_t index) const = 0;
+    // Text does not fit the frames (the final return excepted).
+    virtual bool IsOverset() const = 0;
+    // Threading (the multi-column item's columns, at an index; -1 appends).
+    virtual void InsertColumns(const std::vector<UID>& columns, int32_t index) = 0;
+    virtual void RemoveColumn(UID column) = 0;
+};
+
+// Text commands of a story (interface 0x2FE). Each answers a new command,
+// referenced, to process (CmdUtils::ProcessCommand); it fails when the
+// story is locked or the range is not in the story.
+class ITextModelCmds : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTMODELCMDS;
+    virtual ICommand* InsertCmd(int32_t position, const std::wstring& text) const = 0;
+    virtual ICommand* DeleteCmd(int32_t position, int32_t length) const = 0;
+    virtual ICommand* ReplaceCmd(int32_t position, int32_t length, const std::wstring& text) const = 0;
+    // Several replacements at once, applied from the last to the first
+    // (each range as the text was before the command).
+    struct Replacement {
+        int32_t position;
+        int32_t length;
+        std::wstring text;
+    };
+    virtual ICommand* ReplaceCmd(const std::vector<Replacement>& replacements) const = 0;
+    virtual ICommand* ApplyCmd(int32_t start, int32_t length, const AttributeBossList& attributes,
+                               ClassID strand) const = 0;
+    virtual ICommand* RemoveAttributesCmd(int32_t start, int32_t length, const std::vector<ClassID>& classes,
+                                          ClassID strand) const = 0;
+    virtual ICommand* ApplyStyleCmd(int32_t start, int32_t length, UID style, ClassID strand) const = 0;
+    virtual ICommand* ClearOverridesCmd(int32_t start, int32_t length, ClassID strand) const = 0;
+    virtual ICommand* InsertOwnedItemCmd(int32_t position, wchar_t anchor, UID item) const = 0;
+};
+
+// Text utilities (interface 0x28A).
+class ITextUtils : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTUTILS;
+    virtual OwnedItemDataList GetOwnedItems(const UIDRef& story, int32_t start, int32_t end) const = 0;
+    virtual bool IsOverset(const IFrameList* frames) const = 0;
+    // The text frame (spline item) whose column shows the index, the null
+    // reference when the text is overset there.
+    virtual UIDRef GetFrameOfIndex(const UIDRef& story, int32_t index) const = 0;
+};
+
+// ---- Values of text attributes ----
+
+class ITextAttrUID : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRUID;
+    virtual UID Get() const = 0;
+    virtual void Set(UID value) = 0;
+};
+
+class ITextAttrRealNumber : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRREAL;
+    virtual PMReal Get() const = 0;
+    virtual void Set(PMReal value) = 0;
+};
+
+class ITextAttrInt32 : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRINT;
+    virtual int32_t Get() const = 0;
+    virtual void Set(int32_t value) = 0;
+};
+
+class ITextAttrPair : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRPAIR;
+    virtual int32_t GetFirst() const = 0;
+    virtual int32_t GetSecond() const = 0;
+    virtual void Set(int32_t first, int32_t second) = 0;
+};
+
+class ITextAttrBoolean : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRBOOL;
+    virtual bool Get() const = 0;
+    virtual void Set(bool value) = 0;
+};
+
+class ITextAttrString : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRSTRING;
+    virtual PMString Get() const = 0;
+    virtual void Set(const PMString& value) = 0;
+};
+
+// The host's text attribute classes (each with one value interface of the
+// kind named).
+namespace HostTextAttr {
+inline constexpr ClassID kFontFamily{0x1B2B};      // UID of a font family
+inline constexpr ClassID kFontStyle{0x1B02};       // string
+inline constexpr ClassID kPointSize{0x1B03};       // real
+inline constexpr ClassID kAutoLeading{0x1B1A};     // bool
+inline constexpr ClassID kLeading{0x1B1B};         // real
+inline constexpr ClassID kKerningMethod{0x1B07};   // int (class id)
+inline constexpr ClassID kTracking{0x1B0B};        // real
+inline constexpr ClassID kCapitalization{0x1B11};  // int
+inline constexpr ClassID kPosition{0x1B3C};        // int
+inline constexpr ClassID kUnderline{0x1B2A};       // int
+inline constexpr ClassID kLigatures{0x1B08};       // bool
+inline constexpr ClassID kNoBreak{0x1B24};         // bool
+inline constexpr ClassID kStrikethrough{0x1B3D};   // bool
+inline constexpr ClassID kHorizontalScale{0x1B06}; // real
+inline constexpr ClassID kVerticalScale{0x1B15};   // real
+inline constexpr ClassID kBaselineShift{0x1B10};   // real
+inline constexpr ClassID kSkewAngle{0x1B4B};       // real
+inline constexpr ClassID kLanguage{0x1B1D};        // UID
+inline constexpr ClassID kFillColor{0x1B01};       // UID of a swatch
+inline constexpr ClassID kFillTint{0x1B42};        // real
+inline constexpr ClassID kAlignment{0x1B7E};       // int
+inline constexpr ClassID kLeftIndent{0x1B16};      // real
+inline constexpr ClassID kRightIndent{0x1B17};     // real
+inline constexpr ClassID kFirstLineIndent{0x1B18}; // real
+inline constexpr ClassID kSpaceBefore{0x1B26};     // real
+inline constexpr ClassID kSpaceAfter{0x1B27};      // real
+inline constexpr ClassID kListLevel{0x1A418};      // int
+}  // namespace HostTextAttr
+
+// A new attribute of a host class with its value; referenced as
+// IPMUnknown, null for a class of another value kind.
+IPMUnknown* HostNewRealAttribute(ClassID attributeClass, PMReal value);
+IPMUnknown* HostNewIntAttribute(ClassID attributeClass, int32_t value);
+IPMUnknown* HostNewBoolAttribute(ClassID attributeClass, bool value);
+IPMUnknown* HostNewUIDAttribute(ClassID attributeClass, UID value);
+IPMUnknown* HostNewStringAttribute(ClassID attributeClass, const PMString& value);

@@ -1,0 +1,602 @@
+// The stand-in host's layout, text, tables, clipboard, selection and PDF
+// export, through the host's own API.
+
+#include "HostLayoutFixture.h"
+
+#include "CPMUnknown.h"
+#include "HostDump.h"
+#include "HostStructure.h"
+#include "IBlackBoxData.h"
+#include "IClipboard.h"
+#include "ICommandData.h"
+#include "ILayoutUtils.h"
+#include "IPDFExport.h"
+#include "IPMStream.h"
+#include "IStyles.h"
+#include "ITableModel.h"
+#include "TestSupport.h"
+
+#include <mupdf/fitz.h>
+
+using ardotest::TempDir;
+
+namespace {
+
+// A plug-in's own text attribute: one int32, compared exactly.
+constexpr ClassID kTestTagAttr{0x7E1100};
+constexpr PMIID IID_ITESTTAGVALUE{0x7E1001};
+
+class ITestTagValue : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITESTTAGVALUE;
+    virtual int32_t Get() const = 0;
+    virtual void Set(int32_t value) = 0;
+};
+
+class TestTagValue final : public CPMUnknown<ITestTagValue> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int32_t Get() const override { return fValue; }
+    void Set(int32_t value) override
+    {
+        PreDirty();
+        fValue = value;
+    }
+    void ReadWrite(IPMStream* stream, ImplementationID) { stream->XferInt32(fValue); }
+
+private:
+    int32_t fValue = 0;
+};
+
+ImplementationRecord gTagRecord = MakeImplementationRecord<TestTagValue, ImplKind::kPersistent>(0x7E1200, "TestTagValue");
+
+const PluginResources& TagResources()
+{
+    static const PluginResources resources{
+        PluginID(0x7E1000),
+        "TestAttributes",
+        {{kTestTagAttr, kInvalidClass, {{IID_ITESTTAGVALUE, ImplementationID(0x7E1200)}}, "kTestTagAttr"}},
+        {}};
+    return resources;
+}
+
+InterfacePtr<IPMUnknown> Tag(int32_t value)
+{
+    auto* tag = static_cast<ITestTagValue*>(CreateObject(kTestTagAttr, IID_ITESTTAGVALUE));
+    tag->Set(value);
+    return InterfacePtr<IPMUnknown>(tag);
+}
+
+AttributeBossList List(std::initializer_list<IPMUnknown*> attributes)
+{
+    AttributeBossList list;
+    for (IPMUnknown* attribute : attributes) {
+        InterfacePtr<IPMUnknown> held(attribute);
+        list.ApplyAttribute(held);
+    }
+    return list;
+}
+
+PMReal PointSize(IAttributeStrand* strand, int32_t index)
+{
+    InterfacePtr<ITextAttrRealNumber> size(static_cast<ITextAttrRealNumber*>(
+        strand->QueryAttributeAt(index, HostTextAttr::kPointSize, IID_ITEXTATTRREAL)));
+    return size ? size->Get() : -1;
+}
+
+ErrorCode Process(ICommand* command)
+{
+    InterfacePtr<ICommand> held(command);
+    const ErrorCode result = CmdUtils::ProcessCommand(held);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    return result;
+}
+
+}  // namespace
+
+TEST_F(HostLayoutTest, NewDocumentsHaveTheirLayerMasterAndPagesWithSidesAndNames)
+{
+    IDataBase* db = NewDocument();
+    InterfacePtr<ILayerList> layers(Root(db), IID_ILAYERLIST);
+    ASSERT_EQ(layers->GetCount(), 1);
+    EXPECT_EQ(InterfacePtr<IDocumentLayer>(layers->QueryLayer(0))->GetName(), PMString("Layer 1"));
+    InterfacePtr<IMasterSpreadList> masters(Root(db), IID_IMASTERSPREADLIST);
+    ASSERT_EQ(masters->GetMasterSpreadCount(), 1);
+    EXPECT_EQ(masters->FindMasterSpread(PMString("A-Master")), masters->GetNthMasterSpreadUID(0));
+
+    const UID second = HostLayout::NewSpread(db);
+    HostLayout::AddPage(db, second);
+    HostLayout::AddPage(db, second);
+    Utils<IPageUtils> pages;
+    // Facing pages: the first page is a right page alone on its side of the
+    // binding; master pages go left, right.
+    std::vector<int32_t> sides;
+    for (int32_t i = 0; i < 3; ++i)
+        sides.push_back(pages->GetPageSide(UIDRef(db, Page(db, i))));
+    EXPECT_EQ(sides, (std::vector<int32_t>{2, 0, 2}));
+    InterfacePtr<ISpread> master(db, masters->GetNthMasterSpreadUID(0), IID_ISPREAD);
+    EXPECT_EQ(pages->GetPageSide(UIDRef(db, master->GetNthPageUID(0))), 0);
+    EXPECT_TRUE(pages->IsMasterPage(UIDRef(db, master->GetNthPageUID(0))));
+    EXPECT_EQ(SpreadBounds(db, Page(db, 0)), PMRect(0, -396, 612, 396));
+    EXPECT_EQ(SpreadBounds(db, Page(db, 1)), PMRect(-612, -396, 0, 396));
+    EXPECT_EQ(SpreadBounds(db, Page(db, 2)), PMRect(0, -396, 612, 396));
+
+    // Sections: from the second page on, lower-case roman numbers with a
+    // prefix.
+    InterfacePtr<ISectionList> sections(Root(db), IID_ISECTIONLIST);
+    db->BeginTransaction();
+    sections->SetSection({Page(db, 1), 1, ISectionList::kLowerRoman, PMString("A-"), true});
+    db->EndTransaction();
+    InterfacePtr<IPageList> list(Root(db), IID_IPAGELIST);
+    struct Case {
+        int32_t page;
+        bool prefix, numberOnly, sectionNumbers;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, true, false, true, "1"}, Case{1, true, false, true, "A-i"},
+                          Case{2, true, false, true, "A-ii"}, Case{2, false, true, true, "ii"},
+                          Case{2, true, false, false, "3"}}) {
+        PMString text;
+        list->GetPageString(Page(db, c.page), &text, c.prefix, c.numberOnly, 0, c.sectionNumbers);
+        EXPECT_EQ(text, PMString(c.expected)) << c.page;
+    }
+
+    InterfacePtr<IPageSetupPrefs> setup(Root(db), IID_IPAGESETUPPREFS);
+    db->BeginTransaction();
+    setup->SetFacingPages(false);
+    db->EndTransaction();
+    EXPECT_EQ(pages->GetPageSide(UIDRef(db, Page(db, 1))), 1);
+}
+
+TEST_F(HostLayoutTest, TextFramesHaveColumnsThreadsAndOverset)
+{
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const UID frame = HostLayout::NewTextFrame(db, layer, PMRect(0, 0, 412, 100), 2);
+    ASSERT_NE(frame, kInvalidUID);
+    Utils<IPageItemTypeUtils> types;
+    EXPECT_TRUE(types->IsTextFrame(UIDRef(db, frame)));
+    EXPECT_TRUE(types->IsTextFrame(InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY).get()));
+    const UID story = HostLayout::GetStoryOfFrame(db, frame);
+    InterfacePtr<IFrameList> frames(db, story, IID_IFRAMELIST);
+    ASSERT_EQ(frames->GetFrameCount(), 2);
+    EXPECT_EQ(SpreadBounds(db, frames->GetNthFrameUID(0)), PMRect(0, 0, 200, 100));
+    EXPECT_EQ(SpreadBounds(db, frames->GetNthFrameUID(1)), PMRect(212, 0, 412, 100));
+
+    // 33 characters on each of 6 lines fit a column.
+    InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+    db->BeginTransaction();
+    text->Insert(0, std::wstring(300, L'x'));
+    db->EndTransaction();
+    EXPECT_EQ(frames->GetTextSpan(0), 198);
+    EXPECT_EQ(frames->GetTextStart(1), 198);
+    EXPECT_EQ(frames->GetTextSpan(1), 103);
+    EXPECT_FALSE(frames->IsOverset());
+    db->BeginTransaction();
+    text->Insert(0, std::wstring(100, L'y'));
+    db->EndTransaction();
+    EXPECT_TRUE(frames->IsOverset());
+
+    // A second frame threaded after it takes the rest; its own story goes.
+    const UID next = HostLayout::NewTextFrame(db, layer, PMRect(0, 200, 200, 300), 1, L"tail");
+    const UID nextStory = HostLayout::GetStoryOfFrame(db, next);
+    ASSERT_TRUE(HostLayout::ThreadFrames(db, frame, next));
+    EXPECT_FALSE(db->IsValidUID(nextStory));
+    EXPECT_EQ(HostLayout::GetStoryOfFrame(db, next), story);
+    EXPECT_EQ(frames->GetFrameCount(), 3);
+    EXPECT_FALSE(frames->IsOverset());
+    EXPECT_EQ(Text(db, story).substr(400), L"\rtail\r");
+    InterfacePtr<IStoryList> stories(Root(db), IID_ISTORYLIST);
+    EXPECT_EQ(stories->Count(), 1);
+
+    ASSERT_TRUE(HostLayout::SetColumns(db, frame, 3, 11));
+    EXPECT_EQ(frames->GetFrameCount(), 4);
+    EXPECT_EQ(SpreadBounds(db, frames->GetNthFrameUID(2)), PMRect(282, 0, 412, 100));
+}
+
+TEST_F(HostLayoutTest, AttributeRunsSplitAndMergeAndCustomAttributesTakePart)
+{
+    std::string error;
+    ASSERT_TRUE(fSession->RegisterModule(&TagResources(), &gTagRecord, error)) << error;
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 300, 300), 1,
+                                               L"Hello world\rSecond");
+    InterfacePtr<ITextModel> text(db, HostLayout::GetStoryOfFrame(db, frame), IID_ITEXTMODEL);
+    InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+    InterfacePtr<IAttributeStrand> paras(text->QueryStrand(kParaAttrStrandBoss));
+    EXPECT_EQ(PointSize(chars, 3), 12);  // from [Basic Paragraph]
+
+    db->BeginTransaction();
+    text->ApplyAttributes(0, 5, List({HostNewRealAttribute(HostTextAttr::kPointSize, 20)}), kCharAttrStrandBoss);
+    db->EndTransaction();
+    EXPECT_EQ(chars->GetRunLength(0), 5);
+    EXPECT_EQ(PointSize(chars, 4), 20);
+    EXPECT_EQ(PointSize(chars, 5), 12);
+    db->BeginTransaction();
+    text->ApplyAttributes(5, 6, List({HostNewRealAttribute(HostTextAttr::kPointSize, 20)}), kCharAttrStrandBoss);
+    db->EndTransaction();
+    EXPECT_EQ(chars->GetRunLength(0), 11);  // equal neighbours merged
+
+    // Typed text takes the attributes before it; a paragraph attribute
+    // covers the whole paragraph.
+    db->BeginTransaction();
+    text->Insert(11, L"!");
+    text->ApplyAttributes(14, 1, List({HostNewIntAttribute(HostTextAttr::kAlignment, 2)}), kParaAttrStrandBoss);
+    db->EndTransaction();
+    EXPECT_EQ(PointSize(chars, 11), 20);
+    EXPECT_EQ(paras->GetRunStart(15), 13);
+    EXPECT_EQ(paras->GetRunLength(13), 7);
+    EXPECT_TRUE(paras->GetLocalOverrides(0).IsEmpty());
+
+    // Custom attributes: runs with different values stay apart, and the
+    // exact-match search finds only the equal value.
+    db->BeginTransaction();
+    text->ApplyAttributes(0, 2, List({Tag(7).forget()}), kCharAttrStrandBoss);
+    text->ApplyAttributes(2, 2, List({Tag(8).forget()}), kCharAttrStrandBoss);
+    db->EndTransaction();
+    EXPECT_EQ(chars->GetRunLength(0), 2);
+    int32_t length = 0;
+    EXPECT_EQ(chars->FindAttribute(kTestTagAttr, Tag(8), 0, text->TotalLength(), &length), 2);
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(chars->FindAttribute(kTestTagAttr, Tag(9), 0, text->TotalLength()), -1);
+
+    // Deleting a return joins the paragraphs with the first one's
+    // attributes.
+    db->BeginTransaction();
+    text->Delete(12, 1);
+    db->EndTransaction();
+    EXPECT_EQ(paras->GetRunLength(0), text->TotalLength());
+    EXPECT_EQ(Text(db, HostLayout::GetStoryOfFrame(db, frame)), L"Hello world!Second\r");
+}
+
+TEST_F(HostLayoutTest, UndoAfterATextEditAndAfterAMoveRestoresThePreviousState)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(10, 10, 200, 100), 1, L"abc");
+    const UID story = HostLayout::GetStoryOfFrame(db, frame);
+    InterfacePtr<ITextModelCmds> commands(db, story, IID_ITEXTMODELCMDS);
+    const int32_t level = fUndo->GetUndoLevel(db);
+
+    ASSERT_EQ(Process(commands->InsertCmd(1, L"XY")), kSuccess);
+    ASSERT_EQ(Process(commands->ApplyCmd(0, 3, List({HostNewRealAttribute(HostTextAttr::kPointSize, 30)}),
+                                         kCharAttrStrandBoss)),
+              kSuccess);
+    EXPECT_EQ(Text(db, story), L"aXYbc\r");
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+    InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+    EXPECT_EQ(PointSize(chars, 0), 12);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(Text(db, story), L"abc\r");
+    EXPECT_EQ(fUndo->GetUndoLevel(db), level);
+    ASSERT_EQ(fUndo->Redo(db), kSuccess);
+    EXPECT_EQ(Text(db, story), L"aXYbc\r");
+
+    // A move is one step; undo puts the frame back.
+    Utils<IMoveUtils> move;
+    ASSERT_EQ(move->MoveItems(UIDList(UIDRef(db, frame)), PMPoint(5, -5)), kSuccess);
+    EXPECT_EQ(SpreadBounds(db, frame), PMRect(15, 5, 205, 95));
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(SpreadBounds(db, frame), PMRect(10, 10, 200, 100));
+
+    // A locked story refuses edits; a locked item refuses moves.
+    InterfacePtr<ILockData> storyLock(db, story, IID_ILOCKDATA);
+    db->BeginTransaction();
+    storyLock->SetInsertLock(true);
+    db->EndTransaction();
+    EXPECT_NE(Process(commands->DeleteCmd(0, 1)), kSuccess);
+    EXPECT_EQ(Text(db, story), L"aXYbc\r");
+    Utils<ILockUtils> locks;
+    ASSERT_EQ(locks->Lock(UIDList(UIDRef(db, frame))), kSuccess);
+    EXPECT_NE(move->MoveItems(UIDList(UIDRef(db, frame)), PMPoint(1, 1)), kSuccess);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_EQ(SpreadBounds(db, frame), PMRect(10, 10, 200, 100));
+}
+
+TEST_F(HostLayoutTest, GroupsAndInlinesFollowTheirParentsAndAnchors)
+{
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const UID first = HostLayout::NewRectangle(db, layer, PMRect(0, 0, 10, 10));
+    const UID second = HostLayout::NewGraphicFrame(db, layer, PMRect(20, 20, 40, 30), PMString("/img/a.png"));
+    const UID group = HostLayout::NewGroup(db, {first, second});
+    ASSERT_NE(group, kInvalidUID);
+    EXPECT_EQ(SpreadBounds(db, group), PMRect(0, 0, 40, 30));
+    Utils<IPageItemTypeUtils> types;
+    EXPECT_TRUE(types->IsGroup(UIDRef(db, group)));
+    EXPECT_TRUE(types->UsesOuterGroup(UIDRef(db, second)));
+    EXPECT_TRUE(types->IsSpreadLevelItem(UIDRef(db, group)));
+    EXPECT_FALSE(types->IsSpreadLevelItem(UIDRef(db, second)));
+    EXPECT_TRUE(types->IsGraphicFrame(UIDRef(db, second)));
+    ASSERT_EQ(Utils<IMoveUtils>()->MoveItems(UIDList(UIDRef(db, group)), PMPoint(100, 0)), kSuccess);
+    EXPECT_EQ(SpreadBounds(db, second), PMRect(120, 20, 140, 30));
+
+    // An inline frame sits at its column's origin plus its offset and goes
+    // with its anchor character.
+    const UID frame = HostLayout::NewTextFrame(db, layer, PMRect(300, 100, 500, 300), 1, L"ab");
+    const UID story = HostLayout::GetStoryOfFrame(db, frame);
+    const UID inlineFrame = HostLayout::NewInlineFrame(db, story, 1, PMRect(0, 0, 20, 10), true);
+    ASSERT_NE(inlineFrame, kInvalidUID);
+    UIDRef holder;
+    EXPECT_TRUE(Utils<IInlineUtils>()->IsInline(UIDRef(db, inlineFrame), &holder));
+    EXPECT_EQ(holder, UIDRef(db, frame));
+    EXPECT_TRUE(types->IsAnchored(UIDRef(db, inlineFrame)));
+    EXPECT_TRUE(types->IsSpreadLevelItem(UIDRef(db, inlineFrame)));
+    EXPECT_EQ(SpreadBounds(db, inlineFrame), PMRect(300, 100, 320, 110));
+    EXPECT_EQ(Utils<IPageUtils>()->GetOwnerPageUID(InterfacePtr<IHierarchy>(db, inlineFrame, IID_IHIERARCHY)),
+              Page(db));
+    InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+    const UID holderObject = text->GetOwnedItemAt(1);
+    EXPECT_EQ(db->GetClass(holderObject), kInlineBoss);
+    db->BeginTransaction();
+    text->Delete(1, 1);
+    db->EndTransaction();
+    EXPECT_FALSE(db->IsValidUID(inlineFrame));
+    EXPECT_FALSE(db->IsValidUID(holderObject));
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_TRUE(db->IsValidUID(inlineFrame));
+    EXPECT_EQ(InterfacePtr<ITextModel>(db, story, IID_ITEXTMODEL)->GetOwnedItemIndex(holderObject), 1);
+}
+
+TEST_F(HostLayoutTest, TablesMergeCellsAndKeepTheirText)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 400, 400), 1, L"T");
+    const UID story = HostLayout::GetStoryOfFrame(db, frame);
+    const UID model = HostLayout::NewTable(db, story, 0, 2, 3);
+    ASSERT_NE(model, kInvalidUID);
+    InterfacePtr<ITableModel> table(db, model, IID_ITABLEMODEL);
+    InterfacePtr<ITableTextContainer> cells(db, model, IID_ITABLETEXTCONTAINER);
+    InterfacePtr<ITextModel> cellText(db, table->GetTableTextModelUID(), IID_ITEXTMODEL);
+    EXPECT_EQ(table->GetCellAnchors().size(), 6u);
+    auto write = [&](GridAddress cell, const wchar_t* value) {
+        int32_t start = 0, end = 0;
+        ASSERT_TRUE(cells->GetCellTextRange(cell, start, end));
+        db->BeginTransaction();
+        cellText->Insert(end - 1, value);
+        db->EndTransaction();
+    };
+    auto read = [&](GridAddress cell) {
+        int32_t start = 0, end = 0;
+        return cells->GetCellTextRange(cell, start, end) ? cellText->CopyRange(start, end - start - 1) : L"?";
+    };
+    write({0, 0}, L"a");
+    write({0, 1}, L"b");
+    write({1, 2}, L"f");
+    EXPECT_EQ(read({0, 1}), L"b");
+
+    db->BeginTransaction();
+    EXPECT_FALSE(table->MergeCells({0, 0, 1, 4}));  // outside the table
+    EXPECT_TRUE(table->MergeCells({0, 0, 1, 2}));
+    EXPECT_FALSE(table->MergeCells({0, 1, 2, 3}));  // cuts the merged cell
+    db->EndTransaction();
+    EXPECT_EQ(read({0, 0}), L"a\rb");
+    EXPECT_EQ(table->GetCellSpan({0, 0}), (GridSpan{1, 2}));
+    EXPECT_EQ(table->GetCellAnchor({0, 1}), (GridAddress{0, 0}));
+    EXPECT_EQ(table->GetCellAnchors().size(), 5u);
+    EXPECT_EQ(read({1, 2}), L"f");
+
+    db->BeginTransaction();
+    EXPECT_TRUE(table->InsertRows(1, 1, 15));
+    db->EndTransaction();
+    EXPECT_EQ(table->GetTotalRows(), 3);
+    EXPECT_EQ(read({1, 0}), L"");
+    EXPECT_EQ(read({2, 2}), L"f");
+    EXPECT_EQ(table->GetCellBounds({2, 2}), PMRect(120, 35, 180, 55));
+
+    // The table goes with its anchor character.
+    InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+    db->BeginTransaction();
+    text->Delete(0, 1);
+    db->EndTransaction();
+    EXPECT_FALSE(db->IsValidUID(model));
+}
+
+TEST_F(HostLayoutTest, DocumentsSaveAndReopenWithTheirLayoutTextAndTables)
+{
+    TempDir dir;
+    IDataBase* db = NewDocument();
+    const UID layerB = HostLayout::NewLayer(db, PMString("B"));
+    ASSERT_NE(layerB, kInvalidUID);
+    const UID spread = Spread(db);
+    HostLayout::AddPage(db, spread);
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, spread, "Layer 1"), PMRect(10, 10, 300, 200), 2,
+                                               L"Title\rBody text");
+    const UID story = HostLayout::GetStoryOfFrame(db, frame);
+    HostLayout::NewInlineFrame(db, story, 3, PMRect(0, 0, 5, 5));
+    HostLayout::NewTable(db, story, 8, 2, 2);
+    HostLayout::NewGuide(db, LayerOn(db, spread, "B", true), false, 100);
+    const UID rect = HostLayout::NewRectangle(db, LayerOn(db, spread, "B"), PMRect(-100, 0, -50, 50));
+    Utils<ILockUtils>()->Lock(UIDList(UIDRef(db, rect)));
+    const UID group = HostLayout::NewStyleGroup(db, 1, kInvalidUID, PMString("Heads"));
+    const UID style = HostLayout::NewStyle(db, 1, group, PMString("Title"), kInvalidUID,
+                                           List({HostNewRealAttribute(HostTextAttr::kPointSize, 24)}));
+    InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+    db->BeginTransaction();
+    text->ApplyStyle(0, 1, style, kParaAttrStrandBoss);
+    db->EndTransaction();
+
+    const std::string path = dir / "fixture.indd";
+    ASSERT_EQ(fFiles->SaveAs(Root(db), path), kSuccess);
+    const std::string before = HostDescribeStructure(db);
+    EXPECT_NE(before.find("text frame"), std::string::npos) << before;
+    EXPECT_NE(before.find("table 2 x 2"), std::string::npos) << before;
+    EXPECT_NE(before.find("guide"), std::string::npos) << before;
+    ASSERT_EQ(fFiles->Close(Root(db)), kSuccess);
+
+    IDataBase* reopened = fFiles->Open(path).GetDataBase();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(HostDescribeStructure(reopened), before);
+    InterfacePtr<ITextModel> again(reopened, story, IID_ITEXTMODEL);
+    InterfacePtr<IAttributeStrand> chars(again->QueryStrand(kCharAttrStrandBoss));
+    EXPECT_EQ(PointSize(chars, 2), 24);
+    EXPECT_EQ(PointSize(chars, 8), 12);
+}
+
+TEST_F(HostLayoutTest, CopyAndPasteBetweenDocumentsIsDeep)
+{
+    IDataBase* source = NewDocument("Source");
+    const UID style = HostLayout::NewStyle(source, 1, HostLayout::NewStyleGroup(source, 1, kInvalidUID, PMString("Heads")),
+                                           PMString("Title"), kInvalidUID,
+                                           List({HostNewRealAttribute(HostTextAttr::kPointSize, 30)}));
+    const UID red = HostLayout::NewColorSwatch(source, PMString("Red"), 1, 0, 0);
+    const UID frame =
+        HostLayout::NewTextFrame(source, LayerOn(source, Spread(source)), PMRect(10, 10, 210, 110), 1, L"Copied");
+    const UID story = HostLayout::GetStoryOfFrame(source, frame);
+    InterfacePtr<ITextModel> text(source, story, IID_ITEXTMODEL);
+    InterfacePtr<IGraphicAttributes> fill(source, frame, IID_IGRAPHICATTRIBUTES);
+    InterfacePtr<IBlackBoxData> blackBox(source, frame, IID_IBLACKBOXDATA);
+    source->BeginTransaction();
+    text->ApplyStyle(0, 1, style, kParaAttrStrandBoss);
+    fill->SetFillSwatch(red);
+    blackBox->Write(BlackBoxKey(0xC1A01), "item", 4);
+    source->EndTransaction();
+    Utils<ILockUtils>()->Lock(UIDList(UIDRef(source, frame)));
+
+    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
+    ASSERT_EQ(clipboard->PrepareForCopy(), kSuccess);
+    InterfacePtr<IDataExchangeHandler> scrap(clipboard->QueryHandler(kPageItemFlavor));
+    InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
+    {
+        InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyCmdBoss));
+        InterfacePtr<ICopyCmdData> data(copy, IID_ICOPYCMDDATA);
+        data->Set(copy, UIDList(UIDRef(source, frame)), scrapData->GetRootNode(), scrap, true);
+        ASSERT_EQ(CmdUtils::ProcessCommand(copy), kSuccess);
+    }
+    ASSERT_EQ(scrapData->GetItemList().Length(), 1);
+    ASSERT_EQ(fFiles->Close(Root(source)), kSuccess);  // the scrap does not need its source
+
+    IDataBase* target = NewDocument("Target");
+    const int32_t level = fUndo->GetUndoLevel(target);
+    InterfacePtr<ICommand> paste(CmdUtils::CreateCommand(kPasteCmdBoss));
+    InterfacePtr<ICopyCmdData> data(paste, IID_ICOPYCMDDATA);
+    data->Set(paste, scrapData->GetItemList(), UIDRef(target, LayerOn(target, Spread(target))), scrap, true);
+    data->SetOffset(PMPoint(5, 5));
+    ASSERT_EQ(CmdUtils::ProcessCommand(paste), kSuccess);
+    ASSERT_EQ(paste->GetItemList().Length(), 1);
+    const UID pasted = paste->GetItemList()[0];
+    EXPECT_EQ(paste->GetItemList().GetDataBase(), target);
+    EXPECT_EQ(SpreadBounds(target, pasted), PMRect(15, 15, 215, 115));
+    const UID pastedStory = HostLayout::GetStoryOfFrame(target, pasted);
+    EXPECT_EQ(Text(target, pastedStory), L"Copied\r");
+    InterfacePtr<IStoryList> stories(Root(target), IID_ISTORYLIST);
+    EXPECT_GE(stories->IndexOf(pastedStory), 0);
+    // The style and the swatch came along by name; lock and data too.
+    InterfacePtr<IStyleNameTable> paragraphStyles(Root(target), IID_IPARASTYLENAMETABLE);
+    const UID targetStyle = paragraphStyles->FindByFullPath(PMString(L"Heads\uE00BTitle"));
+    ASSERT_NE(targetStyle, kInvalidUID);
+    InterfacePtr<ITextModel> pastedText(target, pastedStory, IID_ITEXTMODEL);
+    InterfacePtr<IAttributeStrand> paras(pastedText->QueryStrand(kParaAttrStrandBoss));
+    EXPECT_EQ(paras->GetStyleUID(0), targetStyle);
+    InterfacePtr<IGraphicAttributes> pastedFill(target, pasted, IID_IGRAPHICATTRIBUTES);
+    InterfacePtr<ISwatchName> swatch(target, pastedFill->GetFillSwatch(), IID_ISWATCHNAME);
+    ASSERT_TRUE(swatch);
+    EXPECT_EQ(swatch->GetSwatchName(), PMString("Red"));
+    EXPECT_TRUE(InterfacePtr<ILockPosition>(target, pasted, IID_ILOCKPOSITION)->IsLocked());
+    EXPECT_EQ(InterfacePtr<IBlackBoxData>(target, pasted, IID_IBLACKBOXDATA)->GetDataLength(BlackBoxKey(0xC1A01)), 4);
+
+    ASSERT_EQ(fUndo->Undo(target), kSuccess);
+    EXPECT_FALSE(target->IsValidUID(pasted));
+    EXPECT_EQ(fUndo->GetUndoLevel(target), level);
+}
+
+TEST_F(HostLayoutTest, PdfExportWritesOnePagePerPageAtThePageSize)
+{
+    TempDir dir;
+    IDataBase* db = NewDocument();
+    InterfacePtr<IPageSetupPrefs> setup(Root(db), IID_IPAGESETUPPREFS);
+    db->BeginTransaction();
+    setup->SetPageSize(300, 400);
+    db->EndTransaction();
+    const UID second = HostLayout::NewSpread(db);
+    HostLayout::AddPage(db, second);  // the first page keeps its size
+    HostLayout::NewTextFrame(db, LayerOn(db, second), PMRect(-250, -150, -50, 50), 1, L"Visible words");
+
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kPDFExportCmdBoss));
+    InterfacePtr<ISysFileData> file(command, IID_ISYSFILEDATA);
+    InterfacePtr<IOutputPages> pages(command, IID_IOUTPUTPAGES);
+    ASSERT_TRUE(file && pages);
+    const std::string path = dir / "out.pdf";
+    file->Set(path);
+    UIDList list(db);
+    list.Append(Page(db, 0));
+    list.Append(Page(db, 1));
+    pages->SetPages(list);
+    ASSERT_EQ(CmdUtils::ProcessCommand(command), kSuccess);
+
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_register_document_handlers(ctx);
+    fz_document* pdf = fz_open_document(ctx, path.c_str());
+    ASSERT_EQ(fz_count_pages(ctx, pdf), 2);
+    std::vector<std::pair<float, float>> sizes;
+    std::string words;
+    for (int i = 0; i < 2; ++i) {
+        fz_page* page = fz_load_page(ctx, pdf, i);
+        const fz_rect bounds = fz_bound_page(ctx, page);
+        sizes.emplace_back(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+        fz_stext_page* textPage = fz_new_stext_page_from_page(ctx, page, nullptr);
+        fz_buffer* buffer = fz_new_buffer_from_stext_page(ctx, textPage);
+        words += fz_string_from_buffer(ctx, buffer);
+        fz_drop_buffer(ctx, buffer);
+        fz_drop_stext_page(ctx, textPage);
+        fz_drop_page(ctx, page);
+    }
+    fz_drop_document(ctx, pdf);
+    fz_drop_context(ctx);
+    EXPECT_EQ(sizes, (std::vector<std::pair<float, float>>{{612, 792}, {300, 400}}));
+    EXPECT_NE(words.find("Visible words"), std::string::npos) << words;
+
+    // A file that cannot be written fails and leaves nothing behind.
+    InterfacePtr<ICommand> failing(CmdUtils::CreateCommand(kPDFExportCmdBoss));
+    InterfacePtr<ISysFileData>(failing, IID_ISYSFILEDATA)->Set(dir / "missing/out.pdf");
+    InterfacePtr<IOutputPages>(failing, IID_IOUTPUTPAGES)->SetPages(list);
+    EXPECT_NE(CmdUtils::ProcessCommand(failing), kSuccess);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_EQ(ardotest::ListFolder(dir.Path()), std::vector<std::string>{"out.pdf"});
+}
+
+TEST_F(HostLayoutTest, TheSelectionHoldsItemsOrTextOfOpenDocuments)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewRectangle(db, LayerOn(db, Spread(db)), PMRect(0, 0, 10, 10));
+    ISelectionManager* selection = Utils<ISelectionUtils>()->GetActiveSelection();
+    ASSERT_NE(selection, nullptr);
+    InterfacePtr<ILayoutSelectionSuite> suite(selection, IID_ILAYOUTSELECTIONSUITE);
+    InterfacePtr<ILayoutTarget> target(suite, IID_ILAYOUTTARGET);
+    suite->SelectAll();
+    EXPECT_EQ(target->GetUIDList(), UIDList(UIDRef(db, frame)));
+    const UID story = HostLayout::GetStoryOfFrame(db, HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)),
+                                                                               PMRect(0, 0, 100, 100), 1, L"abc"));
+    selection->SelectText(UIDRef(db, story), 1, 2);
+    InterfacePtr<ITextTarget> text(selection, IID_ITEXTTARGET);
+    EXPECT_EQ(text->GetTextModel(), UIDRef(db, story));
+    EXPECT_TRUE(target->GetUIDList().IsEmpty());
+    EXPECT_EQ(GetUIDRef(GetActiveContext()->GetContextDocument()), Root(db));
+    fFiles->Close(Root(db));
+    EXPECT_FALSE(selection->HasTextSelection());
+}
+
+TEST(HostShellStructure, OpensTheDocumentsGivenAndPrintsTheirStructure)
+{
+    TempDir dir;
+    const std::string path = dir / "doc.indd";
+    {
+        HostSession session;
+        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+        InterfacePtr<IDocFileHandler> files(static_cast<IDocFileHandler*>(app->QueryInterface(IID_IDOCFILEHANDLER)));
+        const UIDRef document = files->NewDocument(PMString("Doc"));
+        IDataBase* db = document.GetDataBase();
+        InterfacePtr<ISpreadList> spreads(document, IID_ISPREADLIST);
+        HostLayout::NewTextFrame(db, HostLayout::GetSpreadLayer(db, spreads->GetNth(0), kInvalidUID),
+                                 PMRect(0, 0, 100, 100), 1, L"shown");
+        ASSERT_EQ(files->SaveAs(document, path), kSuccess);
+    }
+    auto result = ardotest::RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--no-plugins", path, "--structure"},
+                                       {{"HOME", dir.Path()}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("document \"doc.indd\": 1 pages, 1 spreads"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("text frame"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("text \"shown\\r\""), std::string::npos) << result.output;
+    auto help = ardotest::RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--help"});
+    EXPECT_NE(help.output.find("--structure"), std::string::npos);
+}
