@@ -1,9 +1,10 @@
-// ArdoModel's resources: its id and the interfaces it adds to the host's
-// session workspace, documents, spreads, pages and stories. This file also
-// makes the linker keep every implementation registration of the model
-// library.
+// ArdoModel's resources: its id, its start-up service and the interfaces it
+// adds to the host's session workspace, documents, spreads, pages and
+// stories. This file also makes the linker keep every implementation
+// registration of the model library.
 
 #include "HostClassIDs.h"
+#include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
 #include "TwModelIDs.h"
 
@@ -14,10 +15,16 @@ const PluginResources& TwModelResources()
     static const PluginResources resources{
         kArdoModelPluginID,
         "ArdoModel",
-        {},
+        {{kArdoMStartupShutdownBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kStartupShutdownProviderImpl}, {IID_ISTARTUPSHUTDOWN, kArdoMStartupShutdownImpl}},
+          "kArdoMStartupShutdownBoss"}},
         {
             {kWorkspaceBoss,
-             {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl}, {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl}}},
+             {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
+              {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
+              {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
+              {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl}}},
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl}}},
@@ -51,4 +58,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(TwXMLSnapshotInterface);
     REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
+    REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
+    REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
+    REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);
 }

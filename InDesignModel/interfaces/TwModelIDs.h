@@ -29,10 +29,14 @@ inline constexpr ImplementationID kArdoAutotagDocDataPersistImpl{0xC1A82};
 inline constexpr ImplementationID kArdoAutotagPageDataPersistImpl{0xC1A83};
 inline constexpr ImplementationID kArdoLoginDataModelImpl{0xC1A84};
 inline constexpr ImplementationID kTwTransDocDataImpl{0xC1A85};
+inline constexpr ImplementationID kArdoMStartupShutdownImpl{0xC1A88};
 inline constexpr ImplementationID kTwTransPageDataImpl{0xC1A8B};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
+
+// Classes.
+inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service
 
 // Black-box keys.
 inline constexpr BlackBoxKey kTwDocDataKey{0xC1A00};       // document data; the old key of item data
