@@ -454,6 +454,7 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostTables(model);
     RegisterHostClipboard(model);
     RegisterHostPdfExport(model);
+    RegisterHostSnapshots(model);
 }
 
 // ---- Building ----

@@ -74,6 +74,7 @@ inline constexpr PMIID IID_ISECTIONLIST{0x7F0031};
 inline constexpr PMIID IID_IGUIDEDATA{0x7F0032};
 inline constexpr PMIID IID_IPLACEDFILEDATA{0x7F0033};
 inline constexpr PMIID IID_IMASTERSPREADNAME{0x7F003E};
+inline constexpr PMIID IID_IREPLACEMENTUID{0xB30B};
 inline constexpr PMIID IID_ILAYOUTCONTROLDATA{0x1D00C};
 // Utilities (on kUtilsBoss, reached with Utils<>).
 inline constexpr PMIID IID_IPAGEITEMTYPEUTILS{0x2C38};
@@ -132,6 +133,7 @@ inline constexpr PMIID IID_IUSEDFONTLIST{0x3E02};
 inline constexpr PMIID IID_ITEXTATTRUID{0x1B01};
 inline constexpr PMIID IID_ITEXTATTRREAL{0x1B06};
 inline constexpr PMIID IID_ITEXTATTRINT{0x1B09};
+inline constexpr PMIID IID_ITEXTATTRINT16{0x1B04};
 inline constexpr PMIID IID_ITEXTATTRPAIR{0x1B6E};
 inline constexpr PMIID IID_ITEXTATTRBOOL{0x7F003C};
 inline constexpr PMIID IID_ITEXTATTRSTRING{0x7F003D};
@@ -141,6 +143,11 @@ inline constexpr PMIID IID_ITABLEMODEL{0xB606};
 inline constexpr PMIID IID_ITABLETEXTCONTAINER{0x26C};
 inline constexpr PMIID IID_ITABLETEXTMODELREF{0xB64F};
 inline constexpr PMIID IID_ITABLEGRAPHICCELLS{0xB677};
+// ---- Interfaces: hyperlinks ----
+inline constexpr PMIID IID_IHYPERLINKSOURCEREF{0x1350B};
+inline constexpr PMIID IID_IHYPERLINKSOURCE{0x13504};
+inline constexpr PMIID IID_IHYPERLINK{0x13502};
+inline constexpr PMIID IID_IHYPERLINKDESTINATION{0x13503};
 // ---- Interfaces: PDF export ----
 inline constexpr PMIID IID_IPDFEXPORTPREFS{0x2507};
 inline constexpr PMIID IID_IPDFEXPORTEXTRADATA{0x2511};

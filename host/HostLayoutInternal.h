@@ -47,6 +47,12 @@ namespace HostInternal {
 void XferUID(IPMStream* stream, UID& uid);
 
 inline void XferValue(IPMStream* stream, int32_t& value) { stream->XferInt32(value); }
+inline void XferValue(IPMStream* stream, int16_t& value)
+{
+    int32_t wide = value;
+    stream->XferInt32(wide);
+    value = static_cast<int16_t>(wide);
+}
 inline void XferValue(IPMStream* stream, bool& value) { stream->XferBool(value); }
 inline void XferValue(IPMStream* stream, double& value) { stream->XferReal(value); }
 inline void XferValue(IPMStream* stream, UID& value) { XferUID(stream, value); }
@@ -200,6 +206,7 @@ void RegisterHostStyles(HostObjectModel& model);
 void RegisterHostTables(HostObjectModel& model);
 void RegisterHostClipboard(HostObjectModel& model);
 void RegisterHostPdfExport(HostObjectModel& model);
+void RegisterHostSnapshots(HostObjectModel& model);
 void RegisterHostLayout(HostObjectModel& model);
 
 // Registers a part's classes (and add-ins) and records under the host.

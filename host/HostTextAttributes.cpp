@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class ValueKind { kReal, kInt, kBool, kUID, kString };
+enum class ValueKind { kReal, kInt, kInt16, kBool, kUID, kString };
 
 struct AttributeClass {
     ClassID classId;
@@ -32,7 +32,7 @@ const AttributeClass kAttributeClasses[] = {
     {HostTextAttr::kAlignment, ValueKind::kInt},       {HostTextAttr::kLeftIndent, ValueKind::kReal},
     {HostTextAttr::kRightIndent, ValueKind::kReal},    {HostTextAttr::kFirstLineIndent, ValueKind::kReal},
     {HostTextAttr::kSpaceBefore, ValueKind::kReal},    {HostTextAttr::kSpaceAfter, ValueKind::kReal},
-    {HostTextAttr::kListLevel, ValueKind::kInt},
+    {HostTextAttr::kListLevel, ValueKind::kInt16},
 };
 
 const AttributeClass* FindClass(ClassID classId)
@@ -69,6 +69,7 @@ private:
 using HostInternal::ValueImpl;
 using RealValueImpl = ValueImpl<ITextAttrRealNumber, PMReal>;
 using IntValueImpl = ValueImpl<ITextAttrInt32, int32_t>;
+using Int16ValueImpl = ValueImpl<ITextAttrInt16, int16_t>;
 using BoolValueImpl = ValueImpl<ITextAttrBoolean, bool>;
 using UIDValueImpl = ValueImpl<ITextAttrUID, UID>;
 using StringValueImpl = ValueImpl<ITextAttrString, PMString, const PMString&>;
@@ -80,6 +81,7 @@ enum : uint32_t {
     kUIDValueImpl,
     kStringValueImpl,
     kPairValueImpl,
+    kInt16ValueImpl,
 };
 
 constexpr auto P = ImplKind::kPersistent;
@@ -90,6 +92,7 @@ const ImplementationRecord kRecords[] = {
     MakeImplementationRecord<UIDValueImpl, P>(kUIDValueImpl, "UIDValueImpl"),
     MakeImplementationRecord<StringValueImpl, P>(kStringValueImpl, "StringValueImpl"),
     MakeImplementationRecord<PairValueImpl, P>(kPairValueImpl, "PairValueImpl"),
+    MakeImplementationRecord<Int16ValueImpl, P>(kInt16ValueImpl, "Int16ValueImpl"),
 };
 
 BossInterface ValueInterface(ValueKind kind)
@@ -99,6 +102,8 @@ BossInterface ValueInterface(ValueKind kind)
         return {IID_ITEXTATTRREAL, ImplementationID(kRealValueImpl)};
     case ValueKind::kInt:
         return {IID_ITEXTATTRINT, ImplementationID(kIntValueImpl)};
+    case ValueKind::kInt16:
+        return {IID_ITEXTATTRINT16, ImplementationID(kInt16ValueImpl)};
     case ValueKind::kBool:
         return {IID_ITEXTATTRBOOL, ImplementationID(kBoolValueImpl)};
     case ValueKind::kUID:
@@ -135,6 +140,10 @@ IPMUnknown* NewAttribute(ClassID classId, ValueKind kind, Value value)
 
 IPMUnknown* HostNewRealAttribute(ClassID c, PMReal v) { return NewAttribute<ITextAttrRealNumber>(c, ValueKind::kReal, v); }
 IPMUnknown* HostNewIntAttribute(ClassID c, int32_t v) { return NewAttribute<ITextAttrInt32>(c, ValueKind::kInt, v); }
+IPMUnknown* HostNewInt16Attribute(ClassID c, int16_t v)
+{
+    return NewAttribute<ITextAttrInt16>(c, ValueKind::kInt16, v);
+}
 IPMUnknown* HostNewBoolAttribute(ClassID c, bool v) { return NewAttribute<ITextAttrBoolean>(c, ValueKind::kBool, v); }
 IPMUnknown* HostNewUIDAttribute(ClassID c, UID v) { return NewAttribute<ITextAttrUID>(c, ValueKind::kUID, v); }
 IPMUnknown* HostNewStringAttribute(ClassID c, const PMString& v)

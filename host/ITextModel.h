@@ -186,6 +186,13 @@ public:
     virtual void Set(int32_t value) = 0;
 };
 
+class ITextAttrInt16 : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRINT16;
+    virtual int16_t Get() const = 0;
+    virtual void Set(int16_t value) = 0;
+};
+
 class ITextAttrPair : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ITEXTATTRPAIR;
@@ -237,13 +244,14 @@ inline constexpr ClassID kRightIndent{0x1B17};     // real
 inline constexpr ClassID kFirstLineIndent{0x1B18}; // real
 inline constexpr ClassID kSpaceBefore{0x1B26};     // real
 inline constexpr ClassID kSpaceAfter{0x1B27};      // real
-inline constexpr ClassID kListLevel{0x1A418};      // int
+inline constexpr ClassID kListLevel{0x1A418};      // int16
 }  // namespace HostTextAttr
 
 // A new attribute of a host class with its value; referenced as
 // IPMUnknown, null for a class of another value kind.
 IPMUnknown* HostNewRealAttribute(ClassID attributeClass, PMReal value);
 IPMUnknown* HostNewIntAttribute(ClassID attributeClass, int32_t value);
+IPMUnknown* HostNewInt16Attribute(ClassID attributeClass, int16_t value);
 IPMUnknown* HostNewBoolAttribute(ClassID attributeClass, bool value);
 IPMUnknown* HostNewUIDAttribute(ClassID attributeClass, UID value);
 IPMUnknown* HostNewStringAttribute(ClassID attributeClass, const PMString& value);

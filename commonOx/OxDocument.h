@@ -1,0 +1,74 @@
+#pragma once
+
+// The program's handle on one host document: open, bind to the front
+// document, save, close, enumerate pages and page items, copy items to the
+// clipboard, delete them, the preflight tests and PDF export with a named
+// preset. It holds only the document's reference: creating, copying or
+// destroying it never opens, saves or closes a document, and every call
+// asks the host afresh.
+
+#include "PMString.h"
+#include "UIDRef.h"
+
+#include <string>
+#include <vector>
+
+class OxPage;
+class OxPageItem;
+
+class OxDocument {
+public:
+    OxDocument() = default;
+    explicit OxDocument(const UIDRef& ref) : fRef(ref) {}
+    OxDocument(const OxDocument&) = default;
+    OxDocument& operator=(const OxDocument&) = default;
+    virtual ~OxDocument() = default;
+
+    const UIDRef& GetUIDRef() const { return fRef; }
+    bool IsValid() const { return fRef != UIDRef::gNull; }
+
+    // Opens the document file (`forUser`: for the user to work in) and
+    // takes it; a failed open leaves the wrapper and the host's error state
+    // as they were.
+    virtual bool Open(const std::wstring& path, bool forUser);
+    virtual bool AttachToFrontDocument();
+    // Saves the document under the path; true when the host saved it.
+    virtual bool SaveAs(const std::wstring& path);
+    // Saves a document with unsaved changes (to its own file, or to the
+    // file it was opened from).
+    virtual bool SaveIfModified();
+    // Drops unsaved changes and closes the document.
+    virtual void Close();
+
+    bool GetFilePath(std::wstring& path) const;
+    std::wstring GetName() const;
+    int GetPageCount() const;
+    void GetPages(std::vector<OxPage>& pages) const;
+    OxPage GetPage(int index) const;
+    OxPage GetCurrentPage() const;
+    void CollectPageItems(UIDList& items, bool descendGroups, bool masterSpreads, bool inlineItems,
+                          bool tableCellItems) const;
+    void GetPageItems(std::vector<OxPageItem>& items, bool descendGroups, bool masterSpreads, bool inlineItems,
+                      bool tableCellItems) const;
+    void CollectTextModels(UIDList& textModels) const;
+    void CollectSelectedItems(UIDList& items, bool descendGroups, bool inlineItems, bool tableCellItems) const;
+    // The host error code of the copy (kSuccess when it was copied).
+    ErrorCode CopyItemsToClipboard(const UIDList& items) const;
+    // True when the host deleted the items (or there were none).
+    bool DeletePageItems(const std::vector<OxPageItem>& items) const;
+    bool HasMissingFonts() const;
+    bool HasOverflowTexts() const;
+    void NotifyDocumentChanged() const;
+    void RunDocumentCommand() const;
+    // Exports every page with the preset (found regardless of letter
+    // case), the items given hidden meanwhile.
+    bool ExportPdf(const std::wstring& path, const std::wstring& presetName, const UIDList* hiddenItems) const;
+
+    static void GetOpenDocuments(std::vector<OxDocument>& documents);
+    // The first open document of that name (exact); the empty wrapper when
+    // none.
+    static OxDocument FindOpenDocumentByName(const std::wstring& name);
+
+protected:
+    UIDRef fRef;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// Free functions over the host that the wrappers and their users share:
+// host strings and files as wide strings, walks up the page-item hierarchy,
+// the first frame of a story or thread, a style by name, a table snapshot
+// and the interface language. Nothing is kept between calls; failures give
+// the empty result and show nothing.
+
+#include "IDFile.h"
+#include "PMString.h"
+#include "UIDRef.h"
+
+#include <string>
+
+class IPMUnknown;
+class IStyleNameTable;
+
+std::wstring TwPMStringToWString(const PMString& text);
+std::wstring TwFileToPath(const IDFile& file);
+
+// The item's database and its hierarchy parent's UID; the null reference
+// when the item has no hierarchy.
+UIDRef TwGetParentRef(const UIDRef& item);
+// The item itself or its nearest ancestor that is a frame; the null
+// reference when none is.
+UIDRef TwGetEnclosingFrame(const UIDRef& item);
+// The nearest frame above the object (a text frame column, say), starting
+// at its parent.
+UIDRef TwGetEnclosingFrameOf(const IPMUnknown* object);
+// The nearest group above the item (the outermost with `outermost`) into
+// `group`; `group` is left alone when there is none.
+void TwGetEnclosingGroup(const UIDRef& item, UIDRef& group, bool outermost);
+// The frame of the first column of the story's frame list.
+UIDRef TwGetFirstFrameOfStory(const UIDRef& story);
+// The first frame of a text frame's thread; any other item itself.
+UIDRef TwGetThreadFirstFrame(const UIDRef& item);
+bool TwIsFirstFrameOfThread(const UIDRef& item);
+
+// The first style of the table's hierarchy (groups searched where they
+// stand) whose name begins with `name` regardless of letter case and whose
+// list level equals `value` (a style without a list level counts as 1);
+// kInvalidUID when none.
+UID TwFindStyleByName(const IStyleNameTable* styles, const std::wstring& name, int value);
+
+// Writes a PNG snapshot of a table (its table frame object) at the scales
+// and resolution; false when anything is missing or fails.
+bool TwExportTableSnapshotPNG(const UIDRef& tableFrame, const std::wstring& path, double xScale, double yScale,
+                              double resolution, double minimumResolution);
+
+// "es" when the host's interface language is Spanish, else "en".
+std::string TwGetUILanguageCode();
