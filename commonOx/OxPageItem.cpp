@@ -211,17 +211,32 @@ PMRect OxPageItem::GetBoundsInSpread() const
     return geometry ? geometry->GetStrokeBoundingBox(InnerToSpreadMatrix(geometry)) : PMRect();
 }
 
+namespace {
+
+// The item's hierarchy and geometry, and its spread's hierarchy.
+struct InSpread {
+    explicit InSpread(const UIDRef& item) : hierarchy(item, IID_IHIERARCHY), geometry(item, IID_IGEOMETRY)
+    {
+        Utils<IPageUtils> pages;
+        if (hierarchy && pages)
+            spread = InterfacePtr<IHierarchy>(item.GetDataBase(), pages->GetSpreadUID(item), IID_IHIERARCHY);
+    }
+    bool IsComplete() const { return hierarchy && spread && geometry; }
+
+    InterfacePtr<IHierarchy> hierarchy;
+    InterfacePtr<IGeometry> geometry;
+    InterfacePtr<IHierarchy> spread;
+};
+
+}  // namespace
+
 bool OxPageItem::GetSizeInSpread(double& width, double& height) const
 {
-    InterfacePtr<IHierarchy> hierarchy(fRef, IID_IHIERARCHY);
-    Utils<IPageUtils> pages;
-    const UID spread = hierarchy && pages ? pages->GetSpreadUID(fRef) : kInvalidUID;
-    InterfacePtr<IHierarchy> spreadHierarchy(fRef.GetDataBase(), spread, IID_IHIERARCHY);
-    InterfacePtr<IGeometry> geometry(fRef, IID_IGEOMETRY);
-    if (!hierarchy || !spreadHierarchy || !geometry)
+    const InSpread item(fRef);
+    if (!item.IsComplete())
         return false;
     const PMRect bounds =
-        InnerToArbitraryParentMatrix(hierarchy, spreadHierarchy).Transform(geometry->GetStrokeBoundingBox());
+        InnerToArbitraryParentMatrix(item.hierarchy, item.spread).Transform(item.geometry->GetStrokeBoundingBox());
     width = bounds.Width();
     height = bounds.Height();
     return true;
@@ -229,14 +244,10 @@ bool OxPageItem::GetSizeInSpread(double& width, double& height) const
 
 bool OxPageItem::GetBoundsOnPage(double& left, double& top, double& width, double& height) const
 {
-    InterfacePtr<IHierarchy> hierarchy(fRef, IID_IHIERARCHY);
-    Utils<IPageUtils> pages;
-    const UID spread = hierarchy && pages ? pages->GetSpreadUID(fRef) : kInvalidUID;
-    InterfacePtr<IHierarchy> spreadHierarchy(fRef.GetDataBase(), spread, IID_IHIERARCHY);
-    InterfacePtr<IGeometry> geometry(fRef, IID_IGEOMETRY);
-    if (!hierarchy || !spreadHierarchy || !geometry)
+    const InSpread item(fRef);
+    if (!item.IsComplete())
         return false;
-    PMMatrix matrix = InnerToSpreadMatrix(geometry);
+    PMMatrix matrix = InnerToSpreadMatrix(item.geometry);
     const UID page = GetPageUID();
     if (page != kInvalidUID) {
         InterfacePtr<IHierarchy> pageHierarchy(fRef.GetDataBase(), page, IID_IHIERARCHY);
@@ -246,7 +257,7 @@ bool OxPageItem::GetBoundsOnPage(double& left, double& top, double& width, doubl
         const PMRect pageBounds = pageGeometry->GetStrokeBoundingBox(InnerToSpreadMatrix(pageGeometry));
         matrix.Translate(-pageBounds.Left(), -pageBounds.Top());
     }
-    const PMRect bounds = geometry->GetStrokeBoundingBox(matrix);
+    const PMRect bounds = item.geometry->GetStrokeBoundingBox(matrix);
     left = bounds.Left();
     top = bounds.Top();
     width = bounds.Width();
