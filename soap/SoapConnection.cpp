@@ -53,7 +53,12 @@ DLSSvrProxyConnect::DLSSvrProxyConnect()
 }
 
 DLSSvrProxyConnect::DLSSvrProxyConnect(const std::wstring& host, int port)
-    : DLSSvrProxy(SOAP_IO_CHUNK, SOAP_IO_CHUNK | SOAP_ENC_ZLIB)
+    : DLSSvrProxyConnect(host, port, SOAP_IO_CHUNK, SOAP_IO_CHUNK)
+{
+}
+
+DLSSvrProxyConnect::DLSSvrProxyConnect(const std::wstring& host, int port, soap_mode imode, soap_mode omode)
+    : DLSSvrProxy(imode, omode | SOAP_ENC_ZLIB)
 {
     std::string narrowHost = TwUTF8Conv::Narrow(host);
     if (narrowHost.size() > 255)

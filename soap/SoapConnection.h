@@ -31,6 +31,9 @@ public:
     // configuration's errors are its own exceptions.
     DLSSvrProxyConnect();
     DLSSvrProxyConnect(const std::wstring& host, int port);
+    // The same with the given runtime modes (deflate is added to the output
+    // mode): the persistent connections use chunked transfer and keep-alive.
+    DLSSvrProxyConnect(const std::wstring& host, int port, soap_mode imode, soap_mode omode);
     ~DLSSvrProxyConnect() override;
 
     DLSSvrProxyConnect(const DLSSvrProxyConnect&) = delete;

@@ -17,10 +17,12 @@ inline constexpr PMIID IID_ITWDOCAUTOTAGDATAPERSIST{0xC1A26};
 inline constexpr PMIID IID_ITWPAGEAUTOTAGDATAPERSIST{0xC1A27};
 inline constexpr PMIID IID_IARDOLOGINDATA{0xC1A28};
 inline constexpr PMIID IID_ITWTRANSDOCDATA{0xC1A29};
+inline constexpr PMIID IID_IARDOCHECKINMESSAGE{0xC1A2A};
 inline constexpr PMIID IID_ITWTRANSPAGEDATA{0xC1A2C};
 inline constexpr PMIID IID_ITWXMLSNAPSHOTINTERFACE{0xC1A31};
 inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};
 inline constexpr PMIID IID_ITWTEXTMODELDATAPERSIST{0xC1A3D};
+inline constexpr PMIID IID_IARDOKILLUSERMESSAGE{0xC1A3E};
 
 // Implementations.
 inline constexpr ImplementationID kTwPageDataPersistImpl{0xC1A07};
@@ -30,10 +32,12 @@ inline constexpr ImplementationID kArdoAutotagPageDataPersistImpl{0xC1A83};
 inline constexpr ImplementationID kArdoLoginDataModelImpl{0xC1A84};
 inline constexpr ImplementationID kTwTransDocDataImpl{0xC1A85};
 inline constexpr ImplementationID kArdoMStartupShutdownImpl{0xC1A88};
+inline constexpr ImplementationID kArdoCheckinMessageImpl{0xC1A89};
 inline constexpr ImplementationID kTwTransPageDataImpl{0xC1A8B};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
+inline constexpr ImplementationID kArdoKillUserMessageImpl{0xC1AA4};
 
 // Classes.
 inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service

@@ -2,6 +2,7 @@
 
 #include "SoapAttachments.h"
 #include "TwFile.h"
+#include "soapDLSSvrProxy.h"
 #include "soapDLSSvrService.h"
 
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <utility>
 
 namespace ardopeer {
 
@@ -36,6 +38,9 @@ struct PeerConnection : SoapUserContext {
     int (*parseHeader)(struct soap*, const char*, const char*) = nullptr;
     int (*parse)(struct soap*) = nullptr;
     std::vector<std::unique_ptr<PeerSource>> sources;
+    // Set by a successful "nsdl:clientConnect": the connection is kept.
+    bool notification = false;
+    int notificationSession = 0;
 };
 
 PeerConnection& Connection(struct soap* soap)
@@ -93,6 +98,18 @@ size_t SourceRead(struct soap*, void* handle, char* buffer, size_t length)
 }
 
 void SourceClose(struct soap*, void*) {}  // the connection owns its sources
+
+// After each request: once "nsdl:clientConnect" was answered, serving ends
+// and the connection stays open for the notifications.
+int EndAfterClientConnect(struct soap* soap)
+{
+    if (Connection(soap).notification)
+        soap->keep_alive = 0;
+    return SOAP_OK;
+}
+
+// The notification connection is open already: a request goes out on it.
+int UseOpenConnection(struct soap*, const char*, const char*, int) { return SOAP_OK; }
 
 std::wstring FileName(const std::wstring& path)
 {
@@ -162,8 +179,18 @@ public:
     }
     int clientConnect(int sessionId, nsdl__clientConnectResponse& response) override
     {
+        Simple("clientConnect", {sessionId});
+        if (!fPeer.MayConnect(sessionId))
+            return soap_senderfault("No such session", nullptr);
         response.sessionId = sessionId;
-        return Simple("clientConnect", {sessionId});
+        PeerConnection& connection = Connection(this);
+        connection.notification = true;
+        connection.notificationSession = sessionId;
+        // The answer says so, and the connection stays open.
+        soap_set_imode(this, SOAP_IO_KEEPALIVE);
+        soap_set_omode(this, SOAP_IO_KEEPALIVE);
+        this->keep_alive = 1;
+        return SOAP_OK;
     }
     int messageReady(nsdl__messageReadyResponse*) override { return Simple("messageReady", {}); }
     int testConnection(nsdl__testConnectionResponse& response) override
@@ -334,11 +361,198 @@ void EditorialPeer::Serve(DLSSvrService* service)
     service->fpreparerecv = RecordMessage;
     connection.parse = service->fparse;
     service->fparse = RecordParse;
+    service->fserveloop = EndAfterClientConnect;
     service->recv_timeout = 30;
     service->send_timeout = 30;
     service->serve();
+    if (connection.notification && soap_valid_socket(service->socket)) {
+        KeepNotificationConnection(connection.notificationSession, service->socket);
+        service->socket = SOAP_INVALID_SOCKET;
+    }
     service->destroy();
     delete service;
+}
+
+// A kept notification connection: a client proxy over the accepted socket.
+// The socket is closed only under `socketLock` (the proxy's runtime closes
+// it through CloseSocket), so that a shutdown from another thread never reaches a
+// descriptor that was closed and reused meanwhile.
+struct EditorialPeer::Channel {
+    std::mutex lock;  // one exchange at a time
+    std::mutex socketLock;
+    int socket = SOAP_INVALID_SOCKET;
+    std::unique_ptr<DLSSvrProxy> proxy;
+    int (*closeSocket)(struct soap*, SOAP_SOCKET) = nullptr;
+
+    static int CloseSocket(struct soap* soap, SOAP_SOCKET socket)
+    {
+        auto* channel = static_cast<Channel*>(soap->user);
+        std::lock_guard<std::mutex> guard(channel->socketLock);
+        if (socket == channel->socket)
+            channel->socket = SOAP_INVALID_SOCKET;
+        return channel->closeSocket(soap, socket);
+    }
+
+    // Wakes an exchange that waits on the connection.
+    void Shutdown()
+    {
+        std::lock_guard<std::mutex> guard(socketLock);
+        if (soap_valid_socket(socket))
+            ::shutdown(socket, SHUT_RDWR);
+    }
+
+    ~Channel()
+    {
+        if (proxy) {
+            proxy->destroy();
+            proxy.reset();
+        }
+    }
+};
+
+void EditorialPeer::KeepNotificationConnection(int sessionId, int socket)
+{
+    auto channel = std::make_shared<Channel>();
+    channel->proxy = std::make_unique<DLSSvrProxy>(SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE);
+    DLSSvrProxy& proxy = *channel->proxy;
+    proxy.soap_endpoint = "http://notification-client";
+    proxy.user = channel.get();
+    proxy.socket = socket;
+    proxy.keep_alive = 1;
+    proxy.fconnect = UseOpenConnection;
+    channel->closeSocket = proxy.fclosesocket;
+    proxy.fclosesocket = Channel::CloseSocket;
+    proxy.socket_flags = MSG_NOSIGNAL;
+    proxy.recv_timeout = 10;
+    proxy.send_timeout = 10;
+    channel->socket = socket;
+    std::shared_ptr<Channel> previous;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        previous = std::exchange(fChannels[sessionId], channel);
+        fChannelsChanged.notify_all();
+    }
+    if (previous)
+        previous->Shutdown();
+}
+
+void EditorialPeer::SetClientConnectCheck(std::function<bool(int sessionId)> check)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fConnectCheck = std::move(check);
+}
+
+bool EditorialPeer::MayConnect(int sessionId) const
+{
+    std::function<bool(int)> check;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        check = fConnectCheck;
+    }
+    return !check || check(sessionId);
+}
+
+std::vector<int> EditorialPeer::NotificationSessions() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    std::vector<int> sessions;
+    for (const auto& entry : fChannels)
+        sessions.push_back(entry.first);
+    return sessions;
+}
+
+bool EditorialPeer::WaitForNotificationSession(int sessionId, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard(fLock);
+    return fChannelsChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return fChannels.count(sessionId) != 0; });
+}
+
+NotifyResult EditorialPeer::Notify(int sessionId, const std::function<int(DLSSvrProxy&, NotifyResult&)>& call)
+{
+    NotifyResult result;
+    result.status = -1;
+    std::shared_ptr<Channel> channel;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        auto found = fChannels.find(sessionId);
+        if (found != fChannels.end())
+            channel = found->second;
+    }
+    if (!channel) {
+        result.fault = "no notification connection for session " + std::to_string(sessionId);
+        return result;
+    }
+    bool closed = true;
+    {
+        std::lock_guard<std::mutex> guard(channel->lock);
+        DLSSvrProxy& proxy = *channel->proxy;
+        if (soap_valid_socket(proxy.socket)) {
+            result.status = call(proxy, result);
+            if (result.status != SOAP_OK && proxy.soap_fault_string() != nullptr)
+                result.fault = proxy.soap_fault_string();
+            proxy.destroy();
+            closed = !soap_valid_socket(proxy.socket);
+        }
+    }
+    if (closed) {
+        std::lock_guard<std::mutex> guard(fLock);
+        auto found = fChannels.find(sessionId);
+        if (found != fChannels.end() && found->second == channel)
+            fChannels.erase(found);
+        fChannelsChanged.notify_all();
+    }
+    return result;
+}
+
+NotifyResult EditorialPeer::NotifyTestConnection(int sessionId)
+{
+    return Notify(sessionId, [](DLSSvrProxy& proxy, NotifyResult& result) {
+        nsdl__testConnectionResponse response{};
+        const int status = proxy.testConnection(response);
+        result.value = response.value;
+        return status;
+    });
+}
+
+NotifyResult EditorialPeer::NotifyMessageCheckin(int sessionId, int documentId)
+{
+    return Notify(sessionId, [documentId](DLSSvrProxy& proxy, NotifyResult&) {
+        nsdl__messageCheckinResponse response{};
+        return proxy.messageCheckin(documentId, &response);
+    });
+}
+
+NotifyResult EditorialPeer::NotifyKillUser(int sessionId, int userId)
+{
+    return Notify(sessionId, [userId](DLSSvrProxy& proxy, NotifyResult&) {
+        nsdl__notifyKillUserResponse response{};
+        return proxy.notifyKillUser(userId, &response);
+    });
+}
+
+NotifyResult EditorialPeer::NotifyMessageReady(int sessionId)
+{
+    return Notify(sessionId, [](DLSSvrProxy& proxy, NotifyResult&) {
+        nsdl__messageReadyResponse response{};
+        return proxy.messageReady(&response);
+    });
+}
+
+void EditorialPeer::CloseNotificationConnections()
+{
+    std::map<int, std::shared_ptr<Channel>> channels;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        channels.swap(fChannels);
+        fChannelsChanged.notify_all();
+    }
+    for (auto& entry : channels) {
+        entry.second->Shutdown();
+        std::lock_guard<std::mutex> guard(entry.second->lock);
+        entry.second->proxy->destroy();
+        entry.second->proxy->soap_force_close_socket();
+    }
 }
 
 void EditorialPeer::Stop()
@@ -354,6 +568,7 @@ void EditorialPeer::Stop()
     }
     for (Worker& connection : connections)
         connection.thread.join();
+    CloseNotificationConnections();
     delete static_cast<PeerService*>(fListener);
     fListener = nullptr;
 }

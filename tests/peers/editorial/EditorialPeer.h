@@ -13,6 +13,13 @@
 // and its HTTP header accepts it, and sent with chunked transfer.
 //
 // Later stand-ins with state (objects, check-outs) register handlers.
+//
+// Notification connections: a client that calls "nsdl:clientConnect" keeps
+// that connection open, and the server then sends requests of its own over
+// it, the roles reversed (a connection test, a check-in message, the order to
+// disconnect a user). The peer answers the call, keeps the connection under
+// the session id the client named, and sends such a request on a test's
+// demand (Notify...), waiting for the client's answer.
 
 #include "soapH.h"
 
@@ -29,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+class DLSSvrProxy;
 class DLSSvrService;
 
 namespace ardopeer {
@@ -78,6 +86,13 @@ struct RecordedRequest {
 
 using CommandHandler = std::function<CannedReply(const RecordedRequest& request)>;
 
+// What came of a request the peer sent over a notification connection.
+struct NotifyResult {
+    int status = 0;     // the SOAP status of the exchange: 0 answered, else the runtime's error
+    int value = 0;      // the answer of "nsdl:testConnection"
+    std::string fault;  // the fault's text when the client answered with one
+};
+
 class EditorialPeer {
 public:
     // `uploadFolder` receives the files sent to the peer.
@@ -106,9 +121,33 @@ public:
     // Waits until `count` requests have been recorded (false on time-out).
     bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
 
+    // Notification connections. The check decides whether a session id may
+    // open one ("nsdl:clientConnect" is refused with a fault otherwise); by
+    // default every id may. A new connection of a session replaces its
+    // earlier one.
+    void SetClientConnectCheck(std::function<bool(int sessionId)> check);
+    // The sessions with an open notification connection, in increasing order.
+    std::vector<int> NotificationSessions() const;
+    // Waits until the session has an open notification connection (false on
+    // time-out).
+    bool WaitForNotificationSession(int sessionId, int timeoutMs = 5000) const;
+    // Sends one request over the session's notification connection and waits
+    // (at most 10 s) for the answer. Without a connection the status is -1.
+    // A connection the client closed is forgotten.
+    NotifyResult NotifyTestConnection(int sessionId);
+    NotifyResult NotifyMessageCheckin(int sessionId, int documentId);
+    NotifyResult NotifyKillUser(int sessionId, int userId);
+    // An operation that clients do not handle.
+    NotifyResult NotifyMessageReady(int sessionId);
+    // Closes every notification connection, as a server that drops them.
+    void CloseNotificationConnections();
+
     // Used by the service operations.
     CannedReply ReplyFor(const RecordedRequest& request) const;
     void Record(RecordedRequest request);
+    bool MayConnect(int sessionId) const;
+    // Keeps the accepted connection of a successful "nsdl:clientConnect".
+    void KeepNotificationConnection(int sessionId, int socket);
 
 private:
     struct Worker {
@@ -116,8 +155,11 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
+    struct Channel;
+
     void AcceptLoop();
     void Serve(DLSSvrService* service);
+    NotifyResult Notify(int sessionId, const std::function<int(DLSSvrProxy&, NotifyResult&)>& call);
 
     std::wstring fUploadFolder;
     struct soap* fListener = nullptr;
@@ -130,6 +172,9 @@ private:
     std::map<int, CommandHandler> fHandlers;
     std::vector<RecordedRequest> fRequests;
     std::vector<Worker> fConnections;
+    std::function<bool(int)> fConnectCheck;
+    std::map<int, std::shared_ptr<Channel>> fChannels;
+    mutable std::condition_variable fChannelsChanged;
 };
 
 }  // namespace ardopeer

@@ -1,0 +1,410 @@
+#include "DLServerClient.h"
+
+#include "ArdoClientConfig.h"
+#include "ArdoLog.h"
+#include "ArdoLoginData.h"
+#include "ArdoMachineConfig.h"
+#include "ArdoModelCommands.h"
+#include "ArdoServerCall.h"
+#include "DLSSvrClientService.h"
+#include "TwUTF8Conv.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr auto kRetryDelay = std::chrono::milliseconds(100);
+constexpr int kKeepAliveIdleSeconds = 60;
+
+// The runtime's rendering of the context's fault.
+std::wstring FaultText(struct soap* soap)
+{
+    std::ostringstream text;
+    soap_stream_fault(soap, text);
+    std::string narrow = text.str();
+    while (!narrow.empty() && (narrow.back() == '\n' || narrow.back() == '\r'))
+        narrow.pop_back();
+    return TwUTF8Conv::Wide(narrow);
+}
+
+std::wstring MachineId()
+{
+    try {
+        return ArdoMachineConfig::GetInstance().GetUID();
+    } catch (const std::exception& error) {
+        ARDO_LOG(error) << L"No machine identifier for the login: " << TwUTF8Conv::Wide(error.what());
+        return std::wstring();
+    }
+}
+
+}  // namespace
+
+DLServerClient* DLServerClient::GetInstance()
+{
+    static DLServerClient client;
+    return &client;
+}
+
+DLServerClient::DLServerClient() : ArdoServer(kKeepAliveMode, kKeepAliveMode)
+{
+    const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
+    fTransferTimeout = config.GetReceiveTimeout();
+    connect_timeout = config.GetConnectTimeout();
+    // A server that stops reading fails the answer instead of blocking the
+    // thread; waiting for the server's requests has no limit.
+    send_timeout = fTransferTimeout;
+    recv_timeout = 0;
+    tcp_keep_alive = 1;
+    fOpen = fopen;
+    fCloseSocket = fclosesocket;
+    fopen = OpenTracked;
+    fclosesocket = CloseTracked;
+}
+
+DLServerClient::~DLServerClient()
+{
+    if (fThread.joinable() && fThread.get_id() != boost::this_thread::get_id()) {
+        fStop = true;
+        fWake.notify_all();
+        ShutdownConnection();
+        fThread.join();
+    }
+    CloseConnection();
+    // The runtime's own functions, which need none of this object's members.
+    fopen = fOpen;
+    fclosesocket = fCloseSocket;
+}
+
+SOAP_SOCKET DLServerClient::OpenTracked(struct soap* soap, const char* endpoint, const char* host, int port)
+{
+    auto& client = static_cast<DLServerClient&>(*static_cast<DLSSvrProxy*>(soap));
+    const SOAP_SOCKET socket = client.fOpen(soap, endpoint, host, port);
+    if (soap_valid_socket(socket)) {
+        std::lock_guard<std::mutex> guard(client.fSocketLock);
+        client.fSocket = socket;
+        if (client.fStop)  // stopped while connecting: the exchange fails at once
+            ::shutdown(socket, SHUT_RDWR);
+    }
+    return socket;
+}
+
+int DLServerClient::CloseTracked(struct soap* soap, SOAP_SOCKET socket)
+{
+    auto& client = static_cast<DLServerClient&>(*static_cast<DLSSvrProxy*>(soap));
+    std::lock_guard<std::mutex> guard(client.fSocketLock);
+    if (socket == client.fSocket)
+        client.fSocket = SOAP_INVALID_SOCKET;
+    return client.fCloseSocket(soap, socket);
+}
+
+void DLServerClient::SetClientKind(int kind) { fClientKind = kind; }
+
+void DLServerClient::SetUserName(const std::wstring& name)
+{
+    std::lock_guard<std::mutex> guard(fDataLock);
+    fUserName = name;
+}
+
+void DLServerClient::SetPassword(const std::wstring& password)
+{
+    std::lock_guard<std::mutex> guard(fDataLock);
+    fPassword = password;
+}
+
+void DLServerClient::AddListener(DLServerClientListener* listener)
+{
+    std::lock_guard<std::recursive_mutex> guard(fListenerLock);
+    if (listener != nullptr && std::find(fListeners.begin(), fListeners.end(), listener) == fListeners.end())
+        fListeners.push_back(listener);
+}
+
+void DLServerClient::RemoveListener(DLServerClientListener* listener)
+{
+    // Waits for a notification in progress on another thread.
+    std::lock_guard<std::recursive_mutex> guard(fListenerLock);
+    fListeners.erase(std::remove(fListeners.begin(), fListeners.end(), listener), fListeners.end());
+}
+
+void DLServerClient::Notify(void (DLServerClientListener::*notification)())
+{
+    std::lock_guard<std::recursive_mutex> guard(fListenerLock);
+    // A listener may add or remove listeners (itself included) meanwhile.
+    const std::vector<DLServerClientListener*> listeners = fListeners;
+    for (DLServerClientListener* listener : listeners) {
+        if (std::find(fListeners.begin(), fListeners.end(), listener) != fListeners.end())
+            (listener->*notification)();
+    }
+}
+
+std::wstring DLServerClient::ReplaceHostPlaceholder(const std::wstring& text)
+{
+    static const std::wstring kPlaceholder = L"%ArdoHOST%";
+    std::wstring replaced = text;
+    const size_t found = replaced.find(kPlaceholder);
+    if (found != std::wstring::npos)
+        replaced.replace(found, kPlaceholder.size(), ArdoClientConfig::GetInstance().GetHost());
+    return replaced;
+}
+
+bool DLServerClient::Login()
+{
+    if (!StoreLogin())
+        return false;
+    StorePreferences();
+    if (!ClientConnect(ArdoLoginData::GetInstance().GetSessionId())) {
+        fFailed = true;
+        return false;
+    }
+    Notify(&DLServerClientListener::OnServerClientConnected);
+    return true;
+}
+
+// SCLogin, and the reply's values into the login data.
+bool DLServerClient::StoreLogin()
+{
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    SCLogin command;
+    command.SetClientVersion(5, 10, 77);
+    const int userId = login.GetUserId();
+    if (userId != 0) {
+        command.SetUserId(userId);
+    } else {
+        std::lock_guard<std::mutex> guard(fDataLock);
+        command.SetUserName(fUserName);
+        command.SetPassword(fPassword);
+    }
+    command.SetMachineId(MachineId());
+    command.SetClientKind(fClientKind);
+
+    ArdoServerCall call;
+    if (!call.Execute(command, nullptr, false)) {
+        // A run of failures (a server that is down while reconnecting) is
+        // logged once.
+        if (fLogNextLoginFailure.exchange(false)) {
+            if (command.HasError()) {
+                ARDO_LOG(error) << L"SCLogin error: (" << command.GetErrorCode() << L") "
+                                << command.GetErrorMessage();
+            } else {
+                ARDO_LOG(error) << L"SCLogin error";
+            }
+        }
+        return false;
+    }
+    fLogNextLoginFailure = true;
+    login.SetSessionId(command.GetSessionId());
+    login.SetUserId(command.GetUserId());
+    login.SetUserFullName(command.GetUserFullName());
+    login.SetClientType(fClientKind);
+    login.SetAutoSaveMinutes(command.GetAutoSaveMinutes());
+    login.SetUserName(command.GetUserName());
+    login.SetLoginInt2(command.GetLoginInt2());
+    return true;
+}
+
+// SCGetPreferences: 31 positions of the reply into the preference values of
+// the login data, in the order the login data declare them. A failed call
+// keeps the preferences as they were.
+void DLServerClient::StorePreferences()
+{
+    SCGetPreferences command;
+    ArdoServerCall call;
+    if (!call.Execute(command, nullptr, false))
+        return;
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    auto flag = [&](int position) { return command.GetBoolResult(static_cast<uint64_t>(position)); };
+    auto number = [&](int position) { return command.GetIntResult(static_cast<uint64_t>(position)); };
+    auto text = [&](int position) { return command.GetStringResult(static_cast<uint64_t>(position)); };
+    auto url = [&](int position) { return ReplaceHostPlaceholder(text(position)); };
+    login.SetServerPref14(flag(13));
+    login.SetServerPref16(number(14));
+    login.SetServerPref18(number(15));
+    login.SetServerPref24(flag(0));
+    login.SetServerPref26(flag(1));
+    login.SetAdornmentColour(number(2));
+    login.SetServerPref30(flag(3));
+    login.SetServerPref32(number(4) != 0);
+    login.SetServerPref34(number(9));
+    login.SetServerPref36(number(10));
+    login.SetServerPref38(number(11));
+    login.SetServerPref40(number(12));
+    login.SetServerPref42(flag(16));
+    login.SetServerPref44(number(17));
+    login.SetPageSize(number(18));
+    login.SetServerPref48(flag(19));
+    login.SetServerPref50(flag(20));
+    login.SetServerPref56(url(22));
+    login.SetServerPref58(url(23));
+    login.SetServerPref60(text(25));
+    login.SetServerPref62(text(24));
+    login.SetServerPref64(text(26));
+    login.SetServerPref66(number(27));
+    login.SetAdBoxColour(number(28));
+    login.SetServerPref70(text(29));
+    login.SetServerPref72(text(30));
+    login.SetServerPref74(text(31));
+    login.SetServerPref76(number(32));
+    login.SetServerPref78(flag(33));
+    login.SetServerPref80(flag(34));
+    login.SetServerPref82(url(37));
+}
+
+bool DLServerClient::ClientConnect(int sessionId)
+{
+    if (fStop)
+        return false;
+    max_keep_alive = 0;  // any number of exchanges on the connection
+    // The answer is awaited for a bounded time; the server's requests later
+    // are awaited without limit.
+    recv_timeout = fTransferTimeout;
+    nsdl__clientConnectResponse response{};
+    const int status = clientConnect(sessionId, response);
+    recv_timeout = 0;
+    if (status != SOAP_OK || !IsConnectionOpen()) {
+        if (fStop) {
+            // stopped meanwhile: nothing to report
+        } else if (status != SOAP_OK) {
+            ARDO_LOG(error) << L"Error connecting to server: " << FaultText(this);
+        } else {
+            ARDO_LOG(error) << L"Error connecting to server: the server did not keep the connection";
+        }
+        destroy();
+        CloseConnection();
+        return false;
+    }
+    destroy();
+
+    const int idle = kKeepAliveIdleSeconds;
+    if (setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle)) != 0) {
+        ARDO_LOG(error) << L"Error setting TCP_KEEPALIVE";
+    }
+    sockaddr_storage local{};
+    socklen_t length = sizeof(local);
+    std::wstring port;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
+        const uint16_t number = local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(local).sin6_port
+                                                            : reinterpret_cast<sockaddr_in&>(local).sin_port;
+        port = std::to_wstring(ntohs(number));
+    }
+    ARDO_LOG(info) << L"New connection on port " << port;
+    fConnected = true;
+    return true;
+}
+
+void DLServerClient::Start()
+{
+    if (fThread.joinable())
+        return;
+    fThread = boost::thread([this] { Run(); });
+}
+
+void DLServerClient::Run()
+{
+    while (!fStop && !fFailed && !fKilled) {
+        std::unique_ptr<DLSSvrClientService> service;
+        {
+            std::lock_guard<std::mutex> guard(fSocketLock);
+            service = std::make_unique<DLSSvrClientService>(*this, fOpen, fCloseSocket);
+        }
+        int status = SOAP_OK;
+        const bool served = soap_valid_socket(service->socket);
+        if (served) {
+            status = service->serve();
+            // A serve that failed leaves the connection broken, whatever the
+            // runtime did with the descriptor.
+            if (status != SOAP_OK)
+                service->soap_force_close_socket();
+        }
+        const bool serviceClosed = !soap_valid_socket(service->socket);
+
+        if (!fStop && serviceClosed) {
+            keep_alive = 0;
+            CloseConnection();
+        }
+        if (served && status != SOAP_OK && !fStop && !fKilled) {
+            fConnected = false;
+            Notify(&DLServerClientListener::OnServerClientLost);
+            ARDO_LOG(error) << L"Error en SCli_serve: " << FaultText(service.get());
+        }
+
+        if (fKilled) {
+            Notify(&DLServerClientListener::OnClientStopped);
+        } else if (fStop) {
+            // stopped: nothing more
+        } else if (!IsConnectionOpen() && !fFailed) {
+            Notify(&DLServerClientListener::OnReconnecting);
+            while (!fStop && !fFailed) {
+                if (Login())
+                    break;
+                Notify(&DLServerClientListener::OnReconnectFailed);
+                Pause();
+            }
+            Notify(&DLServerClientListener::OnReconnectEnded);
+            if (fFailed)
+                Notify(&DLServerClientListener::OnClientStopped);
+        }
+
+        Pause();
+        service.reset();
+    }
+}
+
+void DLServerClient::Pause()
+{
+    std::unique_lock<std::mutex> guard(fWakeLock);
+    fWake.wait_until(guard, std::chrono::steady_clock::now() + kRetryDelay, [this] { return fStop.load(); });
+}
+
+void DLServerClient::Stop()
+{
+    fStop = true;
+    {
+        std::lock_guard<std::mutex> guard(fWakeLock);
+        fWake.notify_all();
+    }
+    if (fConnected) {
+        SCLogout logout;
+        ArdoServerCall call;
+        call.Execute(logout, nullptr, true);
+        fConnected = false;
+    }
+    ShutdownConnection();
+    if (fThread.joinable())
+        fThread.join();  // on the thread itself: boost::thread_resource_error
+    keep_alive = 0;
+    CloseConnection();
+}
+
+void DLServerClient::Kill()
+{
+    fKilled = true;
+    fConnected = false;
+    keep_alive = 0;
+    ShutdownConnection();
+    CloseConnection();
+}
+
+void DLServerClient::ShutdownConnection()
+{
+    std::lock_guard<std::mutex> guard(fSocketLock);
+    if (soap_valid_socket(fSocket))
+        ::shutdown(fSocket, SHUT_RDWR);
+}
+
+void DLServerClient::CloseConnection()
+{
+    keep_alive = 0;
+    soap_closesock(this);
+}
+
+bool DLServerClient::IsConnectionOpen()
+{
+    std::lock_guard<std::mutex> guard(fSocketLock);
+    return soap_valid_socket(fSocket);
+}

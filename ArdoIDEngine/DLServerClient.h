@@ -1,0 +1,136 @@
+#pragma once
+
+// ArdoModel's persistent connection to the editorial server, the
+// notification connection. Login opens the session (SCLogin), copies the
+// server preferences into the login data and then opens one connection with
+// "nsdl:clientConnect", which from then on runs the other way: the server
+// sends its own requests over it and the notification service
+// (DLSSvrClientService) answers them. A thread of its own serves the
+// connection; when the connection breaks, the thread logs in again every
+// 100 ms until it succeeds or is stopped. Listeners follow the connection's
+// life (DLServerClientListener).
+//
+//     DLServerClient* client = DLServerClient::GetInstance();
+//     client->SetClientKind(2);
+//     if (client->Login())
+//         client->Start();
+//     ...
+//     client->Stop();        // logs out, closes, joins the thread
+//
+// Threads: the setters, the first Login, Start and Stop run on the main
+// thread; the thread's serving, its reconnecting logins, the notification
+// service and Kill on the connection's thread. The flags are atomic; the
+// socket, the name and password and the listener list are guarded.
+// The socket is closed only under its lock, so that a shutdown from another
+// thread never reaches a descriptor that was reused meanwhile; each serving
+// pass works on a descriptor of its own for the same connection.
+
+#include "ArdoServer.h"
+#include "DLServerClientListener.h"
+
+#include <boost/thread/thread.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class DLServerClient : public ArdoServer {
+public:
+    // The process's connection, made on first use (to the server of the
+    // client configuration).
+    static DLServerClient* GetInstance();
+
+    // Stops the thread when it still runs.
+    ~DLServerClient() override;
+
+    DLServerClient(const DLServerClient&) = delete;
+    DLServerClient& operator=(const DLServerClient&) = delete;
+
+    // The kind sent with the login: 2 desktop client, 4 engine.
+    void SetClientKind(int kind);
+    // Name and password of a login by name (used when the login data hold
+    // no user id).
+    void SetUserName(const std::wstring& name);
+    void SetPassword(const std::wstring& password);
+
+    // Appends the listener unless it is listed already.
+    void AddListener(DLServerClientListener* listener);
+    // Removes it; once this returns, the listener is not called any more.
+    void RemoveListener(DLServerClientListener* listener);
+
+    // Logs in (by the login data's user id when it is not 0, else by name
+    // and password), stores the session and the server preferences in the
+    // login data, connects and tells the listeners. False when the login or
+    // the connect step fails; a run of failed logins is logged once.
+    bool Login();
+    // Starts the thread that serves the connection and reconnects. Does
+    // nothing when it runs already.
+    void Start();
+    // Stops for good: logs out when connected, closes the connection and
+    // joins the thread (boost::thread_resource_error when called on that
+    // thread).
+    void Stop();
+    // The server disconnected this user: closes the connection for good
+    // (connection's thread, from the notification service).
+    void Kill();
+
+    bool IsKilled() const { return fKilled; }
+    bool IsConnected() const { return fConnected; }
+    bool IsStopped() const { return fStop; }
+    // Set when a connect step failed; the connection is then over for good.
+    bool HasFailed() const { return fFailed; }
+
+    // Announces the session on the connection ("nsdl:clientConnect"),
+    // opening the connection; true when the server answered and kept it.
+    bool ClientConnect(int sessionId);
+
+    // The text with its first "%ArdoHOST%" replaced by the configured server
+    // host ("HOST.Host").
+    static std::wstring ReplaceHostPlaceholder(const std::wstring& text);
+
+private:
+    DLServerClient();
+
+    void Run();
+    bool StoreLogin();
+    void StorePreferences();
+    void CloseConnection();
+    void ShutdownConnection();
+    // True when the client's side of the connection is open.
+    bool IsConnectionOpen();
+    // Sleeps 100 ms unless stopped meanwhile.
+    void Pause();
+    void Notify(void (DLServerClientListener::*notification)());
+
+    static SOAP_SOCKET OpenTracked(struct soap* soap, const char* endpoint, const char* host, int port);
+    static int CloseTracked(struct soap* soap, SOAP_SOCKET socket);
+
+    std::atomic<bool> fStop{false};
+    std::atomic<bool> fFailed{false};
+    std::atomic<bool> fKilled{false};
+    std::atomic<bool> fConnected{false};
+    std::atomic<bool> fLogNextLoginFailure{true};
+    std::atomic<int> fClientKind{0};
+
+    std::mutex fDataLock;
+    std::wstring fUserName;
+    std::wstring fPassword;
+
+    // The connection's descriptor as the runtime opened it, for a shutdown
+    // from another thread.
+    std::mutex fSocketLock;
+    SOAP_SOCKET fSocket = SOAP_INVALID_SOCKET;
+    SOAP_SOCKET (*fOpen)(struct soap*, const char*, const char*, int) = nullptr;
+    int (*fCloseSocket)(struct soap*, SOAP_SOCKET) = nullptr;
+
+    std::recursive_mutex fListenerLock;
+    std::vector<DLServerClientListener*> fListeners;
+
+    std::mutex fWakeLock;
+    std::condition_variable fWake;
+
+    int fTransferTimeout = 600;
+    boost::thread fThread;
+};

@@ -1,0 +1,405 @@
+// The notification connection against the stand-in editorial server: the
+// login and what it stores, the server's requests over the kept connection,
+// the kill-user message, reconnection after the server went away, and stop.
+// Each test runs as its own process, so each has its own connection object.
+
+#include "ArdoCheckinMessage.h"
+#include "ArdoKillUserMessage.h"
+#include "ArdoLog.h"
+#include "ArdoLoginData.h"
+#include "DLServerClient.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "HostSession.h"
+#include "IArdoCheckinMessage.h"
+#include "IArdoKillUserMessage.h"
+#include "ISession.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
+#include "TwUserProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kUserId = 31;
+constexpr int kOtherUserId = 32;
+constexpr int kLogout = 59;
+
+// The notifications, in order, as names.
+class Recorder : public DLServerClientListener {
+public:
+    void OnReconnecting() override { Add("Reconnecting"); }
+    void OnReconnectFailed() override { Add("ReconnectFailed"); }
+    void OnReconnectEnded() override { Add("ReconnectEnded"); }
+    void OnClientStopped() override { Add("Stopped"); }
+    void OnServerClientConnected() override { Add("Connected"); }
+    void OnServerClientLost() override { Add("Lost"); }
+
+    std::vector<std::string> Events() const
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fEvents;
+    }
+    size_t Count(const std::string& event) const
+    {
+        const auto events = Events();
+        return static_cast<size_t>(std::count(events.begin(), events.end(), event));
+    }
+    // Waits until `event` has come `times` times.
+    bool WaitFor(const std::string& event, size_t times = 1, std::chrono::milliseconds limit = 10s) const
+    {
+        std::unique_lock<std::mutex> guard(fLock);
+        return fChanged.wait_for(guard, limit, [&] {
+            return static_cast<size_t>(std::count(fEvents.begin(), fEvents.end(), event)) >= times;
+        });
+    }
+
+private:
+    void Add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fEvents.push_back(event);
+        fChanged.notify_all();
+    }
+
+    mutable std::mutex fLock;
+    mutable std::condition_variable fChanged;
+    std::vector<std::string> fEvents;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::string LogText() { return ArdoLogFilePath().empty() ? std::string() : ardotest::ReadFile(ArdoLogFilePath()); }
+
+class NotificationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5, 9));
+        fSessions.AddUser(ardopeer::PeerUser(kOtherUserId, L"luis", L"other", L"Luis Vega"));
+        fSessions.SetPreference(22, std::wstring(L"http://%ArdoHOST%:8080/export?h=%ArdoHOST%"));
+        fSessions.SetPreference(13, true);
+        fSessions.SetPreference(4, 7);
+        fSessions.SetPreference(17, 96);
+        ASSERT_TRUE(StartPeer(0));
+        boost::filesystem::create_directories(TwGetConfigFolder());
+        ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer->Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
+
+        std::string error;
+        ASSERT_TRUE(fHost.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
+        ArdoLoginData::GetInstance().Connect();
+        fClient = DLServerClient::GetInstance();
+        fClient->SetClientKind(2);
+        fClient->AddListener(&fRecorder);
+    }
+
+    void TearDown() override
+    {
+        fClient->Stop();
+        fClient->RemoveListener(&fRecorder);
+        ArdoLoginData::GetInstance().Disconnect();
+    }
+
+    // The stand-in server on `port` (0: a free one), knowing the users; a
+    // notification connection needs an open session.
+    bool StartPeer(int port)
+    {
+        fPeer = std::make_unique<ardopeer::EditorialPeer>(TwUTF8Conv::Wide(fPeerDir.Path()));
+        fSessions.Install(*fPeer);
+        fPeer->SetClientConnectCheck([this](int session) { return fSessions.GetSessions().count(session) != 0; });
+        return fPeer->Start(port);
+    }
+
+    // Logs the user in by id, as the desktop client's session names it.
+    void LogIn()
+    {
+        ArdoLoginData::GetInstance().SetUserId(kUserId);
+        ASSERT_TRUE(fClient->Login());
+        fSession = ArdoLoginData::GetInstance().GetSessionId();
+        ASSERT_TRUE(fPeer->WaitForNotificationSession(fSession));
+    }
+
+    template <class Interface>
+    InterfacePtr<Interface> Query()
+    {
+        InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
+        return InterfacePtr<Interface>(workspace, Interface::kDefaultIID);
+    }
+
+    ardotest::TempDir fPeerDir{"notification-peer"};
+    ardopeer::EditorialSessions fSessions;
+    std::unique_ptr<ardopeer::EditorialPeer> fPeer;
+    HostSession fHost;
+    DLServerClient* fClient = nullptr;
+    Recorder fRecorder;
+    int fSession = 0;
+};
+
+TEST_F(NotificationTest, LoginByIdStoresTheSessionAndPreferencesAndConnects)
+{
+    LogIn();
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    EXPECT_NE(0, fSession);
+    EXPECT_EQ(kUserId, login.GetUserId());
+    EXPECT_EQ(L"Ana Torres", login.GetUserFullName());
+    EXPECT_EQ(L"ana", login.GetUserName());
+    EXPECT_EQ(5, login.GetAutoSaveMinutes());
+    EXPECT_EQ(2, login.GetClientType());
+    EXPECT_EQ(9, login.GetServerPref52());
+    // Only the first placeholder of a URL is the server's host.
+    EXPECT_EQ(L"http://127.0.0.1:8080/export?h=%ArdoHOST%", login.GetServerPref56());
+    EXPECT_TRUE(login.GetServerPref14());
+    EXPECT_TRUE(login.GetServerPref32());
+    EXPECT_EQ(96, login.GetServerPref44());
+    EXPECT_TRUE(fClient->IsConnected());
+    EXPECT_EQ(std::vector<std::string>{"Connected"}, fRecorder.Events());
+
+    const auto requests = fPeer->Requests();
+    ASSERT_FALSE(requests.empty());
+    const auto& first = requests.front();
+    ASSERT_TRUE(first.command);
+    EXPECT_EQ(58, first.command->mCommandType);
+    EXPECT_EQ(kUserId, first.command->mParams->GetInt(4));
+    EXPECT_EQ(2, first.command->mParams->GetInt(0));
+    EXPECT_EQ(L"", first.command->mParams->GetString(2));
+    EXPECT_EQ(std::vector<int>{fSession}, fPeer->NotificationSessions());
+    EXPECT_NE(std::string::npos, LogText().find("New connection on port "));
+}
+
+TEST_F(NotificationTest, LoginByNameWithoutUserIdAndRefusedLoginIsLoggedOncePerRun)
+{
+    fClient->SetUserName(L"luis");
+    fClient->SetPassword(L"wrong");
+    EXPECT_FALSE(fClient->Login());
+    EXPECT_FALSE(fClient->Login());
+    EXPECT_EQ(1u, Occurrences(LogText(), "SCLogin error"));
+    EXPECT_EQ(std::string::npos, LogText().find("wrong"));  // no password in the log
+    EXPECT_FALSE(fClient->IsConnected());
+    EXPECT_FALSE(fClient->HasFailed());  // a refused login may be tried again
+    EXPECT_TRUE(fPeer->NotificationSessions().empty());
+
+    fClient->SetPassword(L"other");
+    EXPECT_TRUE(fClient->Login());
+    EXPECT_EQ(kOtherUserId, ArdoLoginData::GetInstance().GetUserId());
+    const auto requests = fPeer->Requests();
+    ASSERT_TRUE(requests.front().command);
+    EXPECT_EQ(L"luis", requests.front().command->mParams->GetString(2));
+    EXPECT_EQ(0, requests.front().command->mParams->GetInt(4));
+
+    // After a success the next failure is logged again.
+    ArdoLoginData::GetInstance().SetUserId(999);
+    EXPECT_FALSE(fClient->Login());
+    EXPECT_EQ(2u, Occurrences(LogText(), "SCLogin error"));
+}
+
+TEST_F(NotificationTest, RefusedConnectStepFailsTheClientForGood)
+{
+    fPeer->SetClientConnectCheck([](int) { return false; });
+    ArdoLoginData::GetInstance().SetUserId(kUserId);
+    EXPECT_FALSE(fClient->Login());
+    EXPECT_TRUE(fClient->HasFailed());
+    EXPECT_NE(std::string::npos, LogText().find("Error connecting to server: "));
+    // Started all the same (as an engine does), the thread ends at once.
+    fClient->Start();
+    fClient->Stop();
+    EXPECT_TRUE(fRecorder.Events().empty());
+    ArdoKillUserMessageData message(5);
+    EXPECT_FALSE(Query<IArdoKillUserMessage>()->TakeMessage(message));
+    EXPECT_EQ(5, message.GetUserId());
+}
+
+TEST_F(NotificationTest, ServerRequestsAreAnsweredOverTheKeptConnection)
+{
+    LogIn();
+    fClient->Start();
+
+    ardopeer::NotifyResult test = fPeer->NotifyTestConnection(fSession);
+    EXPECT_EQ(0, test.status) << test.fault;
+    EXPECT_EQ(1, test.value);
+
+    EXPECT_EQ(0, fPeer->NotifyMessageCheckin(fSession, 42).status);
+    InterfacePtr<IArdoCheckinMessage> checkins = Query<IArdoCheckinMessage>();
+    ASSERT_TRUE(checkins);
+    ArdoCheckinMessageData message;
+    ASSERT_TRUE(checkins->TakeMessage(message));
+    EXPECT_EQ(42, message.GetDocumentId());
+    EXPECT_FALSE(checkins->TakeMessage(message));
+
+    // Refusals are faults; the connection stays up.
+    ardopeer::NotifyResult ready = fPeer->NotifyMessageReady(fSession);
+    EXPECT_NE(0, ready.status);
+    EXPECT_FALSE(ready.fault.empty());
+    ardopeer::NotifyResult other = fPeer->NotifyKillUser(fSession, kOtherUserId);
+    EXPECT_NE(0, other.status);
+    EXPECT_EQ("Not the logged-in user", other.fault);
+    EXPECT_FALSE(fClient->IsKilled());
+    EXPECT_EQ(1, fPeer->NotifyTestConnection(fSession).value);
+    EXPECT_EQ(std::vector<int>{fSession}, fPeer->NotificationSessions());
+    EXPECT_EQ(std::vector<std::string>{"Connected"}, fRecorder.Events());
+}
+
+TEST_F(NotificationTest, CheckinMessagesQueueInOrderAndWaitWhilePaused)
+{
+    LogIn();
+    fClient->Start();
+    for (int id : {7, 8, 7})
+        ASSERT_EQ(0, fPeer->NotifyMessageCheckin(fSession, id).status);
+    InterfacePtr<IArdoCheckinMessage> checkins = Query<IArdoCheckinMessage>();
+    ArdoCheckinMessageData message(99);
+    checkins->SetPaused(1);
+    EXPECT_FALSE(checkins->TakeMessage(message));
+    EXPECT_EQ(99, message.GetDocumentId());
+    checkins->SetPaused(0);
+    std::vector<int> taken;
+    while (checkins->TakeMessage(message))
+        taken.push_back(message.GetDocumentId());
+    EXPECT_EQ((std::vector<int>{7, 8, 7}), taken);
+}
+
+TEST_F(NotificationTest, KillOfTheLoggedInUserClosesTheConnectionAndLeavesOneMessage)
+{
+    LogIn();
+    fClient->Start();
+    InterfacePtr<IArdoKillUserMessage> kill = Query<IArdoKillUserMessage>();
+    ASSERT_TRUE(kill);
+    EXPECT_FALSE(kill->IsKilled());
+
+    ardopeer::NotifyResult result = fPeer->NotifyKillUser(fSession, kUserId);
+    EXPECT_NE(0, result.status);  // the answer never comes: the connection is closed
+    ASSERT_TRUE(fRecorder.WaitFor("Stopped"));
+    EXPECT_TRUE(kill->IsKilled());
+    EXPECT_FALSE(fClient->IsConnected());
+    EXPECT_TRUE(fPeer->NotificationSessions().empty());
+
+    // The holder hears of the end after the recorder, which listened first.
+    ArdoKillUserMessageData message;
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!kill->TakeMessage(message) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(kUserId, message.GetUserId());
+    EXPECT_FALSE(kill->TakeMessage(message));
+    // No reconnection after a kill; the stop sends no logout.
+    EXPECT_EQ(0u, fRecorder.Count("Reconnecting"));
+    EXPECT_EQ(0u, fRecorder.Count("Lost"));
+    fPeer->ClearRequests();
+    fClient->Stop();
+    for (const auto& request : fPeer->Requests())
+        EXPECT_FALSE(request.command && request.command->mCommandType == kLogout);
+}
+
+TEST_F(NotificationTest, ReconnectsAfterTheServerWentAwayAndLogsOneLoginErrorPerRun)
+{
+    LogIn();
+    fClient->Start();
+    const int port = fPeer->Port();
+
+    for (int run = 1; run <= 2; ++run) {
+        fPeer.reset();  // the server goes away, with the notification connection
+        ASSERT_TRUE(fRecorder.WaitFor("Lost", run));
+        ASSERT_TRUE(fRecorder.WaitFor("ReconnectFailed", 3 * run));
+        EXPECT_FALSE(fClient->IsConnected());
+        ASSERT_TRUE(StartPeer(port));
+        ASSERT_TRUE(fRecorder.WaitFor("ReconnectEnded", run));
+        ASSERT_TRUE(fRecorder.WaitFor("Connected", run + 1));
+        EXPECT_EQ(static_cast<size_t>(run), Occurrences(LogText(), "SCLogin error"));
+        EXPECT_EQ(static_cast<size_t>(run), Occurrences(LogText(), "Error en SCli_serve: "));
+    }
+
+    // The order of one run: lost, reconnecting, failures, connected, ended.
+    std::vector<std::string> events = fRecorder.Events();
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    EXPECT_EQ((std::vector<std::string>{"Connected", "Lost", "Reconnecting", "ReconnectFailed", "Connected",
+                                        "ReconnectEnded", "Lost", "Reconnecting", "ReconnectFailed", "Connected",
+                                        "ReconnectEnded"}),
+              events);
+
+    // The new connection carries the server's requests again.
+    const int session = ArdoLoginData::GetInstance().GetSessionId();
+    ASSERT_TRUE(fPeer->WaitForNotificationSession(session));
+    EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
+}
+
+TEST_F(NotificationTest, StopLogsOutWhenConnectedAndJoinsTheThread)
+{
+    LogIn();
+    fClient->Start();
+    fClient->Stop();
+    EXPECT_FALSE(fClient->IsConnected());
+    const auto requests = fPeer->Requests();
+    ASSERT_FALSE(requests.empty());
+    ASSERT_TRUE(requests.back().command);
+    EXPECT_EQ(kLogout, requests.back().command->mCommandType);
+    EXPECT_EQ(fSession, requests.back().command->mIdSesion);
+    EXPECT_TRUE(fSessions.GetSessions().empty());
+    EXPECT_TRUE(fRecorder.WaitFor("Connected"));
+    EXPECT_EQ(0u, fRecorder.Count("Lost"));  // a stop is no loss
+    EXPECT_EQ(0u, fRecorder.Count("Reconnecting"));
+    fClient->Stop();  // a second stop finds nothing to do
+}
+
+TEST_F(NotificationTest, StopWithoutConnectionSendsNoLogout)
+{
+    fClient->Start();  // nothing to serve: it keeps trying to log in
+    ASSERT_TRUE(fRecorder.WaitFor("ReconnectFailed", 2));
+    fClient->Stop();
+    for (const auto& request : fPeer->Requests())
+        EXPECT_FALSE(request.command && request.command->mCommandType == kLogout);
+    EXPECT_EQ(1u, fRecorder.Count("ReconnectEnded"));
+}
+
+TEST(NotificationHelpers, HostPlaceholderAndListeners)
+{
+    ardotest::ScopedHome home;
+    boost::filesystem::create_directories(TwGetConfigFolder());
+    // Nothing listens on port 1.
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=1\nConnectTimeout=2\n");
+    struct Case {
+        std::wstring text;
+        std::wstring expected;
+    };
+    for (const Case& item : std::vector<Case>{{L"", L""},
+                                              {L"http://server/x", L"http://server/x"},
+                                              {L"%ArdoHOST%", L"127.0.0.1"},
+                                              {L"a%ArdoHOST%b%ArdoHOST%", L"a127.0.0.1b%ArdoHOST%"},
+                                              {L"%ArdoHost%", L"%ArdoHost%"}})
+        EXPECT_EQ(item.expected, DLServerClient::ReplaceHostPlaceholder(item.text)) << TwUTF8Conv::Narrow(item.text);
+
+    // A listener added twice is told once.
+    DLServerClient* client = DLServerClient::GetInstance();
+    Recorder recorder;
+    client->AddListener(&recorder);
+    client->AddListener(&recorder);
+    client->Start();
+    ASSERT_TRUE(recorder.WaitFor("ReconnectFailed", 2));
+    client->Stop();
+    client->RemoveListener(&recorder);
+    EXPECT_EQ(1u, recorder.Count("Reconnecting"));
+    EXPECT_EQ(1u, recorder.Count("ReconnectEnded"));
+    EXPECT_EQ(0u, recorder.Count("Connected"));
+}
+
+}  // namespace
