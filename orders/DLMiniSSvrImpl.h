@@ -1,0 +1,131 @@
+#pragma once
+
+// The mini server: a SOAP server of "urn:desk-loom-mini" on the local
+// machine, through which other programs ask the running client to act.
+//
+// One server thread binds and accepts; every accepted connection is served
+// on a copy of the service (a DLMiniSSvrOperations carrying the connection)
+// by a MiniSoapThread of its own, which deletes the copy and itself once the
+// request is answered. A request that becomes an order blocks its worker
+// until the main thread has run the order (DLOrdenManager).
+//
+// The server listens on a loopback address only, never on a public
+// interface. At most `backlog` connections are served at once: beyond that
+// the server stops accepting until a worker ends, so further connections
+// wait in the listen queue.
+
+#include "TwSemaphore.h"
+
+#include "soapDLMiniSSvrService.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The three operations of the mini server's service. Connections are served
+// on copies of this class.
+class DLMiniSSvrOperations : public DLMiniSSvrService {
+public:
+    DLMiniSSvrOperations() = default;
+    explicit DLMiniSSvrOperations(const struct soap& context) : DLMiniSSvrService(context) {}
+
+    // A copy of this context (modes, namespaces, settings, the accepted
+    // connection) as a plain DLMiniSSvrOperations; null when memory runs out.
+    DLMiniSSvrService* copy() override;
+
+    // "mdl:Command": the answer is what the command's handler returns. A
+    // Command without a command (no child, or xsi:nil) is refused with a
+    // sender fault and reaches no handler.
+    int Command(mdl__Command_Request* command, mdl__Response& response) override;
+    // "mdl:InicioCliente": answers an empty "mdl:dummy".
+    int InicioCliente(mdl__dummy& response) override;
+    // "mdl:LoginInDesignUserID": the logged-in user's id.
+    int LoginInDesignUserID(mdl__LoginInDesignUserID_Response& response) override;
+};
+
+// What the server and its workers share: the number of connections being
+// served, and the server's stop flag with a way to wake its waits. Workers
+// hold it, so it outlives a server that is deleted before they end.
+class DLMiniSSvrWorkers {
+public:
+    explicit DLMiniSSvrWorkers(int limit);
+
+    // Waits until fewer than the limit are served; false once stopped.
+    bool WaitForRoom();
+    // Sleeps for `pause` unless stopped first; false once stopped.
+    bool Pause(std::chrono::milliseconds pause);
+    // Waits until no connection is served, at most `timeout`.
+    bool WaitIdle(std::chrono::milliseconds timeout);
+    void Enter();
+    void Leave();
+    void Stop();
+    bool Stopped() const { return fStopped.load(); }
+    int Active();
+
+private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    std::atomic<bool> fStopped{false};
+    int fActive = 0;
+    int fLimit;
+};
+
+// Serves one accepted connection on its own thread, then deletes the copied
+// service (closing the connection) and itself.
+class MiniSoapThread {
+public:
+    // Takes ownership of the service and counts the connection as served.
+    MiniSoapThread(DLMiniSSvrService* service, std::shared_ptr<DLMiniSSvrWorkers> workers);
+    virtual ~MiniSoapThread();
+    MiniSoapThread(const MiniSoapThread&) = delete;
+    MiniSoapThread& operator=(const MiniSoapThread&) = delete;
+
+    // Starts the (detached) thread; the object then belongs to it. Throws
+    // std::system_error when no thread can be made: the caller still owns
+    // the object.
+    void Start();
+
+private:
+    void Run();
+
+    DLMiniSSvrService* fService;
+    std::shared_ptr<DLMiniSSvrWorkers> fWorkers;
+};
+
+class DLMiniSSvrImpl : public DLMiniSSvrOperations {
+public:
+    DLMiniSSvrImpl(const std::string& host, int port, int backlog);
+    // Stops the server first when it still runs.
+    ~DLMiniSSvrImpl() override;
+
+    // Starts the server thread and waits (at most 10 s) until it reports;
+    // true only when it is listening. Throws when no thread can be made.
+    bool Start();
+    // Stops accepting, closes the listening socket and joins the server
+    // thread. Orders still queued for workers are refused (the main thread
+    // no longer runs them at shutdown) and the workers get a moment to
+    // answer.
+    void Stop();
+    std::wstring GetLastError() const { return fLastError; }
+    // The port listened on (the bound one when 0 was asked); 0 when not
+    // listening.
+    int GetListeningPort() const;
+
+private:
+    void Run();
+    bool Listen();
+
+    std::thread fServerThread;
+    std::atomic<SOAP_SOCKET> fListening{SOAP_INVALID_SOCKET};
+    std::string fHost;
+    int fPort;
+    int fBacklog;
+    std::shared_ptr<DLMiniSSvrWorkers> fWorkers;  // with the stop flag
+    TwSemaphore fStartSemaphore;
+    std::atomic<bool> fStarted{false};
+    std::wstring fLastError;
+};
