@@ -170,7 +170,8 @@ TEST_F(DialogRun, FocusReturnsToWhereItWas)
 
     WhenModal([](juce::Component& box) { ClickButton(box, "Ok"); });
     TwShowMessage(0, "Ardo", "Done.");
-    EXPECT_TRUE(previous.editor.hasKeyboardFocus(false));
+    // The window system hands focus back asynchronously.
+    EXPECT_TRUE(uitest::RunLoopUntil([&] { return previous.editor.hasKeyboardFocus(false); }));
 
     SevenDialog content;
     WhenModal([&content](juce::Component&) {
@@ -178,7 +179,7 @@ TEST_F(DialogRun, FocusReturnsToWhereItWas)
         Click(content.fButton);
     });
     TwRunModalDialog(&content, L"Seven", false);
-    EXPECT_TRUE(previous.editor.hasKeyboardFocus(false));
+    EXPECT_TRUE(uitest::RunLoopUntil([&] { return previous.editor.hasKeyboardFocus(false); }));
 }
 
 TEST_F(DialogRun, ErrorDialogExpandsClosesAndLeavesAScreenshot)
