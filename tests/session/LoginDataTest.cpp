@@ -4,6 +4,7 @@
 // concurrent writes, and the session stamped into every server call.
 
 #include "ArdoLoginData.h"
+#include "ArdoModelCommands.h"
 #include "ArdoServerCall.h"
 #include "IArdoLoginData.h"
 #include "PeerReplies.h"
@@ -257,6 +258,59 @@ TEST(LoginData, EveryServerCallCarriesTheSessionOfTheLoginData)
     seen = send();
     EXPECT_EQ(seen.command->mIdSesion, 0);
     EXPECT_EQ(seen.header.h__userId, 0u);
+}
+
+// The stand-in server's login, preferences and logout are real exchanges
+// with the state they imply.
+TEST(StandInServer, OpensSessionsAndServesPreferencesOnlyWithinOne)
+{
+    ModelSession session;
+    ArdoLoginData& facade = ArdoLoginData::GetInstance();
+    facade.Connect();
+    auto& sessions = sessiontest::Sessions();
+    sessions.AddUser({77, L"eng", L"pw\u00e9", L"Engine", 5, 9});
+    sessions.SetPreference(2, 0x336699);
+    sessions.SetPreference(4, 5);
+    sessions.SetPreference(23, std::wstring(L"http://%ArdoHOST%/math"));
+    ArdoServerCall call;
+
+    SCLogin wrong;
+    wrong.SetUserName(L"eng");
+    wrong.SetPassword(L"pw");
+    EXPECT_FALSE(call.Execute(wrong, nullptr, false));
+    EXPECT_EQ(wrong.GetErrorCode(), ardopeer::EditorialSessions::kLoginRefused);
+
+    SCGetPreferences outside;
+    EXPECT_FALSE(call.Execute(outside, nullptr, false));  // no session yet
+    EXPECT_EQ(outside.GetErrorCode(), ardopeer::EditorialSessions::kNoSession);
+
+    SCLogin login;
+    login.SetUserName(L"eng");
+    login.SetPassword(L"pw\u00e9");
+    ASSERT_TRUE(call.Execute(login, nullptr, false));
+    EXPECT_EQ(login.GetUserId(), 77);
+    EXPECT_EQ(login.GetUserFullName(), L"Engine");
+    EXPECT_EQ(login.GetAutoSaveMinutes(), 5);
+    EXPECT_EQ(login.GetLoginInt2(), 9);
+    facade.SetSessionId(login.GetSessionId());
+    facade.SetUserId(login.GetUserId());
+
+    SCGetPreferences preferences;
+    ASSERT_TRUE(call.Execute(preferences, nullptr, false));
+    EXPECT_EQ(preferences.GetResultItemCount(), 38);
+    EXPECT_EQ(preferences.GetIntResult(2), 0x336699);
+    EXPECT_EQ(preferences.GetIntResult(4), 5);
+    EXPECT_FALSE(preferences.GetBoolResult(33));
+    EXPECT_EQ(preferences.GetStringResult(23), L"http://%ArdoHOST%/math");
+    const tws__array* data = preferences.GetResponse()->mData;
+    for (int position : {5, 6, 7, 8, 21, 35, 36})
+        EXPECT_TRUE(data->item[position]->IsEmpty()) << position;
+
+    SCLogout logout;
+    ASSERT_TRUE(call.Execute(logout, nullptr, false));
+    EXPECT_EQ(sessions.GetSessions().count(login.GetSessionId()), 0u);
+    SCGetPreferences after;
+    EXPECT_FALSE(call.Execute(after, nullptr, false));
 }
 
 }  // namespace

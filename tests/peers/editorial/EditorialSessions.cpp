@@ -89,7 +89,7 @@ std::wstring StringParam(const RecordedRequest& request, uint64_t slot)
     return params != nullptr ? params->GetString(slot) : std::wstring();
 }
 
-CannedReply Answer(std::shared_ptr<tws__CResponseData> data) { return CannedReply{std::move(data), {}, {}}; }
+CannedReply Answer(std::shared_ptr<tws__CResponseData> data) { return CannedReply{.data = std::move(data)}; }
 
 }  // namespace
 
