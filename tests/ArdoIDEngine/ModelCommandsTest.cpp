@@ -638,6 +638,7 @@ TEST(EngineResponses, MissingResponseIsCode36WithItsText)
     // A received response without result data.
     ReceivedRequest received({Empty()}, 285);
     SCMergeRelatedInDesignDoc merge(received.Get());
+    EXPECT_EQ(received.Get()->mParams->__sizeitem, 1);  // a received request is not resized
     merge.CreateResponse();
     expectMissing([&] { merge.AddBoxOverflow(overflow); }, "Response data is null.");
     merge.AllocateResMembers(2);
