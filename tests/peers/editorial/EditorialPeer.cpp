@@ -285,8 +285,25 @@ private:
             attached->SetSize(static_cast<int>(source->file.GetSize()));
             if (file.options)  // replaces the "name:size" option (which the context frees)
                 attached->file->options = file.options->empty() ? nullptr : soap_dime_option(this, 0, file.options->c_str());
-            data.mData->Add(attached);
+            Place(attached, file.place, *data.mData);
         }
+    }
+
+    static void Place(tws__attachedDataFile* attached, const std::vector<int>& place, tws__array& data)
+    {
+        if (place.empty()) {
+            data.Add(attached);
+            return;
+        }
+        tws__array* list = &data;
+        for (size_t i = 0; i + 1 < place.size() && list != nullptr; ++i)
+            list = place[i] >= 0 && place[i] < list->__sizeitem ? dynamic_cast<tws__array*>(list->item[place[i]]) : nullptr;
+        const int position = place.back();
+        if (list == nullptr || position < 0)
+            throw std::runtime_error("no place for the file in the reply");
+        if (position >= list->__sizeitem)
+            list->Resize(position + 1);
+        *list->GetItemSlot(position) = attached;  // the item it replaces belongs to the context
     }
 
     EditorialPeer& fPeer;

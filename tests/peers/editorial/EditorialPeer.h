@@ -53,6 +53,10 @@ struct PeerFile {
     // The DIME option text sent instead of "name:size"; an empty text sends
     // no option at all.
     std::optional<std::string> options = std::nullopt;
+    // Where the file goes: empty, appended to the reply's data; else a path
+    // of positions, the data's item place[0], within it item place[1] ...,
+    // the last one the position the file takes (inside a record of a list).
+    std::vector<int> place = {};
 };
 
 struct PeerFault {

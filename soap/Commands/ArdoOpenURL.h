@@ -1,0 +1,17 @@
+#pragma once
+
+// Opening a link that the server handed over (the "URL" export parameter
+// of SCExportGroup) in the user's browser. The link never passes through a
+// shell: the launcher program is started with the link as its one
+// argument, and only web links are accepted.
+
+#include <string>
+
+// True for an http or https link (scheme in any case) of printable
+// characters without spaces, at most 8192 characters long.
+bool ArdoIsWebURL(const std::wstring& url);
+
+// Starts `launcher` (looked up on PATH) with the link as its only argument
+// and does not wait for it. False, with an error in the log, for a link
+// that is not a web link or a launcher that cannot be started.
+bool ArdoOpenWebURL(const std::wstring& url, const std::string& launcher = "xdg-open");

@@ -1,0 +1,765 @@
+#include "EditorialStore.h"
+
+#include "ArdoRecords.h"
+#include "PeerReplies.h"
+#include "TwUTF8Conv.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace ardopeer {
+
+namespace {
+
+constexpr int kCheckOut = 48;
+constexpr int kDownloadDoc = 49;
+constexpr int kCheckIn = 50;
+constexpr int kSyncDocPages = 53;
+constexpr int kUndoCheckOut = 68;
+constexpr int kLastDocument = 69;
+constexpr int kUnlockDocument = 74;
+constexpr int kCheckOutBinaries = 78;
+constexpr int kUndoCheckoutBinaries = 79;
+constexpr int kImportBinaries = 80;
+constexpr int kDownloadThumbnails = 83;
+constexpr int kBinaryInfo = 91;
+constexpr int kDeleteBinaries = 98;
+constexpr int kBinaryInterchange = 99;
+constexpr int kCheckBinaryExist = 100;
+constexpr int kDownloadDocVersion = 109;
+constexpr int kImportLibraries = 158;
+constexpr int kCheckoutLibraries = 160;
+constexpr int kCheckinLibraries = 161;
+constexpr int kDeleteLibraries = 162;
+constexpr int kUploadFile = 277;
+constexpr int kDocumentInfo = 286;
+
+constexpr int kTransactionBegin = 1;
+constexpr int kTransactionContinue = 2;
+constexpr int kTransactionEnd = 3;
+
+const char* const kPageDocumentKind = "PaginaInDesign";
+
+// Appends a heap value to a heap list, which takes it.
+void Append(tws__array& list, xsd__anyType* value)
+{
+    const int count = list.__sizeitem;
+    list.Resize(count + 1);
+    *list.GetItemSlot(count) = value;
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, '|'))
+        fields.push_back(field);
+    if (!line.empty() && line.back() == '|')
+        fields.emplace_back();
+    return fields;
+}
+
+int ToInt(const std::string& text)
+{
+    size_t used = 0;
+    const int value = std::stoi(text, &used);
+    if (used != text.size())
+        throw std::invalid_argument(text);
+    return value;
+}
+
+CannedReply Refuse(int commandType, int code, const std::wstring& message)
+{
+    auto reply = Reply(commandType);
+    SetError(*reply, code, message);
+    return CannedReply{reply};
+}
+
+const tws__array* Params(const RecordedRequest& request)
+{
+    static const tws__array kNone;
+    return request.command && request.command->mParams != nullptr ? request.command->mParams : &kNone;
+}
+
+int UserOf(const RecordedRequest& request) { return request.command ? request.command->mIdUsuario : 0; }
+
+std::vector<int> Ints(const tws__array* list)
+{
+    std::vector<int> values;
+    if (list != nullptr)
+        for (int i = 0; i < list->__sizeitem; ++i)
+            values.push_back(list->GetInt(static_cast<uint64_t>(i)));
+    return values;
+}
+
+// The records of a list (wrapping the request's arrays).
+std::vector<tws__array*> Records(const tws__array* list)
+{
+    std::vector<tws__array*> records;
+    if (list != nullptr)
+        for (int i = 0; i < list->__sizeitem; ++i)
+            if (tws__array* record = list->GetArray(static_cast<uint64_t>(i)))
+                records.push_back(record);
+    return records;
+}
+
+// `place`: where the file goes in the reply (empty: after its data).
+PeerFile Send(const fs::path& file, const std::wstring& name, std::vector<int> place = {})
+{
+    PeerFile sent;
+    sent.path = TwUTF8Conv::Wide(file.string());
+    sent.name = name;
+    sent.place = std::move(place);
+    return sent;
+}
+
+}  // namespace
+
+EditorialStore::EditorialStore(const fs::path& fixtureFolder, const fs::path& workFolder) : fWork(workFolder)
+{
+    fs::create_directories(fWork);
+    Load(fixtureFolder);
+}
+
+void EditorialStore::Load(const fs::path& fixtureFolder)
+{
+    std::ifstream manifest(fixtureFolder / "store.txt");
+    if (!manifest)
+        throw std::runtime_error("Cannot read " + (fixtureFolder / "store.txt").string());
+    std::string line;
+    int number = 0;
+    auto fixture = [&](const std::string& name) {
+        const fs::path path = fixtureFolder / name;
+        if (name.empty() || name.find("..") != std::string::npos || !fs::is_regular_file(path))
+            throw std::runtime_error("store.txt line " + std::to_string(number) + ": no fixture file \"" + name + "\"");
+        return path;
+    };
+    while (std::getline(manifest, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> f = Split(line);
+        try {
+            const std::string& kind = f.at(0);
+            const int id = ToInt(f.at(1));
+            if (kind == "publication") {
+                fPublications[id] = TwUTF8Conv::Wide(f.at(2));
+            } else if (kind == "issue") {
+                fIssues[id] = {ToInt(f.at(2)), TwUTF8Conv::Wide(f.at(3))};
+            } else if (kind == "document") {
+                Document& document = fDocuments[id];
+                document.type = ToInt(f.at(2));
+                document.serverName = TwUTF8Conv::Wide(f.at(3));
+                document.versions.push_back(Keep(fixture(f.at(4)), document.serverName));
+            } else if (kind == "page") {
+                fPages[id] = Page{ToInt(f.at(2)), ToInt(f.at(3)), ToInt(f.at(4))};
+            } else if (kind == "entity") {
+                fEntities[id] = Entity{ToInt(f.at(2)), TwUTF8Conv::Wide(f.at(3))};
+            } else if (kind == "binary") {
+                Binary& binary = fBinaries[id];
+                binary.name = TwUTF8Conv::Wide(f.at(2));
+                binary.file = Keep(fixture(f.at(3)), binary.name);
+                if (f.size() > 4 && !f[4].empty())
+                    binary.thumbnail = Keep(fixture(f[4]), L"thumbnail");
+            } else if (kind == "library") {
+                Library& library = fLibraries[id];
+                library.name = TwUTF8Conv::Wide(f.at(2));
+                library.file = Keep(fixture(f.at(3)), library.name);
+            } else {
+                throw std::runtime_error("unknown kind \"" + kind + "\"");
+            }
+        } catch (const std::runtime_error&) {
+            throw;
+        } catch (const std::exception&) {
+            throw std::runtime_error("store.txt line " + std::to_string(number) + " is not valid: " + line);
+        }
+    }
+    for (const auto& [id, page] : fPages)
+        if (fDocuments.count(page.document) == 0)
+            throw std::runtime_error("page " + std::to_string(id) + " names no known document");
+}
+
+fs::path EditorialStore::Keep(const fs::path& source, const std::wstring& name)
+{
+    const fs::path folder = fWork / std::to_string(fNextFile++);
+    fs::create_directories(folder);
+    const fs::path target = folder / fs::path(TwUTF8Conv::Narrow(name)).filename();
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+fs::path EditorialStore::Received(const xsd__anyType* item) const
+{
+    const auto* file = dynamic_cast<const tws__attachedDataFile*>(item);
+    if (file == nullptr)
+        return {};
+    const fs::path name = fs::path(TwUTF8Conv::Narrow(file->mName)).filename();
+    if (name.empty())
+        return {};
+    const fs::path path = fUploads / name;
+    return fs::is_regular_file(path) ? path : fs::path();
+}
+
+void EditorialStore::Install(EditorialPeer& peer)
+{
+    fUploads = TwUTF8Conv::Narrow(peer.UploadFolder());
+    const std::pair<int, CannedReply (EditorialStore::*)(const RecordedRequest&)> handlers[] = {
+        {kCheckOut, &EditorialStore::CheckOut},
+        {kDownloadDoc, &EditorialStore::DownloadDoc},
+        {kDownloadDocVersion, &EditorialStore::DownloadDocVersion},
+        {kLastDocument, &EditorialStore::LastDocument},
+        {kDocumentInfo, &EditorialStore::DocumentInfo},
+        {kUndoCheckOut, &EditorialStore::UndoCheckOut},
+        {kSyncDocPages, &EditorialStore::SyncDocPages},
+        {kUploadFile, &EditorialStore::UploadFile},
+        {kCheckIn, &EditorialStore::CheckIn},
+        {kUnlockDocument, &EditorialStore::Unlock},
+        {kCheckOutBinaries, &EditorialStore::CheckOutBinaries},
+        {kUndoCheckoutBinaries, &EditorialStore::UndoCheckoutBinaries},
+        {kImportBinaries, &EditorialStore::ImportBinaries},
+        {kDeleteBinaries, &EditorialStore::DeleteBinaries},
+        {kDownloadThumbnails, &EditorialStore::Thumbnails},
+        {kBinaryInterchange, &EditorialStore::Interchange},
+        {kBinaryInfo, &EditorialStore::BinaryInfo},
+        {kCheckBinaryExist, &EditorialStore::BinaryExist},
+        {kCheckoutLibraries, &EditorialStore::CheckoutLibraries},
+        {kCheckinLibraries, &EditorialStore::CheckinLibraries},
+        {kDeleteLibraries, &EditorialStore::DeleteLibraries},
+        {kImportLibraries, &EditorialStore::ImportLibraries},
+    };
+    for (const auto& [code, handler] : handlers)
+        peer.SetHandler(code, [this, handler](const RecordedRequest& request) {
+            std::lock_guard<std::mutex> guard(fLock);
+            try {
+                return (this->*handler)(request);
+            } catch (const std::exception& error) {  // a file the store cannot copy
+                return Refuse(request.command ? request.command->mCommandType : 0, kMissingFile,
+                              TwUTF8Conv::Wide(error.what()));
+            }
+        });
+}
+
+// Pages ----------------------------------------------------------------------------------
+
+namespace {
+
+// A heap copy of the record's fields, every one of them filled.
+tws__array* Fields(SoapData& record) { return static_cast<tws__array*>(record.GetPreparedArray()->Clone(nullptr)); }
+
+tws__array* InfoDocRecord(int id, int version, const std::wstring& name, int type, int firstPage)
+{
+    SDInfoDoc record;
+    record.SetId(id);
+    record.SetVersion(version);
+    record.SetName(name);
+    record.SetDocumentType(type);
+    record.SetFirstPageId(firstPage);
+    return Fields(record);
+}
+
+}  // namespace
+
+CannedReply EditorialStore::CheckOut(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const bool readOnly = params->GetBool(0);
+    const int user = UserOf(request);
+    std::vector<int> documents;
+    for (int pageId : Ints(params->GetArray(3))) {
+        auto page = fPages.find(pageId);
+        if (page == fPages.end())
+            return Refuse(kCheckOut, kUnknownObject, L"No such page " + std::to_wstring(pageId));
+        const Document& document = fDocuments.at(page->second.document);
+        if (!readOnly && document.holder != 0 && document.holder != user)
+            return Refuse(kCheckOut, kHeldByOther, L"The page is checked out by another user");
+        if (std::find(documents.begin(), documents.end(), page->second.document) == documents.end())
+            documents.push_back(page->second.document);
+    }
+    auto* list = new tws__array;
+    for (int id : documents) {
+        Document& document = fDocuments.at(id);
+        if (!readOnly)
+            document.holder = user;
+        int firstPage = 0;
+        for (const auto& [pageId, page] : fPages)
+            if (page.document == id && (firstPage == 0 || page.number < fPages.at(firstPage).number))
+                firstPage = pageId;
+        Append(*list, InfoDocRecord(id, static_cast<int>(document.versions.size()), document.serverName,
+                                    document.type, firstPage));
+    }
+    return CannedReply{Reply(kCheckOut, {list})};
+}
+
+CannedReply EditorialStore::DownloadDoc(const RecordedRequest& request)
+{
+    const std::wstring name = Params(request)->GetString(0);
+    for (const auto& [id, document] : fDocuments)
+        if (document.serverName == name)
+            return CannedReply{Reply(kDownloadDoc), {Send(document.versions.back(), name)}};
+    return Refuse(kDownloadDoc, kUnknownObject, L"No such document \"" + name + L"\"");
+}
+
+CannedReply EditorialStore::DownloadDocVersion(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    auto document = fDocuments.find(params->GetInt(0));
+    const int version = params->GetInt(1);
+    if (document == fDocuments.end() || version < 1 || version > static_cast<int>(document->second.versions.size()))
+        return Refuse(kDownloadDocVersion, kUnknownObject, L"No such document version");
+    return CannedReply{Reply(kDownloadDocVersion),
+                       {Send(document->second.versions[static_cast<size_t>(version - 1)], document->second.serverName)}};
+}
+
+CannedReply EditorialStore::LastDocument(const RecordedRequest& request)
+{
+    auto document = fDocuments.find(Params(request)->GetInt(0));
+    if (document == fDocuments.end())
+        return Refuse(kLastDocument, kUnknownObject, L"No such document");
+    const Document& doc = document->second;
+    return CannedReply{Reply(kLastDocument, {InfoDocRecord(document->first, static_cast<int>(doc.versions.size()),
+                                                           doc.serverName, doc.type, 0)}),
+                       {Send(doc.versions.back(), doc.serverName, {0, 5})}};
+}
+
+CannedReply EditorialStore::DocumentInfo(const RecordedRequest& request)
+{
+    const int id = Params(request)->GetInt(0);
+    auto document = fDocuments.find(id);
+    if (document == fDocuments.end())
+        return Refuse(kDocumentInfo, kUnknownObject, L"No such document");
+    return CannedReply{Reply(kDocumentInfo, {Int(id), Int(document->second.type),
+                                             Int(static_cast<int>(document->second.versions.size()))})};
+}
+
+CannedReply EditorialStore::UndoCheckOut(const RecordedRequest& request)
+{
+    const int user = UserOf(request);
+    for (int entityId : Ints(Params(request)->GetArray(0))) {
+        auto entity = fEntities.find(entityId);
+        if (entity == fEntities.end() || fPages.count(entity->second.page) == 0)
+            continue;
+        Document& document = fDocuments.at(fPages.at(entity->second.page).document);
+        if (document.holder == user) {
+            document.holder = 0;
+            document.locked = false;
+        }
+    }
+    return CannedReply{Reply(kUndoCheckOut)};
+}
+
+// Check-in ---------------------------------------------------------------------------------
+
+CannedReply EditorialStore::SyncDocPages(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    auto document = fDocuments.find(params->GetInt(0));
+    if (document == fDocuments.end())
+        return Refuse(kSyncDocPages, kUnknownObject, L"No such document");
+    if (document->second.holder != UserOf(request))
+        return Refuse(kSyncDocPages, kNotCheckedOut, L"The document is not checked out");
+    document->second.locked = true;
+    auto* pages = new tws__array;
+    for (tws__array* record : Records(params->GetArray(2)))
+        Append(*pages, record->Clone(nullptr));
+    return CannedReply{Reply(kSyncDocPages, {pages, Empty(), Bool(false), Int(0)})};
+}
+
+CannedReply EditorialStore::UploadFile(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const fs::path received = Received(params->GetItem(0));
+    if (received.empty())
+        return Refuse(kUploadFile, kMissingFile, L"No file came with the upload");
+    const tws__attachedDataFile* item = params->GetAttachedFile(0);
+    const std::string kind =
+        item->file != nullptr && item->file->type != nullptr ? std::string(item->file->type) : std::string(item->mFileType);
+    fUploadsByUser[UserOf(request)].push_back(Upload{kind, Keep(received, TwUTF8Conv::Wide(received.filename().string()))});
+    return CannedReply{Reply(kUploadFile)};
+}
+
+CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
+{
+    const int user = UserOf(request);
+    const SDInfoDoc sent(Params(request)->GetArray(1));
+    auto document = fDocuments.find(sent.GetId());
+    if (document == fDocuments.end())
+        return Refuse(kCheckIn, kUnknownObject, L"No such document");
+    Document& doc = document->second;
+    if (doc.holder != user)
+        return Refuse(kCheckIn, kNotCheckedOut, L"The document is not checked out");
+    std::vector<Upload>& uploads = fUploadsByUser[user];
+    auto page = std::find_if(uploads.rbegin(), uploads.rend(),
+                             [](const Upload& upload) { return upload.kind == kPageDocumentKind; });
+    if (page == uploads.rend())
+        return Refuse(kCheckIn, kNothingUploaded, L"The page document was not uploaded");
+    doc.versions.push_back(Keep(page->file, doc.serverName));
+    doc.holder = 0;
+    doc.locked = false;
+    uploads.clear();
+    const int version = static_cast<int>(doc.versions.size());
+    return CannedReply{Reply(kCheckIn, {InfoDocRecord(document->first, version, doc.serverName, doc.type, 0)})};
+}
+
+CannedReply EditorialStore::Unlock(const RecordedRequest& request)
+{
+    for (int id : Ints(Params(request)->GetArray(0))) {
+        auto document = fDocuments.find(id);
+        if (document != fDocuments.end() && document->second.holder == UserOf(request))
+            document->second.locked = false;
+    }
+    fUploadsByUser.erase(UserOf(request));
+    return CannedReply{Reply(kUnlockDocument)};
+}
+
+// Binaries -------------------------------------------------------------------------------
+
+namespace {
+
+// A heap record (SDInfoBinaries, SDLibrary) of an object's id and name.
+template <class RecordType>
+tws__array* NamedRecord(int id, const std::wstring& name)
+{
+    RecordType record;
+    record.SetId(id);
+    record.SetName(name);
+    return Fields(record);
+}
+
+// Checks binaries or libraries out to the user, each file in its record's
+// file field; refused as a whole when one is unknown or (unless read-only)
+// another user's.
+template <class RecordType, int kFileField, class Object>
+CannedReply CheckOutFiles(std::map<int, Object>& objects, int code, const std::wstring& what,
+                          const std::vector<int>& ids, bool readOnly, int user)
+{
+    for (int id : ids) {
+        auto object = objects.find(id);
+        if (object == objects.end())
+            return Refuse(code, EditorialStore::kUnknownObject, L"No such " + what + L" " + std::to_wstring(id));
+        if (!readOnly && object->second.holder != 0 && object->second.holder != user)
+            return Refuse(code, EditorialStore::kHeldByOther, L"The " + what + L" is checked out by another user");
+    }
+    auto* list = new tws__array;
+    CannedReply reply;
+    for (int id : ids) {
+        Object& object = objects.at(id);
+        if (!readOnly)
+            object.holder = user;
+        reply.files.push_back(Send(object.file, object.name, {0, list->__sizeitem, kFileField}));
+        Append(*list, NamedRecord<RecordType>(id, object.name));
+    }
+    reply.data = Reply(code, {list});
+    return reply;
+}
+
+}  // namespace
+
+CannedReply EditorialStore::CheckOutBinaries(const RecordedRequest& request)
+{
+    return CheckOutFiles<SDInfoBinaries, 3>(fBinaries, kCheckOutBinaries, L"binary", Ints(Params(request)->GetArray(0)),
+                                         false, UserOf(request));
+}
+
+CannedReply EditorialStore::UndoCheckoutBinaries(const RecordedRequest& request)
+{
+    for (int id : Ints(Params(request)->GetArray(0))) {
+        auto binary = fBinaries.find(id);
+        if (binary != fBinaries.end() && binary->second.holder == UserOf(request))
+            binary->second.holder = 0;
+    }
+    return CannedReply{Reply(kUndoCheckoutBinaries)};
+}
+
+void EditorialStore::CommitBinary(const StagedBinary& staged, int userId)
+{
+    Binary& binary = fBinaries[staged.id];
+    if (!staged.name.empty())
+        binary.name = staged.name;
+    binary.file = staged.file;
+    if (binary.holder == userId)
+        binary.holder = 0;
+}
+
+CannedReply EditorialStore::ImportBinaries(const RecordedRequest& request)
+{
+    const tws__CRequest& command = *request.command;
+    const int user = UserOf(request);
+    const tws__array* params = Params(request);
+    const bool replace = params->GetBool(1);
+    int transaction = 0;
+    if (command.mTransaction == kTransactionContinue || command.mTransaction == kTransactionEnd) {
+        transaction = command.mTransactionId;
+        if (fTransactions.count(transaction) == 0)
+            return Refuse(kImportBinaries, kNoSuchTransaction, L"No such transaction");
+    }
+    auto fail = [&](int code, const std::wstring& message) {
+        if (transaction != 0)
+            fTransactions.erase(transaction);  // the whole upload fails
+        return Refuse(kImportBinaries, code, message);
+    };
+    std::vector<StagedBinary> staged;
+    for (tws__array* fields : Records(params->GetArray(0))) {
+        const SDInfoBinaries record(fields);
+        StagedBinary binary;
+        binary.replace = replace;
+        binary.id = record.GetId();
+        binary.name = record.GetName();
+        const fs::path received = Received(record.GetValueField(3));
+        if (received.empty())
+            return fail(kMissingFile, L"No file came with the binary");
+        if (replace) {
+            auto existing = fBinaries.find(binary.id);
+            if (existing == fBinaries.end())
+                return fail(kUnknownObject, L"No such binary " + std::to_wstring(binary.id));
+            if (existing->second.holder != 0 && existing->second.holder != user)
+                return fail(kHeldByOther, L"The binary is checked out by another user");
+        } else {
+            binary.id = fNextBinary++;
+        }
+        binary.file = Keep(received, binary.name.empty() ? TwUTF8Conv::Wide(received.filename().string()) : binary.name);
+        staged.push_back(binary);
+    }
+    if (command.mTransaction == kTransactionBegin) {
+        transaction = fNextTransaction++;
+        fTransactions[transaction] = {};
+    }
+    auto* list = new tws__array;
+    for (const StagedBinary& binary : staged)
+        Append(*list, NamedRecord<SDInfoBinaries>(binary.id, binary.name));
+    if (transaction != 0) {
+        std::vector<StagedBinary>& pending = fTransactions[transaction];
+        pending.insert(pending.end(), staged.begin(), staged.end());
+        if (command.mTransaction == kTransactionEnd) {
+            for (const StagedBinary& binary : pending)
+                CommitBinary(binary, user);
+            fTransactions.erase(transaction);
+        }
+    } else {
+        for (const StagedBinary& binary : staged)
+            CommitBinary(binary, user);
+    }
+    auto reply = Reply(kImportBinaries, {Empty(), list});
+    reply->mTransactionId = transaction;
+    return CannedReply{reply};
+}
+
+CannedReply EditorialStore::DeleteBinaries(const RecordedRequest& request)
+{
+    const int id = Params(request)->GetInt(0);
+    auto binary = fBinaries.find(id);
+    if (binary == fBinaries.end())
+        return Refuse(kDeleteBinaries, kUnknownObject, L"No such binary " + std::to_wstring(id));
+    if (binary->second.holder != 0 && binary->second.holder != UserOf(request))
+        return Refuse(kDeleteBinaries, kHeldByOther, L"The binary is checked out by another user");
+    fBinaries.erase(binary);
+    return CannedReply{Reply(kDeleteBinaries)};
+}
+
+CannedReply EditorialStore::Thumbnails(const RecordedRequest& request)
+{
+    const tws__array* list = Params(request)->GetArray(0);
+    const SDInfoBinaries asked(list != nullptr ? list->GetArray(0) : nullptr);
+    auto binary = fBinaries.find(asked.GetId());
+    if (binary == fBinaries.end() || binary->second.thumbnail.empty())
+        return Refuse(kDownloadThumbnails, kUnknownObject, L"No thumbnail");
+    return CannedReply{Reply(kDownloadThumbnails),
+                       {Send(binary->second.thumbnail, L"thumb-" + std::to_wstring(binary->first) + L".jpg")}};
+}
+
+CannedReply EditorialStore::Interchange(const RecordedRequest& request)
+{
+    auto binary = fBinaries.find(Params(request)->GetInt(0));
+    if (binary == fBinaries.end())
+        return Refuse(kBinaryInterchange, kUnknownObject, L"No such binary");
+    return CannedReply{Reply(kBinaryInterchange), {Send(binary->second.file, binary->second.name)}};
+}
+
+CannedReply EditorialStore::BinaryInfo(const RecordedRequest& request)
+{
+    auto binary = fBinaries.find(Params(request)->GetInt(0));
+    if (binary == fBinaries.end())
+        return Refuse(kBinaryInfo, kUnknownObject, L"No such binary");
+    return CannedReply{Reply(kBinaryInfo, {Int(binary->second.holder), Empty(), Text(binary->second.name)})};
+}
+
+CannedReply EditorialStore::BinaryExist(const RecordedRequest& request)
+{
+    auto* list = new tws__array;
+    for (int id : Ints(Params(request)->GetArray(0)))
+        if (fBinaries.count(id) != 0)
+            Append(*list, Int(id));
+    return CannedReply{Reply(kCheckBinaryExist, {list})};
+}
+
+// Libraries ------------------------------------------------------------------------------
+
+CannedReply EditorialStore::CheckoutLibraries(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    return CheckOutFiles<SDLibrary, 2>(fLibraries, kCheckoutLibraries, L"library", Ints(params->GetArray(0)),
+                                    params->GetBool(1), UserOf(request));
+}
+
+CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const bool undo = params->GetBool(1);
+    const bool newVersion = params->GetBool(2);
+    const int user = UserOf(request);
+    const std::vector<tws__array*> records = Records(params->GetArray(0));
+    for (tws__array* fields : records) {
+        const SDLibrary record(fields);
+        auto library = fLibraries.find(record.GetId());
+        if (library == fLibraries.end())
+            return Refuse(kCheckinLibraries, kUnknownObject, L"No such library");
+        if (library->second.holder != user)
+            return Refuse(kCheckinLibraries, kNotCheckedOut, L"The library is not checked out");
+        if (!undo && Received(record.GetValueField(2)).empty())
+            return Refuse(kCheckinLibraries, kMissingFile, L"No file came with the library");
+    }
+    for (tws__array* fields : records) {
+        const SDLibrary record(fields);
+        Library& library = fLibraries.at(record.GetId());
+        if (!undo) {
+            library.file = Keep(Received(record.GetValueField(2)), library.name);
+            if (newVersion)
+                ++library.version;
+        }
+        library.holder = 0;
+    }
+    return CannedReply{Reply(kCheckinLibraries)};
+}
+
+CannedReply EditorialStore::DeleteLibraries(const RecordedRequest& request)
+{
+    const std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    for (int id : ids) {
+        auto library = fLibraries.find(id);
+        if (library != fLibraries.end() && library->second.holder != 0 && library->second.holder != UserOf(request))
+            return Refuse(kDeleteLibraries, kHeldByOther, L"The library is checked out by another user");
+    }
+    for (int id : ids)
+        fLibraries.erase(id);
+    return CannedReply{Reply(kDeleteLibraries)};
+}
+
+CannedReply EditorialStore::ImportLibraries(const RecordedRequest& request)
+{
+    std::vector<std::pair<std::wstring, fs::path>> imported;
+    for (tws__array* fields : Records(Params(request)->GetArray(0))) {
+        const SDLibrary record(fields);
+        const fs::path received = Received(record.GetValueField(2));
+        if (received.empty())
+            return Refuse(kImportLibraries, kMissingFile, L"No file came with the library");
+        std::wstring name = record.GetName();
+        if (name.empty())
+            name = TwUTF8Conv::Wide(received.filename().string());
+        imported.emplace_back(name, received);
+    }
+    for (const auto& [name, received] : imported) {
+        Library& library = fLibraries[fNextLibrary++];
+        library.name = name;
+        library.file = Keep(received, name);
+    }
+    return CannedReply{Reply(kImportLibraries)};
+}
+
+// State -----------------------------------------------------------------------------------
+
+int EditorialStore::DocumentVersion(int documentId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto document = fDocuments.find(documentId);
+    return document != fDocuments.end() ? static_cast<int>(document->second.versions.size()) : 0;
+}
+
+int EditorialStore::DocumentHolder(int documentId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto document = fDocuments.find(documentId);
+    return document != fDocuments.end() ? document->second.holder : 0;
+}
+
+bool EditorialStore::DocumentLocked(int documentId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto document = fDocuments.find(documentId);
+    return document != fDocuments.end() && document->second.locked;
+}
+
+fs::path EditorialStore::DocumentFile(int documentId, int version) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto document = fDocuments.find(documentId);
+    if (document == fDocuments.end())
+        return {};
+    const auto& versions = document->second.versions;
+    if (version == 0)
+        return versions.back();
+    return version > 0 && version <= static_cast<int>(versions.size()) ? versions[static_cast<size_t>(version - 1)]
+                                                                       : fs::path();
+}
+
+bool EditorialStore::BinaryExists(int binaryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return fBinaries.count(binaryId) != 0;
+}
+
+int EditorialStore::BinaryHolder(int binaryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto binary = fBinaries.find(binaryId);
+    return binary != fBinaries.end() ? binary->second.holder : 0;
+}
+
+fs::path EditorialStore::BinaryFile(int binaryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto binary = fBinaries.find(binaryId);
+    return binary != fBinaries.end() ? binary->second.file : fs::path();
+}
+
+std::vector<int> EditorialStore::BinaryIds() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    std::vector<int> ids;
+    for (const auto& [id, binary] : fBinaries)
+        ids.push_back(id);
+    return ids;
+}
+
+int EditorialStore::LibraryHolder(int libraryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto library = fLibraries.find(libraryId);
+    return library != fLibraries.end() ? library->second.holder : 0;
+}
+
+int EditorialStore::LibraryVersion(int libraryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto library = fLibraries.find(libraryId);
+    return library != fLibraries.end() ? library->second.version : 0;
+}
+
+fs::path EditorialStore::LibraryFile(int libraryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto library = fLibraries.find(libraryId);
+    return library != fLibraries.end() ? library->second.file : fs::path();
+}
+
+bool EditorialStore::LibraryExists(int libraryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return fLibraries.count(libraryId) != 0;
+}
+
+}  // namespace ardopeer

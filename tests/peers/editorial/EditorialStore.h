@@ -1,0 +1,168 @@
+#pragma once
+
+// What the stand-in editorial server keeps: publications, issues, pages,
+// page documents with their versions, entities, binary assets and
+// libraries, and who has what checked out. Loaded from a fixture folder
+// (its "store.txt" and the files it names) into a working folder of its
+// own, so that the client's transfers are real round trips with files.
+// Installed on an EditorialPeer, it answers:
+//
+// - pages: check-out (48, marks the pages' documents as the user's unless
+//   read-only; refused when another user holds one), download of a page
+//   document by its server file name (49) or of an older version (109),
+//   document information (286), undo check-out by entity ids (68);
+// - check-in: synchronisation (53, needs the user's check-out; locks the
+//   document), file uploads (277, kept until the check-in), the check-in
+//   (50: the uploaded page document becomes the next version and the
+//   check-out ends) and the unlock (74);
+// - binaries: check-out with the file (78), undo (79), import in one command
+//   or over a transaction (80: staged until the transaction ends, nothing of
+//   it visible before; a failure drops the whole transaction), delete (98),
+//   thumbnails (83), interchange file (99), holder (91) and existence (100);
+// - libraries: check-out with the file (160), check-in or undo (161),
+//   delete (162), import (158).
+//
+// A file sent back takes the attached-file field of its record where the
+// reply has one (libraries, binaries, the latest document), else it follows
+// the reply's other results in "mData".
+//
+// store.txt: one object per line, fields separated by '|', '#' starts a
+// comment line:
+//   publication|id|name
+//   issue|id|publication id|name
+//   document|id|type|server file name|fixture file
+//   page|id|issue id|page number|document id
+//   entity|id|page id|name
+//   binary|id|name|fixture file|fixture thumbnail (may be empty)
+//   library|id|name|fixture file
+
+#include "EditorialPeer.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ardopeer {
+
+class EditorialStore {
+public:
+    // The server's error codes of its refusals.
+    static constexpr int kUnknownObject = 10;
+    static constexpr int kHeldByOther = 11;
+    static constexpr int kNotCheckedOut = 12;
+    static constexpr int kNothingUploaded = 13;
+    static constexpr int kNoSuchTransaction = 14;
+    static constexpr int kMissingFile = 15;
+
+    // Throws std::runtime_error for a fixture that cannot be read.
+    EditorialStore(const std::filesystem::path& fixtureFolder, const std::filesystem::path& workFolder);
+
+    // `peer`'s upload folder is where the store finds the files clients send.
+    void Install(EditorialPeer& peer);
+
+    // The state, for tests (0 or empty for an unknown object).
+    int DocumentVersion(int documentId) const;
+    int DocumentHolder(int documentId) const;
+    bool DocumentLocked(int documentId) const;
+    // The file of a version (the current one with 0).
+    std::filesystem::path DocumentFile(int documentId, int version = 0) const;
+    bool BinaryExists(int binaryId) const;
+    int BinaryHolder(int binaryId) const;
+    std::filesystem::path BinaryFile(int binaryId) const;
+    std::vector<int> BinaryIds() const;
+    int LibraryHolder(int libraryId) const;
+    int LibraryVersion(int libraryId) const;
+    std::filesystem::path LibraryFile(int libraryId) const;
+    bool LibraryExists(int libraryId) const;
+
+private:
+    struct Document {
+        int type = 1;
+        std::wstring serverName;
+        std::vector<std::filesystem::path> versions;  // version v is versions[v - 1]
+        int holder = 0;
+        bool locked = false;
+    };
+    struct Page {
+        int issue = 0;
+        int number = 0;
+        int document = 0;
+    };
+    struct Entity {
+        int page = 0;
+        std::wstring name;
+    };
+    struct Binary {
+        std::wstring name;
+        std::filesystem::path file;
+        std::filesystem::path thumbnail;
+        int holder = 0;
+    };
+    struct Library {
+        std::wstring name;
+        std::filesystem::path file;
+        int version = 1;
+        int holder = 0;
+    };
+    struct StagedBinary {
+        int id = 0;
+        bool replace = false;
+        std::wstring name;
+        std::filesystem::path file;
+    };
+    struct Upload {
+        std::string kind;
+        std::filesystem::path file;
+    };
+
+    void Load(const std::filesystem::path& fixtureFolder);
+    // A copy of `source` in the working folder under a fresh name.
+    std::filesystem::path Keep(const std::filesystem::path& source, const std::wstring& name);
+    // The file a request carries in the attached-file item.
+    std::filesystem::path Received(const xsd__anyType* item) const;
+    void CommitBinary(const StagedBinary& staged, int userId);
+
+    CannedReply CheckOut(const RecordedRequest& request);
+    CannedReply DownloadDoc(const RecordedRequest& request);
+    CannedReply DownloadDocVersion(const RecordedRequest& request);
+    CannedReply LastDocument(const RecordedRequest& request);
+    CannedReply DocumentInfo(const RecordedRequest& request);
+    CannedReply UndoCheckOut(const RecordedRequest& request);
+    CannedReply SyncDocPages(const RecordedRequest& request);
+    CannedReply UploadFile(const RecordedRequest& request);
+    CannedReply CheckIn(const RecordedRequest& request);
+    CannedReply Unlock(const RecordedRequest& request);
+    CannedReply CheckOutBinaries(const RecordedRequest& request);
+    CannedReply UndoCheckoutBinaries(const RecordedRequest& request);
+    CannedReply ImportBinaries(const RecordedRequest& request);
+    CannedReply DeleteBinaries(const RecordedRequest& request);
+    CannedReply Thumbnails(const RecordedRequest& request);
+    CannedReply Interchange(const RecordedRequest& request);
+    CannedReply BinaryInfo(const RecordedRequest& request);
+    CannedReply BinaryExist(const RecordedRequest& request);
+    CannedReply CheckoutLibraries(const RecordedRequest& request);
+    CannedReply CheckinLibraries(const RecordedRequest& request);
+    CannedReply DeleteLibraries(const RecordedRequest& request);
+    CannedReply ImportLibraries(const RecordedRequest& request);
+
+    std::filesystem::path fWork;
+    std::filesystem::path fUploads;
+    mutable std::mutex fLock;
+    std::map<int, std::wstring> fPublications;
+    std::map<int, std::pair<int, std::wstring>> fIssues;
+    std::map<int, Document> fDocuments;
+    std::map<int, Page> fPages;
+    std::map<int, Entity> fEntities;
+    std::map<int, Binary> fBinaries;
+    std::map<int, Library> fLibraries;
+    std::map<int, std::vector<Upload>> fUploadsByUser;
+    std::map<int, std::vector<StagedBinary>> fTransactions;
+    int fNextTransaction = 9001;
+    int fNextBinary = 50000;
+    int fNextLibrary = 60000;
+    int fNextFile = 1;
+};
+
+}  // namespace ardopeer
