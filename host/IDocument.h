@@ -4,6 +4,7 @@
 // and closes them, and the undo facility of the application.
 
 #include "HostClassIDs.h"
+#include "IDataBase.h"
 #include "IPMUnknown.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -21,6 +22,10 @@ public:
     virtual void SetName(const PMString& name) = 0;
     // An untitled copy opened from a file: saving needs a path.
     virtual bool IsReadOnlyCopy() const = 0;
+
+    // The document's workspace: the object that holds its style tables,
+    // swatches and font families (the document object itself here).
+    UIDRef GetDocWorkSpace() const { return ::GetUIDRef(this); }
 };
 
 // On the application (interface 0x15F). Failures answer kFailure (or the

@@ -369,7 +369,8 @@ TEST_F(OxWrapperTest, FindStyleByNameSearchesGroupsWithoutCaseAndChecksTheListLe
     const UID headline = HostLayout::NewStyle(db, 1, heads, PMString("Headline"), kInvalidUID, AttributeBossList());
     const UID headLevel2 = HostLayout::NewStyle(db, 1, heads, PMString("Head two"), kInvalidUID, ListLevel(2));
     const UID body = HostLayout::NewStyle(db, 1, kInvalidUID, PMString("Body"), kInvalidUID, ListLevel(3));
-    InterfacePtr<IStyleNameTable> styles(Root(db), IID_IPARASTYLENAMETABLE);
+    InterfacePtr<IDocument> document(Root(db), IID_IDOCUMENT);
+    InterfacePtr<IStyleNameTable> styles(document->GetDocWorkSpace(), IID_IPARASTYLENAMETABLE);
     struct Case {
         const wchar_t* name;
         int value;
