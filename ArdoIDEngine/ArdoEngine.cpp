@@ -1,5 +1,7 @@
 #include "ArdoEngine.h"
 
+#include <pthread.h>
+
 ArdoEngine* ArdoEngine::GetInstance()
 {
     static ArdoEngine engine;
@@ -21,6 +23,7 @@ void ArdoEngine::StartThread()
     fThreadRunning = true;
     try {
         fThread = boost::thread([this] { Serve(); });
+        pthread_setname_np(fThread.native_handle(), "ardo-engine");
     } catch (...) {
         fThreadRunning = false;
         throw;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -17,8 +18,8 @@ int KeepSocketUp(struct soap*, SOAP_SOCKET, int) { return SOAP_OK; }
 
 DLSSvrClientService::DLSSvrClientService(const struct soap& connection,
                                          SOAP_SOCKET (*open)(struct soap*, const char*, const char*, int),
-                                         int (*closeSocket)(struct soap*, SOAP_SOCKET))
-    : DLSSvrService(connection)
+                                         int (*closeSocket)(struct soap*, SOAP_SOCKET), std::string ahead)
+    : DLSSvrService(connection), fAhead(std::move(ahead))
 {
     socket = soap_valid_socket(connection.socket) ? ::dup(connection.socket) : SOAP_INVALID_SOCKET;
     if (socket < 0)
@@ -26,11 +27,30 @@ DLSSvrClientService::DLSSvrClientService(const struct soap& connection,
     fopen = open;
     fclosesocket = closeSocket;
     fshutdownsocket = KeepSocketUp;
+    if (!fAhead.empty()) {
+        fReceive = frecv;
+        frecv = ReceiveAheadFirst;
+    }
+}
+
+size_t DLSSvrClientService::ReceiveAheadFirst(struct soap* soap, char* buffer, size_t length)
+{
+    auto& service = static_cast<DLSSvrClientService&>(*static_cast<DLSSvrService*>(soap));
+    if (service.fAhead.empty()) {
+        soap->frecv = service.fReceive;
+        return service.fReceive(soap, buffer, length);
+    }
+    const size_t count = std::min(length, service.fAhead.size());
+    service.fAhead.copy(buffer, count);
+    service.fAhead.erase(0, count);
+    return count;
 }
 
 DLSSvrClientService::DLSSvrClientService(const DLSSvrClientService& other)
     : DLSSvrClientService(other, other.fopen, other.fclosesocket)
 {
+    if (other.fReceive != nullptr)
+        frecv = other.fReceive;  // the bytes ahead were the original's
 }
 
 DLSSvrClientService::~DLSSvrClientService()

@@ -18,13 +18,16 @@
 
 #include "soapDLSSvrService.h"
 
+#include <string>
+
 class DLSSvrClientService : public DLSSvrService {
 public:
     // A copy of `connection` over a duplicate of its socket (none when the
     // connection is closed), with the runtime's own `open` and `closeSocket`
-    // and no shutdown of the shared socket.
+    // and no shutdown of the shared socket. `ahead`: bytes already read from
+    // the connection, received before anything else.
     DLSSvrClientService(const struct soap& connection, SOAP_SOCKET (*open)(struct soap*, const char*, const char*, int),
-                        int (*closeSocket)(struct soap*, SOAP_SOCKET));
+                        int (*closeSocket)(struct soap*, SOAP_SOCKET), std::string ahead = std::string());
     DLSSvrClientService(const DLSSvrClientService& other);
     ~DLSSvrClientService() override;
 
@@ -58,4 +61,9 @@ private:
     bool SendFault(int status);
     // After an element outside the namespace: reads the rest of the request.
     bool SkipRequest();
+
+    static size_t ReceiveAheadFirst(struct soap* soap, char* buffer, size_t length);
+
+    std::string fAhead;
+    size_t (*fReceive)(struct soap*, char*, size_t) = nullptr;
 };

@@ -10,10 +10,13 @@
 #include "TwUTF8Conv.h"
 
 #include <netinet/in.h>
+#include <pthread.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -45,6 +48,49 @@ std::wstring MachineId()
 }
 
 }  // namespace
+
+size_t ArdoHttpMessageLength(const std::string& bytes)
+{
+    const size_t headerEnd = bytes.find("\r\n\r\n");
+    if (headerEnd == std::string::npos)
+        return std::string::npos;
+    std::string header = bytes.substr(0, headerEnd + 2);
+    std::transform(header.begin(), header.end(), header.begin(), [](unsigned char c) { return std::tolower(c); });
+    size_t at = headerEnd + 4;
+    if (header.find("\r\ntransfer-encoding: chunked\r\n") != std::string::npos) {
+        for (;;) {
+            const size_t lineEnd = bytes.find("\r\n", at);
+            if (lineEnd == std::string::npos)
+                return std::string::npos;
+            char* end = nullptr;
+            const std::string sizeText = bytes.substr(at, lineEnd - at);
+            const unsigned long size = std::strtoul(sizeText.c_str(), &end, 16);
+            if (end == sizeText.c_str())
+                return std::string::npos;
+            at = lineEnd + 2;
+            if (size == 0)
+                break;
+            at += size + 2;  // the data and its line end
+            if (at > bytes.size())
+                return std::string::npos;
+        }
+        // Trailer lines up to an empty one.
+        for (;;) {
+            const size_t lineEnd = bytes.find("\r\n", at);
+            if (lineEnd == std::string::npos)
+                return std::string::npos;
+            const bool empty = lineEnd == at;
+            at = lineEnd + 2;
+            if (empty)
+                return at;
+        }
+    }
+    const size_t field = header.find("\r\ncontent-length:");
+    if (field == std::string::npos)
+        return std::string::npos;  // ends with the connection: nothing can follow
+    const unsigned long length = std::strtoul(header.c_str() + field + 17, nullptr, 10);
+    return at + length <= bytes.size() ? at + length : std::string::npos;
+}
 
 DLServerClient* DLServerClient::GetInstance()
 {
@@ -93,6 +139,14 @@ SOAP_SOCKET DLServerClient::OpenTracked(struct soap* soap, const char* endpoint,
             ::shutdown(socket, SHUT_RDWR);
     }
     return socket;
+}
+
+size_t DLServerClient::ReceiveRecorded(struct soap* soap, char* buffer, size_t length)
+{
+    auto& client = static_cast<DLServerClient&>(*static_cast<DLSSvrProxy*>(soap));
+    const size_t count = client.fReceive(soap, buffer, length);
+    client.fReceived.append(buffer, count);
+    return count;
 }
 
 int DLServerClient::CloseTracked(struct soap* soap, SOAP_SOCKET socket)
@@ -264,7 +318,11 @@ bool DLServerClient::ClientConnect(int sessionId)
     // are awaited without limit.
     recv_timeout = fTransferTimeout;
     nsdl__clientConnectResponse response{};
+    fReceived.clear();
+    fReceive = frecv;
+    frecv = ReceiveRecorded;
     const int status = clientConnect(sessionId, response);
+    frecv = fReceive;
     recv_timeout = 0;
     if (status != SOAP_OK || !IsConnectionOpen()) {
         if (fStop) {
@@ -277,6 +335,14 @@ bool DLServerClient::ClientConnect(int sessionId)
         destroy();
         CloseConnection();
         return false;
+    }
+    {
+        // The server may send its first request right behind the answer; what
+        // the runtime read of it (and dropped with the answer) goes to the
+        // first serving pass.
+        std::lock_guard<std::mutex> guard(fSocketLock);
+        const size_t answer = ArdoHttpMessageLength(fReceived);
+        fAhead = answer < fReceived.size() ? fReceived.substr(answer) : std::string();
     }
     destroy();
 
@@ -302,6 +368,7 @@ void DLServerClient::Start()
     if (fThread.joinable())
         return;
     fThread = boost::thread([this] { Run(); });
+    pthread_setname_np(fThread.native_handle(), "ardo-notify");
 }
 
 void DLServerClient::Run()
@@ -310,7 +377,8 @@ void DLServerClient::Run()
         std::unique_ptr<DLSSvrClientService> service;
         {
             std::lock_guard<std::mutex> guard(fSocketLock);
-            service = std::make_unique<DLSSvrClientService>(*this, fOpen, fCloseSocket);
+            service = std::make_unique<DLSSvrClientService>(*this, fOpen, fCloseSocket, std::move(fAhead));
+            fAhead.clear();
         }
         int status = SOAP_OK;
         const bool served = soap_valid_socket(service->socket);

@@ -36,6 +36,10 @@
 #include <string>
 #include <vector>
 
+// The length of the first complete HTTP message in `bytes` (chunked or with
+// a content length); npos when it is incomplete or has no such framing.
+size_t ArdoHttpMessageLength(const std::string& bytes);
+
 class DLServerClient : public ArdoServer {
 public:
     // The process's connection, made on first use (to the server of the
@@ -106,6 +110,7 @@ private:
 
     static SOAP_SOCKET OpenTracked(struct soap* soap, const char* endpoint, const char* host, int port);
     static int CloseTracked(struct soap* soap, SOAP_SOCKET socket);
+    static size_t ReceiveRecorded(struct soap* soap, char* buffer, size_t length);
 
     std::atomic<bool> fStop{false};
     std::atomic<bool> fFailed{false};
@@ -122,6 +127,11 @@ private:
     // from another thread.
     std::mutex fSocketLock;
     SOAP_SOCKET fSocket = SOAP_INVALID_SOCKET;
+    // What the connect step read from the connection, and the bytes of the
+    // server's first request among them (behind the answer).
+    std::string fReceived;
+    std::string fAhead;
+    size_t (*fReceive)(struct soap*, char*, size_t) = nullptr;
     SOAP_SOCKET (*fOpen)(struct soap*, const char*, const char*, int) = nullptr;
     int (*fCloseSocket)(struct soap*, SOAP_SOCKET) = nullptr;
 

@@ -1,15 +1,62 @@
 #include "TwModelPlugin.h"
 
 #include "ArdoClientConfig.h"
+#include "ArdoCrashHandler.h"
 #include "ArdoLog.h"
 #include "ArdoPluginKind.h"
+#include "CAlert.h"
+#include "ISession.h"
+#include "InterfacePtr.h"
+#include "TwOxHostUtils.h"
+#include "TwTranslate.h"
+#include "TwUCSConv.h"
+#include "TwUserProfile.h"
+
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <boost/filesystem.hpp>
 
 namespace {
+
 TwModelPlugin gPlugin;
+
+// "ArdoCrashReports" in the user's profile, made when it is missing.
+std::string CrashReportFolder()
+{
+    const boost::filesystem::path folder = boost::filesystem::path(TwGetUserProfileFolder()) / "ArdoCrashReports";
+    boost::system::error_code error;
+    if (!boost::filesystem::is_directory(folder, error))
+        boost::filesystem::create_directories(folder, error);
+    return folder.string();
 }
 
-bool TwModelPlugin::Load(IPMUnknown* /*host*/)
+// "(<plug-in file name> Resources)" beside the plug-in file; empty when the
+// host cannot name the file.
+std::string ResourcesFolder(IPMUnknown* host, PluginID pluginId)
 {
+    InterfacePtr<IPlugInList> plugins(host, IID_IPLUGINLIST);
+    std::string file;
+    if (!plugins || plugins->GetPluginFile(pluginId, file) != 1 || file.empty())
+        return std::string();
+    const boost::filesystem::path path(file);
+    return (path.parent_path() / ("(" + path.stem().string() + " Resources)")).string();
+}
+
+}  // namespace
+
+bool TwModelPlugin::Load(IPMUnknown* host)
+{
+    ArdoCrashHandler::Install(CrashReportFolder());
+
+    try {
+        xercesc::XMLPlatformUtils::Initialize("en_US");
+    } catch (const xercesc::XMLException& error) {
+        CAlert::StartupErrorAlert(PMString(TwUCSConv::ToWString(error.getMessage())));
+    }
+
+    TwSetUILocale(TwGetUILanguageCode(), "ArdoClient", ResourcesFolder(host, GetPluginID()));
+
     // Opens this run's model log, so every run of the host leaves one.
     ARDO_LOG(info) << L"Initializing Ardo Model Plugin";
     // A configuration file that cannot be read or written is logged and left
@@ -18,7 +65,13 @@ bool TwModelPlugin::Load(IPMUnknown* /*host*/)
     return true;
 }
 
-bool TwModelPlugin::Unload() { return true; }
+bool TwModelPlugin::Unload()
+{
+    xercesc::XMLPlatformUtils::Terminate();
+    // The plug-in file is unloaded next: its signal handler goes with it.
+    ArdoCrashHandler::Uninstall();
+    return true;
+}
 
 extern "C" __attribute__((visibility("default"))) PlugIn* GetPlugIn()
 {

@@ -11,10 +11,36 @@
 #include "ICommand.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) { gInterrupted = 1; }
+
+// Runs the idle loop until the shell gets SIGINT (Ctrl-C) or SIGTERM; the
+// shell then goes on with its next step and shuts down in order.
+void ServeUntilInterrupted(HostSession& session)
+{
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previousInt {};
+    struct sigaction previousTerm {};
+    gInterrupted = 0;
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
+    std::printf("ardo-host: serving until interrupted (Ctrl-C)\n");
+    std::fflush(stdout);
+    while (gInterrupted == 0)
+        session.RunIdleFor(100);
+    std::printf("ardo-host: interrupted, shutting down\n");
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+}
 
 bool ParseNumber(const std::string& text, unsigned& value)
 {
@@ -59,6 +85,10 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step)
     }
     if (step.kind == Step::kIdleFor) {
         session.RunIdleFor(step.number);
+        return true;
+    }
+    if (step.kind == Step::kServe) {
+        ServeUntilInterrupted(session);
         return true;
     }
     if (step.kind == Step::kListImplementations) {
@@ -125,6 +155,7 @@ const char* HostShellUsage()
            "Steps (without an idle step, one idle pass runs after start-up):\n"
            "  --idle-passes N        run N passes of the idle loop\n"
            "  --idle-ms MS           run the idle loop for MS milliseconds\n"
+           "  --serve                run the idle loop until interrupted (Ctrl-C or SIGTERM)\n"
            "  --new NAME             make a new document with one page (NAME may be empty)\n"
            "  --open FILE            open a document; it becomes the front document\n"
            "  --save                 save the front document to its own file\n"
@@ -149,6 +180,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
                                                                    {"--close", Step::kClose},
                                                                    {"--dump", Step::kDump},
                                                                    {"--structure", Step::kStructure},
+                                                                   {"--serve", Step::kServe},
                                                                    {"--list-implementations", Step::kListImplementations}};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -217,7 +249,7 @@ int RunHostShell(const HostShellOptions& options)
 
     std::vector<Step> steps = options.steps;
     const bool hasIdleStep = std::any_of(steps.begin(), steps.end(), [](const Step& step) {
-        return step.kind == Step::kIdlePasses || step.kind == Step::kIdleFor;
+        return step.kind == Step::kIdlePasses || step.kind == Step::kIdleFor || step.kind == Step::kServe;
     });
     if (!hasIdleStep)
         steps.insert(steps.begin(), Step{Step::kIdlePasses, "", 1});

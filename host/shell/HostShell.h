@@ -16,6 +16,7 @@ struct HostShellOptions {
         enum Kind {
             kIdlePasses,
             kIdleFor,
+            kServe,
             kNew,
             kOpen,
             kSave,

@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 
 #include <chrono>
@@ -369,6 +373,87 @@ TEST_F(NotificationTest, StopWithoutConnectionSendsNoLogout)
     for (const auto& request : fPeer->Requests())
         EXPECT_FALSE(request.command && request.command->mCommandType == kLogout);
     EXPECT_EQ(1u, fRecorder.Count("ReconnectEnded"));
+}
+
+// A server that answers "nsdl:clientConnect" and sends its first request in
+// the same packet: the request reaches the serving thread all the same.
+TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServed)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, ::listen(listener, 4));
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    boost::filesystem::create_directories(TwGetConfigFolder());
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" +
+                                                                     std::to_string(ntohs(address.sin_port)) +
+                                                                     "\nConnectTimeout=5\nReceiveTimeout=10\n");
+    std::string answered;
+    std::thread server([&] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        timeval limit{10, 0};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n0\r\n\r\n") == std::string::npos) {
+            const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
+            if (count <= 0)
+                break;
+            request.append(buffer, static_cast<size_t>(count));
+        }
+        const std::string envelope = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+                                     "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+                                     "xmlns:nsdl=\"urn:desk-loom\"><SOAP-ENV:Body>";
+        const std::string answer = envelope + "<nsdl:clientConnectResponse><sessionId>5</sessionId>"
+                                              "</nsdl:clientConnectResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        const std::string test = envelope + "<nsdl:testConnection/></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        char size[16];
+        std::snprintf(size, sizeof(size), "%zX", answer.size());
+        const std::string packet =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nTransfer-Encoding: "
+            "chunked\r\nConnection: keep-alive\r\n\r\n" +
+            std::string(size) + "\r\n" + answer + "\r\n0\r\n\r\n" +
+            "POST / HTTP/1.1\r\nHost: client\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+            "Content-Length: " +
+            std::to_string(test.size()) + "\r\nConnection: keep-alive\r\n\r\n" + test;
+        ::send(connection, packet.data(), packet.size(), MSG_NOSIGNAL);
+        const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
+        if (count > 0)
+            answered.assign(buffer, static_cast<size_t>(count));
+        ::close(connection);
+    });
+
+    DLServerClient* client = DLServerClient::GetInstance();
+    EXPECT_TRUE(client->ClientConnect(5));
+    client->Start();
+    server.join();
+    client->Stop();
+    ::close(listener);
+    EXPECT_EQ(0u, answered.rfind("HTTP/1.1 200 OK\r\n", 0)) << answered;
+}
+
+TEST(NotificationHelpers, FirstHttpMessageLength)
+{
+    const std::string head = "HTTP/1.1 200 OK\r\n";
+    struct Case {
+        std::string bytes;
+        size_t expected;
+    };
+    const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n3;x=1\r\nabc\r\n0\r\n\r\n";
+    const std::string trailer = head + "transfer-encoding: Chunked\r\n\r\n2\r\nab\r\n0\r\nT: 1\r\n\r\n";
+    const std::string sized = head + "Content-Length: 4\r\n\r\nabcd";
+    for (const Case& item : std::vector<Case>{{chunked + "POST", chunked.size()},
+                                              {trailer, trailer.size()},
+                                              {sized + "next", sized.size()},
+                                              {sized.substr(0, sized.size() - 1), std::string::npos},
+                                              {chunked.substr(0, chunked.size() - 2), std::string::npos},
+                                              {head + "Connection: close\r\n\r\nabc", std::string::npos},
+                                              {head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", std::string::npos},
+                                              {"", std::string::npos}})
+        EXPECT_EQ(item.expected, ArdoHttpMessageLength(item.bytes)) << item.bytes;
 }
 
 TEST(NotificationHelpers, HostPlaceholderAndListeners)

@@ -1,0 +1,468 @@
+// ArdoModel's start-up and shutdown with the stand-in desktop client and
+// editorial server, both on free loopback ports: in this process (the host
+// session loads ArdoModel.so; the program's own facades read what the
+// plug-in's start-up wrote) and through the host shell as a separate
+// process; and the crash report of a fatal signal.
+
+#include "ArdoCrashHandler.h"
+#include "ArdoLoginData.h"
+#include "ArdoPrivileges.h"
+#include "DesktopClientPeer.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "HostSession.h"
+#include "IArdoCheckinMessage.h"
+#include "IArdoKillUserMessage.h"
+#include "ISession.h"
+#include "InterfacePtr.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
+#include "TwUserProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kUserId = 31;
+constexpr int kOtherUserId = 32;
+constexpr int kPrivileges = 44;
+constexpr int kLogin = 58;
+constexpr int kLogout = 59;
+const std::string kLoginAlert =
+    "ardo-host: alert: Ardo Server login error.\nArdo will not be available.\nPlease close InDesign and try again.";
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The threads of this process with that name.
+int ThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const std::string& task : ardotest::ListFolder("/proc/self/task")) {
+        std::ifstream comm("/proc/self/task/" + task + "/comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++count;
+    }
+    return count;
+}
+
+// Waits up to 10 s for the condition.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// A loopback port that nothing listens on.
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The host shell as a process of its own, its output kept in a file.
+class Shell {
+public:
+    Shell(const std::vector<std::string>& arguments, const std::string& home) : fOutput(fDir / "output.txt")
+    {
+        std::vector<std::string> argv{ardotest::RuntimeDir() + "/ardo-host"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (std::string& argument : argv)
+            args.push_back(argument.data());
+        args.push_back(nullptr);
+        std::vector<std::string> variables{"HOME=" + home};
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (std::strncmp(*variable, "HOME=", 5) != 0)
+                variables.emplace_back(*variable);
+        std::vector<char*> env;
+        for (std::string& variable : variables)
+            env.push_back(variable.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, fOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Not the stand-ins' sockets.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        if (posix_spawn(&fPid, args[0], &actions, nullptr, args.data(), env.data()) != 0)
+            fPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Shell()
+    {
+        if (fPid > 0) {
+            ::kill(fPid, SIGKILL);
+            waitpid(fPid, nullptr, 0);
+        }
+    }
+
+    bool Running() const { return fPid > 0; }
+    void Interrupt() const { ::kill(fPid, SIGINT); }
+    // The exit status (128 + the signal when killed), -1 after 60 s.
+    int Wait()
+    {
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        int status = 0;
+        while (waitpid(fPid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limit)
+                return -1;
+            std::this_thread::sleep_for(20ms);
+        }
+        fPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string Output() const { return ardotest::ReadFile(fOutput); }
+
+private:
+    ardotest::TempDir fDir{"shell"};
+    std::string fOutput;
+    pid_t fPid = -1;
+};
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
+        fSessions.AddUser(ardopeer::PeerUser(kOtherUserId, L"luis", L"other", L"Luis Vega"));
+        fSessions.SetPrivileges(kUserId, {{0, {{52, 1}}}}, {});
+        fSessions.SetPreference(22, std::wstring(L"http://%ArdoHOST%/export"));
+        ASSERT_TRUE(StartPeer(0));
+        fDesktop.SetSession({900, kUserId, L"ana", 1});
+        ASSERT_TRUE(fDesktop.Start());
+    }
+
+    bool StartPeer(int port)
+    {
+        fPeer = std::make_unique<ardopeer::EditorialPeer>(TwUTF8Conv::Wide(fPeerDir.Path()));
+        fSessions.Install(*fPeer);
+        fPeer->SetClientConnectCheck([this](int session) { return fSessions.GetSessions().count(session) != 0; });
+        return fPeer->Start(port);
+    }
+
+    // The client configuration in `home`: the stand-in server and the
+    // desktop client's port.
+    void Configure(const std::string& home, int desktopPort, bool engineMode = false)
+    {
+        boost::filesystem::create_directories(home);
+        std::string text = "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer->Port()) +
+                           "\nLocalPort2=" + std::to_string(desktopPort) + "\nConnectTimeout=5\nReceiveTimeout=20\n";
+        if (engineMode)
+            text += "[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=wrong\n";
+        ardotest::WriteFile(home + "/ArdoClient.cfg", text);
+    }
+
+    size_t CommandCount(int code) const
+    {
+        size_t count = 0;
+        for (const auto& request : fPeer->Requests())
+            count += request.command && request.command->mCommandType == code ? 1 : 0;
+        return count;
+    }
+
+    std::string ModelLog(const std::string& home) const
+    {
+        for (const std::string& name : ardotest::ListFolder(home + "/ArdoLogs"))
+            if (name.rfind("ArdoIDModelPlugin", 0) == 0)
+                return ardotest::ReadFile(home + "/ArdoLogs/" + name);
+        return std::string();
+    }
+
+    // The session's interface, from the plug-in loaded in this process.
+    template <class Interface>
+    InterfacePtr<Interface> Query()
+    {
+        InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
+        return InterfacePtr<Interface>(workspace, Interface::kDefaultIID);
+    }
+
+    ardotest::TempDir fPeerDir{"startup-peer"};
+    ardopeer::EditorialSessions fSessions;
+    std::unique_ptr<ardopeer::EditorialPeer> fPeer;
+    ardopeer::DesktopClientPeer fDesktop;
+};
+
+// In this process -----------------------------------------------------------------------
+
+class InProcessStartup : public StartupTest {
+protected:
+    void Load()
+    {
+        std::string error;
+        ASSERT_TRUE(fHost.LoadPlugin(ardotest::RuntimeDir() + "/ArdoModel.so", error)) << error;
+        fHost.Startup();
+        ArdoLoginData::GetInstance().Connect();
+    }
+    // This program's facades let go of the plug-in's objects first.
+    void Unload()
+    {
+        ArdoPrivileges::GetInstance().Disconnect();
+        ArdoLoginData::GetInstance().Disconnect();
+        fHost.Shutdown();
+    }
+    void TearDown() override { Unload(); }
+    void ExpectNoSession();
+
+    HostSession fHost;
+};
+
+TEST_F(InProcessStartup, AcceptedLoginOpensTheSessionAndShutdownLogsOutLeavingNoThread)
+{
+    Configure(TwGetUserProfileFolder(), fDesktop.Port());
+    Load();
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    EXPECT_FALSE(login.GetServerPref22());  // logged in
+    EXPECT_EQ(kUserId, login.GetUserId());
+    EXPECT_EQ(L"ana", login.GetUserName());
+    EXPECT_EQ(2, login.GetClientType());
+    EXPECT_TRUE(login.GetServerPref20());
+    EXPECT_EQ(L"http://127.0.0.1/export", login.GetServerPref56());
+    const int session = login.GetSessionId();
+    EXPECT_NE(0, session);
+    EXPECT_EQ(1, fDesktop.RequestCount());
+    EXPECT_TRUE(fHost.GetAlerts().empty());
+
+    EXPECT_EQ(1u, CommandCount(kPrivileges));
+    EXPECT_TRUE(ArdoPrivileges::GetInstance().HasPrivilege(52, 0, 0));
+    EXPECT_EQ(std::vector<int>{session}, fPeer->NotificationSessions());
+    EXPECT_EQ(1, ThreadsNamed("ardo-engine"));
+    EXPECT_TRUE(Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
+
+    // The server's requests reach the plug-in over the kept connection.
+    EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
+    EXPECT_EQ(0, fPeer->NotifyMessageCheckin(session, 42).status);
+    ArdoCheckinMessageData message;
+    ASSERT_TRUE(Query<IArdoCheckinMessage>()->TakeMessage(message));
+    EXPECT_EQ(42, message.GetDocumentId());
+    EXPECT_FALSE(Query<IArdoCheckinMessage>()->TakeMessage(message));
+
+    Unload();
+    EXPECT_EQ(1u, CommandCount(kLogout));
+    EXPECT_TRUE(fSessions.GetSessions().empty());
+    EXPECT_EQ(0, ThreadsNamed("ardo-engine"));
+    EXPECT_EQ(0, ThreadsNamed("ardo-notify"));
+    EXPECT_EQ(1u, CommandCount(kPrivileges));
+}
+
+TEST_F(InProcessStartup, RefusedLoginShowsOneAlertAndStopsTheEngineThread)
+{
+    fDesktop.SetSession({900, 77, L"nobody", 1});  // a user the server does not know
+    Configure(TwGetUserProfileFolder(), fDesktop.Port());
+    Load();
+    ASSERT_EQ(1u, fHost.GetAlerts().size());
+    EXPECT_EQ(HostSession::AlertKind::kStartupModal, fHost.GetAlerts()[0].kind);
+    EXPECT_EQ(kLoginAlert.substr(std::strlen("ardo-host: alert: ")), fHost.GetAlerts()[0].text);
+    EXPECT_TRUE(ArdoLoginData::GetInstance().GetServerPref22());
+    EXPECT_EQ(0, ThreadsNamed("ardo-engine"));
+    EXPECT_EQ(0, ThreadsNamed("ardo-notify"));
+    EXPECT_EQ(0u, CommandCount(kPrivileges));
+    EXPECT_TRUE(fPeer->NotificationSessions().empty());
+    EXPECT_EQ(1u, Occurrences(ardotest::ReadFile(TwGetUserProfileFolder() + "/ArdoLogs/" +
+                                                 ardotest::ListFolder(TwGetUserProfileFolder() + "/ArdoLogs").front()),
+                              "SCLogin error"));
+}
+
+// No session, nothing shown, nothing logged but the plug-in's first line.
+void InProcessStartup::ExpectNoSession()
+{
+    Load();
+    EXPECT_TRUE(ArdoLoginData::GetInstance().GetServerPref22());
+    EXPECT_EQ(0, ArdoLoginData::GetInstance().GetSessionId());
+    EXPECT_TRUE(fHost.GetAlerts().empty());
+    EXPECT_TRUE(fPeer->Requests().empty());
+    EXPECT_EQ(0, ThreadsNamed("ardo-engine"));
+    EXPECT_EQ(0, ThreadsNamed("ardo-notify"));
+    Unload();
+    const std::string log = ModelLog(TwGetUserProfileFolder());
+    EXPECT_EQ(1u, Occurrences(log, "\n")) << log;
+}
+
+TEST_F(InProcessStartup, WithoutDesktopClientTheModelStaysWithoutSession)
+{
+    Configure(TwGetUserProfileFolder(), ClosedPort());
+    ExpectNoSession();
+}
+
+TEST_F(InProcessStartup, DesktopClientWithoutSessionLeavesTheModelWithoutSession)
+{
+    fDesktop.SetRefuse(true);
+    Configure(TwGetUserProfileFolder(), fDesktop.Port());
+    ExpectNoSession();
+    EXPECT_EQ(1, fDesktop.RequestCount());
+}
+
+TEST_F(InProcessStartup, EngineModeStartsTheConnectionWhateverTheLoginAnswered)
+{
+    Configure(TwGetUserProfileFolder(), fDesktop.Port(), true);
+    Load();
+    EXPECT_TRUE(fHost.GetAlerts().empty());
+    EXPECT_EQ(0, fDesktop.RequestCount());
+    EXPECT_EQ(1, ThreadsNamed("ardo-engine"));
+    EXPECT_TRUE(Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
+    // Logins by the configured engine user, kind 4, refused and retried.
+    EXPECT_TRUE(Eventually([this] { return CommandCount(kLogin) >= 2; }));
+    const auto requests = fPeer->Requests();
+    ASSERT_TRUE(requests.front().command);
+    EXPECT_EQ(4, requests.front().command->mParams->GetInt(0));
+    EXPECT_EQ(L"engine", requests.front().command->mParams->GetString(2));
+    EXPECT_TRUE(ArdoLoginData::GetInstance().GetServerPref22());
+    Unload();
+    EXPECT_EQ(0, ThreadsNamed("ardo-engine"));
+    EXPECT_EQ(0, ThreadsNamed("ardo-notify"));
+    const std::string log = ModelLog(TwGetUserProfileFolder());
+    EXPECT_NE(std::string::npos, log.find("Initializing Ardo Engine"));
+    EXPECT_NE(std::string::npos, log.find("Stopping Ardo Engine"));
+    EXPECT_EQ(1u, Occurrences(log, "SCLogin error"));
+    EXPECT_EQ(std::string::npos, log.find("wrong"));
+}
+
+// Through the host shell -----------------------------------------------------------------
+
+TEST_F(StartupTest, ShellLogsInServesTheServersRequestsAndShutsDownOnInterrupt)
+{
+    ardotest::TempDir home("shell-home");
+    Configure(home.Path(), fDesktop.Port());
+    Shell shell({"--serve"}, home.Path());
+    ASSERT_TRUE(shell.Running());
+    ASSERT_TRUE(Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
+    const int session = fPeer->NotificationSessions().front();
+
+    ardopeer::NotifyResult test = fPeer->NotifyTestConnection(session);
+    EXPECT_EQ(0, test.status) << test.fault;
+    EXPECT_EQ(1, test.value);
+    EXPECT_EQ(0, fPeer->NotifyMessageCheckin(session, 42).status);
+    ardopeer::NotifyResult other = fPeer->NotifyKillUser(session, kOtherUserId);
+    EXPECT_NE(0, other.status);
+    EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);  // still up
+    EXPECT_EQ(1u, CommandCount(kPrivileges));
+    EXPECT_EQ(1u, CommandCount(kLogin));
+
+    shell.Interrupt();
+    EXPECT_EQ(0, shell.Wait());
+    const std::string output = shell.Output();
+    EXPECT_NE(std::string::npos, output.find("ardo-host: interrupted, shutting down")) << output;
+    EXPECT_NE(std::string::npos, output.find("ardo-host: shut down")) << output;
+    EXPECT_EQ(std::string::npos, output.find("alert:")) << output;
+    EXPECT_EQ(1u, CommandCount(kLogout));
+    EXPECT_TRUE(fSessions.GetSessions().empty());
+}
+
+TEST_F(StartupTest, ShellWithRefusedLoginShowsOneAlert)
+{
+    ardotest::TempDir home("shell-home");
+    fDesktop.SetSession({900, 77, L"nobody", 1});
+    Configure(home.Path(), fDesktop.Port());
+    Shell shell({"--idle-ms", "200"}, home.Path());
+    EXPECT_EQ(0, shell.Wait());
+    const std::string output = shell.Output();
+    EXPECT_EQ(1u, Occurrences(output, "alert:")) << output;
+    EXPECT_EQ(1u, Occurrences(output, kLoginAlert)) << output;
+    EXPECT_TRUE(fPeer->NotificationSessions().empty());
+}
+
+TEST_F(StartupTest, ShellWithoutDesktopClientIsSilentAndNotLoggedIn)
+{
+    ardotest::TempDir home("shell-home");
+    Configure(home.Path(), ClosedPort());
+    Shell shell({"--idle-ms", "300"}, home.Path());
+    EXPECT_EQ(0, shell.Wait());
+    EXPECT_EQ(std::string::npos, shell.Output().find("alert:")) << shell.Output();
+    EXPECT_TRUE(fPeer->Requests().empty());
+    EXPECT_EQ(1u, Occurrences(ModelLog(home.Path()), "\n"));
+}
+
+TEST_F(StartupTest, ShellReconnectsWhenTheServerComesBack)
+{
+    ardotest::TempDir home("shell-home");
+    Configure(home.Path(), fDesktop.Port());
+    Shell shell({"--serve"}, home.Path());
+    ASSERT_TRUE(Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
+    const int port = fPeer->Port();
+
+    fPeer.reset();  // the server goes away, its connections with it
+    std::this_thread::sleep_for(500ms);  // several failed logins
+    ASSERT_TRUE(StartPeer(port));
+    ASSERT_TRUE(Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
+    const int session = fPeer->NotificationSessions().front();
+    EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
+
+    shell.Interrupt();
+    EXPECT_EQ(0, shell.Wait());
+    const std::string log = ModelLog(home.Path());
+    EXPECT_EQ(1u, Occurrences(log, "Error en SCli_serve: ")) << log;
+    EXPECT_EQ(1u, Occurrences(log, "SCLogin error")) << log;
+    EXPECT_EQ(2u, Occurrences(log, "New connection on port ")) << log;
+    EXPECT_EQ(1u, CommandCount(kLogout));
+}
+
+// Crash reports --------------------------------------------------------------------------
+
+TEST(CrashReportDeathTest, FatalSignalWritesAReport)
+{
+    // The child is forked from here, so it writes where this test looks.
+    testing::FLAGS_gtest_death_test_style = "fast";
+    ardotest::TempDir folder("crash");
+    EXPECT_EXIT(
+        {
+            ArdoCrashHandler::Install(folder.Path());
+            ::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const auto reports = ardotest::ListFolder(folder.Path());
+    ASSERT_EQ(1u, reports.size());
+    const std::string report = ardotest::ReadFile(folder / reports.front());
+    EXPECT_NE(std::string::npos, report.find("Signal: 11 (SIGSEGV)")) << report;
+    EXPECT_NE(std::string::npos, report.find("Frames:\n  0x")) << report;
+    EXPECT_NE(std::string::npos, report.find("Back trace:\n")) << report;
+}
+
+TEST(CrashReport, ThePluginMakesItsReportFolder)
+{
+    HostSession host;
+    std::string error;
+    ASSERT_TRUE(host.LoadPlugin(ardotest::RuntimeDir() + "/ArdoModel.so", error)) << error;
+    EXPECT_TRUE(boost::filesystem::is_directory(TwGetUserProfileFolder() + "/ArdoCrashReports"));
+    host.Shutdown();
+}
+
+}  // namespace
