@@ -1,5 +1,7 @@
 #include "TwThumbCreator.h"
 
+#include "ArdoLoginData.h"
+
 #include "ArdoLog.h"
 #include "DLRepositorioLocal.h"
 #include "TwFileUtils.h"
@@ -27,12 +29,8 @@ void InitialiseImageLibrary()
 }
 
 // The logged-in user's login name, which names the user's repository.
-std::wstring SessionUserName()
-{
-    // Until the session facade reaches this library, there is no session
-    // here: the repository is the working folder itself.
-    return std::wstring();
-}
+// The logged-in user's login name (empty without a session).
+std::wstring SessionUserName() { return ArdoLoginData::GetInstance().GetUserName(); }
 
 std::wstring Diagnostic() { return TwUTF8Conv::Wide(boost::current_exception_diagnostic_information()); }
 
