@@ -16,6 +16,22 @@
 
 class mdl__Command_Response;
 
+// The kind of each order class, fixed by its constructor. Nothing branches
+// on it; two classes share 23.
+enum DLOrdenKind : int {
+    kDLORetirarPagina = 1,
+    kDLODepositarPagina = 2,
+    kDLODeshacerRetirarPagina = 18,
+    kDLOCheckoutDocStyles = 23,
+    kDLOGetInfoDoc = 23,
+    kDLOImportDoc = 24,
+    kDLOShowVersionDoc = 27,
+    kDLOCheckinDocStyles = 28,
+    kDLOImportDocStyles = 29,
+    kDLOClientCloseSession = 30,
+    kDLOBookIndesign = 31,
+};
+
 class DLOrden {
 public:
     DLOrden(int kind, bool signal);

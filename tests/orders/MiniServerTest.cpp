@@ -432,13 +432,14 @@ TEST_F(MiniServer, ConnectionsBeyondTheLimitWaitForAFreePlace)
 TEST_F(MiniServer, StopWhileWaitingInAcceptIsQuiet)
 {
     StartServer();
+    const size_t logged = LogLines().size();
     std::this_thread::sleep_for(50ms);  // the server thread waits in accept
     const auto before = std::chrono::steady_clock::now();
     fServer->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     EXPECT_EQ(0, fServer->GetListeningPort());
     EXPECT_EQ(0, gDialogs.load());
-    EXPECT_TRUE(LogLines().empty());
+    EXPECT_EQ(logged, LogLines().size());
     // Nobody listens any more.
     RawClient late(fPort);
     EXPECT_FALSE(late.Connected());
@@ -515,6 +516,7 @@ SOAP_SOCKET FailingAccept(struct soap*, SOAP_SOCKET listening, struct sockaddr* 
 
 TEST_F(MiniServer, AcceptFailuresNeitherSpinNorFlood)
 {
+    const auto logged = LogLines();
     gAcceptFails = true;
     fServer = std::make_unique<DLMiniSSvrImpl>("localhost", 0, 100);
     fServer->faccept = FailingAccept;
@@ -532,8 +534,8 @@ TEST_F(MiniServer, AcceptFailuresNeitherSpinNorFlood)
     EXPECT_LE(attempts, 10);  // paused between attempts, not spinning
     EXPECT_EQ(1, gDialogs.load());
     const auto lines = LogLines();
-    EXPECT_EQ(1, CountContaining(lines, "accept failed"));
-    EXPECT_EQ(1u, lines.size());
+    EXPECT_EQ(CountContaining(logged, "accept failed") + 1, CountContaining(lines, "accept failed"));
+    EXPECT_EQ(logged.size() + 1, lines.size());
     EXPECT_NE(std::string::npos, client.ReadAll().find("<mdl:dummy"));
 }
 

@@ -121,6 +121,7 @@ int CheckOutCalls() { return gCheckOutCalls; }
 
 void InstallCheckOutHandler()
 {
+    gCheckOutCalls = 0;
     MiniRequestHandlers handlers;
     handlers.retirarPagina = &CheckOut;
     handlers.clientCloseSession = [](mdl__ClientCloseSession_Request&) -> mdl__Command_Response* {

@@ -29,7 +29,7 @@ public:
         std::function<void()> during;    // run inside Ejecutar (may block, may throw)
     };
 
-    explicit TestOrder(Plan plan, bool signal = true) : DLOrden(1, signal), fPlan(std::move(plan)) {}
+    explicit TestOrder(Plan plan, bool signal = true) : DLOrden(kDLORetirarPagina, signal), fPlan(std::move(plan)) {}
     ~TestOrder() override;
 
     void Ejecutar() override;
@@ -80,7 +80,8 @@ private:
 void SetCheckOutPlan(TestOrder::Plan plan);
 int CheckOutCalls();
 // Installs the check-out handler, which queues a TestOrder and answers with
-// its result, and a close-session handler that throws; no other.
+// its result, and a close-session handler that throws; no other. The count
+// of check-out calls starts again from 0.
 void InstallCheckOutHandler();
 
 }  // namespace orderstest
