@@ -1,14 +1,97 @@
 #!/usr/bin/env bash
-# Builds the plug-ins and the stand-in host (optimised, no tests) and runs
-# the host shell with both plug-ins. Installs missing Debian packages first.
+# Builds the plug-ins, the stand-in host and the stand-in peers (optimised)
+# and runs the main job on this machine: the stand-in editorial server with a
+# demo user, the stand-in desktop client serving that user's session, and
+# the host shell with both plug-ins, which logs the user in and serves until
+# it is stopped (Ctrl-C shuts it down in order; the peers are stopped after
+# it). Installs missing Debian packages first.
+#
+# Everything runs in a home folder of its own (ARDO_RUN_HOME, by default
+# <build folder>/run-home): the shell's configuration points at the peers
+# there, and the logs are written there; the user's own home is not touched.
+# The peers listen on free loopback ports unless ARDO_SERVER_PORT and
+# ARDO_DESKTOP_PORT name them. Arguments are passed on to the shell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
 BUILD_DIR=${ARDO_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDO_SANITIZE=OFF -DARDO_BUILD_TESTS=OFF
-cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDO_SANITIZE=OFF -DARDO_BUILD_TESTS=ON
+cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
+  --target ardo-host ArdoModel ArdoUI editorial-server desktop-client
 
-"$BUILD_DIR/bin/ardo-host" "$@"
-echo "Logs: ${HOME}/ArdoLogs"
+BIN=$(cd "$BUILD_DIR/bin" && pwd)
+RUN_HOME=${ARDO_RUN_HOME:-$(cd "$BUILD_DIR" && pwd)/run-home}
+mkdir -p "$RUN_HOME/peers"
+RUN_HOME=$(cd "$RUN_HOME" && pwd)
+
+DEMO_USER_ID=1001
+DEMO_USER=demo
+
+PEER_PIDS=()
+stop_peers() {
+  for pid in "${PEER_PIDS[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  for pid in "${PEER_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  PEER_PIDS=()
+}
+finish() {
+  stop_peers
+  echo "Logs: $RUN_HOME/ArdoLogs (plug-ins), $RUN_HOME/peers (stand-in server and desktop client)"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# Starts a peer in the background, in a session of its own so that Ctrl-C
+# reaches only the shell (which still logs out); PORT is the port it reports.
+start_peer() {
+  local log=$1
+  shift
+  setsid "$@" > "$log" 2>&1 < /dev/null &
+  local pid=$!
+  PEER_PIDS+=("$pid")
+  PORT=
+  for _ in $(seq 1 100); do
+    PORT=$(grep -m1 -o 'listening on http://127\.0\.0\.1:[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    if [ -n "$PORT" ]; then
+      return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      break
+    fi
+    sleep 0.1
+  done
+  echo "could not start: $*" >&2
+  cat "$log" >&2
+  exit 1
+}
+
+start_peer "$RUN_HOME/peers/editorial-server.log" "$BIN/editorial-server" \
+  --port "${ARDO_SERVER_PORT:-0}" --uploads "$RUN_HOME/peers" \
+  --user "$DEMO_USER_ID:$DEMO_USER:demo:Demo User" --grant "$DEMO_USER_ID:1,2,3,52"
+SERVER_PORT=$PORT
+start_peer "$RUN_HOME/peers/desktop-client.log" "$BIN/desktop-client" \
+  --port "${ARDO_DESKTOP_PORT:-0}" --user-id "$DEMO_USER_ID" --user "$DEMO_USER"
+DESKTOP_PORT=$PORT
+
+# The shell's client configuration, rewritten at each run (the plug-ins add
+# the keys they miss).
+cat > "$RUN_HOME/ArdoClient.cfg" <<EOF
+[HOST]
+Host=127.0.0.1
+Port=$SERVER_PORT
+LocalPort2=$DESKTOP_PORT
+EOF
+chmod 600 "$RUN_HOME/ArdoClient.cfg"
+
+echo "Stand-in editorial server on 127.0.0.1:$SERVER_PORT, desktop client on 127.0.0.1:$DESKTOP_PORT (user $DEMO_USER)"
+echo "Logs: $RUN_HOME/ArdoLogs (plug-ins), $RUN_HOME/peers (stand-in server and desktop client)"
+# Ctrl-C reaches the shell, which shuts down in order; then the peers stop.
+trap ':' INT TERM
+status=0
+HOME="$RUN_HOME" "$BIN/ardo-host" --serve "$@" || status=$?
+exit "$status"

@@ -1,34 +1,180 @@
 // The stand-in editorial server as a program: serves "urn:desk-loom" on
-// 127.0.0.1 until it is interrupted, answering every command with an empty
-// reply and keeping the files sent to it in the upload folder.
+// 127.0.0.1 until it is interrupted, keeping the files sent to it in the
+// upload folder.
 //
 //     editorial-server [--port N] [--uploads FOLDER]
+//                      [--user ID:NAME:PASSWORD[:FULL NAME]]... [--grant ID:PRIVILEGE[,PRIVILEGE...]]...
+//
+// Without users every command gets an empty reply. With users the server
+// knows them: logins by id or by name and password open sessions, the
+// preferences and the users' privileges (--grant: global privileges) are
+// answered, a logout closes the session, and a client of an open session
+// may keep a notification connection.
 //
 // The port defaults to the client configuration's default server port
-// ("HOST.Port", 10350); 0 picks a free one. The endpoint is printed first.
+// ("HOST.Port", 10350); 0 picks a free one. The endpoint is printed first,
+// then a line for each request received. On its standard input the server
+// takes commands that it sends over every notification connection:
+//     test              a connection test ("nsdl:testConnection")
+//     checkin ID        a check-in message for document ID
+//     kill USERID       disconnects that user
 
 #include "EditorialPeer.h"
+#include "EditorialSessions.h"
 #include "TwUTF8Conv.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool ParseInt(const std::string& text, int& value)
+{
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed < 0 || parsed > 0x7FFFFFFF)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator, size_t maxParts)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() + 1 < maxParts) {
+        const size_t found = text.find(separator, start);
+        if (found == std::string::npos)
+            break;
+        parts.push_back(text.substr(start, found - start));
+        start = found + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+int Usage()
+{
+    std::cerr << "usage: editorial-server [--port N] [--uploads FOLDER] [--user ID:NAME:PASSWORD[:FULL NAME]]...\n"
+                 "                        [--grant ID:PRIVILEGE[,PRIVILEGE...]]...\n";
+    return 2;
+}
+
+std::mutex gOutput;
+
+void Say(const std::string& line)
+{
+    std::lock_guard<std::mutex> guard(gOutput);
+    std::cout << line << std::endl;
+}
+
+// One line for each request, as it is recorded.
+void ReportRequests(const ardopeer::EditorialPeer& peer, const std::atomic<bool>& stopping)
+{
+    size_t reported = 0;
+    for (;;) {
+        const bool last = stopping;  // the requests up to the stop are reported
+        const auto requests = peer.Requests();
+        for (; reported < requests.size(); ++reported) {
+            const ardopeer::RecordedRequest& request = requests[reported];
+            std::ostringstream line;
+            line << "request: " << request.operation;
+            if (request.command)
+                line << " command " << request.command->mCommandType << " session " << request.command->mIdSesion
+                     << " user " << request.command->mIdUsuario;
+            for (int value : request.ints)
+                line << " " << value;
+            Say(line.str());
+        }
+        if (last)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void Notify(ardopeer::EditorialPeer& peer, const std::string& command)
+{
+    std::istringstream words(command);
+    std::string verb;
+    int value = 0;
+    words >> verb;
+    const bool hasValue = static_cast<bool>(words >> value);
+    for (int session : peer.NotificationSessions()) {
+        ardopeer::NotifyResult result;
+        if (verb == "test" && !hasValue)
+            result = peer.NotifyTestConnection(session);
+        else if (verb == "checkin" && hasValue)
+            result = peer.NotifyMessageCheckin(session, value);
+        else if (verb == "kill" && hasValue)
+            result = peer.NotifyKillUser(session, value);
+        else {
+            Say("commands: test | checkin ID | kill USERID");
+            return;
+        }
+        Say("session " + std::to_string(session) + ": " +
+            (result.status == 0 ? "answered" + (verb == "test" ? " " + std::to_string(result.value) : std::string())
+                                : "status " + std::to_string(result.status) + " " + result.fault));
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     int port = 10350;
     std::string uploads = ".";
+    ardopeer::EditorialSessions sessions;
+    std::vector<std::pair<int, std::vector<int>>> grants;
+    bool hasUsers = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--port" && i + 1 < argc) {
-            port = std::atoi(argv[++i]);
-        } else if (argument == "--uploads" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--port" && hasValue) {
+            if (!ParseInt(argv[++i], port))
+                return Usage();
+        } else if (argument == "--uploads" && hasValue) {
             uploads = argv[++i];
+        } else if (argument == "--user" && hasValue) {
+            const auto fields = Split(argv[++i], ':', 4);
+            int id = 0;
+            if (fields.size() < 3 || !ParseInt(fields[0], id) || id == 0)
+                return Usage();
+            sessions.AddUser(ardopeer::PeerUser(id, TwUTF8Conv::Wide(fields[1]), TwUTF8Conv::Wide(fields[2]),
+                                                TwUTF8Conv::Wide(fields.size() > 3 ? fields[3] : fields[1])));
+            hasUsers = true;
+        } else if (argument == "--grant" && hasValue) {
+            const auto fields = Split(argv[++i], ':', 2);
+            int id = 0;
+            if (fields.size() != 2 || !ParseInt(fields[0], id))
+                return Usage();
+            std::vector<int> privileges;
+            for (const std::string& text : Split(fields[1], ',', 1000)) {
+                int privilege = 0;
+                if (!ParseInt(text, privilege))
+                    return Usage();
+                privileges.push_back(privilege);
+            }
+            grants.emplace_back(id, privileges);
         } else {
-            std::cerr << "usage: editorial-server [--port N] [--uploads FOLDER]\n";
-            return 2;
+            return Usage();
         }
+    }
+    for (const auto& [userId, privileges] : grants) {
+        ardopeer::PeerPrivilegeGroup group;
+        for (int privilege : privileges)
+            group.privileges.emplace_back(privilege, 1);
+        sessions.SetPrivileges(userId, {group}, {});
     }
 
     sigset_t signals;
@@ -38,14 +184,45 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     ardopeer::EditorialPeer peer(TwUTF8Conv::Wide(uploads));
+    if (hasUsers) {
+        sessions.Install(peer);
+        peer.SetClientConnectCheck([&sessions](int session) { return sessions.GetSessions().count(session) != 0; });
+    }
     if (!peer.Start(port)) {
         std::cerr << "editorial-server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
-    std::cout << "editorial-server listening on " << peer.Endpoint() << std::endl;
+    Say("editorial-server listening on " + peer.Endpoint());
+
+    std::atomic<bool> stopping{false};
+    std::thread reporter([&] { ReportRequests(peer, stopping); });
+    // Commands from the standard input, looked for every 200 ms.
+    std::thread console([&] {
+        std::string pending;
+        while (!stopping) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (poll(&input, 1, 200) <= 0)
+                continue;
+            char buffer[1024];
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+            if (count <= 0)
+                break;  // no more input
+            pending.append(buffer, static_cast<size_t>(count));
+            for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (!line.empty())
+                    Notify(peer, line);
+            }
+        }
+    });
+
     int received = 0;
     sigwait(&signals, &received);
+    stopping = true;
+    console.join();
     peer.Stop();
-    std::cout << "editorial-server stopped (" << peer.Requests().size() << " requests)" << std::endl;
+    reporter.join();
+    Say("editorial-server stopped (" + std::to_string(peer.Requests().size()) + " requests)");
     return 0;
 }
