@@ -32,10 +32,15 @@ constexpr int kDeleteBinaries = 98;
 constexpr int kBinaryInterchange = 99;
 constexpr int kCheckBinaryExist = 100;
 constexpr int kDownloadDocVersion = 109;
+constexpr int kImportDocStyles = 134;
+constexpr int kCheckoutDocStyles = 136;
+constexpr int kCheckinDocStyles = 137;
+constexpr int kDownloadDocStyles = 140;
 constexpr int kImportLibraries = 158;
 constexpr int kCheckoutLibraries = 160;
 constexpr int kCheckinLibraries = 161;
 constexpr int kDeleteLibraries = 162;
+constexpr int kGetDocuments = 172;
 constexpr int kUploadFile = 277;
 constexpr int kDocumentInfo = 286;
 
@@ -44,6 +49,7 @@ constexpr int kTransactionContinue = 2;
 constexpr int kTransactionEnd = 3;
 
 const char* const kPageDocumentKind = "PaginaInDesign";
+constexpr int kStylesDocumentType = 9;
 
 // Appends a heap value to a heap list, which takes it.
 void Append(tws__array& list, xsd__anyType* value)
@@ -232,6 +238,11 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kCheckinLibraries, &EditorialStore::CheckinLibraries},
         {kDeleteLibraries, &EditorialStore::DeleteLibraries},
         {kImportLibraries, &EditorialStore::ImportLibraries},
+        {kGetDocuments, &EditorialStore::GetDocuments},
+        {kImportDocStyles, &EditorialStore::ImportDocStyles},
+        {kCheckoutDocStyles, &EditorialStore::CheckoutDocStyles},
+        {kCheckinDocStyles, &EditorialStore::CheckinDocStyles},
+        {kDownloadDocStyles, &EditorialStore::DownloadDocStyles},
     };
     for (const auto& [code, handler] : handlers)
         peer.SetHandler(code, [this, handler](const RecordedRequest& request) {
@@ -286,14 +297,19 @@ CannedReply EditorialStore::CheckOut(const RecordedRequest& request)
         Document& document = fDocuments.at(id);
         if (!readOnly)
             document.holder = user;
-        int firstPage = 0;
-        for (const auto& [pageId, page] : fPages)
-            if (page.document == id && (firstPage == 0 || page.number < fPages.at(firstPage).number))
-                firstPage = pageId;
         Append(*list, InfoDocRecord(id, static_cast<int>(document.versions.size()), document.serverName,
-                                    document.type, firstPage));
+                                    document.type, FirstPageOf(id)));
     }
     return CannedReply{Reply(kCheckOut, {list})};
+}
+
+int EditorialStore::FirstPageOf(int documentId) const
+{
+    int firstPage = 0;
+    for (const auto& [pageId, page] : fPages)
+        if (page.document == documentId && (firstPage == 0 || page.number < fPages.at(firstPage).number))
+            firstPage = pageId;
+    return firstPage;
 }
 
 CannedReply EditorialStore::DownloadDoc(const RecordedRequest& request)
@@ -670,6 +686,171 @@ CannedReply EditorialStore::ImportLibraries(const RecordedRequest& request)
     return CannedReply{Reply(kImportLibraries)};
 }
 
+// Documents and styles documents -------------------------------------------------------------
+
+namespace {
+
+// The character styles of a request's list of SDCharacterStyleInfo records.
+std::vector<std::pair<std::wstring, std::wstring>> StyleInfos(const tws__array* list)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> styles;
+    for (tws__array* fields : Records(list))
+        styles.emplace_back(fields->GetString(0), fields->GetString(1));
+    return styles;
+}
+
+void AddOnce(std::vector<int>& ids, int id)
+{
+    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+        ids.push_back(id);
+}
+
+}  // namespace
+
+CannedReply EditorialStore::GetDocuments(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    std::vector<int> documents;
+    for (int pageId : Ints(params->GetArray(0))) {
+        auto page = fPages.find(pageId);
+        if (page == fPages.end())
+            return Refuse(kGetDocuments, kUnknownObject, L"No such page " + std::to_wstring(pageId));
+        AddOnce(documents, page->second.document);
+    }
+    for (int documentId : Ints(params->GetArray(1))) {
+        if (fDocuments.count(documentId) == 0)
+            return Refuse(kGetDocuments, kUnknownObject, L"No such document " + std::to_wstring(documentId));
+        AddOnce(documents, documentId);
+    }
+    for (int entityId : Ints(params->GetArray(2))) {
+        auto entity = fEntities.find(entityId);
+        if (entity == fEntities.end() || fPages.count(entity->second.page) == 0)
+            return Refuse(kGetDocuments, kUnknownObject, L"No such entity " + std::to_wstring(entityId));
+        AddOnce(documents, fPages.at(entity->second.page).document);
+    }
+    auto* list = new tws__array;
+    SDArrayInfoEI entities;
+    CannedReply reply;
+    for (int id : documents) {
+        const Document& document = fDocuments.at(id);
+        SDGDInfoDoc record;
+        record.SetId(id);
+        record.SetVersion(static_cast<int>(document.versions.size()));
+        record.SetFirstPageId(FirstPageOf(id));
+        reply.files.push_back(Send(document.versions.back(), document.serverName, {0, list->__sizeitem, 2}));
+        Append(*list, Fields(record));
+        for (const auto& [entityId, entity] : fEntities) {
+            auto page = fPages.find(entity.page);
+            if (page == fPages.end() || page->second.document != id)
+                continue;
+            SDInfoEI info;
+            info.SetEIId(entityId);
+            info.SetPageId(entity.page);
+            info.SetDocumentId(id);
+            info.SetText(entity.name);
+            entities.AddInfoEI(info);
+        }
+    }
+    reply.data = Reply(kGetDocuments, {list, Fields(entities)});
+    return reply;
+}
+
+EditorialStore::Document* EditorialStore::StylesDocument(int documentId)
+{
+    auto document = fDocuments.find(documentId);
+    return document != fDocuments.end() && document->second.type == kStylesDocumentType ? &document->second : nullptr;
+}
+
+namespace {
+
+tws__array* DocStyleRecord(int id)
+{
+    SDDocStyle record;
+    record.SetId(id);
+    return Fields(record);
+}
+
+}  // namespace
+
+CannedReply EditorialStore::ImportDocStyles(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const std::wstring name = TwUTF8Conv::Wide(fs::path(TwUTF8Conv::Narrow(params->GetString(0))).filename().string());
+    if (name.empty())
+        return Refuse(kImportDocStyles, kMissingFile, L"The styles document has no file name");
+    const fs::path received = Received(params->GetItem(1));
+    if (received.empty())
+        return Refuse(kImportDocStyles, kMissingFile, L"No file came with the styles document");
+    Document& document = fDocuments[fNextDocument++];
+    document.type = kStylesDocumentType;
+    document.serverName = name;
+    document.versions.push_back(Keep(received, name));
+    document.styles = StyleInfos(params->GetArray(2));
+    return CannedReply{Reply(kImportDocStyles)};
+}
+
+CannedReply EditorialStore::CheckoutDocStyles(const RecordedRequest& request)
+{
+    const int user = UserOf(request);
+    const std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    for (int id : ids) {
+        const Document* document = StylesDocument(id);
+        if (document == nullptr)
+            return Refuse(kCheckoutDocStyles, kUnknownObject, L"No such styles document " + std::to_wstring(id));
+        if (document->holder != 0 && document->holder != user)
+            return Refuse(kCheckoutDocStyles, kHeldByOther, L"The styles document is checked out by another user");
+    }
+    auto* list = new tws__array;
+    CannedReply reply;
+    for (int id : ids) {
+        Document& document = *StylesDocument(id);
+        document.holder = user;
+        reply.files.push_back(Send(document.versions.back(), document.serverName, {0, list->__sizeitem, 2}));
+        Append(*list, DocStyleRecord(id));
+    }
+    reply.data = Reply(kCheckoutDocStyles, {list});
+    return reply;
+}
+
+CannedReply EditorialStore::CheckinDocStyles(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const bool undo = params->GetBool(1);  // the check-out ends, nothing new is kept
+    const bool keepCheckedOut = params->GetBool(2);
+    const int user = UserOf(request);
+    const std::vector<tws__array*> records = Records(params->GetArray(0));
+    for (tws__array* fields : records) {
+        const SDDocStyle record(fields);
+        const Document* document = StylesDocument(record.GetId());
+        if (document == nullptr)
+            return Refuse(kCheckinDocStyles, kUnknownObject, L"No such styles document");
+        if (document->holder != user)
+            return Refuse(kCheckinDocStyles, kNotCheckedOut, L"The styles document is not checked out");
+        if (!undo && Received(record.GetValueField(2)).empty())
+            return Refuse(kCheckinDocStyles, kMissingFile, L"No file came with the styles document");
+    }
+    for (tws__array* fields : records) {
+        const SDDocStyle record(fields);
+        Document& document = *StylesDocument(record.GetId());
+        if (!undo) {
+            document.versions.push_back(Keep(Received(record.GetValueField(2)), document.serverName));
+            document.styles = StyleInfos(params->GetArray(3));
+        }
+        document.holder = !undo && keepCheckedOut ? user : 0;
+    }
+    return CannedReply{Reply(kCheckinDocStyles)};
+}
+
+CannedReply EditorialStore::DownloadDocStyles(const RecordedRequest& request)
+{
+    const std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    const Document* document = ids.empty() ? nullptr : StylesDocument(ids.front());
+    if (document == nullptr)
+        return Refuse(kDownloadDocStyles, kUnknownObject, L"No such styles document");
+    return CannedReply{Reply(kDownloadDocStyles, {List({DocStyleRecord(ids.front())})}),
+                       {Send(document->versions.back(), document->serverName, {0, 0, 2})}};
+}
+
 // State -----------------------------------------------------------------------------------
 
 int EditorialStore::DocumentVersion(int documentId) const
@@ -704,6 +885,22 @@ fs::path EditorialStore::DocumentFile(int documentId, int version) const
         return versions.back();
     return version > 0 && version <= static_cast<int>(versions.size()) ? versions[static_cast<size_t>(version - 1)]
                                                                        : fs::path();
+}
+
+int EditorialStore::FindDocument(const std::wstring& serverName) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    for (const auto& [id, document] : fDocuments)
+        if (document.serverName == serverName)
+            return id;
+    return 0;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> EditorialStore::DocumentStyles(int documentId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto document = fDocuments.find(documentId);
+    return document != fDocuments.end() ? document->second.styles : std::vector<std::pair<std::wstring, std::wstring>>();
 }
 
 bool EditorialStore::BinaryExists(int binaryId) const

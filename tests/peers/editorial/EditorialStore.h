@@ -20,7 +20,14 @@
 //   it visible before; a failure drops the whole transaction), delete (98),
 //   thumbnails (83), interchange file (99), holder (91) and existence (100);
 // - libraries: check-out with the file (160), check-in or undo (161),
-//   delete (162), import (158).
+//   delete (162), import (158);
+// - documents: the documents of pages, of documents and of entities' pages
+//   with their files, versions and first pages, and the entities of those
+//   documents (172; reading them changes no check-out);
+// - styles documents (documents of type 9): import of a new one with its
+//   character styles (134), check-out with the file (136), check-in as a new
+//   version, kept checked out on request, or an undone check-out (137), and
+//   download without a check-out (140).
 //
 // A file sent back takes the attached-file field of its record where the
 // reply has one (libraries, binaries, the latest document), else it follows
@@ -31,6 +38,7 @@
 //   publication|id|name
 //   issue|id|publication id|name
 //   document|id|type|server file name|fixture file
+//     (type 1 a page document, 9 a styles document)
 //   page|id|issue id|page number|document id
 //   entity|id|page id|name
 //   binary|id|name|fixture file|fixture thumbnail (may be empty)
@@ -68,6 +76,11 @@ public:
     bool DocumentLocked(int documentId) const;
     // The file of a version (the current one with 0).
     std::filesystem::path DocumentFile(int documentId, int version = 0) const;
+    // The id of the document with that server file name (0 when none).
+    int FindDocument(const std::wstring& serverName) const;
+    // The character styles that came with a styles document's latest import
+    // or check-in, as pairs of texts.
+    std::vector<std::pair<std::wstring, std::wstring>> DocumentStyles(int documentId) const;
     bool BinaryExists(int binaryId) const;
     int BinaryHolder(int binaryId) const;
     std::filesystem::path BinaryFile(int binaryId) const;
@@ -84,6 +97,7 @@ private:
         std::vector<std::filesystem::path> versions;  // version v is versions[v - 1]
         int holder = 0;
         bool locked = false;
+        std::vector<std::pair<std::wstring, std::wstring>> styles;
     };
     struct Page {
         int issue = 0;
@@ -123,6 +137,10 @@ private:
     // The file a request carries in the attached-file item.
     std::filesystem::path Received(const xsd__anyType* item) const;
     void CommitBinary(const StagedBinary& staged, int userId);
+    // The page of the document with the lowest number (0 when none).
+    int FirstPageOf(int documentId) const;
+    // The styles document of that id, or null.
+    Document* StylesDocument(int documentId);
 
     CannedReply CheckOut(const RecordedRequest& request);
     CannedReply DownloadDoc(const RecordedRequest& request);
@@ -146,6 +164,11 @@ private:
     CannedReply CheckinLibraries(const RecordedRequest& request);
     CannedReply DeleteLibraries(const RecordedRequest& request);
     CannedReply ImportLibraries(const RecordedRequest& request);
+    CannedReply GetDocuments(const RecordedRequest& request);
+    CannedReply ImportDocStyles(const RecordedRequest& request);
+    CannedReply CheckoutDocStyles(const RecordedRequest& request);
+    CannedReply CheckinDocStyles(const RecordedRequest& request);
+    CannedReply DownloadDocStyles(const RecordedRequest& request);
 
     std::filesystem::path fWork;
     std::filesystem::path fUploads;
@@ -162,6 +185,7 @@ private:
     int fNextTransaction = 9001;
     int fNextBinary = 50000;
     int fNextLibrary = 60000;
+    int fNextDocument = 70000;
     int fNextFile = 1;
 };
 

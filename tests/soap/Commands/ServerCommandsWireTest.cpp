@@ -1,7 +1,8 @@
 // Commands against the stand-in editorial server and its store: pages
-// checked out, downloaded and checked in, binaries with transactions and
-// libraries, all with real files; and the getters of the replies whose
-// reading is more than one typed access.
+// checked out, downloaded and checked in, binaries with transactions,
+// libraries, styles documents and fetched documents, all with real files;
+// and the getters of the replies whose reading is more than one typed
+// access.
 
 #include "ArdoOpenURL.h"
 #include "ArdoServerCall.h"
@@ -395,6 +396,150 @@ TEST_F(StoreTest, LibrariesCheckOutCheckInAndUndo)
     remove.AddLibraryId(800);
     ASSERT_TRUE(Run(remove, call));
     EXPECT_FALSE(gStore->LibraryExists(800));
+}
+
+// A styles document checked out arrives in the target folder and is held;
+// its check-in with the document's character styles makes the next version,
+// which the next check-out and a download see; refusals change nothing.
+TEST_F(StoreTest, StylesDocumentsCheckOutCheckInAndUndo)
+{
+    ArdoServerCall call;
+    const auto checkOut = [&](int id, SDDocStyle& style) {
+        SCCheckoutDocStyles command;
+        command.AddDocStyleId(id);
+        const bool done = Run(command, call);
+        EXPECT_TRUE(!done || command.GetDocStyle(0, style));
+        return done ? 0 : command.GetErrorCode();
+    };
+    const auto checkIn = [&](int id, TwFile* file, bool undo, bool keep) {
+        SCCheckinDocStyles command;
+        SDDocStyle sent;
+        sent.SetId(id);
+        if (file != nullptr)
+            sent.SetFile(file);
+        command.AddDocStyle(sent);
+        if (undo)
+            command.SetPlainCheckin(true);
+        command.SetWithStyleInfo(keep);
+        SDCharacterStyleInfo style;
+        style.SetFirstText(L"Headline");
+        style.SetSecondText(L"Bold 24");
+        command.AddCharacterStyleInfo(style);
+        return Run(command, call) ? 0 : command.GetErrorCode();
+    };
+
+    SDDocStyle style;
+    ASSERT_EQ(checkOut(900, style), 0);
+    EXPECT_EQ(style.GetId(), 900);
+    EXPECT_EQ(Target(style.GetFileAttachedName()), "styles document 900, version 1\n");
+    EXPECT_EQ(gStore->DocumentHolder(900), 5);
+
+    // Another user can neither check it out nor in, but can download it.
+    gUser = 6;
+    EXPECT_EQ(checkOut(900, style), EditorialStore::kHeldByOther);
+    EXPECT_EQ(checkIn(900, Local("styles.indd", "not mine\n"), false, false), EditorialStore::kNotCheckedOut);
+    EXPECT_EQ(checkOut(501, style), EditorialStore::kUnknownObject);  // a page document
+    gUser = 5;
+    EXPECT_EQ(checkIn(900, nullptr, false, false), EditorialStore::kMissingFile);
+    EXPECT_EQ(gStore->DocumentVersion(900), 1);
+    EXPECT_EQ(gStore->DocumentHolder(900), 5);
+
+    // Checked in and kept checked out, then checked in for good.
+    ASSERT_EQ(checkIn(900, Local("Courier-Styles.indd", "styles document 900, version 2\n"), false, true), 0);
+    EXPECT_EQ(gStore->DocumentVersion(900), 2);
+    EXPECT_EQ(gStore->DocumentHolder(900), 5);
+    ASSERT_EQ(gStore->DocumentStyles(900).size(), 1u);
+    EXPECT_EQ(gStore->DocumentStyles(900)[0], std::make_pair(std::wstring(L"Headline"), std::wstring(L"Bold 24")));
+    ASSERT_EQ(checkIn(900, Local("Courier-Styles.indd", "styles document 900, version 3\n"), false, false), 0);
+    EXPECT_EQ(gStore->DocumentVersion(900), 3);
+    EXPECT_EQ(gStore->DocumentHolder(900), 0);
+
+    // The next check-out sees the new version; undoing it keeps that version.
+    gUser = 6;
+    fs::remove_all(fTarget);
+    fs::create_directories(fTarget);
+    ASSERT_EQ(checkOut(900, style), 0);
+    EXPECT_EQ(Target(style.GetFileAttachedName()), "styles document 900, version 3\n");
+    ASSERT_EQ(checkIn(900, nullptr, true, false), 0);
+    EXPECT_EQ(gStore->DocumentHolder(900), 0);
+    EXPECT_EQ(gStore->DocumentVersion(900), 3);
+
+    SCDownloadDocStyles download;
+    download.AddDocStyleId(900);
+    fs::remove_all(fTarget);
+    fs::create_directories(fTarget);
+    ASSERT_TRUE(Run(download, call));
+    ASSERT_TRUE(download.GetDocStyle(0, style));
+    EXPECT_EQ(Target(style.GetFileAttachedName()), "styles document 900, version 3\n");
+    EXPECT_EQ(gStore->DocumentHolder(900), 0);
+    SCDownloadDocStyles unknown;
+    unknown.AddDocStyleId(4242);
+    EXPECT_FALSE(Run(unknown, call));
+    EXPECT_EQ(unknown.GetErrorCode(), EditorialStore::kUnknownObject);
+
+    // An imported document becomes a styles document of its own.
+    SCImportDocStyles import;
+    import.SetFileName(L"Weekend-Styles.indd");
+    import.SetFile(Local("Weekend-Styles.indd", "weekend styles\n"));
+    SDCharacterStyleInfo caption;
+    caption.SetFirstText(L"Caption");
+    caption.SetSecondText(L"Italic 9");
+    import.AddCharacterStyleInfo(caption);
+    ASSERT_TRUE(Run(import, call));
+    const int imported = gStore->FindDocument(L"Weekend-Styles.indd");
+    ASSERT_NE(imported, 0);
+    EXPECT_EQ(ardotest::ReadFile(gStore->DocumentFile(imported)), "weekend styles\n");
+    EXPECT_EQ(gStore->DocumentStyles(imported).size(), 1u);
+    ASSERT_EQ(checkOut(imported, style), 0);
+    EXPECT_EQ(Target(style.GetFileAttachedName()), "weekend styles\n");
+    SCImportDocStyles noFile;
+    noFile.SetFileName(L"Empty.indd");
+    EXPECT_FALSE(Run(noFile, call));
+    EXPECT_EQ(noFile.GetErrorCode(), EditorialStore::kMissingFile);
+}
+
+// The documents of pages, documents and entities, each once, with their
+// current files, versions and first pages, and the entities of each; an
+// unknown page is refused. Reading them checks nothing out.
+TEST_F(StoreTest, GetDocumentsOfPagesDocumentsAndEntities)
+{
+    ArdoServerCall call;
+    const int holders[] = {gStore->DocumentHolder(500), gStore->DocumentHolder(501)};
+    SCGetDocuments get;
+    get.AddFirstId(102);
+    get.AddDocumentId(500);
+    get.AddDocumentId(501);
+    get.AddThirdId(600);
+    get.SetClientKind(2);
+    ASSERT_TRUE(Run(get, call)) << TwUTF8Conv::Narrow(get.GetErrorMessage());
+    ASSERT_EQ(get.GetGDInfoDocCount(), 2);
+    const std::pair<int, int> expected[] = {{501, 101}, {500, 100}};  // document, first page
+    for (int i = 0; i < 2; ++i) {
+        SCGetDocuments::SDGDInfoDoc doc;
+        ASSERT_TRUE(get.GetGDInfoDoc(i, doc));
+        EXPECT_EQ(doc.GetId(), expected[i].first);
+        EXPECT_EQ(doc.GetFirstPageId(), expected[i].second);
+        EXPECT_EQ(doc.GetVersion(), gStore->DocumentVersion(doc.GetId()));
+        EXPECT_EQ(Target(doc.GetFileAttachedName()), ardotest::ReadFile(gStore->DocumentFile(doc.GetId())));
+    }
+    SDArrayInfoEI entities;
+    ASSERT_TRUE(get.GetArrayInfoEI(entities));
+    ASSERT_EQ(entities.GetInfoEICount(), 2);
+    const int expectedEntities[][3] = {{601, 101, 501}, {600, 100, 500}};  // entity, page, document, in document order
+    for (int i = 0; i < 2; ++i) {
+        SDInfoEI entity;
+        ASSERT_TRUE(entities.GetInfoEI(i, entity));
+        EXPECT_EQ(entity.GetEIId(), expectedEntities[i][0]);
+        EXPECT_EQ(entity.GetPageId(), expectedEntities[i][1]);
+        EXPECT_EQ(entity.GetDocumentId(), expectedEntities[i][2]);
+    }
+    EXPECT_EQ(gStore->DocumentHolder(500), holders[0]);
+    EXPECT_EQ(gStore->DocumentHolder(501), holders[1]);
+
+    SCGetDocuments unknown;
+    unknown.AddFirstId(4242);
+    EXPECT_FALSE(Run(unknown, call));
+    EXPECT_EQ(unknown.GetErrorCode(), EditorialStore::kUnknownObject);
 }
 
 // Replies read without a server: the reply is stored as a call would.
