@@ -103,6 +103,8 @@ void ArdoMStartupShutdown::StartClient()
 void ArdoMStartupShutdown::StartEngine()
 {
     ARDO_LOG(info) << L"Initializing Ardo Engine";
+    // (The model's database observers are suspended here for the whole
+    // engine session once the model utilities exist.)
     const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
     DLServerClient* client = DLServerClient::GetInstance();
     client->SetClientKind(4);
@@ -118,6 +120,7 @@ void ArdoMStartupShutdown::Shutdown()
 {
     if (InterfacePtr<IIdleTask> idleTask = QueryIdleTask())
         idleTask->UninstallTask();
+    // (The text update manager's edit state is reset here once it keeps one.)
     ArdoEngine::GetInstance()->Stop();
     if (ArdoClientConfig::GetInstance().GetEngineMode()) {
         ARDO_LOG(info) << L"Stopping Ardo Engine";
@@ -125,6 +128,8 @@ void ArdoMStartupShutdown::Shutdown()
     ArdoPrivileges::GetInstance().Disconnect();
     DLServerClient::GetInstance()->Stop();
     ArdoLoginData::GetInstance().Disconnect();
+    // (The content manager releases its contents here once the session has
+    // one.)
 }
 
 CREATE_PMINTERFACE(ArdoMStartupShutdown, kArdoMStartupShutdownImpl.Get());
