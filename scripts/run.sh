@@ -10,7 +10,8 @@
 # <build folder>/run-home): the shell's configuration points at the peers
 # there, and the logs are written there; the user's own home is not touched.
 # The peers listen on free loopback ports unless ARDO_SERVER_PORT and
-# ARDO_DESKTOP_PORT name them. Arguments are passed on to the shell.
+# ARDO_DESKTOP_PORT name them; ARDO_MINI_PORT sets the plug-ins' own local
+# port ("HOST.LocalPort1"). Arguments are passed on to the shell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,12 +81,15 @@ DESKTOP_PORT=$PORT
 
 # The shell's client configuration, rewritten at each run (the plug-ins add
 # the keys they miss).
-cat > "$RUN_HOME/ArdoClient.cfg" <<EOF
-[HOST]
-Host=127.0.0.1
-Port=$SERVER_PORT
-LocalPort2=$DESKTOP_PORT
-EOF
+{
+  echo "[HOST]"
+  echo "Host=127.0.0.1"
+  echo "Port=$SERVER_PORT"
+  echo "LocalPort2=$DESKTOP_PORT"
+  if [ -n "${ARDO_MINI_PORT:-}" ]; then
+    echo "LocalPort1=$ARDO_MINI_PORT"
+  fi
+} > "$RUN_HOME/ArdoClient.cfg"
 chmod 600 "$RUN_HOME/ArdoClient.cfg"
 
 echo "Stand-in editorial server on 127.0.0.1:$SERVER_PORT, desktop client on 127.0.0.1:$DESKTOP_PORT (user $DEMO_USER)"
