@@ -93,7 +93,7 @@ int DLSSvrClientService::serve()
 bool DLSSvrClientService::SkipRequest()
 {
     error = SOAP_OK;
-    return soap_ignore(this) == SOAP_OK && soap_body_end_in(this) == SOAP_OK &&
+    return soap_ignore_element(this) == SOAP_OK && soap_body_end_in(this) == SOAP_OK &&
            soap_envelope_end_in(this) == SOAP_OK && soap_end_recv(this) == SOAP_OK;
 }
 

@@ -376,8 +376,10 @@ TEST_F(NotificationTest, StopWithoutConnectionSendsNoLogout)
 }
 
 // A server that answers "nsdl:clientConnect" and sends its first request in
-// the same packet: the request reaches the serving thread all the same.
-TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServed)
+// the same packet, an element the client does not know; once that is
+// answered, a connection test. Both are answered in order on the same
+// connection: a fault, then the answer.
+TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServedAndAnUnknownOneIsRefused)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -391,38 +393,46 @@ TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServed)
     ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" +
                                                                      std::to_string(ntohs(address.sin_port)) +
                                                                      "\nConnectTimeout=5\nReceiveTimeout=10\n");
-    std::string answered;
+    std::string answers;
     std::thread server([&] {
         const int connection = ::accept(listener, nullptr, nullptr);
         timeval limit{10, 0};
         setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-        std::string request;
         char buffer[4096];
-        while (request.find("\r\n0\r\n\r\n") == std::string::npos) {
-            const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
-            if (count <= 0)
-                break;
-            request.append(buffer, static_cast<size_t>(count));
-        }
+        // Reads until `text` has come `times` times.
+        auto receive = [&](std::string& into, const std::string& text, size_t times) {
+            while (Occurrences(into, text) < times) {
+                const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
+                if (count <= 0)
+                    return;
+                into.append(buffer, static_cast<size_t>(count));
+            }
+        };
+        std::string request;
+        receive(request, "\r\n0\r\n\r\n", 1);
         const std::string envelope = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
                                      "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
                                      "xmlns:nsdl=\"urn:desk-loom\"><SOAP-ENV:Body>";
         const std::string answer = envelope + "<nsdl:clientConnectResponse><sessionId>5</sessionId>"
                                               "</nsdl:clientConnectResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-        const std::string test = envelope + "<nsdl:testConnection/></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        auto post = [&](const std::string& body) {
+            const std::string message = envelope + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+            return "POST / HTTP/1.1\r\nHost: client\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+                   "Content-Length: " +
+                   std::to_string(message.size()) + "\r\nConnection: keep-alive\r\n\r\n" + message;
+        };
         char size[16];
         std::snprintf(size, sizeof(size), "%zX", answer.size());
         const std::string packet =
             "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nTransfer-Encoding: "
             "chunked\r\nConnection: keep-alive\r\n\r\n" +
             std::string(size) + "\r\n" + answer + "\r\n0\r\n\r\n" +
-            "POST / HTTP/1.1\r\nHost: client\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
-            "Content-Length: " +
-            std::to_string(test.size()) + "\r\nConnection: keep-alive\r\n\r\n" + test;
+            post("<nsdl:noSuchOperation><x>1</x></nsdl:noSuchOperation>");
         ::send(connection, packet.data(), packet.size(), MSG_NOSIGNAL);
-        const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
-        if (count > 0)
-            answered.assign(buffer, static_cast<size_t>(count));
+        receive(answers, "\r\n0\r\n\r\n", 1);  // the fault, chunked
+        const std::string test = post("<nsdl:testConnection/>");
+        ::send(connection, test.data(), test.size(), MSG_NOSIGNAL);
+        receive(answers, "HTTP/1.1 ", 2);
         ::close(connection);
     });
 
@@ -432,7 +442,10 @@ TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServed)
     server.join();
     client->Stop();
     ::close(listener);
-    EXPECT_EQ(0u, answered.rfind("HTTP/1.1 200 OK\r\n", 0)) << answered;
+    const size_t second = answers.find("HTTP/1.1 ", 1);
+    ASSERT_NE(std::string::npos, second) << answers;
+    EXPECT_EQ(0u, answers.rfind("HTTP/1.1 400", 0)) << answers;  // a sender fault
+    EXPECT_EQ(second, answers.find("HTTP/1.1 200 OK\r\n", second)) << answers;
 }
 
 TEST(NotificationHelpers, FirstHttpMessageLength)
