@@ -21,25 +21,27 @@ volatile std::sig_atomic_t gInterrupted = 0;
 
 void OnInterrupt(int) { gInterrupted = 1; }
 
-// Runs the idle loop until the shell gets SIGINT (Ctrl-C) or SIGTERM; the
-// shell then goes on with its next step and shuts down in order.
-void ServeUntilInterrupted(HostSession& session)
+// A shell that serves catches SIGINT (Ctrl-C) and SIGTERM from its start, so
+// that an interruption while the plug-ins start still ends in an orderly
+// shutdown.
+void CatchInterruptions()
 {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    struct sigaction previousInt {};
-    struct sigaction previousTerm {};
-    gInterrupted = 0;
-    sigaction(SIGINT, &action, &previousInt);
-    sigaction(SIGTERM, &action, &previousTerm);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Runs the idle loop until the shell is interrupted; the shell then goes on
+// with its next step and shuts down in order.
+void ServeUntilInterrupted(HostSession& session)
+{
     std::printf("ardo-host: serving until interrupted (Ctrl-C)\n");
     std::fflush(stdout);
     while (gInterrupted == 0)
         session.RunIdleFor(100);
     std::printf("ardo-host: interrupted, shutting down\n");
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
 }
 
 bool ParseNumber(const std::string& text, unsigned& value)
@@ -234,6 +236,10 @@ int RunHostShell(const HostShellOptions& options)
         plugins.push_back(options.pluginDir + "/ArdoUI.so");
     }
 
+    const bool serves = std::any_of(options.steps.begin(), options.steps.end(),
+                                    [](const Step& step) { return step.kind == Step::kServe; });
+    if (serves)
+        CatchInterruptions();
     int status = 0;
     HostSession session;
     for (const auto& path : plugins) {

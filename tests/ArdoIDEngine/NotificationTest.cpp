@@ -440,8 +440,8 @@ TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServedAndAnUnknownOneIsR
     EXPECT_TRUE(client->ClientConnect(5));
     client->Start();
     server.join();
+    ::close(listener);  // the logout at the stop finds no server
     client->Stop();
-    ::close(listener);
     const size_t second = answers.find("HTTP/1.1 ", 1);
     ASSERT_NE(std::string::npos, second) << answers;
     EXPECT_EQ(0u, answers.rfind("HTTP/1.1 400", 0)) << answers;  // a sender fault

@@ -364,7 +364,9 @@ TEST_F(StartupTest, ShellLogsInServesTheServersRequestsAndShutsDownOnInterrupt)
     Configure(home.Path(), fDesktop.Port());
     Shell shell({"--serve"}, home.Path());
     ASSERT_TRUE(shell.Running());
-    ASSERT_TRUE(Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+        << shell.Output();
+    ASSERT_FALSE(fPeer->NotificationSessions().empty()) << shell.Output();
     const int session = fPeer->NotificationSessions().front();
 
     ardopeer::NotifyResult test = fPeer->NotifyTestConnection(session);
@@ -416,7 +418,8 @@ TEST_F(StartupTest, ShellReconnectsWhenTheServerComesBack)
     ardotest::TempDir home("shell-home");
     Configure(home.Path(), fDesktop.Port());
     Shell shell({"--serve"}, home.Path());
-    ASSERT_TRUE(Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+        << shell.Output();
     const int port = fPeer->Port();
 
     fPeer.reset();  // the server goes away, its connections with it
