@@ -20,7 +20,7 @@ bash scripts/deps.sh
 BUILD_DIR=${ARDO_BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDO_SANITIZE=OFF -DARDO_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
-  --target ardo-host ArdoModel ArdoUI editorial-server desktop-client
+  --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client
 
 BIN=$(cd "$BUILD_DIR/bin" && pwd)
 RUN_HOME=${ARDO_RUN_HOME:-$(cd "$BUILD_DIR" && pwd)/run-home}

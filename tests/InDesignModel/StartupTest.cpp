@@ -102,7 +102,8 @@ int ClosedPort()
 // The host shell as a process of its own, its output kept in a file.
 class Shell {
 public:
-    Shell(const std::vector<std::string>& arguments, const std::string& home) : fOutput(fDir / "output.txt")
+    Shell(const std::vector<std::string>& arguments, const std::string& home, const std::string& language = "C")
+        : fOutput(fDir / "output.txt")
     {
         std::vector<std::string> argv{ardotest::RuntimeDir() + "/ardo-host"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -110,9 +111,10 @@ public:
         for (std::string& argument : argv)
             args.push_back(argument.data());
         args.push_back(nullptr);
-        std::vector<std::string> variables{"HOME=" + home};
+        std::vector<std::string> variables{"HOME=" + home, "LANG=" + language};
         for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp(*variable, "HOME=", 5) != 0)
+            if (std::strncmp(*variable, "HOME=", 5) != 0 && std::strncmp(*variable, "LANG=", 5) != 0 &&
+                std::strncmp(*variable, "LC_", 3) != 0)
                 variables.emplace_back(*variable);
         std::vector<char*> env;
         for (std::string& variable : variables)
@@ -389,16 +391,22 @@ TEST_F(StartupTest, ShellLogsInServesTheServersRequestsAndShutsDownOnInterrupt)
     EXPECT_TRUE(fSessions.GetSessions().empty());
 }
 
-TEST_F(StartupTest, ShellWithRefusedLoginShowsOneAlert)
+TEST_F(StartupTest, ShellWithRefusedLoginShowsOneAlertInTheHostsLanguage)
 {
-    ardotest::TempDir home("shell-home");
     fDesktop.SetSession({900, 77, L"nobody", 1});
-    Configure(home.Path(), fDesktop.Port());
-    Shell shell({"--idle-ms", "200"}, home.Path());
-    EXPECT_EQ(0, shell.Wait());
-    const std::string output = shell.Output();
-    EXPECT_EQ(1u, Occurrences(output, "alert:")) << output;
-    EXPECT_EQ(1u, Occurrences(output, kLoginAlert)) << output;
+    const std::vector<std::pair<std::string, std::string>> languages{
+        {"C", kLoginAlert},
+        {"es_ES.UTF-8", "ardo-host: alert: Error al iniciar la sesi\u00f3n en el servidor Ardo.\nArdo no estar\u00e1 "
+                        "disponible.\nCierre InDesign e int\u00e9ntelo de nuevo."}};
+    for (const auto& [language, alert] : languages) {
+        ardotest::TempDir home("shell-home");
+        Configure(home.Path(), fDesktop.Port());
+        Shell shell({"--idle-ms", "200"}, home.Path(), language);
+        EXPECT_EQ(0, shell.Wait());
+        const std::string output = shell.Output();
+        EXPECT_EQ(1u, Occurrences(output, "alert:")) << output;
+        EXPECT_EQ(1u, Occurrences(output, alert)) << output;
+    }
     EXPECT_TRUE(fPeer->NotificationSessions().empty());
 }
 
