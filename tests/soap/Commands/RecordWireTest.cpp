@@ -672,8 +672,9 @@ TEST(RecordCatalogue, ClassesFollowTheProtocolsLayouts)
             for (int k = 0; k < fresh->GetFieldCount(); ++k)
                 EXPECT_EQ(fresh->GetArray()->item[k] == nullptr, !(record.typeCode >= 0 && k == 0) && k != record.presetField)
                     << k;
-            if (record.typeCode >= 0)
+            if (record.typeCode >= 0) {
                 EXPECT_EQ(fresh->GetIntField(0), record.typeCode);
+            }
         }
     }
     EXPECT_EQ(seen.size(), std::size(kLayouts));

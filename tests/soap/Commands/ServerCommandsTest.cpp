@@ -83,12 +83,15 @@ public:
         ASSERT_NE(params, nullptr);
         ASSERT_LT(slot, params->__sizeitem) << "a setter beyond the slots";
         EXPECT_TRUE(IsKind(params->item[slot], kind)) << "slot " << slot;
-        if (kind == Kind::List)
+        if (kind == Kind::List) {
             EXPECT_EQ(fCommand.GetParamListCount(static_cast<uint64_t>(slot)), listLength) << "slot " << slot;
+        }
         fFilled[slot] = kind;
-        for (int k = 0; k < params->__sizeitem; ++k)
-            if (fFilled.count(k) == 0)
+        for (int k = 0; k < params->__sizeitem; ++k) {
+            if (fFilled.count(k) == 0) {
                 EXPECT_EQ(params->item[k], nullptr) << "slot " << k << " after filling slot " << slot;
+            }
+        }
     }
 
     // The request on the wire: the same slots, none of them null.
@@ -99,8 +102,9 @@ public:
             return;
         for (int k = 0; k < request->mParams->__sizeitem; ++k) {
             EXPECT_NE(request->mParams->item[k], nullptr) << "slot " << k;
-            if (fFilled.count(k) == 0)
+            if (fFilled.count(k) == 0) {
                 EXPECT_TRUE(dynamic_cast<const tws__empty*>(request->mParams->item[k]) != nullptr) << "slot " << k;
+            }
         }
     }
 
