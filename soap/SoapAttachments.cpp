@@ -96,14 +96,8 @@ std::wstring TwAttachmentFileName(const char* options, int64_t& announcedSize)
         if (errno == 0 && end != number.c_str() && *end == '\0')
             announcedSize = value;
     }
-    std::wstring name = TwUTF8Conv::Wide(text.substr(0, colon));
     // Only the last component: a name from the peer never leaves the folder.
-    const size_t separator = name.find_last_of(L"/\\");
-    if (separator != std::wstring::npos)
-        name.erase(0, separator + 1);
-    if (name == L"." || name == L"..")
-        name.clear();
-    return name;
+    return TwPlainFileName(TwUTF8Conv::Wide(text.substr(0, colon)));
 }
 
 void* TwAttachmentReadOpen(struct soap* soap, void* handle, const char*, const char*, const char*)
