@@ -8,8 +8,19 @@ if(ARDO_SANITIZE)
   # Sanitizers go on every target of the tree, dependencies built here included,
   # so that the runtime sees every allocation.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The test build: optimised lightly and with line tables only (enough for
+  # the sanitizers' and the crash reports' file:line), which halves its
+  # compile and link time.
+  add_compile_options(-O1 -g1)
   add_link_options(-fsanitize=address,undefined)
   # g++ 12 reports false "maybe uninitialized" warnings inside the standard
   # library (std::function in <regex>) when AddressSanitizer is on.
   target_compile_options(ardo_build_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
 endif()
+
+# Paths inside the tree are written relative to it (debug information,
+# __FILE__), so a clone in another folder compiles to the same objects and
+# reuses the compiler cache.
+add_compile_options(
+  -fdebug-prefix-map=${CMAKE_SOURCE_DIR}/=
+  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)

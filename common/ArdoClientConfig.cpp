@@ -3,6 +3,7 @@
 #include "ArdoConfigInstance.h"
 #include "ArdoLog.h"
 #include "ArdoMachineConfig.h"
+#include "TwFileUtils.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
 
@@ -41,7 +42,7 @@ void KeepBool(ArdoIniTree& tree, const wchar_t* section, const wchar_t* key, boo
 
 ArdoConfigInstance<ArdoClientConfig> gInstance;
 
-std::wstring ProfileFolder() { return TwUTF8Conv::Wide(TwGetConfigFolder()); }
+std::wstring ProfileFolder() { return TwBytesToWidePath(TwGetConfigFolder()); }
 
 }  // namespace
 
@@ -61,7 +62,7 @@ bool ArdoClientConfig::UseDefaultsOnError()
 ArdoClientConfig::ArdoClientConfig(const std::wstring& folder) : ArdoClientConfig(folder, Machine::Own, true) {}
 
 ArdoClientConfig::ArdoClientConfig(const std::wstring& folder, Machine machine, bool saves)
-    : fFilePath(fs::path(TwUTF8Conv::Narrow(folder)) / kFileName), fMachine(machine), fSaves(saves)
+    : fFilePath(TwWidePath(folder) / kFileName), fMachine(machine), fSaves(saves)
 {
     ReadLocked();
 }
@@ -73,7 +74,7 @@ std::wstring ArdoClientConfig::MachineId() const
     if (fMachine == Machine::Instance)
         return ArdoMachineConfig::GetInstance().GetUID();
     if (!fOwnMachine)
-        fOwnMachine = std::make_unique<ArdoMachineConfig>(TwUTF8Conv::Wide(fFilePath.parent_path().string()));
+        fOwnMachine = std::make_unique<ArdoMachineConfig>(TwPathWide(fFilePath.parent_path()));
     return fOwnMachine->GetUID();
 }
 
@@ -127,7 +128,7 @@ void ArdoClientConfig::Complete()
 void ArdoClientConfig::ReadLegacy(const std::wstring& path)
 {
     std::unique_lock<std::shared_mutex> lock(fLock);
-    ReadLegacyLocked(fs::path(TwUTF8Conv::Narrow(path)));
+    ReadLegacyLocked(TwWidePath(path));
 }
 
 void ArdoClientConfig::ReadLegacyLocked(const fs::path& legacy)

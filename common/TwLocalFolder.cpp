@@ -31,7 +31,7 @@ std::wstring TwGetLocalFolderIn(const std::wstring& localPath, const std::wstrin
 {
     std::wstring working = localPath;
     if (working.empty())
-        working = TwJoinPath(TwUTF8Conv::Wide(TwGetUserProfileFolder()), L"Ardo-LOCAL");
+        working = TwJoinPath(TwBytesToWidePath(TwGetUserProfileFolder()), L"Ardo-LOCAL");
     return TwMakeFolder(TwJoinPath(working, TwPlainFileName(subPath)));
 }
 

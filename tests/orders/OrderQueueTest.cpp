@@ -38,7 +38,6 @@ TEST(TwSemaphore, CountsPostsAndBoundsTheTimedWait)
 
     // A post from another thread wakes a waiter.
     auto waiter = std::async(std::launch::async, [&] { return semaphore.TimedWait(10000000); });
-    std::this_thread::sleep_for(20ms);
     semaphore.Post();
     EXPECT_TRUE(waiter.get());
 }

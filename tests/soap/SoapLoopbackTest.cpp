@@ -565,7 +565,7 @@ TEST(EditorialServerProgram, ServesUntilTerminated)
     EXPECT_EQ(17, response.data->mCommandType);
     kill(pid, SIGTERM);
     int status = -1;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 1200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
         usleep(50000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(output[0]);

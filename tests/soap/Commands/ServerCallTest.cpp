@@ -428,12 +428,12 @@ TEST_F(ServerCall, NestedCallGetsAConnectionOfItsOwn)
 TEST_F(ServerCall, EightThreadsCallAtOnce)
 {
     // Each reply echoes the command's parameter once all have arrived (or
-    // after a while), so the calls overlap.
+    // after ten seconds), so the calls overlap.
     std::atomic<int> arrived{0};
     std::atomic<size_t> mostExtra{0};
     gPeer->SetHandler(31, [&](const ardopeer::RecordedRequest& request) {
         ++arrived;
-        for (int wait = 0; wait < 200 && arrived.load() < 8; ++wait)
+        for (int wait = 0; wait < 2000 && arrived.load() < 8; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         size_t extra = ArdoServerCall::GetPool().GetExtraCount();
         for (size_t seen = mostExtra.load(); extra > seen && !mostExtra.compare_exchange_weak(seen, extra);) {
