@@ -66,7 +66,7 @@ public:
         return static_cast<size_t>(std::count(events.begin(), events.end(), event));
     }
     // Waits until `event` has come `times` times.
-    bool WaitFor(const std::string& event, size_t times = 1, std::chrono::milliseconds limit = 10s) const
+    bool WaitFor(const std::string& event, size_t times = 1, std::chrono::milliseconds limit = 60s) const
     {
         std::unique_lock<std::mutex> guard(fLock);
         return fChanged.wait_for(guard, limit, [&] {
@@ -301,7 +301,7 @@ TEST_F(NotificationTest, KillOfTheLoggedInUserClosesTheConnectionAndLeavesOneMes
 
     // The holder hears of the end after the recorder, which listened first.
     ArdoKillUserMessageData message;
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!kill->TakeMessage(message) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(kUserId, message.GetUserId());

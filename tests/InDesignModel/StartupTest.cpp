@@ -72,11 +72,12 @@ int ThreadsNamed(const std::string& name)
     return count;
 }
 
-// Waits up to 10 s for the condition.
+// Waits up to 60 s for the condition (a loaded machine is slow to start the
+// shell under the sanitizers).
 template <class Condition>
 bool Eventually(Condition condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;

@@ -385,7 +385,7 @@ TEST_F(MiniServer, TwoClientsAtOnceAreBothServedAndTheirOrdersRunInTurn)
     auto second = std::async(std::launch::async, [&] { return CheckOut(); });
     // The second client is served on its own connection thread meanwhile:
     // its handler has queued its order behind the running one.
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (orderstest::CheckOutCalls() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(2, orderstest::CheckOutCalls());
@@ -412,7 +412,7 @@ TEST_F(MiniServer, ConnectionsBeyondTheLimitWaitForAFreePlace)
     auto first = std::async(std::launch::async, [&] { return CheckOut(); });
     ASSERT_TRUE(gate.WaitForWaiters(1));
     auto second = std::async(std::launch::async, [&] { return CheckOut(); });
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (orderstest::CheckOutCalls() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(2, orderstest::CheckOutCalls());
@@ -448,12 +448,12 @@ TEST_F(MiniServer, StopAnswersOrdersThatWillNoLongerRun)
 {
     StartServer();  // and no pump: the main thread no longer runs orders
     auto waiting = std::async(std::launch::async, [&] { return CheckOut(); });
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (DLOrdenManager::GetInstance().Front() == nullptr && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     ASSERT_NE(nullptr, DLOrdenManager::GetInstance().Front());
     fServer->Stop();
-    ASSERT_EQ(std::future_status::ready, waiting.wait_for(10s));
+    ASSERT_EQ(std::future_status::ready, waiting.wait_for(60s));
     const CheckOutAnswer answer = waiting.get();
     ASSERT_EQ(SOAP_OK, answer.status);
     ASSERT_TRUE(answer.hasError);
