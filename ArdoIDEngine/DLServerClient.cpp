@@ -2,6 +2,7 @@
 
 #include "ArdoClientConfig.h"
 #include "ArdoLog.h"
+#include "ArdoLogText.h"
 #include "ArdoLoginData.h"
 #include "ArdoMachineConfig.h"
 #include "ArdoModelCommands.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
 constexpr int kKeepAliveIdleSeconds = 60;
 
-// The runtime's rendering of the context's fault.
 // The runtime's rendering of the context's fault, as a record may carry it.
 std::wstring FaultText(struct soap* soap)
 {
@@ -370,8 +370,9 @@ bool DLServerClient::ClientConnect(int sessionId)
         port = std::to_wstring(ntohs(number));
     }
     unsigned heldBack = 0;
-    if (fNewConnections.Allow(heldBack))
+    if (fNewConnections.Allow(heldBack)) {
         ARDO_LOG(info) << L"New connection on port " << port << ArdoLogHeldBack(heldBack);
+    }
     fConnected = true;
     return true;
 }
@@ -416,8 +417,9 @@ void DLServerClient::Run()
             fConnected = false;
             Notify(&DLServerClientListener::OnServerClientLost);
             unsigned heldBack = 0;
-            if (fServeErrors.Allow(heldBack))
+            if (fServeErrors.Allow(heldBack)) {
                 ARDO_LOG(error) << L"Error en SCli_serve: " << FaultText(service.get()) << ArdoLogHeldBack(heldBack);
+            }
         }
 
         if (fKilled) {

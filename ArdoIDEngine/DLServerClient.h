@@ -25,7 +25,7 @@
 // thread never reaches a descriptor that was reused meanwhile; each serving
 // pass works on a descriptor of its own for the same connection.
 
-#include "ArdoLog.h"
+#include "ArdoLogText.h"
 #include "ArdoServer.h"
 #include "DLServerClientListener.h"
 

@@ -1,5 +1,6 @@
 #include "ArdoLog.h"
 
+#include "ArdoLogText.h"
 #include "ArdoPluginKind.h"
 #include "TwUserProfile.h"
 

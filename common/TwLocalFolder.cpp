@@ -2,6 +2,7 @@
 
 #include "ArdoClientConfig.h"
 #include "ArdoLog.h"
+#include "ArdoLogText.h"
 #include "TwFile.h"
 #include "TwFileUtils.h"
 #include "TwUTF8Conv.h"

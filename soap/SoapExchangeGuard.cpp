@@ -165,7 +165,7 @@ int GuardedSend(struct soap* soap, const char* data, size_t length)
 
 // Called with every block of received content (inflated, for a compressed
 // message); the context's count is what the message has delivered so far.
-int BoundXml(struct soap* soap, const char*, size_t length)
+int BoundXml(struct soap* soap, const char*, size_t)
 {
     GuardState* state = State(soap);
     if (state == nullptr)
@@ -177,7 +177,9 @@ int BoundXml(struct soap* soap, const char*, size_t length)
     state->lastCount = soap->count;
     if (state->inAttachments)
         return SOAP_OK;
-    if (static_cast<uint64_t>(soap->count) + length > state->maxXml)
+    // Depending on the path, the count holds this block already or not yet:
+    // at worst one block more is read before the bound holds.
+    if (static_cast<uint64_t>(soap->count) > state->maxXml)
         return SOAP_LENGTH;
     return SOAP_OK;
 }

@@ -497,7 +497,7 @@ TEST_F(StartupTest, ShellInterruptedWhileTheDesktopClientTricklesEndsWithinSecon
     });
     ASSERT_TRUE(desktop.Start());
     ardotest::TempDir home("shell-home");
-    Configure(home.Path(), desktop.Port(), false, "StartupTimeout=120\nReceiveTimeout=120\n");
+    Configure(home.Path(), desktop.Port(), false, "StartupTimeout=120\n");
     Shell shell({"--serve"}, home.Path());
     ASSERT_TRUE(desktop.WaitForAccepted(1, 60000)) << shell.Output();
     const auto begin = std::chrono::steady_clock::now();
@@ -518,7 +518,7 @@ TEST_F(StartupTest, ShellInterruptedWhileTheLogoutWaitsEndsWithinSeconds)
     ardopeer::HangingReplies hanging;
     fPeer->SetHandler(kLogout, hanging.Handler());
     ardotest::TempDir home("shell-home");
-    Configure(home.Path(), fDesktop.Port(), false, "StartupTimeout=120\nReceiveTimeout=120\n");
+    Configure(home.Path(), fDesktop.Port(), false, "StartupTimeout=120\n");
     Shell shell({"--serve"}, home.Path());
     ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();

@@ -1,4 +1,5 @@
 #include "ArdoLog.h"
+#include "ArdoLogText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

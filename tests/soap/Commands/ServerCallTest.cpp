@@ -472,8 +472,9 @@ TEST_F(ServerCall, ConnectionsTakeTheirLimitsFromTheConfiguration)
     EXPECT_EQ(connection->connect_timeout, 5);
     EXPECT_EQ(connection->recv_timeout, 30);
     EXPECT_EQ(connection->send_timeout, 30);
-    EXPECT_EQ(connection->GetMaxReplyBytes(), uint64_t(64) << 20);
-    EXPECT_EQ(connection->recv_maxlength, uint64_t(64) << 20);
+    EXPECT_EQ(connection->GetExchangeTimeout(), 1800);
+    EXPECT_EQ(ArdoMaxXmlMessage(const_cast<ArdoConnectionPool::Connection*>(connection)), uint64_t(64) << 20);
+    EXPECT_EQ(connection->recv_maxlength, 0u);  // files are bounded where they are written
 }
 
 TEST(ServerConnection, SilentServerFailsAfterTheTransferTimeout)
