@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <new>
 
@@ -163,6 +164,21 @@ int GuardedSend(struct soap* soap, const char* data, size_t length)
     return SOAP_OK;
 }
 
+// The runtime checks its length limit after every block it inflates or
+// reads, where the block callback only sees what comes off the socket (a
+// compressed block may inflate a thousandfold): the XML bound is that limit
+// until the attachments begin.
+void BoundXmlPart(struct soap* soap, GuardState& state)
+{
+    state.inAttachments = false;
+    state.attachmentBytes = 0;
+    state.lastCount = 0;
+    soap->recv_maxlength = state.maxXml;
+    // No text of the message can be longer than its XML part; the runtime
+    // stops a longer one while it reads it.
+    soap->maxlength = static_cast<long>(std::min<uint64_t>(state.maxXml, LONG_MAX));
+}
+
 // Called with every block of received content (inflated, for a compressed
 // message); the context's count is what the message has delivered so far.
 int BoundXml(struct soap* soap, const char*, size_t)
@@ -170,10 +186,8 @@ int BoundXml(struct soap* soap, const char*, size_t)
     GuardState* state = State(soap);
     if (state == nullptr)
         return SOAP_OK;
-    if (soap->count < state->lastCount) {  // a new message
-        state->inAttachments = false;
-        state->attachmentBytes = 0;
-    }
+    if (soap->count < state->lastCount)  // a new message
+        BoundXmlPart(soap, *state);
     state->lastCount = soap->count;
     if (state->inAttachments)
         return SOAP_OK;
@@ -186,11 +200,8 @@ int BoundXml(struct soap* soap, const char*, size_t)
 
 int NewMessage(struct soap* soap)
 {
-    if (GuardState* state = State(soap)) {
-        state->inAttachments = false;
-        state->attachmentBytes = 0;
-        state->lastCount = 0;
-    }
+    if (GuardState* state = State(soap))
+        BoundXmlPart(soap, *state);
     return SOAP_OK;
 }
 
@@ -234,14 +245,24 @@ void ArdoGuardExchanges(struct soap* soap)
     soap->fsend = GuardedSend;
     soap->fpreparerecv = BoundXml;
     soap->fprepareinitrecv = NewMessage;
-    soap->recv_maxlength = 0;  // attachments are bounded where they are written
     soap->transfer_timeout = 0;  // the guard's deadline instead
+    if (GuardState* state = State(soap))
+        BoundXmlPart(soap, *state);
 }
 
 void ArdoSetMaxXmlMessage(struct soap* soap, uint64_t bytes)
 {
-    if (GuardState* state = State(soap))
+    if (GuardState* state = State(soap)) {
         state->maxXml = bytes;
+        if (!state->inAttachments)
+            BoundXmlPart(soap, *state);
+    }
+}
+
+bool ArdoXmlBoundReached(struct soap* soap)
+{
+    const GuardState* state = State(soap);
+    return state != nullptr && !state->inAttachments && static_cast<uint64_t>(soap->count) > state->maxXml;
 }
 
 uint64_t ArdoMaxXmlMessage(struct soap* soap)
@@ -258,8 +279,10 @@ void ArdoSetMaxAttachments(struct soap* soap, uint64_t bytes)
 
 void ArdoExchangeAttachmentsBegin(struct soap* soap)
 {
-    if (GuardState* state = State(soap))
+    if (GuardState* state = State(soap)) {
         state->inAttachments = true;
+        soap->recv_maxlength = 0;  // the attachments' own bound holds
+    }
 }
 
 bool ArdoExchangeTakeAttachmentBytes(struct soap* soap, size_t length)
@@ -330,9 +353,7 @@ ArdoExchange::ArdoExchange(struct soap* soap, int totalSeconds)
     state->deadline = total > 0 ? Clock::now() + std::chrono::seconds(total) : Clock::time_point::max();
     state->breaker = tBreaker;
     state->cut = false;
-    state->inAttachments = false;
-    state->attachmentBytes = 0;
-    state->lastCount = 0;
+    BoundXmlPart(soap, *state);
     state->armed = true;
 }
 

@@ -34,6 +34,10 @@ uint64_t ArdoMaxXmlMessage(struct soap* soap);
 void ArdoSetMaxXmlMessage(struct soap* soap, uint64_t bytes);
 constexpr uint64_t kArdoDefaultMaxXmlMessage = uint64_t(32) << 20;  // 32 MiB
 
+// True when the last message read on the context failed because its XML
+// part passed the bound (the runtime reports SOAP_LENGTH or SOAP_EOF).
+bool ArdoXmlBoundReached(struct soap* soap);
+
 // The most bytes that the attachments of one received message may bring
 // together (no limit by default). A copy of the context keeps it.
 void ArdoSetMaxAttachments(struct soap* soap, uint64_t bytes);

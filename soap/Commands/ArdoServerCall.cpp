@@ -240,6 +240,10 @@ bool ArdoServerCall::Execute(SoapCommand& command, SoapUserContext* files, bool 
             status = connection.error;
         }
     }
+    if (status != SOAP_OK && ArdoXmlBoundReached(&connection)) {
+        soap_receiver_fault(&connection, "The reply is larger than allowed (HOST.MaxReplySize)", nullptr);
+        status = connection.error = SOAP_LENGTH;
+    }
     if (status == SOAP_OK && response.data == nullptr) {
         // A reply element without its data answers nothing: a failed exchange.
         status = connection.error = SOAP_NO_DATA;

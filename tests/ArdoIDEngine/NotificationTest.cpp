@@ -30,6 +30,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -443,8 +444,9 @@ TEST_F(NotificationTest, AServerDroppingEveryConnectionDoesNotFloodTheLog)
     LogIn();
     fClient->Start();
     for (size_t round = 1; round <= 10; ++round) {
+        ASSERT_TRUE(fPeer->WaitForNotificationSession(ArdoLoginData::GetInstance().GetSessionId()));
         fPeer->CloseNotificationConnections();
-        ASSERT_TRUE(fRecorder.WaitFor("Connected", round + 1));
+        ASSERT_TRUE(fRecorder.WaitFor("Connected", round + 1)) << round;
     }
     const std::string log = LogText();
     EXPECT_LE(Occurrences(log, "Error en SCli_serve: "), 1u) << log;
@@ -474,7 +476,10 @@ TEST(NotificationConnect, RequestsSentTogetherAreAllAnsweredInOrder)
     constexpr size_t kMany = 10000;
     std::string answers;
     std::string many;
+    std::atomic<int> connections{0};
     HostilePeer peer([&](ardopeer::HostileConnection& connection) {
+        if (++connections > 1)
+            return;  // a login after the test: not this test's connection
         connection.ReceiveMessage();
         std::string packet = HostilePeer::ChunkedAnswer(HostilePeer::EnvelopeStart() +
                                                         "<nsdl:clientConnectResponse/>" + HostilePeer::EnvelopeEnd());

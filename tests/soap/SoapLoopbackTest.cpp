@@ -494,7 +494,8 @@ TEST_F(LoopbackTest, XmlOfAReplyIsBoundedCompressedOrNot)
     ArdoSetMaxXmlMessage(&proxy, 512 * 1024);
     for (bool compressed : {true, false}) {
         proxy.soap_header(1, compressed, 2);
-        EXPECT_EQ(SOAP_LENGTH, Exec(proxy, 207, response)) << compressed;
+        EXPECT_NE(SOAP_OK, Exec(proxy, 207, response)) << compressed;
+        EXPECT_TRUE(ArdoXmlBoundReached(&proxy)) << compressed;
     }
     ArdoSetMaxXmlMessage(&proxy, kArdoDefaultMaxXmlMessage);
     proxy.soap_header(1, true, 2);

@@ -103,15 +103,28 @@ bool HostileConnection::ReceiveUntil(const std::string& text, size_t times)
     }
 }
 
-bool HostileConnection::Send(const std::string& bytes)
+bool HostileConnection::Send(const std::string& bytes) { return Send(bytes.data(), bytes.size()); }
+
+bool HostileConnection::Send(const char* bytes, size_t size)
 {
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < size) {
         if (fStopping)
             return false;
-        if (!Ready(fSocket, POLLOUT))
+        // What the other side sends meanwhile is read, so that neither side
+        // waits for the other to read.
+        pollfd descriptor{fSocket, POLLOUT | POLLIN, 0};
+        if (::poll(&descriptor, 1, 100) <= 0)
             continue;
-        const ssize_t count = ::send(fSocket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if ((descriptor.revents & POLLIN) != 0) {
+            char buffer[65536];
+            const ssize_t count = ::recv(fSocket, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (count > 0)
+                fReceived.append(buffer, static_cast<size_t>(count));
+        }
+        if ((descriptor.revents & POLLOUT) == 0)
+            continue;
+        const ssize_t count = ::send(fSocket, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         if (count > 0)
@@ -147,26 +160,26 @@ uint64_t HostileConnection::SendDeflated(const std::string& prefix, char fill, u
     std::string output(1 << 16, '\0');
     uint64_t sent = 0;
     bool open = true;
-    auto pump = [&](const std::string& input, int flush) {
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-        stream.avail_in = static_cast<uInt>(input.size());
+    auto pump = [&](const char* input, size_t size, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+        stream.avail_in = static_cast<uInt>(size);
         do {
             stream.next_out = reinterpret_cast<Bytef*>(output.data());
             stream.avail_out = static_cast<uInt>(output.size());
             deflate(&stream, flush);
             const size_t produced = output.size() - stream.avail_out;
-            if (produced > 0 && !Send(output.substr(0, produced)))
+            if (produced > 0 && !Send(output.data(), produced))
                 open = false;
         } while (open && stream.avail_out == 0);
     };
-    pump(prefix, Z_NO_FLUSH);
+    pump(prefix.data(), prefix.size(), Z_NO_FLUSH);
     while (open && sent < inflatedBytes) {
         const uint64_t size = std::min<uint64_t>(block.size(), inflatedBytes - sent);
-        pump(block.substr(0, size), Z_NO_FLUSH);
+        pump(block.data(), size, Z_NO_FLUSH);
         sent += size;
     }
     if (open)
-        pump(std::string(), Z_FINISH);
+        pump(nullptr, 0, Z_FINISH);
     deflateEnd(&stream);
     return sent;
 }
@@ -177,7 +190,7 @@ uint64_t HostileConnection::SendPlain(const std::string& prefix, char fill, uint
         return 0;
     const std::string block(1 << 20, fill);
     uint64_t sent = 0;
-    while (sent < bytes && Send(block.substr(0, std::min<uint64_t>(block.size(), bytes - sent))))
+    while (sent < bytes && Send(block.data(), std::min<uint64_t>(block.size(), bytes - sent)))
         sent += std::min<uint64_t>(block.size(), bytes - sent);
     return sent;
 }
@@ -286,7 +299,7 @@ std::string HostilePeer::EnvelopeStart()
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
            "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:nsdl=\"urn:desk-loom\" xmlns:tws=\"urn:desk-loom\"><SOAP-ENV:Body>";
+           "xmlns:nsdl=\"urn:desk-loom\"><SOAP-ENV:Body>";
 }
 
 std::string HostilePeer::EnvelopeEnd() { return "</SOAP-ENV:Body></SOAP-ENV:Envelope>"; }

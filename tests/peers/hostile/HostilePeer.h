@@ -31,8 +31,10 @@ public:
     // received (kept in Received()); false when the connection ended first.
     bool ReceiveUntil(const std::string& text, size_t times = 1);
     const std::string& Received() const { return fReceived; }
-    // Sends all of it; false when the other side is gone.
+    // Sends all of it, reading what comes meanwhile; false when the other
+    // side is gone.
     bool Send(const std::string& bytes);
+    bool Send(const char* bytes, size_t size);
     // Sends `fill` one byte each `intervalMs` until the other side closes or
     // the peer stops; answers the number of bytes sent.
     uint64_t Drip(char fill, int intervalMs);

@@ -23,6 +23,10 @@
 #include <string>
 #include <thread>
 
+// The peak memory measured here would mostly be freed memory that the
+// address sanitizer keeps back (256 MB by default): keep little of it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -111,11 +115,17 @@ TEST(ServerLimits, RepliesThatInflateWithoutEndAreRefusedWithBoundedMemory)
             tws__CRequest request;
             request.mCommandType = 40;
             nsdl__ExecCommandResponse response{};
-            EXPECT_EQ(SOAP_LENGTH, connection.ExecCommand(&request, response));
+            const int status = connection.ExecCommand(&request, response);
+            EXPECT_NE(SOAP_OK, status);
+            EXPECT_TRUE(ArdoXmlBoundReached(&connection));
+            // Read no further than the bound and the runtime's last blocks.
+            EXPECT_LT(connection.count, limits.maxXmlBytes + (4 << 20));
         }
-        // The peer stops once the client has gone: far short of its bomb.
-        EXPECT_LT(sent.get_future().get(), item.bytes / 8);
-        EXPECT_LT(PeakMemory() - before, uint64_t(512) << 20);
+        sent.get_future().get();
+        // Most of it is the text read so far, held as wide characters by the
+        // runtime (about 480 MB in the sanitizer build, a third of that
+        // without); unbounded, it was many gigabytes.
+        EXPECT_LT(PeakMemory() - before, uint64_t(640) << 20);
         EXPECT_LT(Clock::now() - begin, 30s);
     }
 }
