@@ -231,20 +231,19 @@ std::wstring ArdoClientConfig::GetDownloadPath() const { return Text(Key(L"DOWNL
 bool ArdoClientConfig::GetEngineMode() const { return Bool(Key(L"ArdoENGINE", L"EngineMode"), false); }
 std::wstring ArdoClientConfig::GetEngineHost() const { return Text(Key(L"ArdoENGINE", L"Host"), L"localhost"); }
 int ArdoClientConfig::GetEnginePort() const { return Int(Key(L"ArdoENGINE", L"Port"), 10362); }
-int ArdoClientConfig::GetConnectTimeout() const
+int ArdoClientConfig::PositiveInt(const ArdoIniTree::path_type& key, int fallback) const
 {
-    const int seconds = Int(Key(L"HOST", L"ConnectTimeout"), 60);
-    return seconds > 0 ? seconds : 60;
+    const int value = Int(key, fallback);
+    return value > 0 ? value : fallback;
 }
-int ArdoClientConfig::GetReceiveTimeout() const
+int ArdoClientConfig::GetConnectTimeout() const { return PositiveInt(Key(L"HOST", L"ConnectTimeout"), 60); }
+int ArdoClientConfig::GetReceiveTimeout() const { return PositiveInt(Key(L"HOST", L"ReceiveTimeout"), 600); }
+int ArdoClientConfig::GetExchangeTimeout() const { return PositiveInt(Key(L"HOST", L"ExchangeTimeout"), 1800); }
+int ArdoClientConfig::GetStartupTimeout() const { return PositiveInt(Key(L"HOST", L"StartupTimeout"), 10); }
+int ArdoClientConfig::GetMaxReplySize() const { return PositiveInt(Key(L"HOST", L"MaxReplySize"), 32); }
+int ArdoClientConfig::GetMaxAttachmentSize() const
 {
-    const int seconds = Int(Key(L"HOST", L"ReceiveTimeout"), 600);
-    return seconds > 0 ? seconds : 600;
-}
-int ArdoClientConfig::GetMaxReplySize() const
-{
-    const int mebibytes = Int(Key(L"HOST", L"MaxReplySize"), 16384);
-    return mebibytes > 0 ? mebibytes : 16384;
+    return PositiveInt(Key(L"HOST", L"MaxAttachmentSize"), 16384);
 }
 std::wstring ArdoClientConfig::GetEngineUserName() const
 {

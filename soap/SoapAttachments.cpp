@@ -1,5 +1,6 @@
 #include "SoapAttachments.h"
 
+#include "SoapExchangeGuard.h"
 #include "TwFile.h"
 #include "TwFileUtils.h"
 #include "TwUTF8Conv.h"
@@ -126,6 +127,8 @@ void TwAttachmentReadClose(struct soap*, void* handle) { delete static_cast<TwFi
 
 void* TwAttachmentWriteOpen(struct soap* soap, const char*, const char* type, const char* options)
 {
+    // What follows the message is attachments, bounded on their own.
+    ArdoExchangeAttachmentsBegin(soap);
     int64_t announcedSize = 0;
     const std::wstring name = TwAttachmentFileName(options, announcedSize);
     if (name.empty()) {
@@ -156,6 +159,11 @@ void* TwAttachmentWriteOpen(struct soap* soap, const char*, const char* type, co
 int TwAttachmentWrite(struct soap* soap, void* handle, const char* data, size_t length)
 {
     TwFile* file = static_cast<TwFile*>(handle);
+    SoapUserContext* context = UserContext(soap);
+    if (!ArdoExchangeTakeAttachmentBytes(soap, length)) {
+        soap_receiver_fault(soap, "Write error", "The attachments are larger than allowed");
+        return soap->error = SOAP_EOF;
+    }
     for (size_t done = 0; done < length;) {
         const size_t written = file->Write(data + done, length - done);
         if (written == 0) {
@@ -167,7 +175,7 @@ int TwAttachmentWrite(struct soap* soap, void* handle, const char* data, size_t 
         }
         done += written;
     }
-    if (SoapUserContext* context = UserContext(soap))
+    if (context != nullptr)
         context->fByteCount += length;
     return SOAP_OK;
 }

@@ -15,6 +15,33 @@
 
 namespace ardopeer {
 
+struct HangingReplies::State {
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+};
+
+HangingReplies::HangingReplies() : fState(std::make_shared<State>()) {}
+
+CommandHandler HangingReplies::Handler() const
+{
+    return [state = fState](const RecordedRequest&) {
+        std::unique_lock<std::mutex> guard(state->lock);
+        state->released.wait(guard, [&] { return state->release; });
+        return CannedReply{.drop = true};
+    };
+}
+
+void HangingReplies::Release()
+{
+    {
+        std::lock_guard<std::mutex> guard(fState->lock);
+        fState->release = true;
+    }
+    fState->released.notify_all();
+}
+
+
 namespace {
 
 constexpr size_t kMaxRecordedMessage = 1 << 20;

@@ -90,6 +90,23 @@ struct RecordedRequest {
 
 using CommandHandler = std::function<CannedReply(const RecordedRequest& request)>;
 
+// A server that hangs: its handler keeps every request unanswered until
+// Release (or the end of this object), then drops the connection.
+class HangingReplies {
+public:
+    HangingReplies();
+    ~HangingReplies() { Release(); }
+    HangingReplies(const HangingReplies&) = delete;
+    HangingReplies& operator=(const HangingReplies&) = delete;
+
+    CommandHandler Handler() const;
+    void Release();
+
+private:
+    struct State;
+    std::shared_ptr<State> fState;
+};
+
 // What came of a request the peer sent over a notification connection.
 struct NotifyResult {
     int status = 0;     // the SOAP status of the exchange: 0 answered, else the runtime's error
