@@ -1,9 +1,11 @@
 // The options of a received DIME attachment ("name:size"), which name the
-// file the attachment is saved as. The runtime hands the options over as a
-// buffer of exactly their bytes and a terminating NUL (none at all when the
-// record has no options); the input is those bytes, the first byte choosing
-// how much of the input they take (the rest is the attachment's data). The
-// file must land inside the target folder, under a plain name.
+// file the attachment is saved as. The runtime hands the options over as it
+// reads them: their bytes and a NUL, in memory of the context (none at all
+// when the record has no options). The input's first two bytes say how many
+// of the following bytes are the options; the rest is the attachment's data.
+// A name comes only from a well-formed option (a 4-byte header and exactly
+// the text it declares), and the file lands inside the target folder under
+// a plain name.
 
 #include "FuzzSupport.h"
 #include "SoapAttachments.h"
@@ -15,8 +17,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -45,25 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ardofuzz::Input input(data, size);
     const size_t wanted = input.Byte() | static_cast<size_t>(input.Byte()) << 8;
     const size_t count = wanted < input.Left() ? wanted : input.Left();
-    std::unique_ptr<char[]> options;
-    if (count > 0) {
-        options.reset(new char[count + 1]);
-        std::memcpy(options.get(), input.Here(), count);
-        options[count] = '\0';
-    }
+    const std::string field(reinterpret_cast<const char*>(input.Here()), count);
     ardofuzz::Input rest(input.Here() + count, input.Left() - count);
     const std::string body = rest.Rest();
 
+    struct soap* soap = soap_new();
+    char* options = nullptr;
+    if (count > 0) {
+        options = static_cast<char*>(soap_malloc(soap, count + 1));
+        field.copy(options, count);
+        options[count] = '\0';
+    }
+
     int64_t announced = 0;
-    CheckPlain(TwAttachmentFileName(options.get(), announced));
+    const std::wstring name = TwAttachmentFileName(options, announced);
+    CheckPlain(name);
+    const size_t declared = count >= 4 ? (static_cast<unsigned char>(field[2]) << 8 | static_cast<unsigned char>(field[3])) : 0;
+    if (count < 4 + declared || field.find('\0', 4) < 4 + declared)
+        Check(name.empty(), "comes from a malformed option", name);
 
     const std::string folder = ardofuzz::FreshFolder("dime");
-    struct soap* soap = soap_new();
     {
         SoapUserContext files(TwUTF8Conv::Wide(folder));
         soap->user = &files;
         TwInstallAttachmentCallbacks(soap);
-        if (void* handle = soap->fdimewriteopen(soap, "id", "application/octet-stream", options.get())) {
+        if (void* handle = soap->fdimewriteopen(soap, "id", "application/octet-stream", options)) {
             if (soap->fdimewrite(soap, handle, body.data(), body.size()) == SOAP_OK)
                 soap->fdimewriteclose(soap, handle);
             else
