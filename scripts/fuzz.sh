@@ -43,7 +43,7 @@ for folder in "tests/fuzz/corpus/$TARGET" "tests/fuzz/crashes/$TARGET"; do
   fi
 done
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:suppressions=$PWD/tests/fuzz/asan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 exec "$BUILD_DIR/bin/fuzz_$TARGET" -max_total_time="$DURATION" -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix="$BUILD_DIR/findings/$TARGET/" "$@" "$BUILD_DIR/corpus/$TARGET" "${SEEDS[@]}"

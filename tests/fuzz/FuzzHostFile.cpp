@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<HostDataBase> loaded = HostDocumentFile::Parse(file, error);
     if (!loaded)
         return 0;
-    const std::string first = HostDumpDocument(loaded.get());
+    // Listing the pages may make interfaces the file lacked: before the dump.
     ListPages(loaded.get());
+    const std::string first = HostDumpDocument(loaded.get());
 
     const std::string path = ardofuzz::FreshFolder("document") + "/saved.indd";
     if (!HostDocumentFile::Write(*loaded, path, error)) {
@@ -86,8 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "a saved document cannot be loaded: %s\n", error.c_str());
         std::abort();
     }
-    if (HostDumpDocument(again.get()) != first) {
-        std::fprintf(stderr, "a saved document loads with other data\n");
+    const std::string second = HostDumpDocument(again.get());
+    if (second != first) {
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at])
+            ++at;
+        const size_t line = first.rfind('\n', at) == std::string::npos ? 0 : first.rfind('\n', at) + 1;
+        std::fprintf(stderr, "a saved document loads with other data:\n  loaded: %s\n  saved:  %s\n",
+                     first.substr(line, first.find('\n', at) - line).c_str(),
+                     second.substr(line, second.find('\n', at) - line).c_str());
         std::abort();
     }
     return 0;

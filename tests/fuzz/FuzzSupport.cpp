@@ -3,7 +3,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/log/core/core.hpp>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +14,6 @@
 #include <mutex>
 
 namespace fs = boost::filesystem;
-
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace ardofuzz {
 
@@ -31,14 +32,34 @@ void RemoveFolder()
 
 // Memory-backed when the system has such a folder: targets write and sync
 // files at every input.
+std::string BaseFolder()
+{
+    if (::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+// A finding ends a process without its exit handlers (the fuzzer writes the
+// input that failed then): folders of processes that are gone are removed
+// by the next one.
+void RemoveAbandoned(const std::string& base)
+{
+    boost::system::error_code ignored;
+    for (fs::directory_iterator it(base, ignored), end; !ignored && it != end; it.increment(ignored)) {
+        const std::string name = it->path().filename().string();
+        unsigned long pid = 0;
+        if (std::sscanf(name.c_str(), "ardo-fuzz-%lu-", &pid) == 1 && pid > 0
+            && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs::remove_all(it->path(), ignored);
+    }
+}
+
 std::string MakeFolder()
 {
-    std::string base = "/dev/shm";
-    if (::access(base.c_str(), W_OK) != 0) {
-        const char* tmp = std::getenv("TMPDIR");
-        base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    }
-    std::string pattern = base + "/ardo-fuzz-XXXXXX";
+    const std::string base = BaseFolder();
+    RemoveAbandoned(base);
+    std::string pattern = base + "/ardo-fuzz-" + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("ardo fuzz: cannot make the process's folder");
         std::abort();
@@ -55,9 +76,6 @@ void Init()
         ::setenv("HOME", gFolder.c_str(), 1);
         boost::log::core::get()->set_logging_enabled(false);
         std::atexit(RemoveFolder);
-        // A finding ends the process without running atexit handlers.
-        if (__sanitizer_set_death_callback != nullptr)
-            __sanitizer_set_death_callback(RemoveFolder);
     });
 }
 

@@ -2,7 +2,8 @@
 
 // What the fuzz targets share: a folder of the process's own for the files a
 // target needs (HOME points at it, so configuration and logs land there too;
-// it is removed when the process ends), and a reader that takes choices and
+// it is removed when the process ends, or after a finding by the next
+// process), and a reader that takes choices and
 // pieces off the front of an input.
 //
 // Every target is an LLVMFuzzerTestOneInput function. Built with libFuzzer

@@ -23,7 +23,7 @@ bool ReadEntry(const std::wstring& archivePath, const std::wstring& name, std::s
     size_t length = 0;
     int64_t offset = 0;
     while (archive.ReadBlock(block, length, offset)) {
-        if (offset >= 0 && static_cast<size_t>(offset) + length <= (1u << 20)) {
+        if (length > 0 && offset >= 0 && static_cast<uint64_t>(offset) + length <= (1u << 20)) {
             if (content.size() < static_cast<size_t>(offset) + length)
                 content.resize(static_cast<size_t>(offset) + length);
             std::memcpy(content.data() + offset, block, length);
