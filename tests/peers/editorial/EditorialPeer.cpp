@@ -638,6 +638,23 @@ void EditorialPeer::ClearRequests()
     fRequests.clear();
 }
 
+size_t EditorialPeer::CountRequests(int commandType) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return static_cast<size_t>(std::count_if(fRequests.begin(), fRequests.end(), [&](const RecordedRequest& request) {
+        return request.command && request.command->mCommandType == commandType;
+    }));
+}
+
+size_t EditorialPeer::CountRequests(int commandType, int slot0) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return static_cast<size_t>(std::count_if(fRequests.begin(), fRequests.end(), [&](const RecordedRequest& request) {
+        return request.command && request.command->mCommandType == commandType
+               && request.command->mParams != nullptr && request.command->mParams->GetInt(0) == slot0;
+    }));
+}
+
 bool EditorialPeer::WaitForRequests(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> guard(fLock);
