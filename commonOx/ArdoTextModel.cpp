@@ -5,6 +5,8 @@
 #include "TwBlackBoxSerializer.h"
 #include "TwModelIDs.h"
 
+#include <algorithm>
+
 int32_t ArdoTextModel::AllocateTextFlowId(int32_t current)
 {
     if (current != 0)

@@ -2,6 +2,9 @@
 
 #include "ArdoServerCommands.h"
 
+#include <algorithm>
+#include <iterator>
+
 ArdoCEData::ArdoCEData(int id, const std::wstring& name, int field2, int kind)
     : fId(id), fName(name), fField2(field2), fKind(kind)
 {

@@ -32,6 +32,11 @@ struct ArdoObjFuncName {
     int value11 = 0;
 };
 
+// One page of a dummy layout: five ints, kept as they are.
+struct ArdoDummyLayoutPageData {
+    int values[5] = {0, 0, 0, 0, 0};
+};
+
 // First pass: the values of each class.
 #define ARDO_CACHE_RECORD(Class) struct Class##Values {
 #define ARDO_CACHE_FIELD(Type, Name) Type Name{};

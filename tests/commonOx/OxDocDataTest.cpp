@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 std::string Blob(const std::string& payloadHex)
