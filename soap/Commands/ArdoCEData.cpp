@@ -43,14 +43,14 @@ const ArdoCEData::PageStageMap& ArdoCEData::GetPageStages()
     fLoader.Load(fPageStagesState, fPageStages, [this](PageStages& fresh) {
         SCGetCEPageStages command;
         command.SetCEId(fId);
-        const bool fetched = ArdoFetchList<SDCEPageStage>(command, [&](const SDCEPageStage& record) {
-            // A later stage of the same id replaces the earlier one.
-            fresh.stages[record.GetId()] = std::make_unique<ArdoPageStageData>(
-                record.GetId(), record.GetName(), record.GetColour(), record.GetOrder());
-        });
-        if (fetched)
-            fresh.limit = command.GetReferenceStage();
-        return fetched;
+        return ArdoFetchList<SDCEPageStage>(
+            command,
+            [&](const SDCEPageStage& record) {
+                // A later stage of the same id replaces the earlier one.
+                fresh.stages[record.GetId()] = std::make_unique<ArdoPageStageData>(
+                    record.GetId(), record.GetName(), record.GetColour(), record.GetOrder());
+            },
+            [&] { fresh.limit = command.GetReferenceStage(); });
     });
     return fPageStages.stages;
 }

@@ -96,10 +96,10 @@ private:
 };
 
 // Sends the command with errors shown and hands every readable record of
-// the list at result position 0 to `take`, in reply order; false when the
-// command failed.
-template <class Record, class Take>
-bool ArdoFetchList(SoapCommand& command, Take take)
+// the list at result position 0 to `take`, in reply order, then calls
+// `done` (the reply is still there to read); false when the command failed.
+template <class Record, class Take, class Done>
+bool ArdoFetchList(SoapCommand& command, Take take, Done done)
 {
     ArdoServerCall call;
     if (!call.Execute(command, nullptr, true))
@@ -109,7 +109,14 @@ bool ArdoFetchList(SoapCommand& command, Take take)
         if (command.GetResultRecord(0, i, record))
             take(record);
     }
+    done();
     return true;
+}
+
+template <class Record, class Take>
+bool ArdoFetchList(SoapCommand& command, Take take)
+{
+    return ArdoFetchList<Record>(command, std::move(take), [] {});
 }
 
 // The same for records that are the result items themselves.

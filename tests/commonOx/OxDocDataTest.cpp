@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -359,21 +360,25 @@ TEST(ModelUtilsFlags, StartClearAndKeepWhatIsSet)
     OxTestDocument doc;
     InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
     ASSERT_TRUE(utils);
-    using Setter = void (IArdoModelUtils::*)(bool);
-    using Getter = bool (IArdoModelUtils::*)() const;
-    const std::pair<Setter, Getter> flags[] = {
-        {&IArdoModelUtils::SetItemCheckSuspended, &IArdoModelUtils::GetItemCheckSuspended},
-        {&IArdoModelUtils::SetUpdatingDocument, &IArdoModelUtils::GetUpdatingDocument},
-        {&IArdoModelUtils::SetLinkWarningPending, &IArdoModelUtils::GetLinkWarningPending},
-        {&IArdoModelUtils::SetObserversSuspended, &IArdoModelUtils::GetObserversSuspended},
-        {&IArdoModelUtils::SetPlacingContent, &IArdoModelUtils::GetPlacingContent},
-        {&IArdoModelUtils::SetPlacingFormula, &IArdoModelUtils::GetPlacingFormula},
+    IArdoModelUtils& u = *utils;
+    struct Flag {
+        std::function<void(bool)> set;
+        std::function<bool()> get;
     };
-    for (size_t i = 0; i < std::size(flags); ++i) {
-        EXPECT_FALSE(((*utils).*flags[i].second)()) << i;
-        ((*utils).*flags[i].first)(true);
-        for (size_t j = 0; j < std::size(flags); ++j)
-            EXPECT_EQ(((*utils).*flags[j].second)(), j <= i) << i << " " << j;
+    const Flag flags[] = {
+        {[&](bool v) { u.SetItemCheckSuspended(v); }, [&] { return u.GetItemCheckSuspended(); }},
+        {[&](bool v) { u.SetUpdatingDocument(v); }, [&] { return u.GetUpdatingDocument(); }},
+        {[&](bool v) { u.SetLinkWarningPending(v); }, [&] { return u.GetLinkWarningPending(); }},
+        {[&](bool v) { u.SetObserversSuspended(v); }, [&] { return u.GetObserversSuspended(); }},
+        {[&](bool v) { u.SetPlacingContent(v); }, [&] { return u.GetPlacingContent(); }},
+        {[&](bool v) { u.SetPlacingFormula(v); }, [&] { return u.GetPlacingFormula(); }},
+    };
+    const size_t count = std::size(flags);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_FALSE(flags[i].get()) << i;
+        flags[i].set(true);
+        for (size_t j = 0; j < count; ++j)
+            EXPECT_EQ(flags[j].get(), j <= i) << i << " " << j;
     }
     EXPECT_EQ(utils->GetPlaceProcessorValue(), 0);
     utils->SetPlaceProcessorValue(3);

@@ -220,8 +220,9 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 const int code = ToInt(f.at(1));
                 ListAnswer& answer = fLists[{code, f.at(2) == "*" ? kAnyKey : ToInt(f.at(2))}];
                 const std::vector<std::string> fields(f.begin() + 3, f.end());
-                for (const std::string& field : fields)
-                    CheckField(field);
+                if (kind == "list" || kind == "item")
+                    for (const std::string& field : fields)
+                        CheckField(field);
                 if (kind == "list")
                     answer.list.push_back(fields);
                 else if (kind == "item")
