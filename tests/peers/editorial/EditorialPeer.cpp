@@ -650,8 +650,13 @@ size_t EditorialPeer::CountRequests(int commandType, int slot0) const
 {
     std::lock_guard<std::mutex> guard(fLock);
     return static_cast<size_t>(std::count_if(fRequests.begin(), fRequests.end(), [&](const RecordedRequest& request) {
-        return request.command && request.command->mCommandType == commandType
-               && request.command->mParams != nullptr && request.command->mParams->GetInt(0) == slot0;
+        if (!request.command || request.command->mCommandType != commandType)
+            return false;
+        const tws__array* params = request.command->mParams;
+        const auto* first = params != nullptr && params->__sizeitem > 0
+                                ? dynamic_cast<const xsd__int_*>(params->item[0])
+                                : nullptr;
+        return first != nullptr && first->__item == slot0;
     }));
 }
 
