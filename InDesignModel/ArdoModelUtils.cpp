@@ -9,6 +9,7 @@
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "ISession.h"
+#include "ISubject.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxPage.h"
@@ -190,6 +191,11 @@ void ArdoModelUtils::PasteEI()
     if (!document.AttachToFrontDocument() || document.GetDocumentId() == 0)
         return;
     ArdoDBObserverLocker locker;
+    // The model's document observer stands aside while the boxes come in.
+    InterfacePtr<IObserver> documentObserver(document.GetUIDRef(), IID_IDLDOCOBSERVER);
+    const bool observerWasEnabled = documentObserver && documentObserver->IsEnabled();
+    if (documentObserver)
+        documentObserver->SetEnabled(false);
     const bool wasUpdating = GetUpdatingDocument();
     SetUpdatingDocument(true);
 
@@ -219,6 +225,8 @@ void ArdoModelUtils::PasteEI()
                 related.AssignNewBoxId(document);
         }
     }
+    if (documentObserver)
+        documentObserver->SetEnabled(observerWasEnabled);
     SetUpdatingDocument(wasUpdating);
 }
 

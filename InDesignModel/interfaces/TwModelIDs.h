@@ -20,6 +20,7 @@ inline constexpr PMIID IID_ITWTRANSDOCDATA{0xC1A29};
 inline constexpr PMIID IID_IARDOCHECKINMESSAGE{0xC1A2A};
 inline constexpr PMIID IID_IARDOENGINEIDLETASK{0xC1A2B};  // on the session
 inline constexpr PMIID IID_ITWTRANSPAGEDATA{0xC1A2C};
+inline constexpr PMIID IID_IDLDOCOBSERVER{0xC1A2E};  // the model's document observer, on documents
 inline constexpr PMIID IID_ITWXMLSNAPSHOTINTERFACE{0xC1A31};
 inline constexpr PMIID IID_IARDOMODELUTILS{0xC1A34};
 inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};

@@ -13,6 +13,10 @@
 #include "IArdoModelUtils.h"
 #include "IClipboard.h"
 #include "ISession.h"
+#include "ISubject.h"
+#include "ArdoDBObserverLocker.h"
+#include "HostSession.h"
+#include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxPageItem.h"
 #include "TwOxDocData.h"
@@ -25,6 +29,40 @@
 
 namespace {
 
+// What the document observer below was told.
+struct Observed {
+    int updates = 0;
+    int whileSuspended = 0;  // with the model's observers suspended
+};
+Observed gObserved;
+
+// Stands in for the model's document observer (IID 0xC1A2E on documents):
+// counts the command notifications of its document.
+class TestDocObserver final : public CObserver {
+public:
+    explicit TestDocObserver(IPMUnknown* boss) : CObserver(boss, IID_IDLDOCOBSERVER) {}
+    void Update(ClassID, ISubject*, PMIID, void*) override
+    {
+        ++gObserved.updates;
+        InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
+        if (utils && utils->GetObserversSuspended())
+            ++gObserved.whileSuspended;
+    }
+};
+
+}  // namespace
+
+CREATE_PMINTERFACE(TestDocObserver, 0x7C1200);
+
+namespace {
+
+const PluginResources& ObserverResources()
+{
+    static const PluginResources resources{
+        PluginID(0x7C1000), "document observer", {}, {{kDocBoss, {{IID_IDLDOCOBSERVER, ImplementationID(0x7C1200)}}}}};
+    return resources;
+}
+
 class CopyPasteEiTest : public testing::Test {
 protected:
     void SetUp() override
@@ -35,6 +73,22 @@ protected:
         layer = HostLayout::GetSpreadLayer(db, doc.spread.GetUID(), UID(), false);
         selection = Utils<ISelectionUtils>()->GetActiveSelection();
         ASSERT_NE(selection, nullptr);
+        std::string error;
+        ASSERT_TRUE(doc.Session().RegisterModule(&ObserverResources(), nullptr, error)) << error;
+        observer = InterfacePtr<IObserver>(doc.document, IID_IDLDOCOBSERVER);
+        ASSERT_TRUE(observer);
+        InterfacePtr<ISubject> subject(doc.document, IID_ISUBJECT);
+        ASSERT_TRUE(subject);
+        subject->AttachObserver(observer, kCommandProtocol, IID_IDLDOCOBSERVER);
+        gObserved = Observed();
+    }
+
+    void TearDown() override
+    {
+        InterfacePtr<ISubject> subject(doc.document, IID_ISUBJECT);
+        if (subject && observer)
+            subject->DetachObserver(observer, kCommandProtocol, IID_IDLDOCOBSERVER);
+        observer.reset();
     }
 
     // A box of the entity (0: none) at the bounds.
@@ -84,6 +138,7 @@ protected:
     IDataBase* db = nullptr;
     UID layer;
     ISelectionManager* selection = nullptr;
+    InterfacePtr<IObserver> observer;
 };
 
 TEST_F(CopyPasteEiTest, CopyTakesEveryBoxOfTheSelectedEntitiesAndPasteLandsThemWhereTheyWere)
@@ -103,7 +158,10 @@ TEST_F(CopyPasteEiTest, CopyTakesEveryBoxOfTheSelectedEntitiesAndPasteLandsThemW
 
     const int32_t before = ItemsOfLayer().Length();
     const bool wasSuspended = utils->GetObserversSuspended();
+    gObserved = Observed();
     utils->PasteEI();
+    EXPECT_EQ(gObserved.updates, 0);  // the document observer stood aside
+    EXPECT_TRUE(observer->IsEnabled());
     const UIDList pasted = Selected();
     ASSERT_EQ(pasted.Length(), 2);
     EXPECT_FALSE(pasted.Contains(lead.GetUID()));
@@ -155,6 +213,41 @@ TEST_F(CopyPasteEiTest, PasteWithoutACopyOrOutsideAServerDocumentDoesNothing)
     MakeServerDocument(0);
     utils->PasteEI();
     EXPECT_EQ(ItemsOfLayer().Length(), before);
+}
+
+// A locker's flag is what the document observers see while the operation it
+// guards runs; before and after it they see it down.
+TEST_F(CopyPasteEiTest, ObserversToldDuringALockerSeeThemSuspended)
+{
+    const UIDRef box = Box(PMRect(0, 0, 20, 20), 0, 0);
+    gObserved = Observed();
+    OxDocument(doc.document).CopyItemsToClipboard(UIDList(box));
+    ASSERT_GT(gObserved.updates, 0);
+    EXPECT_EQ(gObserved.whileSuspended, 0);
+
+    gObserved = Observed();
+    {
+        ArdoDBObserverLocker outer;
+        ArdoDBObserverLocker inner;
+        OxDocument(doc.document).CopyItemsToClipboard(UIDList(box));
+    }
+    ASSERT_GT(gObserved.updates, 0);
+    EXPECT_EQ(gObserved.whileSuspended, gObserved.updates);
+    EXPECT_FALSE(utils->GetObserversSuspended());
+}
+
+// An observer that was switched off before Paste EI stays off after it.
+TEST_F(CopyPasteEiTest, PasteKeepsADisabledDocumentObserverDisabled)
+{
+    MakeServerDocument(500);
+    const UIDRef box = Box(PMRect(0, 0, 20, 20), 600, 101);
+    selection->SelectPageItems(UIDList(box));
+    utils->CopyEI();
+    observer->SetEnabled(false);
+    utils->PasteEI();
+    EXPECT_FALSE(observer->IsEnabled());
+    EXPECT_EQ(Selected().Length(), 1);
+    EXPECT_FALSE(Selected().Contains(box.GetUID()));
 }
 
 }  // namespace
