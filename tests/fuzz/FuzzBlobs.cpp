@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Stream(doc.page, IID_ITWPAGEDATA, bytes);
         {
             TwOxPageData page(doc.page);
-            page.SetOrder(page.GetOrder() + 1);  // written back when it goes
+            page.SetOrder(page.GetOrder() ^ 1);  // written back when it goes
         }
         CheckRoundTrip(doc.page, IID_ITWPAGEDATA);
         TwOxPageData again(doc.page);
