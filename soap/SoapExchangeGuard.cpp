@@ -173,7 +173,6 @@ void BoundXmlPart(struct soap* soap, GuardState& state)
     state.inAttachments = false;
     state.attachmentBytes = 0;
     state.lastCount = 0;
-    soap->recv_maxlength = state.maxXml;
     // No text of the message can be longer than its XML part; the runtime
     // stops a longer one while it reads it.
     soap->maxlength = static_cast<long>(std::min<uint64_t>(state.maxXml, LONG_MAX));
@@ -246,6 +245,7 @@ void ArdoGuardExchanges(struct soap* soap)
     soap->fpreparerecv = BoundXml;
     soap->fprepareinitrecv = NewMessage;
     soap->transfer_timeout = 0;  // the guard's deadline instead
+    soap->recv_maxlength = 0;    // the XML part and the attachments are bounded each on its own
     if (GuardState* state = State(soap))
         BoundXmlPart(soap, *state);
 }
@@ -281,7 +281,6 @@ void ArdoExchangeAttachmentsBegin(struct soap* soap)
 {
     if (GuardState* state = State(soap)) {
         state->inAttachments = true;
-        soap->recv_maxlength = 0;  // the attachments' own bound holds
     }
 }
 

@@ -482,7 +482,9 @@ TEST_F(StartupTest, ShellReconnectsWhenTheServerComesBack)
     const std::string log = ModelLog(home.Path());
     EXPECT_EQ(1u, Occurrences(log, "Error en SCli_serve: ")) << log;
     EXPECT_EQ(1u, Occurrences(log, "SCLogin error")) << log;
-    EXPECT_EQ(2u, Occurrences(log, "New connection on port ")) << log;
+    // The connection's records come at most once a minute each: the new
+    // connection after the reconnect is held back.
+    EXPECT_EQ(1u, Occurrences(log, "New connection on port ")) << log;
     EXPECT_EQ(1u, CommandCount(kLogout));
 }
 

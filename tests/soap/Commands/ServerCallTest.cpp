@@ -474,7 +474,7 @@ TEST_F(ServerCall, ConnectionsTakeTheirLimitsFromTheConfiguration)
     EXPECT_EQ(connection->send_timeout, 30);
     EXPECT_EQ(connection->GetExchangeTimeout(), 1800);
     EXPECT_EQ(ArdoMaxXmlMessage(const_cast<ArdoConnectionPool::Connection*>(connection)), uint64_t(64) << 20);
-    EXPECT_EQ(connection->recv_maxlength, uint64_t(64) << 20);  // until the files begin
+    EXPECT_EQ(connection->recv_maxlength, 0u);  // the XML part and the files are bounded each on its own
 }
 
 TEST(ServerConnection, SilentServerFailsAfterTheTransferTimeout)
