@@ -1,7 +1,7 @@
-// ArdoModel's resources: its id, its start-up service and the interfaces it
-// adds to the host's session workspace, documents, spreads, pages and
-// stories. This file also makes the linker keep every implementation
-// registration of the model library.
+// ArdoModel's resources: its id, its start-up service, its text attribute
+// classes and the interfaces it adds to the host's session workspace,
+// documents, spreads, pages and stories. This file also makes the linker
+// keep every implementation registration of the model library.
 
 #include "HostClassIDs.h"
 #include "IK2ServiceRegistry.h"
@@ -18,7 +18,11 @@ const PluginResources& TwModelResources()
         {{kArdoMStartupShutdownBoss,
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kStartupShutdownProviderImpl}, {IID_ISTARTUPSHUTDOWN, kArdoMStartupShutdownImpl}},
-          "kArdoMStartupShutdownBoss"}},
+          "kArdoMStartupShutdownBoss"},
+         {kArdoInsPointAttrBoss,
+          kInvalidClass,
+          {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
+          "kArdoInsPointAttrBoss"}},
         {
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
@@ -28,10 +32,14 @@ const PluginResources& TwModelResources()
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl}}},
-            {kSpreadBoss, {{IID_ITWSPREADAUTOTAGDATAPERSIST, kArdoAutotagDataPersistImpl}}},
+            {kSpreadBoss,
+             {{IID_ITWANNOTDATAPERSIST, kTwAnnotDataPersistImpl},
+              {IID_ITWSPREADAUTOTAGDATAPERSIST, kArdoAutotagDataPersistImpl},
+              {IID_IARDOSPREADAUTOTAGDATA, kArdoSpreadAutotagDataImpl}}},
             {kPageBoss,
              {{IID_ITWPAGEDATA, kTwPageDataPersistImpl},
               {IID_ITWPAGEAUTOTAGDATAPERSIST, kArdoAutotagPageDataPersistImpl},
+              {IID_IARDOPAGEAUTOTAGDATA, kArdoPageAutotagDataImpl},
               {IID_ITWTRANSPAGEDATA, kTwTransPageDataImpl}}},
             {kTextStoryBoss,
              {{IID_ITWTEXTMODELDATAPERSIST, kArdoTextModelDataPersistImpl},
@@ -53,6 +61,10 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoAutotagDataPersist);
     REFERENCE_PMINTERFACE(ArdoAutotagDocDataPersist);
     REFERENCE_PMINTERFACE(ArdoAutotagPageDataPersist);
+    REFERENCE_PMINTERFACE(TwAnnotDataPersist);
+    REFERENCE_PMINTERFACE(ArdoSpreadAutotagData);
+    REFERENCE_PMINTERFACE(ArdoPageAutotagData);
+    REFERENCE_PMINTERFACE(ArdoInsPointDataAttr);
     REFERENCE_PMINTERFACE(TwTransDocData);
     REFERENCE_PMINTERFACE(TwTransPageData);
     REFERENCE_PMINTERFACE(TwXMLSnapshotInterface);
