@@ -31,9 +31,11 @@ void TwAnnotDataPersist::ReadWrite(IPMStream* stream, ImplementationID)
     std::memcpy(&length, bytes.data() + 4, sizeof length);
     bytes.resize(static_cast<size_t>(length) + 8);
     blob.Get(bytes.data(), static_cast<int32_t>(bytes.size()));
+    fLoading = true;
     fLayer.Clear();
     TwMemSerializer in(bytes.data() + 8, static_cast<size_t>(length), false);
     fLayer.Read(in);
+    fLoading = false;
 }
 
 CREATE_PERSIST_PMINTERFACE(TwAnnotDataPersist, kTwAnnotDataPersistImpl.Get());

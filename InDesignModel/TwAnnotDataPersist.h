@@ -16,7 +16,13 @@ public:
     ~TwAnnotDataPersist() override = default;
 
     TwAnnotLayer* GetLayer() override { return &fLayer; }
-    void FlagChanged() override { PreDirty(); }
+    // Not while the host loads the layer: loading changes nothing of the
+    // document.
+    void FlagChanged() override
+    {
+        if (!fLoading)
+            PreDirty();
+    }
 
     // Reading: a short header, a size of 0, or a payload the stream does not
     // hold in full leaves the layer as it was; otherwise the layer is
@@ -25,4 +31,5 @@ public:
 
 private:
     TwAnnotLayer fLayer;
+    bool fLoading = false;
 };

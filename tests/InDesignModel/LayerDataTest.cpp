@@ -15,6 +15,8 @@
 #include "HostMemStream.h"
 #include "IArdoPageAutotagData.h"
 #include "IArdoSpreadAutotagData.h"
+#include "IDocument.h"
+#include "IDocumentStructure.h"
 #include "ILayout.h"
 #include "ITwAnnotDataPersist.h"
 #include "InterfacePtr.h"
@@ -24,6 +26,7 @@
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
 #include "TwMemSerializer.h"
+#include "TestSupport.h"
 #include "TwModelIDs.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,21 @@ size_t ShapeCount(ITwAnnotDataPersist* holder)
     std::vector<TwAnnotShape*> shapes;
     holder->GetLayer()->GetShapes(shapes);
     return shapes.size();
+}
+
+struct Rect {
+    double x, y, w, h;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+std::vector<Rect> Regions(const ArdoAutotagLayer& layer)
+{
+    std::vector<ArdoAutotagShape*> regions;
+    layer.GetRegions(regions);
+    std::vector<Rect> rects;
+    for (ArdoAutotagShape* r : regions)
+        rects.push_back({r->GetX(), r->GetY(), r->GetWidth(), r->GetHeight()});
+    return rects;
 }
 
 std::unique_ptr<TwAnnotBezier> Stroke()
@@ -110,6 +128,33 @@ TEST(AnnotationData, ShapesRoundTripThroughTheSpreadStream)
     EXPECT_EQ(ShapeCount(other), 1u);
 }
 
+TEST(AnnotationData, ShapesAndRegionsAreKeptWithTheDocument)
+{
+    ardotest::TempDir dir;
+    const std::string path = dir / "annotated.ardodoc";
+    OxTestDocument doc;
+    {
+        InterfacePtr<ITwAnnotDataPersist> holder(doc.spread, IID_ITWANNOTDATAPERSIST);
+        holder->GetLayer()->AddShape(Stroke());
+        InterfacePtr<IArdoSpreadAutotagData> regions(doc.spread, IID_IARDOSPREADAUTOTAGDATA);
+        regions->GetLayer()->AddRegion(std::make_unique<ArdoAutotagRegionShape>(1, 2, 3, 4));
+        regions->GetLayer()->Save();
+    }
+    ASSERT_EQ(doc.Files()->SaveAs(doc.document, path), kSuccess);
+    ASSERT_EQ(doc.Files()->Close(doc.document), kSuccess);
+
+    const UIDRef reopened = doc.Files()->Open(path);
+    ASSERT_NE(reopened, UIDRef::gNull);
+    IDataBase* db = reopened.GetDataBase();
+    InterfacePtr<ISpreadList> spreads(reopened, IID_ISPREADLIST);
+    const UIDRef spread(db, spreads->GetNth(0));
+    InterfacePtr<ITwAnnotDataPersist> holder(spread, IID_ITWANNOTDATAPERSIST);
+    EXPECT_EQ(ShapeCount(holder), 1u);
+    InterfacePtr<IArdoSpreadAutotagData> regions(spread, IID_IARDOSPREADAUTOTAGDATA);
+    EXPECT_EQ(Regions(*regions->GetLayer()).size(), 1u);
+    EXPECT_FALSE(db->IsModified());
+}
+
 TEST(AnnotationData, DataReadFromADocumentIsNotTrusted)
 {
     OxTestDocument doc;
@@ -147,21 +192,6 @@ std::unique_ptr<ArdoAutotagShape> Region(double x, double y, double width, doubl
     auto region = std::make_unique<ArdoAutotagRegionShape>(x, y, width, height);
     region->SetShapeId(id);
     return region;
-}
-
-struct Rect {
-    double x, y, w, h;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-std::vector<Rect> Regions(const ArdoAutotagLayer& layer)
-{
-    std::vector<ArdoAutotagShape*> regions;
-    layer.GetRegions(regions);
-    std::vector<Rect> rects;
-    for (ArdoAutotagShape* r : regions)
-        rects.push_back({r->GetX(), r->GetY(), r->GetWidth(), r->GetHeight()});
-    return rects;
 }
 
 TEST(AutotagData, LayersAndPageSetsRoundTripThroughTheirBlobs)
