@@ -19,6 +19,25 @@ const PluginResources& TwModelResources()
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kStartupShutdownProviderImpl}, {IID_ISTARTUPSHUTDOWN, kArdoMStartupShutdownImpl}},
           "kArdoMStartupShutdownBoss"},
+         {kModelDocWchResponderBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kModelDocWchServiceProviderImpl}, {IID_IRESPONDER, kModelDocWchResponderImpl}},
+          "kModelDocWchResponderBoss"},
+         {kArdoModelScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kTwDLImgTagScriptProviderImpl}},
+          "kArdoItemScriptBoss"},
+         {kArdoAppScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoAppScriptProviderImpl}}, "kArdoAppScriptBoss"},
+         {kArdoDocScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoDocScriptProviderImpl}}, "kArdoDocScriptBoss"},
+         {kArdoPageScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kArdoPageScriptProviderImpl}},
+          "kArdoPageScriptBoss"},
+         {kArdoMathScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kArdoMathmlScriptProviderImpl}},
+          "kArdoMathScriptBoss"},
+         {kArdoTextScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kTwDLScriptProviderImpl}}, "kArdoTextScriptBoss"},
          {kArdoInsPointAttrBoss,
           kInvalidClass,
           {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
@@ -27,10 +46,13 @@ const PluginResources& TwModelResources()
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
+              {IID_IARDOMODELUTILS, kArdoModelUtilsImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl}}},
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
+              {IID_IDLDOCOBSERVER, kDLDocObserverImpl},
+              {IID_IDLDATABASEOBSERVER, kDLDatabaseObserverImpl},
               {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl}}},
             {kSpreadBoss,
              {{IID_ITWANNOTDATAPERSIST, kTwAnnotDataPersistImpl},
@@ -43,7 +65,8 @@ const PluginResources& TwModelResources()
               {IID_ITWTRANSPAGEDATA, kTwTransPageDataImpl}}},
             {kTextStoryBoss,
              {{IID_ITWTEXTMODELDATAPERSIST, kArdoTextModelDataPersistImpl},
-              {IID_ITWXMLSNAPSHOTINTERFACE, kTwXMLSnapshotInterfaceImpl}}},
+              {IID_ITWXMLSNAPSHOTINTERFACE, kTwXMLSnapshotInterfaceImpl},
+              {IID_IARDOEDTSTORYOBSERVER, kArdoEdtStoryObserverImpl}}},
         }};
     return resources;
 }
@@ -65,11 +88,23 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoSpreadAutotagData);
     REFERENCE_PMINTERFACE(ArdoPageAutotagData);
     REFERENCE_PMINTERFACE(ArdoInsPointDataAttr);
+    REFERENCE_PMINTERFACE(ModelDocWchServiceProvider);
+    REFERENCE_PMINTERFACE(ModelDocWchResponder);
+    REFERENCE_PMINTERFACE(DLDocObserver);
+    REFERENCE_PMINTERFACE(DLDatabaseObserver);
+    REFERENCE_PMINTERFACE(ArdoEdtStoryObserver);
+    REFERENCE_PMINTERFACE(ArdoAppScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoDocScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoPageScriptProvider);
+    REFERENCE_PMINTERFACE(TwDLImgTagScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoMathmlScriptProvider);
+    REFERENCE_PMINTERFACE(TwDLScriptProvider);
     REFERENCE_PMINTERFACE(TwTransDocData);
     REFERENCE_PMINTERFACE(TwTransPageData);
     REFERENCE_PMINTERFACE(TwXMLSnapshotInterface);
     REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
+    REFERENCE_PMINTERFACE(ArdoModelUtils);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);

@@ -58,6 +58,7 @@ inline constexpr ImplementationID kTwDLImgTagScriptProviderImpl{0xC1A90};
 inline constexpr ImplementationID kTwDLScriptProviderImpl{0xC1A91};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
 inline constexpr ImplementationID kArdoEdtStoryObserverImpl{0xC1A95};
+inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
 inline constexpr ImplementationID kArdoAppScriptProviderImpl{0xC1AA3};
@@ -74,7 +75,12 @@ inline constexpr ClassID kTwDLTagAttrBoss{0xC1A09};          // the tag text att
 inline constexpr ClassID kArdoInsPointAttrBoss{0xC1A5B};
 inline constexpr ClassID kHidTxtOwnedItemBoss{0xC1A47};      // the owned item of hidden text
 inline constexpr ClassID kModelDocWchResponderBoss{0xC1A86};  // the responder service
-inline constexpr ClassID kArdoModelScriptBoss{0xC1A90};       // the script providers      // the insertion-point text attribute
+inline constexpr ClassID kArdoModelScriptBoss{0xC1A90};       // the script providers, by object
+inline constexpr ClassID kArdoTextScriptBoss{0xC1A91};
+inline constexpr ClassID kArdoAppScriptBoss{0xC1AA3};
+inline constexpr ClassID kArdoMathScriptBoss{0xC1AA5};
+inline constexpr ClassID kArdoDocScriptBoss{0xC1AA6};
+inline constexpr ClassID kArdoPageScriptBoss{0xC1AA7};      // the insertion-point text attribute
 
 // Black-box keys.
 inline constexpr BlackBoxKey kTwDocDataKey{0xC1A00};       // document data; the old key of item data
