@@ -18,12 +18,14 @@
 #include "ISession.h"
 #include "ISubject.h"
 #include "ITextModel.h"
+#include "HostUtils.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "TwModelIDs.h"
 #include "TwOxHostUtils.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -143,16 +145,21 @@ void ModelDocWchResponder::ConvertHiddenInsPoints(const UIDRef& document)
     if (DLDocument(document).GetDocumentId() == 0)
         return;
     InterfacePtr<IArdoTagUtils> utils(TwQuerySessionInterface<IArdoTagUtils>());
-    ForEachStory(document, [&utils](const UIDRef& story) {
-        InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
-        if (!text || text->TotalLength() < 1)
-            return;
-        const OwnedItemDataList owned = text->GetOwnedItems(0, text->TotalLength() - 1);
+    // Most documents hold no hidden text: their stories are left alone.
+    IDataBase* db = document.GetDataBase();
+    const std::vector<UID> uids = db->GetUIDs();
+    if (std::none_of(uids.begin(), uids.end(), [db](UID uid) { return db->GetClass(uid) == kHidTxtOwnedItemBoss; }))
+        return;
+    Utils<ITextUtils> textUtils;
+    ForEachStory(document, [&utils, &textUtils](const UIDRef& story) {
+        const OwnedItemDataList owned =
+            textUtils ? textUtils->GetOwnedItems(story, 0, INT32_MAX) : OwnedItemDataList();
         for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
             if (it->classId != kHidTxtOwnedItemBoss)
                 continue;
             InterfacePtr<IHidTxtOwnedItem> hidden(story.GetDataBase(), it->uid, IID_IHIDTXTOWNEDITEM);
-            if (!hidden)
+            InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+            if (!hidden || !text)
                 continue;
             ArdoInsPointMarker marker;
             ArdoParseInsPointMarker(text->CopyRange(hidden->GetStart(), hidden->GetLength()), marker);

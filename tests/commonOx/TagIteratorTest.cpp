@@ -9,6 +9,7 @@
 #include "ICommand.h"
 #include "ITextModel.h"
 #include "ITwDLDataTagTextAttr.h"
+#include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxPageItem.h"
 #include "TwOxItemData.h"
