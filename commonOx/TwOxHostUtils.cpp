@@ -206,3 +206,12 @@ std::string TwGetUILanguageCode()
 {
     return WLocaleSetting::GetLocale().GetUserInterfaceId() == PMLocaleId::kSpanishLanguage ? "es" : "en";
 }
+
+IPMUnknown* TwQuerySessionInterface(PMIID interfaceId)
+{
+    ISession* session = GetExecutionContextSession();
+    if (session == nullptr)
+        return nullptr;
+    InterfacePtr<IPMUnknown> workspace(session->QueryWorkspace());
+    return workspace ? workspace->QueryInterface(interfaceId) : nullptr;
+}

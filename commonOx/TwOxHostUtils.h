@@ -7,6 +7,7 @@
 // the empty result and show nothing.
 
 #include "IDFile.h"
+#include "HostIds.h"
 #include "PMString.h"
 #include "UIDRef.h"
 
@@ -16,6 +17,16 @@ class IPMUnknown;
 class IStyleNameTable;
 
 std::wstring TwPMStringToWString(const PMString& text);
+
+// An interface of the session's workspace (where ArdoModel's session-wide
+// interfaces live), referenced; null when there is no session or no such
+// interface.
+IPMUnknown* TwQuerySessionInterface(PMIID interfaceId);
+template <class T>
+T* TwQuerySessionInterface()
+{
+    return static_cast<T*>(TwQuerySessionInterface(T::kDefaultIID));
+}
 std::wstring TwFileToPath(const IDFile& file);
 
 // The item's database and its hierarchy parent's UID; the null reference
