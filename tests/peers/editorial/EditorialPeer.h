@@ -122,6 +122,8 @@ public:
     // The requests received so far, in order of arrival.
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // How many connections the peer has accepted since it started.
+    int AcceptedConnections() const { return fAccepted; }
     // Waits until `count` requests have been recorded (false on time-out).
     bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
 
@@ -170,6 +172,7 @@ private:
     int fPort = 0;
     std::thread fAcceptThread;
     std::atomic<bool> fStopping{false};
+    std::atomic<int> fAccepted{0};
 
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
