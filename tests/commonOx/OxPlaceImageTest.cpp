@@ -392,12 +392,13 @@ TEST_F(OxPlaceImageTest, CopiedGraphicSitsInItsFrameAsTheOriginal)
     InterfacePtr<IHierarchy> children(Root(target).GetDataBase(), frame, IID_IHIERARCHY);
     ASSERT_EQ(children->GetChildCount(), 1);
     // Its centre as far from the frame's centre as in the original (40
-    // points up and left), with the original's link.
+    // points up and left), with the original's link. (The PNG keeps its
+    // resolution in whole pixels per metre: 20 pixels are 19.995 points.)
     const PMRect bounds = SpreadBounds(target, children->GetChildUID(0));
-    EXPECT_NEAR(bounds.Left(), -25, 1e-6);
-    EXPECT_NEAR(bounds.Top(), -25, 1e-6);
-    EXPECT_NEAR(bounds.Right(), -5, 1e-6);
-    EXPECT_NEAR(bounds.Bottom(), -5, 1e-6);
+    EXPECT_NEAR(bounds.Left(), -25, 0.01);
+    EXPECT_NEAR(bounds.Top(), -25, 0.01);
+    EXPECT_NEAR(bounds.Right(), -5, 0.01);
+    EXPECT_NEAR(bounds.Bottom(), -5, 0.01);
     EXPECT_EQ(TwGetLinkedFileURI(copy), L"file://" + Path("blue.png"));
     EXPECT_TRUE(copy.HasLinkResource());
     // A frame with two children, or none, gives nothing to copy.
