@@ -17,6 +17,7 @@
 #include "OxPageItem.h"
 #include "OxPdfExport.h"
 #include "TwOxHostUtils.h"
+#include "TwOxUndo.h"
 
 namespace {
 
@@ -391,4 +392,12 @@ OxDocument OxDocument::FindOpenDocumentByName(const std::wstring& name)
             return document;
     }
     return OxDocument();
+}
+
+void OxDocument::UndoSteps(int steps) const
+{
+    InterfacePtr<IUndoFacility> undo(TwQueryUndoFacility());
+    IDataBase* db = fRef.GetDataBase();
+    if (undo && db != nullptr && steps > 0 && undo->CanUndo(db))
+        undo->UndoSteps(db, steps);
 }

@@ -455,6 +455,11 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostClipboard(model);
     RegisterHostPdfExport(model);
     RegisterHostSnapshots(model);
+    RegisterHostTextEdits(model);
+    RegisterHostFindChange(model);
+    RegisterHostImages(model);
+    RegisterHostLinks(model);
+    RegisterHostColorCommands(model);
 }
 
 // ---- Building ----

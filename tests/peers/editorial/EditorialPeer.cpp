@@ -149,7 +149,11 @@ std::wstring FileName(const std::wstring& path)
 // The service of one connection (and the listener it is copied from).
 class PeerService : public DLSSvrService {
 public:
-    explicit PeerService(EditorialPeer& peer) : DLSSvrService(SOAP_IO_DEFAULT, SOAP_IO_CHUNK), fPeer(peer) {}
+    // Connections stay open between requests when the client asks so.
+    explicit PeerService(EditorialPeer& peer)
+        : DLSSvrService(SOAP_IO_DEFAULT | SOAP_IO_KEEPALIVE, SOAP_IO_CHUNK | SOAP_IO_KEEPALIVE), fPeer(peer)
+    {
+    }
     PeerService(const PeerService& other) : DLSSvrService(static_cast<const struct soap&>(other)), fPeer(other.fPeer) {}
 
     DLSSvrService* copy() override { return new (std::nothrow) PeerService(*this); }
@@ -369,6 +373,7 @@ void EditorialPeer::AcceptLoop()
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
+        ++fAccepted;
         DLSSvrService* service = listener->copy();
         listener->socket = SOAP_INVALID_SOCKET;  // the copy owns the connection
         if (service == nullptr)

@@ -143,6 +143,8 @@ public:
     // those whose parameter slot 0 held that int.
     size_t CountRequests(int commandType) const;
     size_t CountRequests(int commandType, int slot0) const;
+    // How many connections the peer has accepted since it started.
+    int AcceptedConnections() const { return fAccepted; }
     // Waits until `count` requests have been recorded (false on time-out).
     bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
 
@@ -191,6 +193,7 @@ private:
     int fPort = 0;
     std::thread fAcceptThread;
     std::atomic<bool> fStopping{false};
+    std::atomic<int> fAccepted{0};
 
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
