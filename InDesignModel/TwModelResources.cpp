@@ -23,6 +23,7 @@ const PluginResources& TwModelResources()
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
+              {IID_IARDOMODELUTILS, kArdoModelUtilsImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl}}},
             {kDocBoss,
@@ -58,6 +59,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(TwXMLSnapshotInterface);
     REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
+    REFERENCE_PMINTERFACE(ArdoModelUtils);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);

@@ -20,7 +20,9 @@ inline constexpr PMIID IID_ITWTRANSDOCDATA{0xC1A29};
 inline constexpr PMIID IID_IARDOCHECKINMESSAGE{0xC1A2A};
 inline constexpr PMIID IID_IARDOENGINEIDLETASK{0xC1A2B};  // on the session
 inline constexpr PMIID IID_ITWTRANSPAGEDATA{0xC1A2C};
+inline constexpr PMIID IID_IDLDOCOBSERVER{0xC1A2E};  // the model's document observer, on documents
 inline constexpr PMIID IID_ITWXMLSNAPSHOTINTERFACE{0xC1A31};
+inline constexpr PMIID IID_IARDOMODELUTILS{0xC1A34};
 inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};
 inline constexpr PMIID IID_ITWTEXTMODELDATAPERSIST{0xC1A3D};
 inline constexpr PMIID IID_IARDOKILLUSERMESSAGE{0xC1A3E};
@@ -36,6 +38,7 @@ inline constexpr ImplementationID kArdoMStartupShutdownImpl{0xC1A88};
 inline constexpr ImplementationID kArdoCheckinMessageImpl{0xC1A89};
 inline constexpr ImplementationID kTwTransPageDataImpl{0xC1A8B};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
+inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
 inline constexpr ImplementationID kArdoKillUserMessageImpl{0xC1AA4};

@@ -638,6 +638,28 @@ void EditorialPeer::ClearRequests()
     fRequests.clear();
 }
 
+size_t EditorialPeer::CountRequests(int commandType) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return static_cast<size_t>(std::count_if(fRequests.begin(), fRequests.end(), [&](const RecordedRequest& request) {
+        return request.command && request.command->mCommandType == commandType;
+    }));
+}
+
+size_t EditorialPeer::CountRequests(int commandType, int slot0) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return static_cast<size_t>(std::count_if(fRequests.begin(), fRequests.end(), [&](const RecordedRequest& request) {
+        if (!request.command || request.command->mCommandType != commandType)
+            return false;
+        const tws__array* params = request.command->mParams;
+        const auto* first = params != nullptr && params->__sizeitem > 0
+                                ? dynamic_cast<const xsd__int_*>(params->item[0])
+                                : nullptr;
+        return first != nullptr && first->__item == slot0;
+    }));
+}
+
 bool EditorialPeer::WaitForRequests(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> guard(fLock);

@@ -122,6 +122,10 @@ public:
     // The requests received so far, in order of arrival.
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // How many commands of that code arrived so far; with `slot0`, only
+    // those whose parameter slot 0 held that int.
+    size_t CountRequests(int commandType) const;
+    size_t CountRequests(int commandType, int slot0) const;
     // Waits until `count` requests have been recorded (false on time-out).
     bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
 
