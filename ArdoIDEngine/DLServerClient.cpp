@@ -70,9 +70,10 @@ size_t ArdoHttpMessageLength(const std::string& bytes)
             at = lineEnd + 2;
             if (size == 0)
                 break;
-            at += size + 2;  // the data and its line end
-            if (at > bytes.size())
+            // The data and its line end; a size from the peer may be any number.
+            if (size > bytes.size() - at || bytes.size() - at - size < 2)
                 return std::string::npos;
+            at += size + 2;
         }
         // Trailer lines up to an empty one.
         for (;;) {
@@ -89,7 +90,7 @@ size_t ArdoHttpMessageLength(const std::string& bytes)
     if (field == std::string::npos)
         return std::string::npos;  // ends with the connection: nothing can follow
     const unsigned long length = std::strtoul(header.c_str() + field + 17, nullptr, 10);
-    return at + length <= bytes.size() ? at + length : std::string::npos;
+    return length <= bytes.size() - at ? at + length : std::string::npos;
 }
 
 DLServerClient* DLServerClient::GetInstance()

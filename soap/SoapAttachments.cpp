@@ -84,9 +84,17 @@ std::wstring TwAttachmentFileName(const char* options, int64_t& announcedSize)
     announcedSize = 0;
     if (options == nullptr)
         return std::wstring();
+    // The runtime hands the field over with a NUL after its last byte, in a
+    // block of at least eight bytes, so the 4-byte header can be read even
+    // from a shorter field. The text must be exactly as long as the header
+    // says, with the runtime's NUL right after it: a field shorter than its
+    // header or than the length it declares names no file (reading on would
+    // take bytes that are not the peer's).
     const size_t declared = (static_cast<size_t>(static_cast<unsigned char>(options[2])) << 8) |
                             static_cast<unsigned char>(options[3]);
-    const std::string text(options + 4, strnlen(options + 4, declared));
+    if (strnlen(options + 4, declared) != declared || options[4 + declared] != '\0')
+        return std::wstring();
+    const std::string text(options + 4, declared);
     const size_t colon = text.find(':');
     if (colon != std::string::npos) {
         const std::string number = text.substr(colon + 1);

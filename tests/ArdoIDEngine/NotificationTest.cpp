@@ -465,6 +465,12 @@ TEST(NotificationHelpers, FirstHttpMessageLength)
                                               {chunked.substr(0, chunked.size() - 2), std::string::npos},
                                               {head + "Connection: close\r\n\r\nabc", std::string::npos},
                                               {head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", std::string::npos},
+                                              // Sizes from the peer that overflow a position.
+                                              {head + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffe\r\nab\r\n0\r\n\r\n",
+                                               std::string::npos},
+                                              {head + "Transfer-Encoding: chunked\r\n\r\n-1\r\nab\r\n0\r\n\r\n",
+                                               std::string::npos},
+                                              {head + "Content-Length: 18446744073709551615\r\n\r\nabcd", std::string::npos},
                                               {"", std::string::npos}})
         EXPECT_EQ(item.expected, ArdoHttpMessageLength(item.bytes)) << item.bytes;
 }
