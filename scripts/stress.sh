@@ -12,7 +12,7 @@ shift || true
 JOBS=${ARDO_JOBS:-$(( 2 * $(nproc) ))}
 
 ARDO_TEST_ONLY_BUILD=1 bash scripts/test.sh
+source scripts/test-env.sh
 cd "${ARDO_TEST_BUILD_DIR:-build-test}"
-source ../scripts/test-env.sh
 xvfb-run -a -s "-screen 0 1600x1200x24" \
   ctest --output-on-failure -j "$JOBS" --repeat "until-fail:$REPEAT" "$@"
