@@ -11,6 +11,7 @@
 #include "SoapCommand.h"
 #include "SoapConnection.h"
 #include "SoapData.h"
+#include "SoapExchangeGuard.h"
 #include "TwUTF8Conv.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -53,20 +54,15 @@ void ReadRecord(const SoapData& record, int depth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ardofuzz::Init();
-    static const bool bounded = [] {
-        // A small compressed reply may not inflate beyond what a fuzzer's
-        // memory allows.
-        ArdoSetMaxInflatedMessage(uint64_t(16) << 20);
-        return true;
-    }();
-    (void)bounded;
-
     ardofuzz::Input input(data, size);
     const int code = input.Byte();
     const std::string folder = ardofuzz::FreshFolder("reply");
     {
         ArdoServerCall call;
         ardofuzz::AttachWire(call.GetConnection(), input.Rest());
+        // A small compressed reply may not inflate beyond what a fuzzer's
+        // memory allows.
+        ArdoSetMaxXmlMessage(call.GetConnection(), uint64_t(16) << 20);
         SoapCommand command(code);
         command.SetIntParam(0, 1);
         SoapUserContext files(TwUTF8Conv::Wide(folder));
