@@ -37,7 +37,6 @@ struct GuardState {
     uint64_t maxAttachments = UINT64_MAX;
     uint64_t attachmentBytes = 0;
     bool inAttachments = false;
-    ULONG64 lastCount = 0;
 
     // The exchange in progress (owned by its thread; only the breaker's flag
     // is written by others).
@@ -172,7 +171,6 @@ void BoundXmlPart(struct soap* soap, GuardState& state)
 {
     state.inAttachments = false;
     state.attachmentBytes = 0;
-    state.lastCount = 0;
     // No text of the message can be longer than its XML part; the runtime
     // stops a longer one while it reads it.
     soap->maxlength = static_cast<long>(std::min<uint64_t>(state.maxXml, LONG_MAX));
@@ -180,14 +178,14 @@ void BoundXmlPart(struct soap* soap, GuardState& state)
 
 // Called with every block of received content (inflated, for a compressed
 // message); the context's count is what the message has delivered so far.
+// A new message is told by the runtime (`NewMessage`), not by the count
+// going down: the runtime takes back what it read ahead of the attachments
+// from the count, in the middle of a message.
 int BoundXml(struct soap* soap, const char*, size_t)
 {
     GuardState* state = State(soap);
     if (state == nullptr)
         return SOAP_OK;
-    if (soap->count < state->lastCount)  // a new message
-        BoundXmlPart(soap, *state);
-    state->lastCount = soap->count;
     if (state->inAttachments)
         return SOAP_OK;
     // Depending on the path, the count holds this block already or not yet:

@@ -8,7 +8,7 @@ PlugIn* HostPluginLoader::Open(const std::string& path, std::string& error)
 {
     // Each plug-in keeps its own symbols: nothing it carries is shared with
     // the other plug-in.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (fKeepMapped ? RTLD_NODELETE : 0));
     if (handle == nullptr) {
         const char* message = dlerror();
         error = message != nullptr ? message : "cannot load " + path;

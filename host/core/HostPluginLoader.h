@@ -21,6 +21,15 @@ public:
     // Unloads every file, last loaded first.
     void CloseAll();
 
+    // Files opened from now on stay mapped after they are closed, until the
+    // process ends: code and thread-local data a plug-in leaves behind (a
+    // signal handler it chained, a thread-local block of a thread) never
+    // point into unmapped memory. A process that loads a plug-in once and
+    // runs on after closing it wants this; tests that load a plug-in again
+    // and again in one process want a fresh image each time, and do not.
+    void KeepFilesMapped() { fKeepMapped = true; }
+
 private:
     std::vector<void*> fHandles;
+    bool fKeepMapped = false;
 };

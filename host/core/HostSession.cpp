@@ -107,6 +107,8 @@ ISession* HostSession::GetSession() const
 
 IDataBase* HostSession::GetWorkspaceDataBase() const { return fImpl->workspace.get(); }
 
+void HostSession::KeepPluginFilesMapped() { fImpl->loader.KeepFilesMapped(); }
+
 bool HostSession::LoadPlugin(const std::string& path, std::string& error)
 {
     if (fImpl->shutDown) {

@@ -40,6 +40,9 @@ public:
     // Loads a plug-in file. False with a message when the file cannot be
     // loaded, has no entry point or its id is taken.
     bool LoadPlugin(const std::string& path, std::string& error);
+    // Plug-in files loaded from now on stay mapped after they are unloaded
+    // (see HostPluginLoader::KeepFilesMapped).
+    void KeepPluginFilesMapped();
     // Registers the resources and implementation records the calling
     // program carries itself, as one more plug-in (for tests that link
     // implementations directly).

@@ -242,6 +242,7 @@ int RunHostShell(const HostShellOptions& options)
         CatchInterruptions();
     int status = 0;
     HostSession session;
+    session.KeepPluginFilesMapped();  // the shell's process ends with its session
     for (const auto& path : plugins) {
         std::string error;
         if (session.LoadPlugin(path, error)) {

@@ -36,11 +36,13 @@ struct Observed {
 };
 Observed gObserved;
 
-// Stands in for the model's document observer (IID 0xC1A2E on documents):
-// counts the command notifications of its document.
+// An observer of the document's commands beside the model's own: counts
+// them and whether the model's observers were suspended at the time.
+constexpr PMIID IID_ICOUNTINGDOCOBSERVER{0x7C1300};
+
 class TestDocObserver final : public CObserver {
 public:
-    explicit TestDocObserver(IPMUnknown* boss) : CObserver(boss, IID_IDLDOCOBSERVER) {}
+    explicit TestDocObserver(IPMUnknown* boss) : CObserver(boss, IID_ICOUNTINGDOCOBSERVER) {}
     void Update(ClassID, ISubject*, PMIID, void*) override
     {
         ++gObserved.updates;
@@ -59,7 +61,7 @@ namespace {
 const PluginResources& ObserverResources()
 {
     static const PluginResources resources{
-        PluginID(0x7C1000), "document observer", {}, {{kDocBoss, {{IID_IDLDOCOBSERVER, ImplementationID(0x7C1200)}}}}};
+        PluginID(0x7C1000), "document observer", {}, {{kDocBoss, {{IID_ICOUNTINGDOCOBSERVER, ImplementationID(0x7C1200)}}}}};
     return resources;
 }
 
@@ -77,17 +79,20 @@ protected:
         ASSERT_TRUE(doc.Session().RegisterModule(&ObserverResources(), nullptr, error)) << error;
         observer = InterfacePtr<IObserver>(doc.document, IID_IDLDOCOBSERVER);
         ASSERT_TRUE(observer);
+        counter = InterfacePtr<IObserver>(doc.document, IID_ICOUNTINGDOCOBSERVER);
+        ASSERT_TRUE(counter);
         InterfacePtr<ISubject> subject(doc.document, IID_ISUBJECT);
         ASSERT_TRUE(subject);
-        subject->AttachObserver(observer, kCommandProtocol, IID_IDLDOCOBSERVER);
+        subject->AttachObserver(counter, kCommandProtocol, IID_ICOUNTINGDOCOBSERVER);
         gObserved = Observed();
     }
 
     void TearDown() override
     {
         InterfacePtr<ISubject> subject(doc.document, IID_ISUBJECT);
-        if (subject && observer)
-            subject->DetachObserver(observer, kCommandProtocol, IID_IDLDOCOBSERVER);
+        if (subject && counter)
+            subject->DetachObserver(counter, kCommandProtocol, IID_ICOUNTINGDOCOBSERVER);
+        counter.reset();
         observer.reset();
     }
 
@@ -138,7 +143,8 @@ protected:
     IDataBase* db = nullptr;
     UID layer;
     ISelectionManager* selection = nullptr;
-    InterfacePtr<IObserver> observer;
+    InterfacePtr<IObserver> observer;  // the model's document observer
+    InterfacePtr<IObserver> counter;
 };
 
 TEST_F(CopyPasteEiTest, CopyTakesEveryBoxOfTheSelectedEntitiesAndPasteLandsThemWhereTheyWere)
@@ -229,7 +235,7 @@ TEST_F(CopyPasteEiTest, ObserversToldDuringALockerSeeThemSuspended)
         ArdoDBObserverLocker inner;
         ASSERT_TRUE(document.DeletePageItems({OxPageItem(Box(PMRect(0, 0, 20, 20), 0, 0))}));
     }
-    ASSERT_GT(gObserved.updates, 0) << observer->IsEnabled() << " " << gObserved.whileSuspended;
+    ASSERT_GT(gObserved.updates, 0);
     EXPECT_EQ(gObserved.whileSuspended, gObserved.updates);
     EXPECT_FALSE(utils->GetObserversSuspended());
 }
