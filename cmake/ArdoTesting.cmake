@@ -1,13 +1,14 @@
 # ardo_add_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest program per source folder; each test case becomes a CTest
 # test. Tests that need a home folder make their own (tests/support).
+# Tests see the stand-in host's internals as well as its public surface.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(ardo_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ardo_test_support GTest::gtest GTest::gmock ardo_build_flags ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE ardo_test_support ardo_host_internals GTest::gtest GTest::gmock ardo_build_flags ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

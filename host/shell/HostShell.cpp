@@ -1,6 +1,7 @@
 #include "HostShell.h"
 
 #include "HostDump.h"
+#include "HostScriptStep.h"
 #include "HostStructure.h"
 #include "HostSession.h"
 #include "IDocument.h"
@@ -59,15 +60,6 @@ IDocFileHandler* QueryFileHandler()
     return app ? static_cast<IDocFileHandler*>(app->QueryInterface(IID_IDOCFILEHANDLER)) : nullptr;
 }
 
-UIDRef FrontDocument()
-{
-    ISession* session = GetExecutionContextSession();
-    InterfacePtr<IApplication> app(session != nullptr ? session->QueryApplication() : nullptr);
-    InterfacePtr<IDocumentList> list(app ? app->QueryDocumentList() : nullptr);
-    IDocument* front = list ? list->GetFrontDocument() : nullptr;
-    return front != nullptr ? GetUIDRef(front) : UIDRef::gNull;
-}
-
 bool Report(ErrorCode code, const char* what)
 {
     if (code == kSuccess)
@@ -93,6 +85,8 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step)
         ServeUntilInterrupted(session);
         return true;
     }
+    if (step.kind == Step::kScript)
+        return RunScriptStep(step.argument);
     if (step.kind == Step::kListImplementations) {
         InterfacePtr<IObjectModel> model(session.GetSession(), IID_IOBJECTMODEL);
         for (const auto& plugin : session.GetPlugins()) {
@@ -107,7 +101,7 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step)
     InterfacePtr<IDocFileHandler> files(QueryFileHandler());
     if (!files)
         return false;
-    const UIDRef front = FrontDocument();
+    const UIDRef front = ShellFrontDocument();
     if (step.kind == Step::kNew)
         return Report(files->NewDocument(PMString(step.argument.c_str())) == UIDRef::gNull ? kFailure : kSuccess, "new");
     if (step.kind == Step::kOpen) {
@@ -168,6 +162,12 @@ const char* HostShellUsage()
            "                         spreads and spreads with their pages, the page items on\n"
            "                         each layer (kind, bounds, locks) and the stories\n"
            "  --list-implementations print the implementation ids each plug-in registered\n"
+           "  --script 'get TARGET PROPERTY' | 'set TARGET PROPERTY VALUE'\n"
+           "                         hand a script request to the plug-ins' script\n"
+           "                         providers and print the answer; TARGET is application,\n"
+           "                         document, page:N, item:UID or text:UID (of the front\n"
+           "                         document), PROPERTY four characters such as Twap,\n"
+           "                         VALUE true, false, a number or text\n"
            "  --help                 print this text\n"
            "\n"
            "Exit status: 0 success, 1 a plug-in or a step failed, 2 bad arguments.\n";
@@ -177,7 +177,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
 {
     using Step = HostShellOptions::Step;
     const std::vector<std::pair<std::string, Step::Kind>> withArgument = {
-        {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}};
+        {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}, {"--script", Step::kScript}};
     const std::vector<std::pair<std::string, Step::Kind>> plain = {{"--save", Step::kSave},
                                                                    {"--close", Step::kClose},
                                                                    {"--dump", Step::kDump},

@@ -24,7 +24,8 @@ struct HostShellOptions {
             kClose,
             kDump,
             kStructure,
-            kListImplementations
+            kListImplementations,
+            kScript
         } kind;
         std::string argument;
         unsigned number = 0;

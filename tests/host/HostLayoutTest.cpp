@@ -6,6 +6,7 @@
 #include "CPMUnknown.h"
 #include "HostDump.h"
 #include "HostStructure.h"
+#include "HostTestValue.h"
 #include "IBlackBoxData.h"
 #include "IClipboard.h"
 #include "ICommandData.h"
@@ -33,19 +34,9 @@ public:
     virtual void Set(int32_t value) = 0;
 };
 
-class TestTagValue final : public CPMUnknown<ITestTagValue> {
+class TestTagValue final : public PersistentInt32<ITestTagValue> {
 public:
-    using CPMUnknown::CPMUnknown;
-    int32_t Get() const override { return fValue; }
-    void Set(int32_t value) override
-    {
-        PreDirty();
-        fValue = value;
-    }
-    void ReadWrite(IPMStream* stream, ImplementationID) { stream->XferInt32(fValue); }
-
-private:
-    int32_t fValue = 0;
+    using PersistentInt32::PersistentInt32;
 };
 
 ImplementationRecord gTagRecord = MakeImplementationRecord<TestTagValue, ImplKind::kPersistent>(0x7E1200, "TestTagValue");

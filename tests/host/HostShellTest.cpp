@@ -84,3 +84,22 @@ TEST(HostShell, SavesAndReopensADocumentAcrossRuns)
     auto dump = [](const std::string& output) { return output.substr(output.find("root ")); };
     EXPECT_EQ(dump(second.output), dump(first.output));
 }
+
+TEST(HostShell, HandsScriptRequestsToThePluginsProvidersAndPrintsTheAnswers)
+{
+    TempDir home("home");
+    auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--plugin",
+                              ardotest::RuntimeDir() + "/host_test_plugin.so", "--script", "get application Tsth",
+                              "--script", "set application Tsth 42", "--script", "get application 'Tsth'", "--new",
+                              "Sample", "--script", "get document Tstd", "--script", "get application Zzzz"},
+                             {{"HOME", home.Path()}});
+    EXPECT_EQ(result.exitCode, 1) << result.output;  // the last request has no provider
+    for (const char* line :
+         {"ardo-host: script: get 'Tsth' of application = 7\n", "ardo-host: script: set 'Tsth' of application done\n",
+          "ardo-host: script: get 'Tsth' of application = 42\n",
+          "ardo-host: script: get 'Tstd' of document = \"Sample\"\n",
+          "ardo-host: script: get 'Zzzz' of application failed: no script provider answers property 'Zzzz' of the "
+          "application\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+    }
+}

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class IDatabaseObserver;
+
 class IDataBase {
 public:
     // The document object.
@@ -46,6 +48,11 @@ public:
 
     // Every UID of the database, ascending.
     virtual std::vector<UID> GetUIDs() const = 0;
+
+    // Observers told of objects created and deleted (IDatabaseObserver.h),
+    // in the order they were attached; attaching twice changes nothing.
+    virtual void AttachObserver(IDatabaseObserver* observer) = 0;
+    virtual void DetachObserver(IDatabaseObserver* observer) = 0;
 
 protected:
     virtual ~IDataBase() = default;

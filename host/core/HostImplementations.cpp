@@ -2,6 +2,7 @@
 
 #include "CPMUnknown.h"
 #include "HostLayoutInternal.h"
+#include "HostNotifications.h"
 #include "HostSessionImpl.h"
 #include "IBlackBoxData.h"
 #include "IDocument.h"
@@ -175,17 +176,17 @@ public:
     ErrorCode Save(const UIDRef& document) override
     {
         HostDataBase* found = Find(document);
-        return found != nullptr ? Session().SaveDocument(*found, found->GetSysFile(), true) : NotOpen();
+        return found != nullptr ? Session().SaveDocument(*found, found->GetSysFile(), SaveKind::kSave) : NotOpen();
     }
     ErrorCode SaveAs(const UIDRef& document, const std::string& path) override
     {
         HostDataBase* found = Find(document);
-        return found != nullptr ? Session().SaveDocument(*found, path, true) : NotOpen();
+        return found != nullptr ? Session().SaveDocument(*found, path, SaveKind::kSaveAs) : NotOpen();
     }
     ErrorCode SaveACopy(const UIDRef& document, const std::string& path) override
     {
         HostDataBase* found = Find(document);
-        return found != nullptr ? Session().SaveDocument(*found, path, false) : NotOpen();
+        return found != nullptr ? Session().SaveDocument(*found, path, SaveKind::kSaveACopy) : NotOpen();
     }
     ErrorCode Close(const UIDRef& document) override
     {
@@ -194,6 +195,7 @@ public:
     }
 
 private:
+    using SaveKind = HostSession::Impl::SaveKind;
     static HostDataBase* Find(const UIDRef& document) { return Session().FindDocument(document.GetDataBase()); }
     static ErrorCode NotOpen() { return Session().Fail("the document is not open"); }
 };
@@ -232,14 +234,18 @@ public:
         HostDataBase* found = Usable(document);
         if (found == nullptr || found->GetUndoPosition() == 0 || steps < 1)
             return kFailure;
+        std::vector<HostLazyNotice> notices;
         for (int32_t i = 0; i < steps && found->GetUndoPosition() > 0; ++i) {
             const size_t position = found->GetUndoPosition() - 1;
             auto& units = found->GetUndoSteps()[position].units;
             for (auto it = units.rbegin(); it != units.rend(); ++it)
                 UndoUnit(*found, *it);
             found->SetUndoPosition(position);
+            CollectNotices(units, notices);
         }
         found->SetModified(true);
+        // Once every step is back, so that observers see the final state.
+        HostSendLazy(found, notices, LazyNotificationData::kUndo);
         return kSuccess;
     }
     ErrorCode RedoSteps(IDataBase* document, int32_t steps) override
@@ -247,17 +253,26 @@ public:
         HostDataBase* found = Usable(document);
         if (found == nullptr || found->GetUndoPosition() >= found->GetUndoSteps().size() || steps < 1)
             return kFailure;
+        std::vector<HostLazyNotice> notices;
         for (int32_t i = 0; i < steps && found->GetUndoPosition() < found->GetUndoSteps().size(); ++i) {
             const size_t position = found->GetUndoPosition();
-            for (auto& unit : found->GetUndoSteps()[position].units)
+            auto& units = found->GetUndoSteps()[position].units;
+            for (auto& unit : units)
                 RedoUnit(*found, unit);
             found->SetUndoPosition(position + 1);
+            CollectNotices(units, notices);
         }
         found->SetModified(true);
+        HostSendLazy(found, notices, LazyNotificationData::kRedo);
         return kSuccess;
     }
 
 private:
+    static void CollectNotices(const std::vector<UnitChanges>& units, std::vector<HostLazyNotice>& notices)
+    {
+        for (const auto& unit : units)
+            notices.insert(notices.end(), unit.lazy.begin(), unit.lazy.end());
+    }
     // Undo does not run inside a command or transaction.
     static HostDataBase* Usable(IDataBase* document)
     {
@@ -599,4 +614,6 @@ void RegisterHostImplementations(HostObjectModel& model)
         model.RegisterImplementation(&record, kHostPluginID);
     // Layout, text, tables, clipboard and PDF export.
     RegisterHostLayout(model);
+    // Subjects, signals and script requests.
+    RegisterHostNotifications(model);
 }

@@ -8,18 +8,13 @@
 #include "HostMemStream.h"
 #include "HostObjectModel.h"
 #include "IPMUnknown.h"
+#include "StoredSlot.h"
 
 #include <map>
 #include <memory>
 #include <vector>
 
 class HostDataBase;
-
-// The persistent state of one interface of an object, as its stream bytes.
-struct StoredSlot {
-    ImplementationID implementationId;
-    HostBytes bytes;
-};
 
 // An object's class and persistent state, by interface.
 struct ObjectState {

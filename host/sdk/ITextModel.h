@@ -16,6 +16,7 @@
 // callers; the editing calls of ITextModel are what those commands run.
 
 #include "AttributeBossList.h"
+#include "HostGeometry.h"
 #include "HostLayoutIDs.h"
 #include "IPMUnknown.h"
 #include "PMString.h"

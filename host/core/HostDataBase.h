@@ -36,6 +36,8 @@ public:
     std::string GetSysFile() const override { return fSysFile; }
     std::string GetOriginalSysFile() const override { return fOriginalSysFile; }
     std::vector<UID> GetUIDs() const override;
+    void AttachObserver(IDatabaseObserver* observer) override;
+    void DetachObserver(IDatabaseObserver* observer) override;
 
     // Host side.
     void SetRootUID(UID root) { fRoot = root; }
@@ -45,6 +47,8 @@ public:
     void SetNextUID(uint32_t next) { fNextUID = next; }
     bool IsUndoable() const { return fUndoable; }
     HostBoss* FindBoss(UID uid) const;
+    const std::vector<IDatabaseObserver*>& GetObservers() const { return fObservers; }
+    bool HasObserver(const IDatabaseObserver* observer) const;
 
     void PreDirty(HostBoss& boss, int slot, bool allowModification);
 
@@ -70,5 +74,6 @@ private:
     std::string fSysFile;
     std::string fOriginalSysFile;
     std::vector<UndoStep> fSteps;
+    std::vector<IDatabaseObserver*> fObservers;
     size_t fUndoPosition = 0;  // steps [0, position) are done
 };

@@ -3,6 +3,7 @@
 #include "HostDocumentFile.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
+#include "HostNotifications.h"
 #include "HostSessionImpl.h"
 #include "IDocument.h"
 #include "ISession.h"
@@ -47,49 +48,6 @@ HostBoss* NewSessionBoss(HostObjectModel& model, ClassID classId)
     boss->AddRef();
     return boss;
 }
-
-// The signal a responder is given; lives on the stack for one signal.
-class HostSignalMgr final : public ISignalMgr {
-public:
-    HostSignalMgr(ServiceID signal, const UIDRef& document, const std::string& file)
-        : fSignal(signal), fData(this, document, file)
-    {
-    }
-
-    IPMUnknown* QueryInterface(PMIID interfaceId) const override
-    {
-        if (interfaceId == IID_ISIGNALMGR)
-            return const_cast<HostSignalMgr*>(this);
-        if (interfaceId == IID_IDOCUMENTSIGNALDATA)
-            return const_cast<Data*>(&fData);
-        return nullptr;
-    }
-    void AddRef() const override {}
-    void Release() const override {}
-    ServiceID GetSignal() const override { return fSignal; }
-
-private:
-    class Data final : public IDocumentSignalData {
-    public:
-        Data(HostSignalMgr* owner, const UIDRef& document, const std::string& file)
-            : fOwner(owner), fDocument(document), fFile(file)
-        {
-        }
-        IPMUnknown* QueryInterface(PMIID interfaceId) const override { return fOwner->QueryInterface(interfaceId); }
-        void AddRef() const override {}
-        void Release() const override {}
-        UIDRef GetDocument() const override { return fDocument; }
-        std::string GetFile() const override { return fFile; }
-
-    private:
-        HostSignalMgr* fOwner;
-        UIDRef fDocument;
-        std::string fFile;
-    };
-
-    ServiceID fSignal;
-    Data fData;
-};
 
 class PassTimer final : public IdleTimer {
 public:
@@ -339,15 +297,7 @@ int32_t HostSession::GetUILanguage() const { return fImpl->uiLanguage; }
 
 void HostSession::FireSignal(ServiceID signal, const UIDRef& document, const std::string& file)
 {
-    const auto services = fImpl->GetServices();
-    HostSignalMgr signalMgr(signal, document, file);
-    for (const auto& service : services) {
-        if (std::find(service.ids.begin(), service.ids.end(), signal) == service.ids.end())
-            continue;
-        InterfacePtr<IResponder> responder(service.boss, IID_IRESPONDER);
-        if (responder)
-            responder->Respond(&signalMgr);
-    }
+    HostFireSignal(HostSignal{signal, document, file, UIDRef::gNull, UIDList()});
 }
 
 // ---- Impl ----
@@ -430,6 +380,7 @@ IDocument* HostSession::Impl::DocumentOf(HostDataBase* document) const
 
 UIDRef HostSession::Impl::NewDocument(const PMString& name)
 {
+    gCurrent->FireSignal(kBeforeNewDocSignal, UIDRef::gNull, "");
     auto document = std::make_unique<HostDataBase>(true);
     const UID root = document->NewUID(kDocBoss);
     document->SetRootUID(root);
@@ -447,6 +398,7 @@ UIDRef HostSession::Impl::NewDocument(const PMString& name)
     front = document.get();
     documents.push_back(std::move(document));
     const UIDRef ref(front, root);
+    gCurrent->FireSignal(kDuringNewDocSignal, ref, "");
     gCurrent->FireSignal(kAfterNewDocSignal, ref, "");
     return ref;
 }
@@ -459,6 +411,7 @@ UIDRef HostSession::Impl::OpenDocument(const std::string& path, bool copy)
             return UIDRef(open, open->GetRootUID());
         }
     }
+    gCurrent->FireSignal(kBeforeOpenDocSignal, UIDRef::gNull, path);
     std::string error;
     auto document = HostDocumentFile::Read(path, error);
     if (!document) {
@@ -478,16 +431,27 @@ UIDRef HostSession::Impl::OpenDocument(const std::string& path, bool copy)
     front = document.get();
     documents.push_back(std::move(document));
     const UIDRef ref(front, front->GetRootUID());
+    gCurrent->FireSignal(kDuringOpenDocSignal, ref, path);
     gCurrent->FireSignal(kAfterOpenDocSignal, ref, path);
     return ref;
 }
 
-ErrorCode HostSession::Impl::SaveDocument(HostDataBase& document, const std::string& path, bool adopt)
+ErrorCode HostSession::Impl::SaveDocument(HostDataBase& document, const std::string& path, SaveKind kind)
 {
     if (path.empty())
         return Fail("cannot save \"" + DocumentOf(&document)->GetName().GetUTF8String()
                     + "\": it has no file yet (save it as a file first)");
-    gCurrent->FireSignal(kBeforeSaveDocSignal, UIDRef(&document, document.GetRootUID()), path);
+    // Before and after (and, for a copy, during) signals of the kind.
+    static constexpr ServiceID kSignals[][3] = {
+        {kBeforeSaveDocSignal, kInvalidService, kAfterSaveDocSignal},
+        {kBeforeSaveAsDocSignal, kInvalidService, kAfterSaveAsDocSignal},
+        {kBeforeSaveACopyDocSignal, kDuringSaveACopyDocSignal, kAfterSaveACopyDocSignal}};
+    const auto& signals = kSignals[static_cast<int>(kind)];
+    const UIDRef ref(&document, document.GetRootUID());
+    const bool adopt = kind != SaveKind::kSaveACopy;
+    gCurrent->FireSignal(signals[0], ref, path);
+    if (signals[1] != kInvalidService)
+        gCurrent->FireSignal(signals[1], ref, path);
     const bool wasModified = document.IsModified();
     PMString previousName;
     if (adopt) {
@@ -506,6 +470,7 @@ ErrorCode HostSession::Impl::SaveDocument(HostDataBase& document, const std::str
         document.SetSysFile(path);
         document.SetModified(false);
     }
+    gCurrent->FireSignal(signals[2], ref, path);
     return kSuccess;
 }
 

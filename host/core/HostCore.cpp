@@ -2,6 +2,7 @@
 // commands, the global error code, alerts, idle tasks and the locale.
 
 #include "CAlert.h"
+#include "HostNotifications.h"
 #include "HostSessionImpl.h"
 #include "ICommand.h"
 #include "IIdleTask.h"
@@ -116,12 +117,25 @@ ErrorCode ProcessCommand(ICommand* command)
     InterfacePtr<ICommand> held(command);
     command->AddRef();
     HostChangeTracker& tracker = impl->tracker;
+    HostDataBase* document = impl->FindDocument(command->GetItemList().GetDataBase());
     tracker.Begin();
+    // Observers of the document hear of the command before it runs (state
+    // 0) and after (state 2), nested commands inside.
+    HostNotifyCommand(document, command);
+    const std::vector<UID> createdBefore = document != nullptr ? tracker.CreatedSoFar(*document) : std::vector<UID>();
     command->SetCommandState(ICommand::kDoingNow);
     command->Do();
     if (impl->errorCode == kSuccess) {
         command->SetCommandState(ICommand::kDone);
         command->DoNotify();
+        if (document != nullptr && impl->FindDocument(document) != nullptr) {
+            std::vector<UID> created = tracker.CreatedSoFar(*document);
+            std::erase_if(created, [&createdBefore](UID uid) {
+                return std::find(createdBefore.begin(), createdBefore.end(), uid) != createdBefore.end();
+            });
+            HostNotifyNewPageItems(document, created);
+            HostNotifyCommand(document, command);
+        }
         tracker.AddCommand(impl->FindDocument(command->GetItemList().GetDataBase()), command);
     } else {
         command->SetCommandState(ICommand::kNotDone);

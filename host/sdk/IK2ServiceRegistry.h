@@ -62,8 +62,13 @@ public:
     virtual void Shutdown() = 0;
 };
 
-// What a responder is told: the signal, and (interface 0xE1E on the same
-// object) the document it concerns.
+// What a responder is told: the signal and, as interfaces of the same
+// object, its data: the document (0xE1E) on document signals, the file
+// (ISysFileData, 0xE03) on open, save, save-as and save-a-copy signals (for
+// a copy, the copy's file), the story (0x221) on the new-story signal and
+// the stories (0x1001) on the delete-story signal. Responders are called in
+// the order their services were registered; the host does not hold the
+// signal manager beyond the call.
 class ISignalMgr : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ISIGNALMGR;
@@ -78,6 +83,20 @@ public:
     // The null reference when the document is gone (after a close).
     virtual UIDRef GetDocument() const = 0;
     virtual std::string GetFile() const = 0;
+};
+
+class IStorySignalData : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ISTORYSIGNALDATA;
+
+    virtual UIDRef GetStory() const = 0;
+};
+
+class IStoryListSignalData : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ISTORYLISTSIGNALDATA;
+
+    virtual const UIDList& GetStories() const = 0;
 };
 
 class IResponder : public IPMUnknown {

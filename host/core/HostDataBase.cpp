@@ -1,6 +1,9 @@
 #include "HostDataBase.h"
 
+#include "HostNotifications.h"
 #include "HostSession.h"
+
+#include <algorithm>
 
 HostDataBase::HostDataBase(bool undoable) : fUndoable(undoable) {}
 
@@ -43,6 +46,7 @@ UID HostDataBase::NewUID(ClassID classId)
     fModified = true;
     if (fUndoable)
         HostSession::GetChangeTracker().Created(*this, uid);
+    HostObjectCreated(*this, uid);
     return uid;
 }
 
@@ -50,6 +54,10 @@ bool HostDataBase::DeleteUID(UID uid)
 {
     auto it = fObjects.find(uid);
     if (it == fObjects.end() || uid == fRoot)
+        return false;
+    HostObjectDeleting(*this, uid);
+    it = fObjects.find(uid);  // an observer may have changed the database
+    if (it == fObjects.end())
         return false;
     HostBoss* boss = it->second;
     if (fUndoable)
@@ -90,6 +98,19 @@ std::vector<UID> HostDataBase::GetUIDs() const
     for (const auto& item : fObjects)
         uids.push_back(item.first);
     return uids;
+}
+
+void HostDataBase::AttachObserver(IDatabaseObserver* observer)
+{
+    if (observer != nullptr && !HasObserver(observer))
+        fObservers.push_back(observer);
+}
+
+void HostDataBase::DetachObserver(IDatabaseObserver* observer) { std::erase(fObservers, observer); }
+
+bool HostDataBase::HasObserver(const IDatabaseObserver* observer) const
+{
+    return std::find(fObservers.begin(), fObservers.end(), observer) != fObservers.end();
 }
 
 void HostDataBase::PreDirty(HostBoss& boss, int slot, bool allowModification)

@@ -1,6 +1,7 @@
 #include "HostUndo.h"
 
 #include "HostDataBase.h"
+#include "HostNotifications.h"
 
 #include <algorithm>
 
@@ -107,6 +108,40 @@ void HostChangeTracker::AddCommand(HostDataBase* dataBase, ICommand* command)
         fLooseCommands.push_back(std::move(held));
 }
 
+void HostChangeTracker::AddLazy(HostDataBase* dataBase, UID subject, ISubject* loose, PMIID protocol,
+                                const LazyNotificationData& data)
+{
+    if (dataBase != nullptr && dataBase->IsUndoable()) {
+        auto& notices = UnitOf(*dataBase).lazy;
+        for (auto& notice : notices) {
+            if (notice.subject == subject && notice.protocol == protocol) {
+                notice.data->Merge(data);
+                return;
+            }
+        }
+        notices.push_back({subject, protocol, std::shared_ptr<LazyNotificationData>(data.Clone())});
+        return;
+    }
+    for (auto& notice : fLooseLazy) {
+        if (notice.subject.get() == loose && notice.protocol == protocol) {
+            notice.data->Merge(data);
+            return;
+        }
+    }
+    loose->AddRef();
+    fLooseLazy.push_back({InterfacePtr<ISubject>(loose), protocol, std::shared_ptr<LazyNotificationData>(data.Clone())});
+}
+
+std::vector<UID> HostChangeTracker::CreatedSoFar(HostDataBase& dataBase)
+{
+    std::vector<UID> uids;
+    if (fDepth == 0)
+        return uids;
+    for (const auto& item : UnitOf(dataBase).created)
+        uids.push_back(item.first);
+    return uids;
+}
+
 void HostChangeTracker::Forget(HostDataBase* dataBase)
 {
     std::erase_if(fUnits, [dataBase](const auto& item) { return item.first == dataBase; });
@@ -123,8 +158,10 @@ bool HostChangeTracker::End(const PMString& name, ICommand::Undoability undoabil
 
     auto units = std::move(fUnits);
     auto loose = std::move(fLooseCommands);
+    auto looseLazy = std::move(fLooseLazy);
     fUnits.clear();
     fLooseCommands.clear();
+    fLooseLazy.clear();
     if (fAborted) {
         fAborted = false;
         for (auto it = units.rbegin(); it != units.rend(); ++it) {
@@ -133,6 +170,7 @@ bool HostChangeTracker::End(const PMString& name, ICommand::Undoability undoabil
         }
         return false;
     }
+    std::vector<std::pair<HostDataBase*, std::vector<HostLazyNotice>>> delivered;
     for (auto& [dataBase, unit] : units) {
         for (auto& change : unit.changes) {
             HostBoss* boss = dataBase->FindBoss(change.uid);
@@ -149,8 +187,15 @@ bool HostChangeTracker::End(const PMString& name, ICommand::Undoability undoabil
                 unit.commands.push_back(command);
             loose.clear();
         }
+        HostAddChangeNotices(*dataBase, unit);
+        delivered.emplace_back(dataBase, unit.lazy);
         if (!unit.IsEmpty())
             dataBase->AddUndoStep(std::move(unit), name, undoability == ICommand::kAutoUndo);
     }
+    // Observers hear of the unit once it is complete (and may start the
+    // next one).
+    for (const auto& [dataBase, notices] : delivered)
+        HostSendLazy(dataBase, notices, LazyNotificationData::kNotUndoRedo);
+    HostSendLoose(looseLazy);
     return true;
 }

@@ -10,9 +10,11 @@
 
 #include "HostBoss.h"
 #include "ICommand.h"
+#include "ISubject.h"
 #include "InterfacePtr.h"
 #include "PMString.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -27,13 +29,30 @@ struct SlotChange {
     std::optional<HostBytes> after;  // none when the object was deleted in the unit
 };
 
+// A lazy notification of the subject of an object in the unit's database;
+// kept with the undo step so that undo and redo send it again.
+struct HostLazyNotice {
+    UID subject;
+    PMIID protocol;
+    std::shared_ptr<LazyNotificationData> data;
+};
+
+// A lazy notification of an object outside the documents (the session's).
+struct HostLooseNotice {
+    InterfacePtr<ISubject> subject;
+    PMIID protocol;
+    std::shared_ptr<LazyNotificationData> data;
+};
+
 struct UnitChanges {
     std::vector<SlotChange> changes;
     std::set<std::pair<UID, PMIID>> seen;
     std::vector<std::pair<UID, ObjectState>> created;
     std::vector<std::pair<UID, ObjectState>> deleted;
     std::vector<InterfacePtr<ICommand>> commands;
+    std::vector<HostLazyNotice> lazy;
 
+    // Nothing to undo (lazy notifications alone make no step).
     bool IsEmpty() const { return changes.empty() && created.empty() && deleted.empty() && commands.empty(); }
     bool WasCreated(UID uid) const;
 };
@@ -60,6 +79,13 @@ public:
     void Created(HostDataBase& dataBase, UID uid);
     void Deleted(HostDataBase& dataBase, UID uid, ObjectState state);
     void AddCommand(HostDataBase* dataBase, ICommand* command);
+    // A lazy notification for the end of the unit, merged into one of the
+    // same subject and protocol. `dataBase` null (or not undoable): the
+    // subject is `loose`.
+    void AddLazy(HostDataBase* dataBase, UID subject, ISubject* loose, PMIID protocol,
+                 const LazyNotificationData& data);
+    // The objects the unit has created in the database so far.
+    std::vector<UID> CreatedSoFar(HostDataBase& dataBase);
     void MarkAborted() { fAborted = true; }
     bool IsAborted() const { return fAborted; }
     // Ends one level; the outermost end rolls the unit back when it was
@@ -75,6 +101,7 @@ private:
     bool fAborted = false;
     std::vector<std::pair<HostDataBase*, UnitChanges>> fUnits;
     std::vector<InterfacePtr<ICommand>> fLooseCommands;  // commands that touched no database yet
+    std::vector<HostLooseNotice> fLooseLazy;
 
     UnitChanges& UnitOf(HostDataBase& dataBase);
 };

@@ -13,6 +13,7 @@
 // (own list) are named once per document.
 
 #include "AttributeBossList.h"
+#include "HostGeometry.h"
 #include "HostLayoutIDs.h"
 #include "IPMUnknown.h"
 #include "PMString.h"

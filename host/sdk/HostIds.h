@@ -42,6 +42,7 @@ using UID = HostId<struct UIDSpace>;
 inline constexpr ClassID kInvalidClass{0};
 inline constexpr ImplementationID kInvalidImpl{0};
 inline constexpr PMIID kInvalidInterfaceID{0};
+inline constexpr ServiceID kInvalidService{0};
 inline constexpr PluginID kInvalidPlugin{0};
 inline constexpr UID kInvalidUID{0};
 

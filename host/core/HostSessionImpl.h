@@ -78,7 +78,10 @@ struct HostSession::Impl {
     HostDataBase* FindDocument(const IDataBase* dataBase) const;
     UIDRef NewDocument(const PMString& name);
     UIDRef OpenDocument(const std::string& path, bool copy);
-    ErrorCode SaveDocument(HostDataBase& document, const std::string& path, bool adopt);
+    // A save or save-as makes the file the document's own; a copy changes
+    // nothing of the document.
+    enum class SaveKind { kSave, kSaveAs, kSaveACopy };
+    ErrorCode SaveDocument(HostDataBase& document, const std::string& path, SaveKind kind);
     ErrorCode CloseDocument(HostDataBase& document);
     HostDataBase* FindDocumentByFile(const std::string& path) const;
     IDocument* DocumentOf(HostDataBase* document) const;

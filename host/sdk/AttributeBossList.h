@@ -7,11 +7,12 @@
 // classes with the same values. Custom attribute classes of plug-ins take
 // part like the host's.
 
-#include "HostBoss.h"
 #include "HostIds.h"
 #include "IPMUnknown.h"
+#include "StoredSlot.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class IPMStream;
@@ -48,17 +49,7 @@ private:
     struct Entry {
         ClassID attributeClass;
         std::map<PMIID, StoredSlot> slots;
-        friend bool operator==(const Entry& a, const Entry& b)
-        {
-            if (a.attributeClass != b.attributeClass || a.slots.size() != b.slots.size())
-                return false;
-            for (auto ia = a.slots.begin(), ib = b.slots.begin(); ia != a.slots.end(); ++ia, ++ib) {
-                if (ia->first != ib->first || ia->second.implementationId != ib->second.implementationId
-                    || ia->second.bytes != ib->second.bytes)
-                    return false;
-            }
-            return true;
-        }
+        friend bool operator==(const Entry&, const Entry&) = default;
     };
     // Puts the entry in class order, replacing the one of its class.
     void ApplyEntry(Entry entry);

@@ -1,6 +1,7 @@
 // Attribute lists and the host's text attribute classes.
 
 #include "AttributeBossList.h"
+#include "HostBoss.h"
 #include "HostLayoutInternal.h"
 #include "HostMemStream.h"
 #include "HostSession.h"

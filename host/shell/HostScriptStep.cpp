@@ -1,0 +1,178 @@
+#include "HostScriptStep.h"
+
+#include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "IScriptProvider.h"
+#include "ISession.h"
+#include "ITextModel.h"
+#include "InterfacePtr.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool Fail(const std::string& message)
+{
+    std::fprintf(stderr, "ardo-host: script: %s\n", message.c_str());
+    return false;
+}
+
+bool ParseUnsigned(const std::string& text, uint32_t& value)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+    return true;
+}
+
+bool ParseTarget(const std::string& text, ScriptTarget& target, std::string& error)
+{
+    if (text == "application") {
+        target.kind = ScriptObjectKind::kApplication;
+        return true;
+    }
+    const UIDRef document = ShellFrontDocument();
+    if (document == UIDRef::gNull) {
+        error = "no document is open for the target " + text;
+        return false;
+    }
+    if (text == "document") {
+        target = {ScriptObjectKind::kDocument, document, 0, 0};
+        return true;
+    }
+    const auto colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    uint32_t number = 0;
+    if (colon == std::string::npos || !ParseUnsigned(text.substr(colon + 1), number)) {
+        error = "unknown target " + text + " (application, document, page:N, item:UID or text:UID)";
+        return false;
+    }
+    IDataBase* db = document.GetDataBase();
+    if (kind == "page") {
+        InterfacePtr<IPageList> pages(document, IID_IPAGELIST);
+        if (!pages || number < 1 || static_cast<int32_t>(number) > pages->Count()) {
+            error = "the front document has no page " + std::to_string(number);
+            return false;
+        }
+        target = {ScriptObjectKind::kPage, UIDRef(db, pages->GetNth(static_cast<int32_t>(number) - 1)), 0, 0};
+        return true;
+    }
+    if ((kind == "item" || kind == "text") && db->IsValidUID(UID(number))) {
+        const UIDRef object(db, UID(number));
+        if (kind == "item") {
+            target = {ScriptObjectKind::kPageItem, object, 0, 0};
+            return true;
+        }
+        InterfacePtr<ITextModel> text(object, IID_ITEXTMODEL);
+        if (text) {
+            target = {ScriptObjectKind::kText, object, 0, text->TotalLength()};
+            return true;
+        }
+    }
+    error = "the front document has no " + (kind == "text" ? std::string("story ") : kind + " ") + std::to_string(number);
+    return false;
+}
+
+bool ParseProperty(std::string text, ScriptID& property)
+{
+    if (text.size() == 6 && text.front() == '\'' && text.back() == '\'')
+        text = text.substr(1, 4);
+    if (text.size() == 4 && text.find_first_of("0123456789") != 0) {
+        property = 0;
+        for (char c : text)
+            property = (property << 8) | static_cast<uint8_t>(c);
+        return true;
+    }
+    return ParseUnsigned(text, property);
+}
+
+ScriptData ParseValue(const std::string& text)
+{
+    if (text == "true" || text == "false")
+        return ScriptData::Boolean(text == "true");
+    char* end = nullptr;
+    errno = 0;
+    const long integer = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0' && errno == 0 && integer >= INT32_MIN && integer <= INT32_MAX)
+        return ScriptData::Int32(static_cast<int32_t>(integer));
+    const double real = std::strtod(text.c_str(), &end);
+    if (!text.empty() && *end == '\0' && errno == 0)
+        return ScriptData::Real(real);
+    return ScriptData::Text(PMString(text.c_str(), PMString::kDontTranslateDuringCall));
+}
+
+std::string Describe(const ScriptData& data)
+{
+    bool boolean = false;
+    int32_t integer = 0;
+    double real = 0;
+    PMString text;
+    UIDRef object;
+    switch (data.GetType()) {
+    case ScriptData::kBoolean:
+        data.GetBoolean(boolean);
+        return boolean ? "true" : "false";
+    case ScriptData::kInt32:
+        data.GetInt32(integer);
+        return std::to_string(integer);
+    case ScriptData::kReal: {
+        data.GetReal(real);
+        PMString number;
+        number.AppendNumber(real, -1);
+        return number.GetUTF8String();
+    }
+    case ScriptData::kText:
+        data.GetText(text);
+        return "\"" + text.GetUTF8String() + "\"";
+    case ScriptData::kObject:
+        data.GetObject(object);
+        return "object " + std::to_string(object.GetUID().Get());
+    case ScriptData::kEmpty:
+        break;
+    }
+    return "nothing";
+}
+
+}  // namespace
+
+UIDRef ShellFrontDocument()
+{
+    ISession* session = GetExecutionContextSession();
+    InterfacePtr<IApplication> app(session != nullptr ? session->QueryApplication() : nullptr);
+    InterfacePtr<IDocumentList> list(app ? app->QueryDocumentList() : nullptr);
+    IDocument* front = list ? list->GetFrontDocument() : nullptr;
+    return front != nullptr ? GetUIDRef(front) : UIDRef::gNull;
+}
+
+bool RunScriptStep(const std::string& step)
+{
+    std::istringstream words(step);
+    std::string event, targetText, propertyText;
+    words >> event >> targetText >> propertyText;
+    std::string valueText;
+    std::getline(words >> std::ws, valueText);
+    if ((event != "get" && event != "set") || propertyText.empty() || (event == "get") != valueText.empty())
+        return Fail("expected \"get TARGET PROPERTY\" or \"set TARGET PROPERTY VALUE\", not \"" + step + "\"");
+    ScriptTarget target;
+    std::string error;
+    if (!ParseTarget(targetText, target, error))
+        return Fail(error);
+    ScriptID property = 0;
+    if (!ParseProperty(propertyText, property))
+        return Fail("bad property " + propertyText);
+
+    ScriptRequest request(event == "get" ? kGetDataEvent : kSetDataEvent, property, target,
+                          event == "set" ? ParseValue(valueText) : ScriptData());
+    const std::string what = event + " " + ScriptUtils::ScriptIDText(property) + " of " + targetText;
+    if (ScriptUtils::ProcessRequest(request) != kSuccess)
+        return Fail(what + " failed: " + request.GetErrorString().GetUTF8String());
+    if (request.IsGet())
+        std::printf("ardo-host: script: %s = %s\n", what.c_str(), Describe(request.GetReturnData()).c_str());
+    else
+        std::printf("ardo-host: script: %s done\n", what.c_str());
+    std::fflush(stdout);
+    return true;
+}
