@@ -7,6 +7,8 @@
 // destroying it never opens, saves or closes a document, and every call
 // asks the host afresh.
 
+#include "IDHyperlink.h"
+#include "IDHyperlinkDestination.h"
 #include "PMString.h"
 #include "UIDRef.h"
 
@@ -63,6 +65,13 @@ public:
     // Exports every page with the preset (found regardless of letter
     // case), the items given hidden meanwhile.
     bool ExportPdf(const std::wstring& path, const std::wstring& presetName, const UIDList* hiddenItems) const;
+
+    // The hyperlinks whose source lies in the story, in the order of the
+    // document's hyperlink table; an empty array when there are none.
+    ArrayPtrIDHyperlink GetHyperlinks(UID story) const;
+    // The text-anchor destinations in the story, by ascending UID, each with
+    // the first bookmark that refers to it.
+    ArrayPtrIDHyperlinkDestination GetHyperlinkDestinations(UID story) const;
 
     static void GetOpenDocuments(std::vector<OxDocument>& documents);
     // The first open document of that name (exact); the empty wrapper when

@@ -207,6 +207,7 @@ void RegisterHostTables(HostObjectModel& model);
 void RegisterHostClipboard(HostObjectModel& model);
 void RegisterHostPdfExport(HostObjectModel& model);
 void RegisterHostSnapshots(HostObjectModel& model);
+void RegisterHostHyperlinks(HostObjectModel& model);
 void RegisterHostLayout(HostObjectModel& model);
 
 // Registers a part's classes (and add-ins) and records under the host.
