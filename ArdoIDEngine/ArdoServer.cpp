@@ -8,8 +8,10 @@ ArdoServer::ArdoServer(soap_mode imode, soap_mode omode)
 }
 
 ArdoServer::ArdoServer(const std::wstring& host, int port, soap_mode imode, soap_mode omode)
-    : DLSSvrProxyConnect(host, port, imode, omode)
+    : DLSSvrProxyConnect(host, port, imode, omode,
+                         static_cast<uint64_t>(ArdoClientConfig::GetInstance().GetMaxReplySize()) << 20)
 {
+    ArdoSetMaxAttachments(this, static_cast<uint64_t>(ArdoClientConfig::GetInstance().GetMaxAttachmentSize()) << 20);
 }
 
 ArdoServer::~ArdoServer() = default;

@@ -1,6 +1,7 @@
 #include "DLClientServerCall.h"
 
 #include "ArdoClientConfig.h"
+#include "SoapExchangeGuard.h"
 
 #include <sys/socket.h>
 
@@ -11,10 +12,21 @@ DLClientServerCall::DLClientServerCall(int port)
 {
     soap_endpoint = fEndpoint.c_str();
     socket_flags = MSG_NOSIGNAL;
-    const int limit = ArdoClientConfig::GetInstance().GetConnectTimeout();
+    const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
+    const int limit = config.GetConnectTimeout();
     connect_timeout = limit;
     recv_timeout = limit;
     send_timeout = limit;
+    ArdoGuardExchanges(this);
+    ArdoSetMaxXmlMessage(this, static_cast<uint64_t>(config.GetMaxReplySize()) << 20);
+}
+
+int DLClientServerCall::GetDatosSesion(cdl__DatosSesion_Response& answer)
+{
+    ArdoExchange exchange(this, ArdoClientConfig::GetInstance().GetExchangeTimeout());
+    if (!exchange.MayStart())
+        return ::soap_receiver_fault(this, "The call was broken off", nullptr);
+    return DLClientServerProxy::GetDatosSesion(answer);
 }
 
 DLClientServerCall::~DLClientServerCall()

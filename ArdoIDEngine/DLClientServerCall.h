@@ -10,9 +10,11 @@
 //
 // A status other than SOAP_OK is the runtime's error (nothing listens, the
 // answer was malformed, or the desktop client answered with a fault).
-// Connecting and each transfer are bounded by the configured connect time-out
-// ("HOST.ConnectTimeout"), so a desktop client that hangs cannot hold up the
-// start-up for ever.
+// Connecting and each silence are bounded by the configured connect time-out
+// ("HOST.ConnectTimeout"), the whole call by "HOST.ExchangeTimeout" (by
+// "HOST.StartupTimeout" during the start-up, when an interruption also ends
+// it), and its answer by "HOST.MaxReplySize": a desktop client that hangs or
+// trickles cannot hold up the start-up for ever.
 
 #include "soapDLClientServerProxy.h"
 
@@ -30,6 +32,10 @@ public:
     DLClientServerCall& operator=(const DLClientServerCall&) = delete;
 
     const std::string& GetEndpoint() const { return fEndpoint; }
+
+    // The session call, as one bounded exchange.
+    int GetDatosSesion(cdl__DatosSesion_Response& answer) override;
+    using DLClientServerProxy::GetDatosSesion;
 
 private:
     std::string fEndpoint;

@@ -2,6 +2,7 @@
 
 #include "ArdoCheckinMessage.h"
 #include "ArdoKillUserMessage.h"
+#include "DLServerClient.h"
 
 #include <unistd.h>
 
@@ -27,30 +28,38 @@ DLSSvrClientService::DLSSvrClientService(const struct soap& connection,
     fopen = open;
     fclosesocket = closeSocket;
     fshutdownsocket = KeepSocketUp;
-    if (!fAhead.empty()) {
-        fReceive = frecv;
-        frecv = ReceiveAheadFirst;
-    }
+    fReceive = frecv;
+    frecv = ReceiveRecorded;
 }
 
-size_t DLSSvrClientService::ReceiveAheadFirst(struct soap* soap, char* buffer, size_t length)
+size_t DLSSvrClientService::ReceiveRecorded(struct soap* soap, char* buffer, size_t length)
 {
     auto& service = static_cast<DLSSvrClientService&>(*static_cast<DLSSvrService*>(soap));
-    if (service.fAhead.empty()) {
-        soap->frecv = service.fReceive;
-        return service.fReceive(soap, buffer, length);
+    size_t count = 0;
+    if (!service.fAhead.empty()) {
+        count = std::min(length, service.fAhead.size());
+        service.fAhead.copy(buffer, count);
+        service.fAhead.erase(0, count);
+    } else {
+        count = service.fReceive(soap, buffer, length);
     }
-    const size_t count = std::min(length, service.fAhead.size());
-    service.fAhead.copy(buffer, count);
-    service.fAhead.erase(0, count);
+    service.fRecorded.append(buffer, count);
     return count;
+}
+
+void DLSSvrClientService::KeepBytesAhead()
+{
+    const size_t length = ArdoHttpMessageLength(fRecorded);
+    if (length != std::string::npos && length < fRecorded.size())
+        fAhead.insert(0, fRecorded, length, std::string::npos);
+    fRecorded.clear();
 }
 
 DLSSvrClientService::DLSSvrClientService(const DLSSvrClientService& other)
     : DLSSvrClientService(other, other.fopen, other.fclosesocket)
 {
-    if (other.fReceive != nullptr)
-        frecv = other.fReceive;  // the bytes ahead were the original's
+    frecv = ReceiveRecorded;
+    fReceive = other.fReceive;  // the bytes ahead were the original's
 }
 
 DLSSvrClientService::~DLSSvrClientService()
@@ -68,6 +77,7 @@ int DLSSvrClientService::serve()
     do {
         if (keep_alive > 0 && max_keep_alive > 0)
             --keep_alive;
+        fRecorded.clear();
         // A request that cannot be read is answered with a fault (when the
         // connection still takes one) and closes the connection.
         if (soap_begin_serve(this) != SOAP_OK) {
@@ -86,7 +96,8 @@ int DLSSvrClientService::serve()
         // Nothing of a request outlives its answer.
         soap_destroy(this);
         soap_end(this);
-    } while (keep_alive);
+        KeepBytesAhead();
+    } while (keep_alive || !fAhead.empty());
     return SOAP_OK;
 }
 

@@ -15,6 +15,10 @@
 // element outside the namespace that could be read to its end) is answered
 // with a SOAP fault and the connection stays up; a request that cannot be
 // read, or an answer that cannot be sent, ends serving.
+//
+// Requests that arrive together (the server sends the next one before the
+// answer to the first) are all answered, in order: what was read past the
+// end of one request is served as the start of the next.
 
 #include "soapDLSSvrService.h"
 
@@ -62,8 +66,13 @@ private:
     // After an element outside the namespace: reads the rest of the request.
     bool SkipRequest();
 
-    static size_t ReceiveAheadFirst(struct soap* soap, char* buffer, size_t length);
+    // Reads the bytes ahead first, then the connection, and keeps what the
+    // request being read has received.
+    static size_t ReceiveRecorded(struct soap* soap, char* buffer, size_t length);
+    // After a request: keeps what was read past its end for the next one.
+    void KeepBytesAhead();
 
     std::string fAhead;
+    std::string fRecorded;
     size_t (*fReceive)(struct soap*, char*, size_t) = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "ArdoClientConfig.h"
 #include "ArdoLog.h"
+#include "ArdoLogText.h"
 #include "ArdoLoginData.h"
 #include "ArdoMachineConfig.h"
 #include "ArdoModelCommands.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
 constexpr int kKeepAliveIdleSeconds = 60;
 
-// The runtime's rendering of the context's fault.
+// The runtime's rendering of the context's fault, as a record may carry it.
 std::wstring FaultText(struct soap* soap)
 {
     std::ostringstream text;
@@ -34,7 +35,7 @@ std::wstring FaultText(struct soap* soap)
     std::string narrow = text.str();
     while (!narrow.empty() && (narrow.back() == '\n' || narrow.back() == '\r'))
         narrow.pop_back();
-    return TwUTF8Conv::Wide(narrow);
+    return ArdoLogText(narrow);
 }
 
 std::wstring MachineId()
@@ -70,9 +71,10 @@ size_t ArdoHttpMessageLength(const std::string& bytes)
             at = lineEnd + 2;
             if (size == 0)
                 break;
-            at += size + 2;  // the data and its line end
-            if (at > bytes.size())
+            // The data and its line end; a size from the peer may be any number.
+            if (size > bytes.size() - at || bytes.size() - at - size < 2)
                 return std::string::npos;
+            at += size + 2;
         }
         // Trailer lines up to an empty one.
         for (;;) {
@@ -89,7 +91,7 @@ size_t ArdoHttpMessageLength(const std::string& bytes)
     if (field == std::string::npos)
         return std::string::npos;  // ends with the connection: nothing can follow
     const unsigned long length = std::strtoul(header.c_str() + field + 17, nullptr, 10);
-    return at + length <= bytes.size() ? at + length : std::string::npos;
+    return length <= bytes.size() - at ? at + length : std::string::npos;
 }
 
 DLServerClient* DLServerClient::GetInstance()
@@ -102,6 +104,7 @@ DLServerClient::DLServerClient() : ArdoServer(kKeepAliveMode, kKeepAliveMode)
 {
     const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
     fTransferTimeout = config.GetReceiveTimeout();
+    fExchangeTimeout = config.GetExchangeTimeout();
     connect_timeout = config.GetConnectTimeout();
     // A server that stops reading fails the answer instead of blocking the
     // thread; waiting for the server's requests has no limit.
@@ -238,20 +241,22 @@ bool DLServerClient::StoreLogin()
     command.SetClientKind(fClientKind);
 
     ArdoServerCall call;
-    if (!call.Execute(command, nullptr, false)) {
-        // A run of failures (a server that is down while reconnecting) is
-        // logged once.
-        if (fLogNextLoginFailure.exchange(false)) {
+    const bool answered = call.Execute(command, nullptr, false);
+    // A reply without a session is no login, whatever else it holds.
+    if (!answered || command.GetSessionId() < 1) {
+        unsigned heldBack = 0;
+        if (fLoginErrors.Allow(heldBack)) {
             if (command.HasError()) {
                 ARDO_LOG(error) << L"SCLogin error: (" << command.GetErrorCode() << L") "
-                                << command.GetErrorMessage();
+                                << ArdoLogText(command.GetErrorMessage()) << ArdoLogHeldBack(heldBack);
+            } else if (answered) {
+                ARDO_LOG(error) << L"SCLogin error: the reply holds no session" << ArdoLogHeldBack(heldBack);
             } else {
-                ARDO_LOG(error) << L"SCLogin error";
+                ARDO_LOG(error) << L"SCLogin error" << ArdoLogHeldBack(heldBack);
             }
         }
         return false;
     }
-    fLogNextLoginFailure = true;
     login.SetSessionId(command.GetSessionId());
     login.SetUserId(command.GetUserId());
     login.SetUserFullName(command.GetUserFullName());
@@ -321,16 +326,23 @@ bool DLServerClient::ClientConnect(int sessionId)
     fReceived.clear();
     fReceive = frecv;
     frecv = ReceiveRecorded;
-    const int status = clientConnect(sessionId, response);
+    int status = SOAP_OK;
+    {
+        ArdoExchange exchange(this, fExchangeTimeout);
+        status = exchange.MayStart() ? clientConnect(sessionId, response)
+                                     : ::soap_receiver_fault(this, "The call was broken off", nullptr);
+    }
     frecv = fReceive;
     recv_timeout = 0;
     if (status != SOAP_OK || !IsConnectionOpen()) {
-        if (fStop) {
-            // stopped meanwhile: nothing to report
+        unsigned heldBack = 0;
+        if (fStop || !fConnectErrors.Allow(heldBack)) {
+            // stopped meanwhile, or reported a moment ago
         } else if (status != SOAP_OK) {
-            ARDO_LOG(error) << L"Error connecting to server: " << FaultText(this);
+            ARDO_LOG(error) << L"Error connecting to server: " << FaultText(this) << ArdoLogHeldBack(heldBack);
         } else {
-            ARDO_LOG(error) << L"Error connecting to server: the server did not keep the connection";
+            ARDO_LOG(error) << L"Error connecting to server: the server did not keep the connection"
+                            << ArdoLogHeldBack(heldBack);
         }
         destroy();
         CloseConnection();
@@ -358,7 +370,10 @@ bool DLServerClient::ClientConnect(int sessionId)
                                                             : reinterpret_cast<sockaddr_in&>(local).sin_port;
         port = std::to_wstring(ntohs(number));
     }
-    ARDO_LOG(info) << L"New connection on port " << port;
+    unsigned heldBack = 0;
+    if (fNewConnections.Allow(heldBack)) {
+        ARDO_LOG(info) << L"New connection on port " << port << ArdoLogHeldBack(heldBack);
+    }
     fConnected = true;
     return true;
 }
@@ -367,7 +382,11 @@ void DLServerClient::Start()
 {
     if (fThread.joinable())
         return;
-    fThread = boost::thread([this] { Run(); });
+    fBreaker.Reset();
+    fThread = boost::thread([this] {
+        ArdoExchangeBreaker::Scope breakable(fBreaker);
+        Run();
+    });
     pthread_setname_np(fThread.native_handle(), "ardo-notify");
 }
 
@@ -398,7 +417,10 @@ void DLServerClient::Run()
         if (served && status != SOAP_OK && !fStop && !fKilled) {
             fConnected = false;
             Notify(&DLServerClientListener::OnServerClientLost);
-            ARDO_LOG(error) << L"Error en SCli_serve: " << FaultText(service.get());
+            unsigned heldBack = 0;
+            if (fServeErrors.Allow(heldBack)) {
+                ARDO_LOG(error) << L"Error en SCli_serve: " << FaultText(service.get()) << ArdoLogHeldBack(heldBack);
+            }
         }
 
         if (fKilled) {
@@ -432,11 +454,14 @@ void DLServerClient::Pause()
 void DLServerClient::Stop()
 {
     fStop = true;
+    // A login or connect step of the thread that waits on the server ends now.
+    fBreaker.Break();
     {
         std::lock_guard<std::mutex> guard(fWakeLock);
         fWake.notify_all();
     }
     if (fConnected) {
+        ArdoStartupExchanges shutdown(ArdoClientConfig::GetInstance().GetStartupTimeout());
         SCLogout logout;
         ArdoServerCall call;
         call.Execute(logout, nullptr, true);

@@ -25,6 +25,7 @@
 // thread never reaches a descriptor that was reused meanwhile; each serving
 // pass works on a descriptor of its own for the same connection.
 
+#include "ArdoLogText.h"
 #include "ArdoServer.h"
 #include "DLServerClientListener.h"
 
@@ -67,14 +68,16 @@ public:
     // Logs in (by the login data's user id when it is not 0, else by name
     // and password), stores the session and the server preferences in the
     // login data, connects and tells the listeners. False when the login or
-    // the connect step fails; a run of failed logins is logged once.
+    // the connect step fails, or when the reply names no session (a session
+    // id below 1); failed logins are logged at most once a minute.
     bool Login();
     // Starts the thread that serves the connection and reconnects. Does
     // nothing when it runs already.
     void Start();
-    // Stops for good: logs out when connected, closes the connection and
-    // joins the thread (boost::thread_resource_error when called on that
-    // thread).
+    // Stops for good: breaks an exchange of the thread, logs out when
+    // connected (with the start-up limits: a server that does not answer
+    // holds it at most HOST.StartupTimeout), closes the connection and joins
+    // the thread (boost::thread_resource_error when called on that thread).
     void Stop();
     // The server disconnected this user: closes the connection for good
     // (connection's thread, from the notification service).
@@ -116,7 +119,15 @@ private:
     std::atomic<bool> fFailed{false};
     std::atomic<bool> fKilled{false};
     std::atomic<bool> fConnected{false};
-    std::atomic<bool> fLogNextLoginFailure{true};
+    // The records of failures, which a server that drops every connection
+    // would repeat without end: one a minute of each, with a count.
+    ArdoLogLimiter fLoginErrors;
+    ArdoLogLimiter fConnectErrors;
+    ArdoLogLimiter fServeErrors;
+    ArdoLogLimiter fNewConnections;
+    // Breaks the exchanges of the connection's thread (a reconnecting login
+    // on a server that does not answer) when the client stops.
+    ArdoExchangeBreaker fBreaker;
     std::atomic<int> fClientKind{0};
 
     std::mutex fDataLock;
@@ -142,5 +153,6 @@ private:
     std::condition_variable fWake;
 
     int fTransferTimeout = 600;
+    int fExchangeTimeout = 1800;
     boost::thread fThread;
 };

@@ -12,6 +12,7 @@
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "SoapExchangeGuard.h"
 #include "TwModelIDs.h"
 #include "TwTranslate.h"
 
@@ -63,6 +64,9 @@ void ArdoMStartupShutdown::Startup()
     if (InterfacePtr<IIdleTask> idleTask = QueryIdleTask())
         idleTask->InstallTask(0);
 
+    // Each call of the start-up has the short limit, and an interruption of
+    // the host ends the one waiting and skips the rest.
+    ArdoStartupExchanges startup(ArdoClientConfig::GetInstance().GetStartupTimeout());
     if (ArdoClientConfig::GetInstance().GetEngineMode())
         StartEngine();
     else
@@ -85,6 +89,9 @@ void ArdoMStartupShutdown::StartClient()
         if (call.GetDatosSesion(session) != SOAP_OK)
             return;
     }
+    // No user (an id below 1) is no session: nothing to log in with.
+    if (session.m_nIDUsuario < 1)
+        return;
 
     ArdoEngine::GetInstance()->StartThread();
     login.SetUserId(session.m_nIDUsuario);
@@ -121,6 +128,9 @@ void ArdoMStartupShutdown::Shutdown()
     if (InterfacePtr<IIdleTask> idleTask = QueryIdleTask())
         idleTask->UninstallTask();
     // (The text update manager's edit state is reset here once it keeps one.)
+    // The calls of the shutdown (unregistering, logging out) have the short
+    // limit and end on an interruption.
+    ArdoStartupExchanges shutdown(ArdoClientConfig::GetInstance().GetStartupTimeout());
     ArdoEngine::GetInstance()->Stop();
     if (ArdoClientConfig::GetInstance().GetEngineMode()) {
         ARDO_LOG(info) << L"Stopping Ardo Engine";

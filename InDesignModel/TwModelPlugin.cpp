@@ -2,6 +2,7 @@
 
 #include "ArdoClientConfig.h"
 #include "ArdoCrashHandler.h"
+#include "ArdoInterruptHandler.h"
 #include "ArdoLog.h"
 #include "ArdoPluginKind.h"
 #include "CAlert.h"
@@ -48,6 +49,9 @@ std::string ResourcesFolder(IPMUnknown* host, PluginID pluginId)
 bool TwModelPlugin::Load(IPMUnknown* host)
 {
     ArdoCrashHandler::Install(CrashReportFolder());
+    // An interruption while the start-up or the shutdown waits on a peer
+    // ends that wait.
+    ArdoInterruptHandler::Install();
 
     try {
         xercesc::XMLPlatformUtils::Initialize("en_US");
@@ -69,6 +73,7 @@ bool TwModelPlugin::Unload()
 {
     xercesc::XMLPlatformUtils::Terminate();
     // The plug-in file is unloaded next: its signal handler goes with it.
+    ArdoInterruptHandler::Uninstall();
     ArdoCrashHandler::Uninstall();
     return true;
 }

@@ -1,7 +1,7 @@
-// ArdoModel's resources: its id, its start-up service and the interfaces it
-// adds to the host's session workspace, documents, spreads, pages and
-// stories. This file also makes the linker keep every implementation
-// registration of the model library.
+// ArdoModel's resources: its id, its start-up service, its text attribute
+// classes and the interfaces it adds to the host's session workspace,
+// documents, spreads, pages and stories. This file also makes the linker
+// keep every implementation registration of the model library.
 
 #include "HostClassIDs.h"
 #include "IK2ServiceRegistry.h"
@@ -18,24 +18,55 @@ const PluginResources& TwModelResources()
         {{kArdoMStartupShutdownBoss,
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kStartupShutdownProviderImpl}, {IID_ISTARTUPSHUTDOWN, kArdoMStartupShutdownImpl}},
-          "kArdoMStartupShutdownBoss"}},
+          "kArdoMStartupShutdownBoss"},
+         {kModelDocWchResponderBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kModelDocWchServiceProviderImpl}, {IID_IRESPONDER, kModelDocWchResponderImpl}},
+          "kModelDocWchResponderBoss"},
+         {kArdoModelScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kTwDLImgTagScriptProviderImpl}},
+          "kArdoItemScriptBoss"},
+         {kArdoAppScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoAppScriptProviderImpl}}, "kArdoAppScriptBoss"},
+         {kArdoDocScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoDocScriptProviderImpl}}, "kArdoDocScriptBoss"},
+         {kArdoPageScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kArdoPageScriptProviderImpl}},
+          "kArdoPageScriptBoss"},
+         {kArdoMathScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kArdoMathmlScriptProviderImpl}},
+          "kArdoMathScriptBoss"},
+         {kArdoTextScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kTwDLScriptProviderImpl}}, "kArdoTextScriptBoss"},
+         {kArdoInsPointAttrBoss,
+          kInvalidClass,
+          {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
+          "kArdoInsPointAttrBoss"}},
         {
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
+              {IID_IARDOMODELUTILS, kArdoModelUtilsImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl}}},
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
+              {IID_IDLDOCOBSERVER, kDLDocObserverImpl},
+              {IID_IDLDATABASEOBSERVER, kDLDatabaseObserverImpl},
               {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl}}},
-            {kSpreadBoss, {{IID_ITWSPREADAUTOTAGDATAPERSIST, kArdoAutotagDataPersistImpl}}},
+            {kSpreadBoss,
+             {{IID_ITWANNOTDATAPERSIST, kTwAnnotDataPersistImpl},
+              {IID_ITWSPREADAUTOTAGDATAPERSIST, kArdoAutotagDataPersistImpl},
+              {IID_IARDOSPREADAUTOTAGDATA, kArdoSpreadAutotagDataImpl}}},
             {kPageBoss,
              {{IID_ITWPAGEDATA, kTwPageDataPersistImpl},
               {IID_ITWPAGEAUTOTAGDATAPERSIST, kArdoAutotagPageDataPersistImpl},
+              {IID_IARDOPAGEAUTOTAGDATA, kArdoPageAutotagDataImpl},
               {IID_ITWTRANSPAGEDATA, kTwTransPageDataImpl}}},
             {kTextStoryBoss,
              {{IID_ITWTEXTMODELDATAPERSIST, kArdoTextModelDataPersistImpl},
-              {IID_ITWXMLSNAPSHOTINTERFACE, kTwXMLSnapshotInterfaceImpl}}},
+              {IID_ITWXMLSNAPSHOTINTERFACE, kTwXMLSnapshotInterfaceImpl},
+              {IID_IARDOEDTSTORYOBSERVER, kArdoEdtStoryObserverImpl}}},
         }};
     return resources;
 }
@@ -53,11 +84,27 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoAutotagDataPersist);
     REFERENCE_PMINTERFACE(ArdoAutotagDocDataPersist);
     REFERENCE_PMINTERFACE(ArdoAutotagPageDataPersist);
+    REFERENCE_PMINTERFACE(TwAnnotDataPersist);
+    REFERENCE_PMINTERFACE(ArdoSpreadAutotagData);
+    REFERENCE_PMINTERFACE(ArdoPageAutotagData);
+    REFERENCE_PMINTERFACE(ArdoInsPointDataAttr);
+    REFERENCE_PMINTERFACE(ModelDocWchServiceProvider);
+    REFERENCE_PMINTERFACE(ModelDocWchResponder);
+    REFERENCE_PMINTERFACE(DLDocObserver);
+    REFERENCE_PMINTERFACE(DLDatabaseObserver);
+    REFERENCE_PMINTERFACE(ArdoEdtStoryObserver);
+    REFERENCE_PMINTERFACE(ArdoAppScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoDocScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoPageScriptProvider);
+    REFERENCE_PMINTERFACE(TwDLImgTagScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoMathmlScriptProvider);
+    REFERENCE_PMINTERFACE(TwDLScriptProvider);
     REFERENCE_PMINTERFACE(TwTransDocData);
     REFERENCE_PMINTERFACE(TwTransPageData);
     REFERENCE_PMINTERFACE(TwXMLSnapshotInterface);
     REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
+    REFERENCE_PMINTERFACE(ArdoModelUtils);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);

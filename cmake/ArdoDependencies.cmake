@@ -63,7 +63,10 @@ add_library(ardo_mupdf INTERFACE)
 target_link_libraries(ardo_mupdf INTERFACE ${MUPDF_STATIC_LIBS} harfbuzz)
 
 # JUCE, from Debian's module sources, as one static library of its own
-# (juce_gui_basics is the longest compile of the tree; ccache keeps it).
+# (juce_gui_basics is the longest compile of the tree; ccache keeps it). It is
+# third-party code: compiled without the sanitizers and debug information
+# even in the test build (its allocations still go through the sanitizer's
+# allocator), which makes it several times cheaper to build.
 set(JUCE_MODULES_DIR /usr/share/juce/modules CACHE PATH "JUCE module sources")
 set(ARDO_JUCE_MODULES juce_core juce_data_structures juce_events juce_graphics juce_gui_basics juce_gui_extra)
 set(ARDO_JUCE_SOURCES)
@@ -80,5 +83,6 @@ target_compile_definitions(ardo_juce PUBLIC
 foreach(m ${ARDO_JUCE_MODULES})
   target_compile_definitions(ardo_juce PUBLIC JUCE_MODULE_AVAILABLE_${m}=1)
 endforeach()
-target_compile_options(ardo_juce PRIVATE -w)
+# Replaces the tree-wide options (the sanitizers) for this target only.
+set_property(TARGET ardo_juce PROPERTY COMPILE_OPTIONS -w -O1 -g0)
 target_link_libraries(ardo_juce PUBLIC PkgConfig::FREETYPE png jpeg ZLIB::ZLIB fontconfig Threads::Threads ${CMAKE_DL_LIBS})

@@ -3,6 +3,7 @@
 #include "ArdoConfigInstance.h"
 #include "ArdoLog.h"
 #include "ArdoMachineConfig.h"
+#include "TwFileUtils.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
 
@@ -41,7 +42,7 @@ void KeepBool(ArdoIniTree& tree, const wchar_t* section, const wchar_t* key, boo
 
 ArdoConfigInstance<ArdoClientConfig> gInstance;
 
-std::wstring ProfileFolder() { return TwUTF8Conv::Wide(TwGetConfigFolder()); }
+std::wstring ProfileFolder() { return TwBytesToWidePath(TwGetConfigFolder()); }
 
 }  // namespace
 
@@ -61,7 +62,7 @@ bool ArdoClientConfig::UseDefaultsOnError()
 ArdoClientConfig::ArdoClientConfig(const std::wstring& folder) : ArdoClientConfig(folder, Machine::Own, true) {}
 
 ArdoClientConfig::ArdoClientConfig(const std::wstring& folder, Machine machine, bool saves)
-    : fFilePath(fs::path(TwUTF8Conv::Narrow(folder)) / kFileName), fMachine(machine), fSaves(saves)
+    : fFilePath(TwWidePath(folder) / kFileName), fMachine(machine), fSaves(saves)
 {
     ReadLocked();
 }
@@ -73,7 +74,7 @@ std::wstring ArdoClientConfig::MachineId() const
     if (fMachine == Machine::Instance)
         return ArdoMachineConfig::GetInstance().GetUID();
     if (!fOwnMachine)
-        fOwnMachine = std::make_unique<ArdoMachineConfig>(TwUTF8Conv::Wide(fFilePath.parent_path().string()));
+        fOwnMachine = std::make_unique<ArdoMachineConfig>(TwPathWide(fFilePath.parent_path()));
     return fOwnMachine->GetUID();
 }
 
@@ -127,7 +128,7 @@ void ArdoClientConfig::Complete()
 void ArdoClientConfig::ReadLegacy(const std::wstring& path)
 {
     std::unique_lock<std::shared_mutex> lock(fLock);
-    ReadLegacyLocked(fs::path(TwUTF8Conv::Narrow(path)));
+    ReadLegacyLocked(TwWidePath(path));
 }
 
 void ArdoClientConfig::ReadLegacyLocked(const fs::path& legacy)
@@ -230,20 +231,19 @@ std::wstring ArdoClientConfig::GetDownloadPath() const { return Text(Key(L"DOWNL
 bool ArdoClientConfig::GetEngineMode() const { return Bool(Key(L"ArdoENGINE", L"EngineMode"), false); }
 std::wstring ArdoClientConfig::GetEngineHost() const { return Text(Key(L"ArdoENGINE", L"Host"), L"localhost"); }
 int ArdoClientConfig::GetEnginePort() const { return Int(Key(L"ArdoENGINE", L"Port"), 10362); }
-int ArdoClientConfig::GetConnectTimeout() const
+int ArdoClientConfig::PositiveInt(const ArdoIniTree::path_type& key, int fallback) const
 {
-    const int seconds = Int(Key(L"HOST", L"ConnectTimeout"), 60);
-    return seconds > 0 ? seconds : 60;
+    const int value = Int(key, fallback);
+    return value > 0 ? value : fallback;
 }
-int ArdoClientConfig::GetReceiveTimeout() const
+int ArdoClientConfig::GetConnectTimeout() const { return PositiveInt(Key(L"HOST", L"ConnectTimeout"), 60); }
+int ArdoClientConfig::GetReceiveTimeout() const { return PositiveInt(Key(L"HOST", L"ReceiveTimeout"), 600); }
+int ArdoClientConfig::GetExchangeTimeout() const { return PositiveInt(Key(L"HOST", L"ExchangeTimeout"), 1800); }
+int ArdoClientConfig::GetStartupTimeout() const { return PositiveInt(Key(L"HOST", L"StartupTimeout"), 10); }
+int ArdoClientConfig::GetMaxReplySize() const { return PositiveInt(Key(L"HOST", L"MaxReplySize"), 32); }
+int ArdoClientConfig::GetMaxAttachmentSize() const
 {
-    const int seconds = Int(Key(L"HOST", L"ReceiveTimeout"), 600);
-    return seconds > 0 ? seconds : 600;
-}
-int ArdoClientConfig::GetMaxReplySize() const
-{
-    const int mebibytes = Int(Key(L"HOST", L"MaxReplySize"), 16384);
-    return mebibytes > 0 ? mebibytes : 16384;
+    return PositiveInt(Key(L"HOST", L"MaxAttachmentSize"), 16384);
 }
 std::wstring ArdoClientConfig::GetEngineUserName() const
 {

@@ -75,8 +75,18 @@ public:
     int GetConnectTimeout() const;
     // HOST.ReceiveTimeout: seconds a send or a receive may stall (default 600).
     int GetReceiveTimeout() const;
-    // HOST.MaxReplySize: the largest reply accepted, in MiB (default 16384).
+    // HOST.ExchangeTimeout: seconds one exchange may take in all, however
+    // the peer trickles (default 1800).
+    int GetExchangeTimeout() const;
+    // HOST.StartupTimeout: seconds each exchange of the start-up and the
+    // shutdown may take in all, silences included (default 10).
+    int GetStartupTimeout() const;
+    // HOST.MaxReplySize: the largest XML part of a reply or of a server's
+    // request, in MiB, compressed or not, counted as it arrives (default 32).
     int GetMaxReplySize() const;
+    // HOST.MaxAttachmentSize: the most that the files of one reply may hold
+    // together, in MiB (default 16384); they are written to disk as they come.
+    int GetMaxAttachmentSize() const;
 
     // Both store the value and write the file at once. A value the file
     // cannot hold (a line break, a character beyond ISO 8859-1, an extension
@@ -102,6 +112,8 @@ private:
     std::wstring MachineId() const;
     std::wstring Text(const ArdoIniTree::path_type& key, const std::wstring& fallback) const;
     int Int(const ArdoIniTree::path_type& key, int fallback) const;
+    // The value when it is a positive number, else the fallback.
+    int PositiveInt(const ArdoIniTree::path_type& key, int fallback) const;
     bool Bool(const ArdoIniTree::path_type& key, bool fallback) const;
 
     boost::filesystem::path fFilePath;

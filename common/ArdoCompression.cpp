@@ -106,7 +106,7 @@ bool ArdoCompression::OpenForReading()
         return false;
     archive_read_support_filter_all(fArchive);
     archive_read_support_format_all(fArchive);
-    fOpen = archive_read_open_filename(fArchive, TwUTF8Conv::Narrow(fPath).c_str(), 10240) == ARCHIVE_OK;
+    fOpen = archive_read_open_filename(fArchive, TwWidePathToBytes(fPath).c_str(), 10240) == ARCHIVE_OK;
     if (!fOpen)
         LogError(L"cannot be opened");
     return fOpen;

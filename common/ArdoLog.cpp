@@ -1,5 +1,6 @@
 #include "ArdoLog.h"
 
+#include "ArdoLogText.h"
 #include "ArdoPluginKind.h"
 #include "TwUserProfile.h"
 
@@ -20,11 +21,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <codecvt>
+#include <cstdint>
 #include <cstdio>
 #include <locale>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace logging = boost::log;
 namespace sinks = boost::log::sinks;
@@ -111,9 +115,9 @@ void FormatRecord(logging::record_view const& rec, logging::formatting_ostream& 
 
     strm << " ";
     if (auto wide = logging::extract<std::wstring>("Message", rec))
-        strm << *wide;
+        strm << ArdoLogEscape(*wide);
     else if (auto narrow = logging::extract<std::string>("Message", rec))
-        strm << *narrow;
+        strm << ArdoLogEscape(*narrow);
 }
 
 uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
@@ -198,6 +202,134 @@ int ArdoLogNextRunNumber(const std::string& folderText, const std::string& prefi
             highest = number;
     }
     return highest + 1;
+}
+
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+void AppendHex(std::wstring& out, const wchar_t* prefix, unsigned value, int digits)
+{
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    out += prefix;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 0xF];
+}
+
+// One character as a record shows it.
+void AppendEscaped(std::wstring& out, wchar_t c)
+{
+    const auto code = static_cast<uint32_t>(c);
+    if (c == L'\n')
+        out += L"\\n";
+    else if (c == L'\r')
+        out += L"\\r";
+    else if (c == L'\t')
+        out += L"\\t";
+    else if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0))
+        AppendHex(out, L"\\x", code, 2);
+    else if (code == 0x2028 || code == 0x2029 || code == 0x85)
+        AppendHex(out, L"\\u", code, 4);
+    else if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+        out += kReplacement;
+    else
+        out += c;
+}
+
+// UTF-8 read leniently: each byte that does not start a valid sequence
+// gives one U+FFFD.
+std::wstring DecodeUtf8(const std::string& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out += static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        uint32_t code = 0;
+        uint32_t minimum = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, code = lead & 0x1F, minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, code = lead & 0x0F, minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, code = lead & 0x07, minimum = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= size;
+        for (size_t k = 1; valid && k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                code = (code << 6) | (bytes[i + k] & 0x3F);
+        }
+        if (valid && (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)))
+            valid = false;
+        if (valid) {
+            out += static_cast<wchar_t>(code);
+            i += length;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::wstring ArdoLogEscape(const std::wstring& message, size_t limit)
+{
+    std::wstring out;
+    const size_t kept = std::min(message.size(), limit);
+    out.reserve(kept + 64);
+    for (size_t i = 0; i < kept; ++i)
+        AppendEscaped(out, message[i]);
+    if (kept < message.size())
+        out += L"... [cut: " + std::to_wstring(message.size()) + L" characters]";
+    return out;
+}
+
+std::wstring ArdoLogEscape(const std::string& utf8Message, size_t limit)
+{
+    // Enough bytes for `limit` characters, and the length for the marker.
+    if (utf8Message.size() <= limit * 4)
+        return ArdoLogEscape(DecodeUtf8(utf8Message), limit);
+    std::wstring head = DecodeUtf8(utf8Message.substr(0, limit * 4));
+    head.resize(std::min(head.size(), limit));
+    std::wstring out = ArdoLogEscape(head, limit);
+    out += L"... [cut: " + std::to_wstring(utf8Message.size()) + L" bytes]";
+    return out;
+}
+
+std::wstring ArdoLogText(const std::wstring& text, size_t limit) { return ArdoLogEscape(text, limit); }
+
+std::wstring ArdoLogText(const std::string& utf8Text, size_t limit) { return ArdoLogEscape(utf8Text, limit); }
+
+bool ArdoLogLimiter::Allow(unsigned& heldBack)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    const auto now = std::chrono::steady_clock::now();
+    if (fAny && now - fLast < fPeriod) {
+        ++fHeldBack;
+        return false;
+    }
+    fAny = true;
+    fLast = now;
+    heldBack = std::exchange(fHeldBack, 0u);
+    return true;
+}
+
+std::wstring ArdoLogHeldBack(unsigned heldBack)
+{
+    if (heldBack == 0)
+        return std::wstring();
+    return L" (" + std::to_wstring(heldBack) + L" similar records held back)";
 }
 
 std::string ArdoLogFilePath()

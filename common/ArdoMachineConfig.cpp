@@ -1,6 +1,7 @@
 #include "ArdoMachineConfig.h"
 
 #include "ArdoConfigInstance.h"
+#include "TwFileUtils.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
 
@@ -19,7 +20,7 @@ const ArdoIniTree::path_type& UidKey()
 
 ArdoConfigInstance<ArdoMachineConfig> gInstance;
 
-std::wstring ProfileFolder() { return TwUTF8Conv::Wide(TwGetConfigFolder()); }
+std::wstring ProfileFolder() { return TwBytesToWidePath(TwGetConfigFolder()); }
 
 }  // namespace
 
@@ -37,13 +38,13 @@ bool ArdoMachineConfig::UseDefaultsOnError()
 }
 
 ArdoMachineConfig::ArdoMachineConfig(const std::wstring& folder)
-    : fFilePath(boost::filesystem::path(TwUTF8Conv::Narrow(folder)) / "ArdoMachine.cfg")
+    : fFilePath(TwWidePath(folder) / "ArdoMachine.cfg")
 {
     Load();
 }
 
 ArdoMachineConfig::ArdoMachineConfig(const std::wstring& folder, KeepFile)
-    : fFilePath(boost::filesystem::path(TwUTF8Conv::Narrow(folder)) / "ArdoMachine.cfg"), fSaves(false)
+    : fFilePath(TwWidePath(folder) / "ArdoMachine.cfg"), fSaves(false)
 {
     try {
         Load();

@@ -5,17 +5,104 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace fs = boost::filesystem;
 
+// File names are bytes. A byte that is not part of valid UTF-8 is carried
+// in the wide text as U+DC80..U+DCFF (a code point no valid text holds) and
+// written back as the same byte, so a folder whose name is not UTF-8 (a
+// Latin-1 home folder) is found again.
+namespace {
+
+constexpr wchar_t kEscapedByte = 0xDC00;
+
+// The length of the valid UTF-8 sequence at text[i], or 0.
+size_t Utf8SequenceLength(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    uint32_t min = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, min = 0x80, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, min = 0x800, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, min = 0x10000, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+std::wstring TwBytesToWidePath(const std::string& bytes)
+{
+    std::wstring wide;
+    size_t start = 0;  // of the current run of valid text
+    const auto flush = [&](size_t end) {
+        if (end > start)
+            wide += TwUTF8Conv::Wide(bytes.substr(start, end - start));
+    };
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = Utf8SequenceLength(bytes, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        flush(i);
+        wide += static_cast<wchar_t>(kEscapedByte + lead);
+        start = ++i;
+    }
+    flush(bytes.size());
+    return wide;
+}
+
+std::string TwWidePathToBytes(const std::wstring& wide)
+{
+    std::string bytes;
+    size_t start = 0;
+    const auto flush = [&](size_t end) {
+        if (end > start)
+            bytes += TwUTF8Conv::Narrow(wide.substr(start, end - start));
+    };
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const wchar_t c = wide[i];
+        if (c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF) {
+            flush(i);
+            bytes += static_cast<char>(c - kEscapedByte);
+            start = i + 1;
+        }
+    }
+    flush(wide.size());
+    return bytes;
+}
+
 fs::path TwWidePath(const std::wstring& path)
 {
-    return fs::path(TwUTF8Conv::Narrow(path));
+    return fs::path(TwWidePathToBytes(path));
 }
 
 std::wstring TwPathWide(const fs::path& path)
 {
-    return TwUTF8Conv::Wide(path.string());
+    return TwBytesToWidePath(path.string());
 }
 
 namespace {

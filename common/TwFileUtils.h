@@ -14,9 +14,12 @@
 #include <locale>
 #include <string>
 
-// The file-system path of a wide text (UTF-8 bytes), and back.
+// The file-system path of a wide text (UTF-8 bytes), and back. Bytes of a
+// name that are not valid UTF-8 travel through the wide text unchanged.
 boost::filesystem::path TwWidePath(const std::wstring& path);
 std::wstring TwPathWide(const boost::filesystem::path& path);
+std::wstring TwBytesToWidePath(const std::string& bytes);
+std::string TwWidePathToBytes(const std::wstring& wide);
 
 // A name that came from outside (a server, a peer, an archive) reduced to a
 // plain file name that stays inside the folder it is joined to: the last

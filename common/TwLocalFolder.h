@@ -10,13 +10,20 @@
 
 class TwFile;
 
-// The working folder joined with `subPath`, created with every missing folder
-// above it. The sub-path comes from outside (a login name) and is reduced to
-// a plain name (TwPlainFileName), so the result stays inside the working
-// folder; an empty one gives the working folder itself. Something that is
-// not a folder at that place is left alone and its path returned. A folder
-// that cannot be created raises boost::filesystem::filesystem_error.
+// The repository folder of a user: the working folder joined with the
+// user's login name, created with every missing folder above it. The name
+// comes from outside and must name one folder inside the working folder
+// (TwIsRepositoryName); any other name is refused with
+// boost::filesystem::filesystem_error (invalid argument) and nothing is
+// created. Something that is not a folder at that place is left alone and
+// its path returned. A folder that cannot be created raises
+// boost::filesystem::filesystem_error.
 std::wstring TwGetLocalFolder(const std::wstring& subPath);
+
+// True for a login name that can name a repository folder: not empty, not
+// "." or "..", and without a path separator ("/", "\\"), a NUL or another
+// control character.
+bool TwIsRepositoryName(const std::wstring& name);
 
 // The same for a given "DOWNLOAD.localpath" value.
 std::wstring TwGetLocalFolderIn(const std::wstring& localPath, const std::wstring& subPath);

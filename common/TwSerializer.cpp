@@ -2,6 +2,7 @@
 
 #include "TwIConv.h"
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -10,8 +11,16 @@ static_assert(std::endian::native == std::endian::little, "the encoding is littl
 
 namespace {
 
-// Blocks longer than this are read a piece of this size at a time.
-constexpr size_t kReadPiece = 1 << 20;
+// A block is read a piece at a time: the first piece is small and each
+// next one as large as what was read so far (at most kLargestPiece), so a
+// length the data does not hold costs little more memory than the data.
+constexpr size_t kFirstPiece = 1 << 12;
+constexpr size_t kLargestPiece = 1 << 20;
+
+size_t NextPiece(size_t done, size_t left)
+{
+    return std::min({std::max(kFirstPiece, done), kLargestPiece, left});
+}
 
 }  // namespace
 
@@ -57,7 +66,7 @@ bool TwSerializer::ReadBlockBytes(uint32_t length, std::string& out)
     out.clear();
     size_t done = 0;
     while (done < length) {
-        const size_t piece = std::min<size_t>(kReadPiece, length - done);
+        const size_t piece = NextPiece(done, length - done);
         out.resize(done + piece);
         if (!ReadBytes(out.data() + done, piece)) {
             StepBack(done);
@@ -100,7 +109,7 @@ bool TwSerializer::SkipBlock()
     uint32_t length = 0;
     if (!ReadBlockSize(length))
         return false;
-    std::vector<char> scratch(std::min<size_t>(kReadPiece, length));
+    std::vector<char> scratch(std::min<size_t>(kFirstPiece, length));
     size_t done = 0;
     while (done < length) {
         const size_t piece = std::min(scratch.size(), length - done);

@@ -41,7 +41,7 @@ TwZip::~TwZip()
 void TwZip::Open(bool create)
 {
     int error = 0;
-    fArchive = zip_open(TwUTF8Conv::Narrow(fPath).c_str(), create ? ZIP_CREATE : 0, &error);
+    fArchive = zip_open(TwWidePathToBytes(fPath).c_str(), create ? ZIP_CREATE : 0, &error);
     fOpen = fArchive != nullptr;
     if (!fOpen) {
         zip_error_t detail;
@@ -95,7 +95,7 @@ bool TwZip::AddFile(const std::wstring& filePath, std::wstring entryName)
         ARDO_LOG(error) << L"Zip entry " << entryName << L": no file " << filePath;
         return false;
     }
-    const std::string path = TwUTF8Conv::Narrow(filePath);
+    const std::string path = TwWidePathToBytes(filePath);
     return Add(EntryName(entryName), zip_source_file(fArchive, path.c_str(), 0, 0));
 }
 

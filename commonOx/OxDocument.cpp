@@ -18,6 +18,7 @@
 #include "OxPageItem.h"
 #include "OxPdfExport.h"
 #include "TwOxHostUtils.h"
+#include "TwOxUndo.h"
 
 namespace {
 
@@ -429,4 +430,12 @@ ArrayPtrIDHyperlinkDestination OxDocument::GetHyperlinkDestinations(UID story) c
         destinations->push_back(destination);
     }
     return destinations;
+}
+
+void OxDocument::UndoSteps(int steps) const
+{
+    InterfacePtr<IUndoFacility> undo(TwQueryUndoFacility());
+    IDataBase* db = fRef.GetDataBase();
+    if (undo && db != nullptr && steps > 0 && undo->CanUndo(db))
+        undo->UndoSteps(db, steps);
 }

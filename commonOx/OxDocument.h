@@ -7,8 +7,10 @@
 // destroying it never opens, saves or closes a document, and every call
 // asks the host afresh.
 
+#include "HostGeometry.h"
 #include "IDHyperlink.h"
 #include "IDHyperlinkDestination.h"
+#include "IDFile.h"
 #include "PMString.h"
 #include "UIDRef.h"
 
@@ -65,6 +67,9 @@ public:
     // Exports every page with the preset (found regardless of letter
     // case), the items given hidden meanwhile.
     bool ExportPdf(const std::wstring& path, const std::wstring& presetName, const UIDList* hiddenItems) const;
+    // Undoes up to `steps` steps of the document, when the host's undo
+    // facility says it can be undone at all.
+    void UndoSteps(int steps) const;
 
     // The hyperlinks whose source lies in the story, in the order of the
     // document's hyperlink table; an empty array when there are none.
@@ -74,6 +79,12 @@ public:
     ArrayPtrIDHyperlinkDestination GetHyperlinkDestinations(UID story) const;
 
     static void GetOpenDocuments(std::vector<OxDocument>& documents);
+    // Places the file into the target frame, or (no target) at the points
+    // inside the parent, as one command sequence; the placed item's UID,
+    // kInvalidUID when nothing was placed. Whatever succeeded is kept and
+    // the host's error code is left clear.
+    static UID PlaceFileInItem(IDataBase* db, const IDFile& file, UID target, UID parent,
+                               const std::vector<PMPoint>& points);
     // The first open document of that name (exact); the empty wrapper when
     // none.
     static OxDocument FindOpenDocumentByName(const std::wstring& name);

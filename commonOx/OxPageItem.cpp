@@ -9,6 +9,7 @@
 #include "ITableModel.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
+#include "OxDocument.h"
 #include "OxPage.h"
 #include "TwOxHostUtils.h"
 
@@ -552,4 +553,39 @@ UIDRef TwColumnToFrameRef(const IPMUnknown* column, bool keepFrame)
             frame = UIDRef(db, replacement->GetUID());
     }
     return frame;
+}
+
+// ---- Threads ----
+
+void OxPageItem::GetLinkedPageItems(std::vector<OxPageItem>& items) const
+{
+    UIDList frames(fRef.GetDataBase());
+    GetLinkedItems(frames);
+    for (const UID frame : frames)
+        items.emplace_back(UIDRef(fRef.GetDataBase(), frame));
+}
+
+bool OxPageItem::IsLastThreadFrame() const
+{
+    std::vector<OxPageItem> thread;
+    GetLinkedPageItems(thread);
+    return thread.size() < 2 || thread.back().GetUIDRef() == fRef;
+}
+
+bool OxPageItem::IsThreaded() const
+{
+    std::vector<OxPageItem> thread;
+    GetLinkedPageItems(thread);
+    return thread.size() > 1;
+}
+
+// ---- Content ----
+
+bool OxPageItem::ClearGraphicContent()
+{
+    const UIDRef content = GetFirstChildRef();
+    if (!IsGraphicFrame() || content == UIDRef::gNull)
+        return false;
+    IDataBase* db = fRef.GetDataBase();
+    return OxDocument(UIDRef(db, db->GetRootUID())).DeletePageItems({OxPageItem(content)});
 }

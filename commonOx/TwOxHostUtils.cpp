@@ -13,6 +13,7 @@
 #include "TwUCSConv.h"
 
 #include <cwctype>
+#include <functional>
 #include <locale>
 
 std::wstring TwPMStringToWString(const PMString& text)
@@ -111,13 +112,13 @@ bool TwIsFirstFrameOfThread(const UIDRef& item) { return TwGetThreadFirstFrame(i
 
 namespace {
 
-// True when `name` begins with `wanted`, letters compared in upper case
-// under the program's global locale.
-bool StartsWithIgnoringCase(const std::wstring& name, const std::wstring& wanted)
+// Letters compared in upper case under the program's global locale: true
+// when `name` begins with `wanted` (or, with `whole`, equals it).
+bool MatchesIgnoringCase(const std::wstring& name, const std::wstring& wanted, bool whole)
 {
     if (name.empty())
         return wanted.empty();
-    if (wanted.size() > name.size())
+    if (wanted.size() > name.size() || (whole && wanted.size() != name.size()))
         return false;
     const std::locale locale;
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -127,7 +128,11 @@ bool StartsWithIgnoringCase(const std::wstring& name, const std::wstring& wanted
     return true;
 }
 
-UID SearchNode(IDataBase* db, const IStyleGroupHierarchy* node, const std::wstring& name, int value)
+using StyleTest = std::function<bool(IDataBase* db, UID style)>;
+
+// The first style below the node, groups searched where they stand, that
+// passes the test.
+UID SearchNode(IDataBase* db, const IStyleGroupHierarchy* node, const StyleTest& test)
 {
     for (int32_t i = 0; i < node->GetChildCount(); ++i) {
         const UID child = node->GetChildUID(i);
@@ -139,26 +144,17 @@ UID SearchNode(IDataBase* db, const IStyleGroupHierarchy* node, const std::wstri
             InterfacePtr<IStyleGroupHierarchy> groupNode(group, IID_ISTYLEGROUPHIERARCHY);
             if (!groupNode)
                 continue;
-            const UID found = SearchNode(db, groupNode, name, value);
+            const UID found = SearchNode(db, groupNode, test);
             if (found != kInvalidUID)
                 return found;
-        } else if (childNode->GetNodeKind() == IStyleGroupHierarchy::kStyle) {
-            InterfacePtr<IStyleInfo> style(db, child, IID_ISTYLEINFO);
-            InterfacePtr<ITextAttributes> attributes(db, child, IID_ITEXTATTRIBUTES);
-            if (!style || !attributes || !StartsWithIgnoringCase(TwPMStringToWString(style->GetName()), name))
-                continue;
-            InterfacePtr<ITextAttrInt16> level(static_cast<ITextAttrInt16*>(
-                attributes->GetAttributes().QueryByClassID(HostTextAttr::kListLevel, IID_ITEXTATTRINT16)));
-            if ((level && level->Get() == value) || (!level && value == 1))
-                return child;
+        } else if (childNode->GetNodeKind() == IStyleGroupHierarchy::kStyle && test(db, child)) {
+            return child;
         }
     }
     return kInvalidUID;
 }
 
-}  // namespace
-
-UID TwFindStyleByName(const IStyleNameTable* styles, const std::wstring& name, int value)
+UID SearchTable(const IStyleNameTable* styles, const StyleTest& test)
 {
     if (styles == nullptr)
         return kInvalidUID;
@@ -166,16 +162,44 @@ UID TwFindStyleByName(const IStyleNameTable* styles, const std::wstring& name, i
     InterfacePtr<IStyleGroupHierarchy> root(manager ? manager->QueryRootHierarchy() : nullptr);
     if (!root || ::GetDataBase(root) == nullptr)
         return kInvalidUID;
-    return SearchNode(::GetDataBase(root), root, name, value);
+    return SearchNode(::GetDataBase(root), root, test);
 }
 
-bool TwExportTableSnapshotPNG(const UIDRef& tableFrame, const std::wstring& path, double xScale, double yScale,
-                              double resolution, double minimumResolution)
+std::wstring StyleName(IDataBase* db, UID style)
+{
+    InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
+    return info ? TwPMStringToWString(info->GetName()) : std::wstring();
+}
+
+}  // namespace
+
+UID TwFindStyleByName(const IStyleNameTable* styles, const std::wstring& name, int value)
+{
+    return SearchTable(styles, [&](IDataBase* db, UID style) {
+        InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
+        InterfacePtr<ITextAttributes> attributes(db, style, IID_ITEXTATTRIBUTES);
+        if (!info || !attributes || !MatchesIgnoringCase(StyleName(db, style), name, false))
+            return false;
+        InterfacePtr<ITextAttrInt16> level(static_cast<ITextAttrInt16*>(
+            attributes->GetAttributes().QueryByClassID(HostTextAttr::kListLevel, IID_ITEXTATTRINT16)));
+        return (level && level->Get() == value) || (!level && value == 1);
+    });
+}
+
+UID TwFindStyleByExactName(const IStyleNameTable* styles, const std::wstring& name)
+{
+    return SearchTable(styles, [&](IDataBase* db, UID style) {
+        return InterfacePtr<IStyleInfo>(db, style, IID_ISTYLEINFO) &&
+               MatchesIgnoringCase(StyleName(db, style), name, true);
+    });
+}
+
+std::unique_ptr<HostFileWriteStream> TwCreatePNGFileStream(const std::wstring& path)
 {
     ISession* session = GetExecutionContextSession();
     InterfacePtr<IK2ServiceRegistry> registry(session, IID_IK2SERVICEREGISTRY);
     if (!registry)
-        return false;
+        return nullptr;
     InterfacePtr<IFileTypeInfo> fileType;
     for (int32_t i = 0; i < registry->GetServiceProviderCount(kExportProviderService) && !fileType; ++i) {
         InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kExportProviderService, i));
@@ -183,9 +207,14 @@ bool TwExportTableSnapshotPNG(const UIDRef& tableFrame, const std::wstring& path
             fileType = InterfacePtr<IFileTypeInfo>(provider, IID_IFILETYPEINFO);
     }
     if (!fileType)
-        return false;
-    auto stream = StreamUtil::CreateFileStreamWrite(IDFile(path), 0xA, fileType->GetFileType(),
-                                                    fileType->GetFileCreator());
+        return nullptr;
+    return StreamUtil::CreateFileStreamWrite(IDFile(path), 0xA, fileType->GetFileType(), fileType->GetFileCreator());
+}
+
+bool TwExportTableSnapshotPNG(const UIDRef& tableFrame, const std::wstring& path, double xScale, double yScale,
+                              double resolution, double minimumResolution)
+{
+    auto stream = TwCreatePNGFileStream(path);
     if (!stream)
         return false;
     InterfacePtr<ITableFrame> table(tableFrame, IID_ITABLEFRAME);
@@ -195,14 +224,28 @@ bool TwExportTableSnapshotPNG(const UIDRef& tableFrame, const std::wstring& path
         return false;
     SnapshotUtilsEx snapshot(table->GetBoundingBox(), table->GetMatrix() * InnerToSpreadMatrix(frameGeometry), frame,
                              xScale, yScale, resolution, minimumResolution, 0, 1, true, true);
+    return TwDrawSnapshotToPNG(snapshot, *stream);
+}
+
+bool TwDrawSnapshotToPNG(SnapshotUtilsEx& snapshot, HostFileWriteStream& stream)
+{
     bool written = false;
     if (snapshot.Draw(0x1200, 1, 7.0, 1, 3, nullptr, nullptr, 1) == kSuccess)
-        written = snapshot.ExportImageToPNG(stream.get(), 5) == kSuccess;
-    stream->Close();
-    return written && stream->GetStreamState() == IPMStream::kStreamStateGood;
+        written = snapshot.ExportImageToPNG(&stream, 5) == kSuccess;
+    stream.Close();
+    return written && stream.GetStreamState() == IPMStream::kStreamStateGood;
 }
 
 std::string TwGetUILanguageCode()
 {
     return WLocaleSetting::GetLocale().GetUserInterfaceId() == PMLocaleId::kSpanishLanguage ? "es" : "en";
+}
+
+IPMUnknown* TwQuerySessionInterface(PMIID interfaceId)
+{
+    ISession* session = GetExecutionContextSession();
+    if (session == nullptr)
+        return nullptr;
+    InterfacePtr<IPMUnknown> workspace(session->QueryWorkspace());
+    return workspace ? workspace->QueryInterface(interfaceId) : nullptr;
 }

@@ -7,15 +7,29 @@
 // the empty result and show nothing.
 
 #include "IDFile.h"
+#include "HostIds.h"
 #include "PMString.h"
 #include "UIDRef.h"
 
+#include <memory>
 #include <string>
 
+class HostFileWriteStream;
+class SnapshotUtilsEx;
 class IPMUnknown;
 class IStyleNameTable;
 
 std::wstring TwPMStringToWString(const PMString& text);
+
+// An interface of the session's workspace (where ArdoModel's session-wide
+// interfaces live), referenced; null when there is no session or no such
+// interface.
+IPMUnknown* TwQuerySessionInterface(PMIID interfaceId);
+template <class T>
+T* TwQuerySessionInterface()
+{
+    return static_cast<T*>(TwQuerySessionInterface(T::kDefaultIID));
+}
 std::wstring TwFileToPath(const IDFile& file);
 
 // The item's database and its hierarchy parent's UID; the null reference
@@ -41,6 +55,17 @@ bool TwIsFirstFrameOfThread(const UIDRef& item);
 // list level equals `value` (a style without a list level counts as 1);
 // kInvalidUID when none.
 UID TwFindStyleByName(const IStyleNameTable* styles, const std::wstring& name, int value);
+// The first style of the table's hierarchy whose whole name equals `name`
+// regardless of letter case; kInvalidUID when none.
+UID TwFindStyleByExactName(const IStyleNameTable* styles, const std::wstring& name);
+
+// A stream writing a PNG file at the path, with the file type and creator
+// of the host's PNG export provider; null when the provider is missing or
+// the file cannot be made.
+std::unique_ptr<HostFileWriteStream> TwCreatePNGFileStream(const std::wstring& path);
+// Draws the snapshot and writes it to the stream as PNG, then closes the
+// stream; true when the whole file was written.
+bool TwDrawSnapshotToPNG(SnapshotUtilsEx& snapshot, HostFileWriteStream& stream);
 
 // Writes a PNG snapshot of a table (its table frame object) at the scales
 // and resolution; false when anything is missing or fails.

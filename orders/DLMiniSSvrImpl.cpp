@@ -168,8 +168,23 @@ int DLMiniSSvrOperations::LoginInDesignUserID(mdl__LoginInDesignUserID_Response&
 
 DLMiniSSvrWorkers::DLMiniSSvrWorkers(int limit) : fLimit(std::max(limit, 1)) {}
 
+DLMiniSSvrWorkers::~DLMiniSSvrWorkers()
+{
+    // The server's Stop has joined every thread; one left is the thread
+    // releasing the last reference, which cannot join itself.
+    for (auto& [id, worker] : fWorkers) {
+        if (worker.thread.joinable()) {
+            if (worker.thread.get_id() == std::this_thread::get_id())
+                worker.thread.detach();
+            else
+                worker.thread.join();
+        }
+    }
+}
+
 bool DLMiniSSvrWorkers::WaitForRoom()
 {
+    Reap();
     std::unique_lock<std::mutex> guard(fLock);
     fChanged.wait(guard, [this] { return fStopped.load() || fActive < fLimit; });
     return !fStopped.load();
@@ -182,23 +197,52 @@ bool DLMiniSSvrWorkers::Pause(std::chrono::milliseconds pause)
     return !fStopped.load();
 }
 
-bool DLMiniSSvrWorkers::WaitIdle(std::chrono::milliseconds timeout)
-{
-    std::unique_lock<std::mutex> guard(fLock);
-    return fChanged.wait_for(guard, timeout, [this] { return fActive == 0; });
-}
-
-void DLMiniSSvrWorkers::Enter()
+uint64_t DLMiniSSvrWorkers::Enter(SOAP_SOCKET socket)
 {
     std::lock_guard<std::mutex> guard(fLock);
+    const uint64_t id = ++fNext;
+    fWorkers[id].socket = socket;
     ++fActive;
+    return id;
 }
 
-void DLMiniSSvrWorkers::Leave()
+void DLMiniSSvrWorkers::Launch(uint64_t id, std::function<void()> body)
+{
+    // Made under the lock, so the thread cannot leave before it is recorded.
+    std::lock_guard<std::mutex> guard(fLock);
+    fWorkers[id].thread = std::thread(std::move(body));
+}
+
+void DLMiniSSvrWorkers::Leave(uint64_t id)
 {
     std::lock_guard<std::mutex> guard(fLock);
+    auto found = fWorkers.find(id);
+    if (found != fWorkers.end()) {
+        found->second.left = true;
+        found->second.socket = SOAP_INVALID_SOCKET;  // closed by its owner next
+        if (!found->second.thread.joinable())
+            fWorkers.erase(found);  // never got a thread
+    }
     --fActive;
     fChanged.notify_all();
+}
+
+void DLMiniSSvrWorkers::Reap()
+{
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        for (auto it = fWorkers.begin(); it != fWorkers.end();) {
+            if (it->second.left && it->second.thread.joinable()) {
+                ended.push_back(std::move(it->second.thread));
+                it = fWorkers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (std::thread& thread : ended)
+        thread.join();
 }
 
 void DLMiniSSvrWorkers::Stop()
@@ -214,26 +258,46 @@ int DLMiniSSvrWorkers::Active()
     return fActive;
 }
 
+void DLMiniSSvrWorkers::Finish(std::chrono::milliseconds grace)
+{
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock<std::mutex> guard(fLock);
+        if (!fChanged.wait_for(guard, grace, [this] { return fActive == 0; })) {
+            for (auto& [id, worker] : fWorkers) {
+                if (!worker.left && soap_valid_socket(worker.socket))
+                    ::shutdown(worker.socket, SHUT_RDWR);
+            }
+        }
+        for (auto& [id, worker] : fWorkers) {
+            if (worker.thread.joinable())
+                threads.push_back(std::move(worker.thread));
+        }
+        fWorkers.clear();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 // MiniSoapThread ---------------------------------------------------------------
 
 MiniSoapThread::MiniSoapThread(DLMiniSSvrService* service, std::shared_ptr<DLMiniSSvrWorkers> workers)
-    : fService(service), fWorkers(std::move(workers))
+    : fService(service), fWorkers(std::move(workers)), fId(fWorkers->Enter(service->socket))
 {
-    fWorkers->Enter();
 }
 
 MiniSoapThread::~MiniSoapThread()
 {
+    fWorkers->Leave(fId);
     if (fService != nullptr) {
         fService->destroy();
         delete fService;  // closes the connection
     }
-    fWorkers->Leave();
 }
 
 void MiniSoapThread::Start()
 {
-    std::thread([this] { Run(); }).detach();
+    fWorkers->Launch(fId, [this] { Run(); });
 }
 
 void MiniSoapThread::Run()
@@ -291,7 +355,7 @@ void DLMiniSSvrImpl::Stop()
     // The main thread runs no more orders: wake the workers that wait for one.
     DLOrdenManager::GetInstance().Close(SCErrInternal, L"DLMiniSSvrImpl::Stop");
     if (fWorkers)
-        fWorkers->WaitIdle(kStopGrace);
+        fWorkers->Finish(kStopGrace);
 }
 
 int DLMiniSSvrImpl::GetListeningPort() const

@@ -21,6 +21,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,29 +50,48 @@ public:
     int LoginInDesignUserID(mdl__LoginInDesignUserID_Response& response) override;
 };
 
-// What the server and its workers share: the number of connections being
-// served, and the server's stop flag with a way to wake its waits. Workers
-// hold it, so it outlives a server that is deleted before they end.
+// What the server and its workers share: the connections being served with
+// their threads, and the server's stop flag with a way to wake its waits.
+// Every worker thread is joined (ended threads by the accept loop, the rest
+// when the server stops), so none outlives the server or the process.
 class DLMiniSSvrWorkers {
 public:
     explicit DLMiniSSvrWorkers(int limit);
+    ~DLMiniSSvrWorkers();
 
     // Waits until fewer than the limit are served; false once stopped.
     bool WaitForRoom();
     // Sleeps for `pause` unless stopped first; false once stopped.
     bool Pause(std::chrono::milliseconds pause);
-    // Waits until no connection is served, at most `timeout`.
-    bool WaitIdle(std::chrono::milliseconds timeout);
-    void Enter();
-    void Leave();
+    // Counts a connection on `socket` as served; answers its number.
+    uint64_t Enter(SOAP_SOCKET socket);
+    // Runs `body` on a thread of its own for connection `id`. Throws
+    // std::system_error when no thread can be made.
+    void Launch(uint64_t id, std::function<void()> body);
+    // The connection is no longer served; its socket is about to close.
+    void Leave(uint64_t id);
     void Stop();
     bool Stopped() const { return fStopped.load(); }
     int Active();
+    // Waits up to `grace` for the connections to end, then shuts down the
+    // sockets of those still served (breaking their blocking calls) and
+    // joins every thread.
+    void Finish(std::chrono::milliseconds grace);
 
 private:
+    struct Worker {
+        SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
+        std::thread thread;
+        bool left = false;
+    };
+    // Joins the threads of connections that have ended.
+    void Reap();
+
     std::mutex fLock;
     std::condition_variable fChanged;
     std::atomic<bool> fStopped{false};
+    std::map<uint64_t, Worker> fWorkers;
+    uint64_t fNext = 0;
     int fActive = 0;
     int fLimit;
 };
@@ -84,7 +106,7 @@ public:
     MiniSoapThread(const MiniSoapThread&) = delete;
     MiniSoapThread& operator=(const MiniSoapThread&) = delete;
 
-    // Starts the (detached) thread; the object then belongs to it. Throws
+    // Starts the thread; the object then belongs to it. Throws
     // std::system_error when no thread can be made: the caller still owns
     // the object.
     void Start();
@@ -94,6 +116,7 @@ private:
 
     DLMiniSSvrService* fService;
     std::shared_ptr<DLMiniSSvrWorkers> fWorkers;
+    uint64_t fId;
 };
 
 class DLMiniSSvrImpl : public DLMiniSSvrOperations {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and its tests need,
 # when any of them is missing. Runs as root (or through sudo when present).
+# `deps.sh fuzz` adds clang and its runtime libraries (libFuzzer and the
+# sanitizers), which scripts/fuzz.sh builds with.
 set -euo pipefail
 
 PACKAGES=(
@@ -17,6 +19,9 @@ PACKAGES=(
   libxcursor-dev libfontconfig-dev fonts-dejavu-core
   xvfb xauth
 )
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,6 @@
 #include "SoapAttachments.h"
 
+#include "SoapExchangeGuard.h"
 #include "TwFile.h"
 #include "TwFileUtils.h"
 #include "TwUTF8Conv.h"
@@ -84,9 +85,17 @@ std::wstring TwAttachmentFileName(const char* options, int64_t& announcedSize)
     announcedSize = 0;
     if (options == nullptr)
         return std::wstring();
+    // The runtime hands the field over with a NUL after its last byte, in a
+    // block of at least eight bytes, so the 4-byte header can be read even
+    // from a shorter field. The text must be exactly as long as the header
+    // says, with the runtime's NUL right after it: a field shorter than its
+    // header or than the length it declares names no file (reading on would
+    // take bytes that are not the peer's).
     const size_t declared = (static_cast<size_t>(static_cast<unsigned char>(options[2])) << 8) |
                             static_cast<unsigned char>(options[3]);
-    const std::string text(options + 4, strnlen(options + 4, declared));
+    if (strnlen(options + 4, declared) != declared || options[4 + declared] != '\0')
+        return std::wstring();
+    const std::string text(options + 4, declared);
     const size_t colon = text.find(':');
     if (colon != std::string::npos) {
         const std::string number = text.substr(colon + 1);
@@ -126,6 +135,8 @@ void TwAttachmentReadClose(struct soap*, void* handle) { delete static_cast<TwFi
 
 void* TwAttachmentWriteOpen(struct soap* soap, const char*, const char* type, const char* options)
 {
+    // What follows the message is attachments, bounded on their own.
+    ArdoExchangeAttachmentsBegin(soap);
     int64_t announcedSize = 0;
     const std::wstring name = TwAttachmentFileName(options, announcedSize);
     if (name.empty()) {
@@ -156,6 +167,11 @@ void* TwAttachmentWriteOpen(struct soap* soap, const char*, const char* type, co
 int TwAttachmentWrite(struct soap* soap, void* handle, const char* data, size_t length)
 {
     TwFile* file = static_cast<TwFile*>(handle);
+    SoapUserContext* context = UserContext(soap);
+    if (!ArdoExchangeTakeAttachmentBytes(soap, length)) {
+        soap_receiver_fault(soap, "Write error", "The attachments are larger than allowed");
+        return soap->error = SOAP_EOF;
+    }
     for (size_t done = 0; done < length;) {
         const size_t written = file->Write(data + done, length - done);
         if (written == 0) {
@@ -167,7 +183,7 @@ int TwAttachmentWrite(struct soap* soap, void* handle, const char* data, size_t 
         }
         done += written;
     }
-    if (SoapUserContext* context = UserContext(soap))
+    if (context != nullptr)
         context->fByteCount += length;
     return SOAP_OK;
 }

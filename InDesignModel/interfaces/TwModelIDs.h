@@ -12,6 +12,9 @@ inline constexpr PluginID kArdoModelPluginID{0xC1A00};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWPAGEDATA{0xC1A03};
+inline constexpr PMIID IID_ITWDLDATATAGTEXTATTR{0xC1A06};
+inline constexpr PMIID IID_ITWANNOTDATAPERSIST{0xC1A1E};
+inline constexpr PMIID IID_IHIDTXTOWNEDITEM{0xC1A1F};
 inline constexpr PMIID IID_ITWSPREADAUTOTAGDATAPERSIST{0xC1A25};
 inline constexpr PMIID IID_ITWDOCAUTOTAGDATAPERSIST{0xC1A26};
 inline constexpr PMIID IID_ITWPAGEAUTOTAGDATAPERSIST{0xC1A27};
@@ -20,28 +23,64 @@ inline constexpr PMIID IID_ITWTRANSDOCDATA{0xC1A29};
 inline constexpr PMIID IID_IARDOCHECKINMESSAGE{0xC1A2A};
 inline constexpr PMIID IID_IARDOENGINEIDLETASK{0xC1A2B};  // on the session
 inline constexpr PMIID IID_ITWTRANSPAGEDATA{0xC1A2C};
+inline constexpr PMIID IID_IDLDATABASEOBSERVER{0xC1A2D};
+inline constexpr PMIID IID_IDLDOCOBSERVER{0xC1A2E};  // the model's document observer, on documents
+inline constexpr PMIID IID_IARDOSPREADAUTOTAGDATA{0xC1A2F};
+inline constexpr PMIID IID_IARDOPAGEAUTOTAGDATA{0xC1A30};
 inline constexpr PMIID IID_ITWXMLSNAPSHOTINTERFACE{0xC1A31};
+inline constexpr PMIID IID_IARDOEDTSTORYOBSERVER{0xC1A32};
+inline constexpr PMIID IID_IARDOMODELUTILS{0xC1A34};
+inline constexpr PMIID IID_IARDOTAGUTILS{0xC1A35};
 inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};
+inline constexpr PMIID IID_ARDOIDCOMMANDPROTOCOL{0xC1A3B};  // a notification protocol
 inline constexpr PMIID IID_ITWTEXTMODELDATAPERSIST{0xC1A3D};
 inline constexpr PMIID IID_IARDOKILLUSERMESSAGE{0xC1A3E};
+inline constexpr PMIID IID_IARDOINSPOINTDATAATTR{0xC1A3F};
 
 // Implementations.
 inline constexpr ImplementationID kTwPageDataPersistImpl{0xC1A07};
+inline constexpr ImplementationID kTwAnnotDataPersistImpl{0xC1A61};
 inline constexpr ImplementationID kArdoAutotagDataPersistImpl{0xC1A81};
 inline constexpr ImplementationID kArdoAutotagDocDataPersistImpl{0xC1A82};
 inline constexpr ImplementationID kArdoAutotagPageDataPersistImpl{0xC1A83};
 inline constexpr ImplementationID kArdoLoginDataModelImpl{0xC1A84};
+inline constexpr ImplementationID kModelDocWchServiceProviderImpl{0xC1A86};
+inline constexpr ImplementationID kModelDocWchResponderImpl{0xC1A87};
 inline constexpr ImplementationID kTwTransDocDataImpl{0xC1A85};
 inline constexpr ImplementationID kArdoMStartupShutdownImpl{0xC1A88};
 inline constexpr ImplementationID kArdoCheckinMessageImpl{0xC1A89};
 inline constexpr ImplementationID kTwTransPageDataImpl{0xC1A8B};
+inline constexpr ImplementationID kDLDatabaseObserverImpl{0xC1A8C};
+inline constexpr ImplementationID kDLDocObserverImpl{0xC1A8D};
+inline constexpr ImplementationID kArdoSpreadAutotagDataImpl{0xC1A8E};
+inline constexpr ImplementationID kArdoPageAutotagDataImpl{0xC1A8F};
+inline constexpr ImplementationID kTwDLImgTagScriptProviderImpl{0xC1A90};
+inline constexpr ImplementationID kTwDLScriptProviderImpl{0xC1A91};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
+inline constexpr ImplementationID kArdoEdtStoryObserverImpl{0xC1A95};
+inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
+inline constexpr ImplementationID kArdoAppScriptProviderImpl{0xC1AA3};
 inline constexpr ImplementationID kArdoKillUserMessageImpl{0xC1AA4};
+inline constexpr ImplementationID kArdoMathmlScriptProviderImpl{0xC1AA5};
+inline constexpr ImplementationID kArdoDocScriptProviderImpl{0xC1AA6};
+inline constexpr ImplementationID kArdoPageScriptProviderImpl{0xC1AA7};
+inline constexpr ImplementationID kArdoInsPointDataAttrImpl{0xC1AA8};
+inline constexpr ImplementationID kArdoInsPointAttrReportImpl{0xC1AA9};
 
 // Classes.
 inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service
+inline constexpr ClassID kTwDLTagAttrBoss{0xC1A09};          // the tag text attribute
+inline constexpr ClassID kArdoInsPointAttrBoss{0xC1A5B};
+inline constexpr ClassID kHidTxtOwnedItemBoss{0xC1A47};      // the owned item of hidden text
+inline constexpr ClassID kModelDocWchResponderBoss{0xC1A86};  // the responder service
+inline constexpr ClassID kArdoModelScriptBoss{0xC1A90};       // the script providers, by object
+inline constexpr ClassID kArdoTextScriptBoss{0xC1A91};
+inline constexpr ClassID kArdoAppScriptBoss{0xC1AA3};
+inline constexpr ClassID kArdoMathScriptBoss{0xC1AA5};
+inline constexpr ClassID kArdoDocScriptBoss{0xC1AA6};
+inline constexpr ClassID kArdoPageScriptBoss{0xC1AA7};      // the insertion-point text attribute
 
 // Black-box keys.
 inline constexpr BlackBoxKey kTwDocDataKey{0xC1A00};       // document data; the old key of item data

@@ -147,6 +147,11 @@ std::unique_ptr<HostDataBase> Read(const std::string& path, std::string& error)
         error = "cannot read the file";
         return nullptr;
     }
+    return Parse(file, error);
+}
+
+std::unique_ptr<HostDataBase> Parse(const HostBytes& file, std::string& error)
+{
     if (file.size() < kHeaderSize) {
         error = file.size() >= sizeof kMagic && std::memcmp(file.data(), kMagic, sizeof kMagic) == 0
                     ? "the file is truncated (no complete header)"

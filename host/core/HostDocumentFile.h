@@ -32,4 +32,7 @@ bool Write(const HostDataBase& dataBase, const std::string& path, std::string& e
 // The database in the file; null with a message.
 std::unique_ptr<HostDataBase> Read(const std::string& path, std::string& error);
 
+// The database in the bytes of a whole file; null with a message.
+std::unique_ptr<HostDataBase> Parse(const HostBytes& file, std::string& error);
+
 }  // namespace HostDocumentFile

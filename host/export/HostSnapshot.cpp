@@ -2,6 +2,7 @@
 
 #include "ISnapshot.h"
 
+#include "HostItemRenderer.h"
 #include "HostLayoutInternal.h"
 #include "IK2ServiceRegistry.h"
 #include "ILayout.h"
@@ -98,7 +99,8 @@ ErrorCode SnapshotUtilsEx::Draw(uint32_t, int32_t, PMReal, int32_t, int32_t, voi
         return kFailure;
     fWidth = std::max(1, static_cast<int32_t>(width));
     fHeight = std::max(1, static_cast<int32_t>(height));
-    fPixels.assign(static_cast<size_t>(fWidth) * static_cast<size_t>(fHeight) * 3, 0xFF);
+    HostRenderItem(fObject, fSpreadBounds, fXScale * fResolution / 72, fYScale * fResolution / 72, fWidth, fHeight,
+                   fPixels);
     return kSuccess;
 }
 

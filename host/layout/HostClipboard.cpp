@@ -8,6 +8,7 @@
 #include "IClipboard.h"
 #include "IDocument.h"
 #include "ILayout.h"
+#include "ILinks.h"
 #include "ISession.h"
 #include "IStyles.h"
 #include "ITableModel.h"
@@ -41,6 +42,14 @@ UID CopyResolver::Resolve(UID uid)
         resolved = CopySwatch(*this, uid);
     } else if (classId == kFontFamilyBoss) {
         resolved = CopyFontFamily(*this, uid);
+    } else if (classId == kLinkResourceBoss) {
+        // The target document's resource of the same file; a scrap keeps a
+        // copy of the resource itself.
+        resolved = HostResolveLinkResource(source, uid, target);
+        if (resolved == kInvalidUID) {
+            CopyObjects(*this, {uid});
+            return copies[uid];
+        }
     } else if (classId == kDocumentLayerBoss) {
         InterfacePtr<IDocumentLayer> layer(source, uid, IID_IDOCUMENTLAYER);
         InterfacePtr<ILayerList> layers(RootRef(target), IID_ILAYERLIST);
@@ -356,6 +365,18 @@ public:
     }
 };
 
+// Paste-into replaces what a graphic frame shows.
+void ClearGraphicFrame(IDataBase* db, UID frame)
+{
+    InterfacePtr<IGraphicFrameData> data(db, frame, IID_IGRAPHICFRAMEDATA);
+    if (!data || data->GetTextContentUID() != kInvalidUID)
+        return;
+    for (UID child : Children(db, frame)) {
+        Detach(db, child);
+        DeleteTree(db, child);
+    }
+}
+
 // Copies the scrap's items below the parent, moved by the offset; the item
 // list becomes the pasted items.
 class PasteCmd final : public Command {
@@ -370,6 +391,8 @@ public:
         }
         const UIDRef parent = data->GetParent();
         IDataBase* target = parent.GetDataBase();
+        if (::GetClass(this) == kPasteIntoCmdBoss && IsOpenDocument(target))
+            ClearGraphicFrame(target, parent.GetUID());
         if (!IsOpenDocument(target) || !IsItemParent(target, parent.GetUID())) {
             Fail("the items cannot be pasted there");
             return;

@@ -456,6 +456,11 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostPdfExport(model);
     RegisterHostSnapshots(model);
     RegisterHostHyperlinks(model);
+    RegisterHostTextEdits(model);
+    RegisterHostFindChange(model);
+    RegisterHostImages(model);
+    RegisterHostLinks(model);
+    RegisterHostColorCommands(model);
 }
 
 // ---- Building ----

@@ -208,6 +208,15 @@ void RegisterHostClipboard(HostObjectModel& model);
 void RegisterHostPdfExport(HostObjectModel& model);
 void RegisterHostSnapshots(HostObjectModel& model);
 void RegisterHostHyperlinks(HostObjectModel& model);
+void RegisterHostTextEdits(HostObjectModel& model);
+void RegisterHostFindChange(HostObjectModel& model);
+void RegisterHostImages(HostObjectModel& model);
+void RegisterHostLinks(HostObjectModel& model);
+void RegisterHostColorCommands(HostObjectModel& model);
+
+// A copied link's resource in the target document (kInvalidUID when the
+// target is no document).
+UID HostResolveLinkResource(IDataBase* source, UID resource, IDataBase* target);
 void RegisterHostLayout(HostObjectModel& model);
 
 // Registers a part's classes (and add-ins) and records under the host.

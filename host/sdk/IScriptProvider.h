@@ -29,11 +29,11 @@ constexpr ScriptID MakeScriptID(const char (&code)[5])
 inline constexpr ScriptID kGetDataEvent = MakeScriptID("getd");
 inline constexpr ScriptID kSetDataEvent = MakeScriptID("setd");
 
-// A script value: nothing, a boolean, an integer, a real, a text or an
-// object.
+// A script value: nothing, a boolean, an integer, a real, a text, an
+// object, a byte stream or a list of values.
 class ScriptData {
 public:
-    enum Type { kEmpty, kBoolean, kInt32, kReal, kText, kObject };
+    enum Type { kEmpty, kBoolean, kInt32, kReal, kText, kObject, kStream, kList };
 
     ScriptData() = default;
     static ScriptData Boolean(bool value) { return ScriptData(value); }
@@ -41,6 +41,8 @@ public:
     static ScriptData Real(double value) { return ScriptData(value); }
     static ScriptData Text(const PMString& value) { return ScriptData(value); }
     static ScriptData Object(const UIDRef& value) { return ScriptData(value); }
+    static ScriptData Stream(const std::vector<uint8_t>& bytes) { return ScriptData(bytes); }
+    static ScriptData List(const std::vector<ScriptData>& items) { return ScriptData(items); }
 
     Type GetType() const { return static_cast<Type>(fValue.index()); }
     bool IsEmpty() const { return GetType() == kEmpty; }
@@ -58,6 +60,8 @@ public:
     }
     bool GetText(PMString& value) const { return Get(value); }
     bool GetObject(UIDRef& value) const { return Get(value); }
+    bool GetStream(std::vector<uint8_t>& bytes) const { return Get(bytes); }
+    bool GetList(std::vector<ScriptData>& items) const { return Get(items); }
 
 private:
     template <class T>
@@ -74,7 +78,8 @@ private:
         return true;
     }
 
-    std::variant<std::monostate, bool, int32_t, double, PMString, UIDRef> fValue;
+    std::variant<std::monostate, bool, int32_t, double, PMString, UIDRef, std::vector<uint8_t>, std::vector<ScriptData>>
+        fValue;
 };
 
 // The kinds of object a property belongs to.

@@ -4,9 +4,10 @@
 // written to, and the PNG export provider whose file-type information names
 // PNG files.
 //
-// The stand-in draws a snapshot as a white image of the snapshot's bounds:
-// (bounds width × x scale × resolution / 72) by (height × y scale ×
-// resolution / 72) pixels, at least one each way.
+// A snapshot covers the snapshot's bounds: (bounds width × x scale ×
+// resolution / 72) by (height × y scale × resolution / 72) pixels, at least
+// one each way. The stand-in draws the fills and placed graphics of the
+// object and what it holds over white.
 
 #include "HostGeometry.h"
 #include "IDFile.h"

@@ -134,7 +134,8 @@ class ITextModelCmds : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ITEXTMODELCMDS;
     virtual ICommand* InsertCmd(int32_t position, const std::wstring& text) const = 0;
-    virtual ICommand* DeleteCmd(int32_t position, int32_t length) const = 0;
+    // `flags` is the caller's; the stand-in keeps no use for it.
+    virtual ICommand* DeleteCmd(int32_t position, int32_t length, int16_t flags = 0) const = 0;
     virtual ICommand* ReplaceCmd(int32_t position, int32_t length, const std::wstring& text) const = 0;
     // Several replacements at once, applied from the last to the first
     // (each range as the text was before the command).

@@ -818,3 +818,8 @@ UID FontFamily(IDataBase* db, const PMString& name)
 }  // namespace HostLayout
 
 void RegisterHostStyles(HostObjectModel& model) { RegisterHostPart(model, Resources(), kRecords, std::size(kRecords)); }
+
+// The implementations of a swatch's name and colour, for the commands that
+// carry them as data.
+ImplementationID HostSwatchNameImplementation() { return ImplementationID(kSwatchNameImpl); }
+ImplementationID HostColorDataImplementation() { return ImplementationID(kColorDataImpl); }

@@ -629,7 +629,7 @@ public:
     {
         return Edit("Typing", [=](ITextModel* model) { return model->Insert(position, text); });
     }
-    ICommand* DeleteCmd(int32_t position, int32_t length) const override
+    ICommand* DeleteCmd(int32_t position, int32_t length, int16_t) const override
     {
         return Edit("Delete Text", [=](ITextModel* model) { return model->Delete(position, length); });
     }

@@ -43,7 +43,9 @@ ConnectionLimits ConnectionLimits::FromConfiguration()
     ConnectionLimits limits;
     limits.connectTimeout = config.GetConnectTimeout();
     limits.transferTimeout = config.GetReceiveTimeout();
-    limits.maxReplyBytes = static_cast<uint64_t>(config.GetMaxReplySize()) << 20;
+    limits.exchangeTimeout = config.GetExchangeTimeout();
+    limits.maxXmlBytes = static_cast<uint64_t>(config.GetMaxReplySize()) << 20;
+    limits.maxAttachmentBytes = static_cast<uint64_t>(config.GetMaxAttachmentSize()) << 20;
     return limits;
 }
 
@@ -54,15 +56,13 @@ DLSSvrProxyConnect::DLSSvrProxyConnect()
 }
 
 DLSSvrProxyConnect::DLSSvrProxyConnect(const std::wstring& host, int port, const ConnectionLimits& limits)
-    : ::DLSSvrProxyConnect(host, port), fMaxReplyBytes(limits.maxReplyBytes)
+    : ::DLSSvrProxyConnect(host, port, SOAP_IO_CHUNK, SOAP_IO_CHUNK, limits.maxXmlBytes),
+      fExchangeTimeout(limits.exchangeTimeout)
 {
     connect_timeout = limits.connectTimeout;
     recv_timeout = limits.transferTimeout;
     send_timeout = limits.transferTimeout;
-    // The runtime counts a reply's content as it is inflated, attachments
-    // included; the bound of the basic connection gives way to this one.
-    recv_maxlength = limits.maxReplyBytes;
-    fpreparerecv = nullptr;
+    ArdoSetMaxAttachments(this, limits.maxAttachmentBytes);
     fdimereadopen = TrackedReadOpen;
     fdimereadclose = TrackedReadClose;
 }
@@ -231,7 +231,18 @@ bool ArdoServerCall::Execute(SoapCommand& command, SoapUserContext* files, bool 
             ~UserScope() { soap.user = nullptr; }
         } userScope{connection};
         connection.user = files;
-        status = connection.ExecCommand(request, response);
+        ArdoExchange exchange(&connection, connection.GetExchangeTimeout());
+        if (exchange.MayStart()) {
+            status = connection.ExecCommand(request, response);
+        } else {
+            // Broken off or interrupted before it began: nothing is sent.
+            soap_receiver_fault(&connection, "The call was broken off", nullptr);
+            status = connection.error;
+        }
+    }
+    if (status != SOAP_OK && ArdoXmlBoundReached(&connection)) {
+        soap_receiver_fault(&connection, "The reply is larger than allowed (HOST.MaxReplySize)", nullptr);
+        status = connection.error = SOAP_LENGTH;
     }
     if (status == SOAP_OK && response.data == nullptr) {
         // A reply element without its data answers nothing: a failed exchange.

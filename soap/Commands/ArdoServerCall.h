@@ -18,6 +18,11 @@
 // The pool keeps one default connection for the life of the process; a call
 // made while it is taken (by another thread, or by an outer call of the same
 // thread) gets a connection of its own for its lifetime.
+//
+// Every exchange is bounded (SoapExchangeGuard.h): silences, the whole
+// exchange, the XML part of the reply and its files; within
+// ArdoStartupExchanges it uses the start-up limit and ends on an
+// interruption, and a thread's ArdoExchangeBreaker can break it.
 
 #include "SoapAttachments.h"
 #include "SoapConnection.h"
@@ -37,8 +42,10 @@ namespace ArdoServerAccess {
 // The limits of a connection (see ArdoClientConfig): time-outs in seconds.
 struct ConnectionLimits {
     int connectTimeout = 60;
-    int transferTimeout = 600;  // a send or a receive that stalls this long fails
-    uint64_t maxReplyBytes = uint64_t(16384) << 20;
+    int transferTimeout = 600;   // a send or a receive that stalls this long fails
+    int exchangeTimeout = 1800;  // one exchange in all
+    uint64_t maxXmlBytes = kArdoDefaultMaxXmlMessage;            // the XML part of a reply
+    uint64_t maxAttachmentBytes = uint64_t(16384) << 20;         // the files of a reply
     // The limits of the client configuration.
     static ConnectionLimits FromConfiguration();
 };
@@ -55,7 +62,7 @@ public:
 
     // Sets the header of the next request and hangs it on the context.
     void SetSessionHeader(unsigned int sessionId, unsigned int userId);
-    uint64_t GetMaxReplyBytes() const { return fMaxReplyBytes; }
+    int GetExchangeTimeout() const { return fExchangeTimeout; }
 
 private:
     friend class OutgoingFiles;
@@ -63,7 +70,7 @@ private:
     friend void TrackedReadClose(struct soap*, void*);
 
     SOAP_ENV__Header fHeader{};
-    uint64_t fMaxReplyBytes;
+    int fExchangeTimeout;
     // The files of the request being sent that the transfer has deleted.
     std::set<void*> fSettledFiles;
 };

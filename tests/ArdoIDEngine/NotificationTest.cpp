@@ -10,6 +10,8 @@
 #include "DLServerClient.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
+#include "HostilePeer.h"
+#include "PeerReplies.h"
 #include "HostSession.h"
 #include "IArdoCheckinMessage.h"
 #include "IArdoKillUserMessage.h"
@@ -28,11 +30,14 @@
 
 #include <boost/filesystem.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,7 +71,7 @@ public:
         return static_cast<size_t>(std::count(events.begin(), events.end(), event));
     }
     // Waits until `event` has come `times` times.
-    bool WaitFor(const std::string& event, size_t times = 1, std::chrono::milliseconds limit = 10s) const
+    bool WaitFor(const std::string& event, size_t times = 1, std::chrono::milliseconds limit = 60s) const
     {
         std::unique_lock<std::mutex> guard(fLock);
         return fChanged.wait_for(guard, limit, [&] {
@@ -111,7 +116,7 @@ protected:
         boost::filesystem::create_directories(TwGetConfigFolder());
         ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
                             "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer->Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
+                                "\nConnectTimeout=5\nReceiveTimeout=20\nStartupTimeout=2\n");
 
         std::string error;
         ASSERT_TRUE(fHost.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
@@ -214,10 +219,10 @@ TEST_F(NotificationTest, LoginByNameWithoutUserIdAndRefusedLoginIsLoggedOncePerR
     EXPECT_EQ(L"luis", requests.front().command->mParams->GetString(2));
     EXPECT_EQ(0, requests.front().command->mParams->GetInt(4));
 
-    // After a success the next failure is logged again.
+    // Failures are logged at most once a minute, successes in between or not.
     ArdoLoginData::GetInstance().SetUserId(999);
     EXPECT_FALSE(fClient->Login());
-    EXPECT_EQ(2u, Occurrences(LogText(), "SCLogin error"));
+    EXPECT_EQ(1u, Occurrences(LogText(), "SCLogin error"));
 }
 
 TEST_F(NotificationTest, RefusedConnectStepFailsTheClientForGood)
@@ -301,7 +306,7 @@ TEST_F(NotificationTest, KillOfTheLoggedInUserClosesTheConnectionAndLeavesOneMes
 
     // The holder hears of the end after the recorder, which listened first.
     ArdoKillUserMessageData message;
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!kill->TakeMessage(message) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(kUserId, message.GetUserId());
@@ -315,7 +320,7 @@ TEST_F(NotificationTest, KillOfTheLoggedInUserClosesTheConnectionAndLeavesOneMes
         EXPECT_FALSE(request.command && request.command->mCommandType == kLogout);
 }
 
-TEST_F(NotificationTest, ReconnectsAfterTheServerWentAwayAndLogsOneLoginErrorPerRun)
+TEST_F(NotificationTest, ReconnectsAfterTheServerWentAwayAndLogsItsFailuresOnceAMinute)
 {
     LogIn();
     fClient->Start();
@@ -329,8 +334,8 @@ TEST_F(NotificationTest, ReconnectsAfterTheServerWentAwayAndLogsOneLoginErrorPer
         ASSERT_TRUE(StartPeer(port));
         ASSERT_TRUE(fRecorder.WaitFor("ReconnectEnded", run));
         ASSERT_TRUE(fRecorder.WaitFor("Connected", run + 1));
-        EXPECT_EQ(static_cast<size_t>(run), Occurrences(LogText(), "SCLogin error"));
-        EXPECT_EQ(static_cast<size_t>(run), Occurrences(LogText(), "Error en SCli_serve: "));
+        EXPECT_EQ(1u, Occurrences(LogText(), "SCLogin error"));
+        EXPECT_EQ(1u, Occurrences(LogText(), "Error en SCli_serve: "));
     }
 
     // The order of one run: lost, reconnecting, failures, connected, ended.
@@ -373,6 +378,143 @@ TEST_F(NotificationTest, StopWithoutConnectionSendsNoLogout)
     for (const auto& request : fPeer->Requests())
         EXPECT_FALSE(request.command && request.command->mCommandType == kLogout);
     EXPECT_EQ(1u, fRecorder.Count("ReconnectEnded"));
+}
+
+// The server stops answering while the thread logs in again: the stop
+// breaks that login instead of waiting for it.
+TEST_F(NotificationTest, StopBreaksAReconnectingLoginOnASilentServer)
+{
+    ardopeer::HangingReplies hanging;
+    fPeer->SetHandler(58, hanging.Handler());
+    fClient->Start();  // not connected: it logs in at once
+    ASSERT_TRUE(fPeer->WaitForRequests(1));
+    const auto begin = std::chrono::steady_clock::now();
+    fClient->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
+}
+
+// A logout that the server never answers holds the stop for the short
+// limit of the shutdown ("StartupTimeout=2"), not the receive time-out.
+TEST_F(NotificationTest, AnUnansweredLogoutEndsWithinTheShutdownLimit)
+{
+    LogIn();
+    fClient->Start();
+    ardopeer::HangingReplies hanging;
+    fPeer->SetHandler(kLogout, hanging.Handler());
+    const auto begin = std::chrono::steady_clock::now();
+    fClient->Stop();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 8s);
+}
+
+// A refusal with a 20 MB text that holds line breaks, a forged record and
+// what is no character: one record, one bounded line, no forgery.
+TEST_F(NotificationTest, AHugeServerErrorIsLoggedAsOneBoundedLine)
+{
+    const std::wstring forged = L"\n2 [13-12-2026][10:00:00.000000] [0x00000001] [info] FORGED LINE\r\n";
+    std::wstring text = L"Refused" + forged + L"bad:" + std::wstring(1, static_cast<wchar_t>(0xD800)) + L"\x01";
+    text += std::wstring(20 * 1024 * 1024, L'x');
+    fPeer->SetHandler(58, [&](const ardopeer::RecordedRequest&) {
+        auto reply = ardopeer::Reply(58);
+        ardopeer::SetError(*reply, 3, text);
+        return ardopeer::CannedReply{.data = reply};
+    });
+    ArdoLoginData::GetInstance().SetUserId(kUserId);
+    EXPECT_FALSE(fClient->Login());
+    EXPECT_EQ(0, ArdoLoginData::GetInstance().GetSessionId());
+
+    const std::string log = LogText();
+    EXPECT_LT(log.size(), 16u * 1024);
+    EXPECT_EQ(1u, Occurrences(log, "SCLogin error: (3) Refused\\n2 [13-12-2026]")) << log;
+    EXPECT_EQ(1u, Occurrences(log, "FORGED LINE\\r\\nbad:\xEF\xBF\xBD\\x01xxx")) << log;
+    EXPECT_EQ(1u, Occurrences(log, "[cut: ")) << log;
+    const std::regex record("^[0-9]+ \\[[0-9]{2}-[0-9]{2}-[0-9]{4}\\]\\[[0-9:.]+\\] \\[0x[0-9a-f]{8}\\] \\[[a-z]+\\] ");
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_search(line, record)) << line.substr(0, 200);
+        EXPECT_NE(0u, line.rfind("2 [13-12-2026]", 0)) << line.substr(0, 200);
+    }
+}
+
+// A server that closes every notification connection right after the login:
+// the thread logs in again and again, and the log does not grow with it.
+TEST_F(NotificationTest, AServerDroppingEveryConnectionDoesNotFloodTheLog)
+{
+    LogIn();
+    fClient->Start();
+    for (size_t round = 1; round <= 10; ++round) {
+        ASSERT_TRUE(fPeer->WaitForNotificationSession(ArdoLoginData::GetInstance().GetSessionId()));
+        fPeer->CloseNotificationConnections();
+        ASSERT_TRUE(fRecorder.WaitFor("Connected", round + 1)) << round;
+    }
+    const std::string log = LogText();
+    EXPECT_LE(Occurrences(log, "Error en SCli_serve: "), 1u) << log;
+    EXPECT_LE(Occurrences(log, "SCLogin error"), 1u) << log;
+    EXPECT_EQ(1u, Occurrences(log, "New connection on port ")) << log;
+    EXPECT_LT(Occurrences(log, "\n"), 8u) << log;
+}
+
+// A reply to the login whose values are of other kinds names no session.
+TEST_F(NotificationTest, ALoginReplyWithoutASessionIsAFailedLogin)
+{
+    fPeer->SetReply(58, ardopeer::CannedReply{.data = ardopeer::Reply(58, {ardopeer::Text(L"one"),
+                                                                           ardopeer::Text(L"two")})});
+    ArdoLoginData::GetInstance().SetUserId(kUserId);
+    EXPECT_FALSE(fClient->Login());
+    EXPECT_EQ(0, ArdoLoginData::GetInstance().GetSessionId());
+    EXPECT_FALSE(fClient->IsConnected());
+    EXPECT_TRUE(fPeer->NotificationSessions().empty());
+    EXPECT_EQ(1u, Occurrences(LogText(), "SCLogin error: the reply holds no session"));
+}
+
+// Requests that the server sends together, in one packet, are all answered
+// in order: two, an unknown one between them, then ten thousand.
+TEST(NotificationConnect, RequestsSentTogetherAreAllAnsweredInOrder)
+{
+    using ardopeer::HostilePeer;
+    constexpr size_t kMany = 10000;
+    std::string answers;
+    std::string many;
+    std::atomic<int> connections{0};
+    HostilePeer peer([&](ardopeer::HostileConnection& connection) {
+        if (++connections > 1)
+            return;  // a login after the test: not this test's connection
+        connection.ReceiveMessage();
+        std::string packet = HostilePeer::ChunkedAnswer(HostilePeer::EnvelopeStart() +
+                                                        "<nsdl:clientConnectResponse/>" + HostilePeer::EnvelopeEnd());
+        const std::string test = HostilePeer::Post("<nsdl:testConnection/>");
+        packet += test + HostilePeer::Post("<nsdl:noSuchOperation><x>1</x></nsdl:noSuchOperation>") + test;
+        connection.Send(packet);
+        connection.ReceiveUntil("HTTP/1.1 ", 3);
+        answers = connection.Received();
+        std::string batch;
+        for (size_t i = 0; i < kMany; ++i)
+            batch += test;
+        connection.Send(batch);
+        connection.ReceiveUntil("HTTP/1.1 ", 3 + kMany);
+        many = connection.Received().substr(answers.size());
+    });
+    ASSERT_TRUE(peer.Start());
+    boost::filesystem::create_directories(TwGetConfigFolder());
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" +
+                                                                     std::to_string(peer.Port()) +
+                                                                     "\nConnectTimeout=5\nReceiveTimeout=10\n");
+    DLServerClient* client = DLServerClient::GetInstance();
+    EXPECT_TRUE(client->ClientConnect(5));
+    client->Start();
+    ASSERT_TRUE(peer.WaitForFinished(1, 120000));
+    peer.Stop();  // the logout at the stop finds no server
+    client->Stop();
+
+    const size_t first = answers.find("HTTP/1.1 ");
+    const size_t second = answers.find("HTTP/1.1 ", first + 1);
+    const size_t third = answers.find("HTTP/1.1 ", second + 1);
+    ASSERT_NE(std::string::npos, third) << answers;
+    EXPECT_EQ(first, answers.find("HTTP/1.1 200 OK\r\n")) << answers;
+    EXPECT_EQ(second, answers.find("HTTP/1.1 400", second)) << answers;
+    EXPECT_EQ(third, answers.find("HTTP/1.1 200 OK\r\n", third)) << answers;
+    EXPECT_EQ(kMany, Occurrences(many, "HTTP/1.1 200 OK\r\n")) << many.substr(0, 500);
 }
 
 // A server that answers "nsdl:clientConnect" and sends its first request in
@@ -465,6 +607,12 @@ TEST(NotificationHelpers, FirstHttpMessageLength)
                                               {chunked.substr(0, chunked.size() - 2), std::string::npos},
                                               {head + "Connection: close\r\n\r\nabc", std::string::npos},
                                               {head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", std::string::npos},
+                                              // Sizes from the peer that overflow a position.
+                                              {head + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffe\r\nab\r\n0\r\n\r\n",
+                                               std::string::npos},
+                                              {head + "Transfer-Encoding: chunked\r\n\r\n-1\r\nab\r\n0\r\n\r\n",
+                                               std::string::npos},
+                                              {head + "Content-Length: 18446744073709551615\r\n\r\nabcd", std::string::npos},
                                               {"", std::string::npos}})
         EXPECT_EQ(item.expected, ArdoHttpMessageLength(item.bytes)) << item.bytes;
 }

@@ -10,6 +10,7 @@
 #include "DesktopClientPeer.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
+#include "HostilePeer.h"
 #include "HostSession.h"
 #include "IArdoCheckinMessage.h"
 #include "IArdoKillUserMessage.h"
@@ -32,6 +33,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -72,11 +76,12 @@ int ThreadsNamed(const std::string& name)
     return count;
 }
 
-// Waits up to 10 s for the condition.
+// Waits up to 60 s for the condition (a loaded machine is slow to start the
+// shell under the sanitizers).
 template <class Condition>
 bool Eventually(Condition condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;
@@ -153,6 +158,24 @@ public:
         fPid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // The exit status when the shell ends within `limit` (a blocking wait on
+    // a thread of its own), else -1 and the shell is killed.
+    int WaitWithin(std::chrono::seconds limit)
+    {
+        std::promise<int> ended;
+        std::future<int> status = ended.get_future();
+        std::thread waiter([&] {
+            int raw = 0;
+            waitpid(fPid, &raw, 0);
+            ended.set_value(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
+        });
+        const bool done = status.wait_for(limit) == std::future_status::ready;
+        if (!done)
+            ::kill(fPid, SIGKILL);
+        waiter.join();
+        fPid = -1;
+        return done ? status.get() : -1;
+    }
     std::string Output() const { return ardotest::ReadFile(fOutput); }
 
 private:
@@ -184,11 +207,12 @@ protected:
 
     // The client configuration in `home`: the stand-in server and the
     // desktop client's port.
-    void Configure(const std::string& home, int desktopPort, bool engineMode = false)
+    void Configure(const std::string& home, int desktopPort, bool engineMode = false, const std::string& extra = "")
     {
         boost::filesystem::create_directories(home);
         std::string text = "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer->Port()) +
-                           "\nLocalPort2=" + std::to_string(desktopPort) + "\nConnectTimeout=5\nReceiveTimeout=20\n";
+                           "\nLocalPort2=" + std::to_string(desktopPort) + "\nConnectTimeout=5\nReceiveTimeout=20\n" +
+                           extra;
         if (engineMode)
             text += "[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=wrong\n";
         ardotest::WriteFile(home + "/ArdoClient.cfg", text);
@@ -333,6 +357,22 @@ TEST_F(InProcessStartup, DesktopClientWithoutSessionLeavesTheModelWithoutSession
     EXPECT_EQ(1, fDesktop.RequestCount());
 }
 
+// A desktop client that names no user (an id below 1) has no session.
+TEST_F(InProcessStartup, NegativeDesktopUserIdIsNoSession)
+{
+    fDesktop.SetSession({900, -5, L"ana", 1});
+    Configure(TwGetUserProfileFolder(), fDesktop.Port());
+    ExpectNoSession();
+    EXPECT_EQ(1, fDesktop.RequestCount());
+}
+
+TEST_F(InProcessStartup, DesktopUserIdZeroIsNoSession)
+{
+    fDesktop.SetSession({900, 0, L"", 1});
+    Configure(TwGetUserProfileFolder(), fDesktop.Port());
+    ExpectNoSession();
+}
+
 TEST_F(InProcessStartup, EngineModeStartsTheConnectionWhateverTheLoginAnswered)
 {
     Configure(TwGetUserProfileFolder(), fDesktop.Port(), true);
@@ -442,8 +482,58 @@ TEST_F(StartupTest, ShellReconnectsWhenTheServerComesBack)
     const std::string log = ModelLog(home.Path());
     EXPECT_EQ(1u, Occurrences(log, "Error en SCli_serve: ")) << log;
     EXPECT_EQ(1u, Occurrences(log, "SCLogin error")) << log;
-    EXPECT_EQ(2u, Occurrences(log, "New connection on port ")) << log;
+    // The connection's records come at most once a minute each: the new
+    // connection after the reconnect is held back.
+    EXPECT_EQ(1u, Occurrences(log, "New connection on port ")) << log;
     EXPECT_EQ(1u, CommandCount(kLogout));
+}
+
+// A desktop client that trickles its answer (ten gigabytes announced, a
+// byte at a time) holds the start-up; an interruption ends the call and the
+// shell shuts down at once, long before the start-up limit.
+TEST_F(StartupTest, ShellInterruptedWhileTheDesktopClientTricklesEndsWithinSeconds)
+{
+    ardopeer::HostilePeer desktop([](ardopeer::HostileConnection& connection) {
+        connection.ReceiveMessage();
+        connection.Send(ardopeer::HostilePeer::AnswerHead("Content-Length: 10737418240\r\n"));
+        connection.Drip(' ', 200);
+    });
+    ASSERT_TRUE(desktop.Start());
+    ardotest::TempDir home("shell-home");
+    Configure(home.Path(), desktop.Port(), false, "StartupTimeout=120\n");
+    Shell shell({"--serve"}, home.Path());
+    ASSERT_TRUE(desktop.WaitForAccepted(1, 60000)) << shell.Output();
+    const auto begin = std::chrono::steady_clock::now();
+    shell.Interrupt();
+    EXPECT_EQ(0, shell.WaitWithin(10s)) << shell.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    const std::string output = shell.Output();
+    EXPECT_NE(std::string::npos, output.find("ardo-host: shut down")) << output;
+    EXPECT_EQ(std::string::npos, output.find("alert:")) << output;
+    EXPECT_TRUE(desktop.WaitForFinished(1));  // the client hung up
+    EXPECT_TRUE(fPeer->Requests().empty());
+}
+
+// A server that never answers the logout holds the shutdown; a second
+// interruption ends it.
+TEST_F(StartupTest, ShellInterruptedWhileTheLogoutWaitsEndsWithinSeconds)
+{
+    ardopeer::HangingReplies hanging;
+    fPeer->SetHandler(kLogout, hanging.Handler());
+    ardotest::TempDir home("shell-home");
+    Configure(home.Path(), fDesktop.Port(), false, "StartupTimeout=120\n");
+    Shell shell({"--serve"}, home.Path());
+    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+        << shell.Output();
+    const size_t before = fPeer->Requests().size();
+    shell.Interrupt();
+    ASSERT_TRUE(fPeer->WaitForRequests(before + 1, 20000)) << shell.Output();
+    EXPECT_EQ(1u, CommandCount(kLogout));
+    const auto begin = std::chrono::steady_clock::now();
+    shell.Interrupt();
+    EXPECT_EQ(0, shell.WaitWithin(10s)) << shell.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_NE(std::string::npos, shell.Output().find("ardo-host: shut down")) << shell.Output();
 }
 
 // Crash reports --------------------------------------------------------------------------

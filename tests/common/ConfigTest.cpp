@@ -1,6 +1,8 @@
 #include "ArdoClientConfig.h"
 #include "ArdoMachineConfig.h"
 #include "TestSupport.h"
+#include "TwFileUtils.h"
+#include "TwLocalFolder.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
 
@@ -13,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -282,4 +285,44 @@ TEST(ConfigStart, MalformedFilesAreKeptAndTheDefaultsApply)
     EXPECT_NE(log.find("ArdoClient.cfg(3): duplicate section name"), std::string::npos) << log;
     EXPECT_NE(log.find("ArdoMachine.cfg(1): unmatched '['"), std::string::npos) << log;
     EXPECT_EQ(log.find("torvik7"), std::string::npos);
+}
+
+// A home folder whose name is not UTF-8 (a Latin-1 "é", byte E9): the
+// configuration files, the machine identifier and the user's repository land
+// in that very folder, as the logs do.
+TEST(ConfigStart, AHomeFolderNamedInLatin1KeepsItsBytes)
+{
+    const ardotest::TempDir parent("latin1");
+    const std::string home = parent / "caf\xE9";
+    boost::filesystem::create_directories(home);
+    const char* previous = std::getenv("HOME");
+    const std::string restore = previous != nullptr ? previous : "";
+    setenv("HOME", home.c_str(), 1);
+
+    EXPECT_TRUE(ArdoLoadConfiguration());
+    const std::wstring uid = ArdoClientConfig::GetInstance().GetAutologinUsername();
+    const std::wstring repository = TwGetLocalFolder(L"luis");
+    setenv("HOME", restore.c_str(), 1);
+
+    EXPECT_TRUE(boost::filesystem::is_regular_file(home + "/ArdoClient.cfg"));
+    EXPECT_TRUE(boost::filesystem::is_regular_file(home + "/ArdoMachine.cfg"));
+    EXPECT_NE(ardotest::ReadFile(home + "/ArdoMachine.cfg").find("UID=" + TwUTF8Conv::Narrow(uid)), std::string::npos);
+    EXPECT_TRUE(boost::filesystem::is_directory(home + "/Ardo-LOCAL/luis"));
+    EXPECT_EQ(TwWidePathToBytes(repository), home + "/Ardo-LOCAL/luis");
+    // Nothing went to the folder a Latin-1 reading would name ("café" in UTF-8).
+    EXPECT_FALSE(boost::filesystem::exists(parent / "caf\xC3\xA9"));
+}
+
+// File names that are not valid UTF-8 survive the wide text and back; valid
+// text is plain UTF-8.
+TEST(FilePaths, BytesSurviveTheWideText)
+{
+    for (const std::string bytes : {std::string("/home/caf\xE9"), std::string("/h/\xC3\xA9t\xC3"), std::string("a\xF0\x9F\x98\x80z"),
+                                    std::string("\xED\xA0\x80"), std::string("\xC0\xAF/x"), std::string("plain")}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(TwWidePathToBytes(TwBytesToWidePath(bytes)), bytes);
+    }
+    EXPECT_EQ(TwBytesToWidePath("caf\xC3\xA9"), L"caf\u00E9");
+    EXPECT_EQ(TwBytesToWidePath("caf\xE9"), std::wstring(L"caf") + static_cast<wchar_t>(0xDCE9));
+    EXPECT_EQ(TwWidePathToBytes(L"caf\u00E9"), "caf\xC3\xA9");
 }

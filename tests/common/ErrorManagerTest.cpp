@@ -328,7 +328,8 @@ TEST_F(SoapFaults, SpanishFaultText)
               L"SOAP 1.2 fallo: SOAP-ENV:Sender [sin subcódigo]\n\"[sin motivo]\"\nDetalle: [sin detalle]\n");
 }
 
-// ArdoModel shows nothing: each report is one error record in its log.
+// ArdoModel shows nothing: each report is one error record in its log, one
+// line (its line breaks written as \n).
 TEST(ErrorLog, ModelWritesOneErrorRecordPerReport)
 {
     ardotest::ScopedHome home;
@@ -337,14 +338,14 @@ TEST(ErrorLog, ModelWritesOneErrorRecordPerReport)
         std::vector<std::string> args;
         std::string record;
     } cases[] = {
-        {{"model", "report"}, "Error: SOAP connection failure\nConnection lost\n\nfirst\n\nsecond\n"},
+        {{"model", "report"}, "Error: SOAP connection failure\\nConnection lost\\n\\nfirst\\n\\nsecond\n"},
         {{"model", "soap-null"},
-         "Error: SOAP connection failure\nError: soap structure not initialized.Additional Information: \n"
+         "Error: SOAP connection failure\\nError: soap structure not initialized.Additional Information: \\n"
          "while checking out\n"},
         {{"model", "report", ardotest::RuntimeDir() + "/(ArdoModel Resources)"},
-         "Error: Error de conexión SOAP\nConnection lost\n\nfirst\n\nsecond\n"},
+         "Error: Error de conexión SOAP\\nConnection lost\\n\\nfirst\\n\\nsecond\n"},
         // ArdoUI without a way to show reports logs them rather than lose them.
-        {{"ui", "report"}, "Error: SOAP connection failure\nConnection lost\n\nfirst\n\nsecond\n"},
+        {{"ui", "report"}, "Error: SOAP connection failure\\nConnection lost\\n\\nfirst\\n\\nsecond\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{probe};

@@ -1,4 +1,5 @@
 #include "ArdoLog.h"
+#include "ArdoLogText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +119,72 @@ TEST(LogFile, AnUnusableLogFolderLeavesTheProgramRunning)
     WriteFile(home / "ArdoLogs", "a file where the folder should be");
     const auto result = RunProcess({Probe(), "ui", "message"}, {{"HOME", home.Path()}});
     EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+TEST(LogFile, ARecordIsAlwaysOneLine)
+{
+    TempDir home("home");
+    const auto result = RunProcess({Probe(), "ui", "first\nFORGED\r\n2 [01-01-2026] [info] x\x01\x7f", "last"},
+                                   {{"HOME", home.Path()}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const auto lines = Lines(ReadFile(home / "ArdoLogs/ArdoIDPlugin000001_0.log"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("] first\\nFORGED\\r\\n2 [01-01-2026] [info] x\\x01\\x7F"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("] last"), std::string::npos) << lines[1];
+}
+
+TEST(LogText, EscapesCutsAndReplaces)
+{
+    struct Case {
+        std::wstring text;
+        size_t limit;
+        std::wstring expected;
+    };
+    const Case wide[] = {
+        {L"plain \u00e9\u20ac", 100, L"plain \u00e9\u20ac"},
+        {L"a\nb\rc\td", 100, L"a\\nb\\rc\\td"},
+        {std::wstring(L"nul\0x", 5), 100, L"nul\\x00x"},
+        {L"c1\x85 ls\u2028", 100, L"c1\\x85 ls\\u2028"},
+        {std::wstring(L"lone") + static_cast<wchar_t>(0xD800) + static_cast<wchar_t>(0x110000), 100,
+         L"lone\uFFFD\uFFFD"},
+        {L"abcdef", 3, L"abc... [cut: 6 characters]"},
+    };
+    for (const Case& item : wide)
+        EXPECT_EQ(ArdoLogText(item.text, item.limit), item.expected) << item.limit;
+
+    struct Narrow {
+        std::string text;
+        std::wstring expected;
+    };
+    const Narrow narrow[] = {
+        {"caf\xc3\xa9", L"caf\u00e9"},
+        {"bad\xff\xfe end", L"bad\uFFFD\uFFFD end"},
+        {"short\xe2\x82", L"short\uFFFD\uFFFD"},
+        {"over\xc0\xaf", L"over\uFFFD\uFFFD"},          // an overlong slash
+        {"surrogate\xed\xa0\x80", L"surrogate\uFFFD\uFFFD\uFFFD"},
+        {"line\nbreak", L"line\\nbreak"},
+    };
+    for (const Narrow& item : narrow)
+        EXPECT_EQ(ArdoLogText(item.text), item.expected);
+
+    // A long narrow text keeps its head and says how long it was.
+    const std::wstring cut = ArdoLogText(std::string(20 << 20, 'x'), 10);
+    EXPECT_EQ(cut, L"xxxxxxxxxx... [cut: 20971520 bytes]");
+}
+
+TEST(LogText, LimiterLetsOneRecordAPeriodThroughWithACount)
+{
+    ArdoLogLimiter limiter(std::chrono::hours(1));
+    unsigned heldBack = 99;
+    EXPECT_TRUE(limiter.Allow(heldBack));
+    EXPECT_EQ(heldBack, 0u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(limiter.Allow(heldBack));
+
+    ArdoLogLimiter quick(std::chrono::nanoseconds(0));
+    EXPECT_TRUE(quick.Allow(heldBack));
+    EXPECT_TRUE(quick.Allow(heldBack));
+    EXPECT_EQ(heldBack, 0u);
+    EXPECT_EQ(ArdoLogHeldBack(0), L"");
+    EXPECT_EQ(ArdoLogHeldBack(5), L" (5 similar records held back)");
 }

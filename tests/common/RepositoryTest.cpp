@@ -68,8 +68,6 @@ TEST(LocalRepository, WorkingFolderAndJoining)
     const ArdoClientConfig config(W(dir.Path()));
     EXPECT_EQ(N(TwGetLocalFolderIn(config.GetLocalPath(), L"ana")), dir.Path() + "/work/ana");
     EXPECT_EQ(N(TwGetLocalFolderIn(W(dir / "work"), L"ana")), dir.Path() + "/work/ana");
-    // No login name: the working folder itself.
-    EXPECT_EQ(N(TwGetLocalFolderIn(L"", L"")), home.Path() + "/Ardo-LOCAL");
 
     // A profile folder with non-ASCII characters keeps them.
     const std::string accented = home.Path() + "/Jos\xc3\xa9";
@@ -78,24 +76,31 @@ TEST(LocalRepository, WorkingFolderAndJoining)
     EXPECT_TRUE(fs::is_directory(accented + "/Ardo-LOCAL/Mar\xc3\xad" "a"));
 }
 
-TEST(LocalRepository, OutsideNamesStayInsideTheWorkingFolder)
+TEST(LocalRepository, NamesThatAreNoPlainFolderAreRefusedAndNothingIsMade)
 {
     ardotest::TempDir dir;
     const std::wstring work = W(dir / "work");
-    const std::pair<std::wstring, std::string> cases[] = {
-        {L"../../etc", "/work/etc"},
-        {L"/abs/olute", "/work/olute"},
-        {L"..\\..\\win", "/work/win"},
-        {L"..", "/work"},
-        {L".", "/work"},
-        {L"ana/", "/work"},
-        {std::wstring(L"a\0b", 3), "/work/ab"},
+    const std::wstring refused[] = {
+        L"", L".", L"..", L"/", L"../../etc", L"/abs/olute", L"..\\..\\win", L"ana/", L"a\\b",
+        std::wstring(L"a\0b", 3), L"line\nbreak", L"tab\tbed", std::wstring(L"del\x7F"), std::wstring(L"c1\x85"),
     };
-    for (const auto& [name, expected] : cases) {
+    for (const std::wstring& name : refused) {
         SCOPED_TRACE(N(name));
-        EXPECT_EQ(N(TwGetLocalFolderIn(work, name)), dir.Path() + expected);
+        EXPECT_FALSE(TwIsRepositoryName(name));
+        try {
+            TwGetLocalFolderIn(work, name);
+            ADD_FAILURE() << "not refused";
+        } catch (const fs::filesystem_error& error) {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find("Not a valid user name")) << error.what();
+        }
     }
-    EXPECT_EQ(ardotest::ListFolder(dir.Path()), std::vector<std::string>{"work"});
+    EXPECT_TRUE(ardotest::ListFolder(dir.Path()).empty());
+    // Names with dots, spaces and letters of any script are folders.
+    for (const std::wstring& name : {std::wstring(L"ana.maria"), std::wstring(L"..ana"), std::wstring(L"J\u00f6rg M")}) {
+        SCOPED_TRACE(N(name));
+        EXPECT_TRUE(TwIsRepositoryName(name));
+        EXPECT_EQ(N(TwGetLocalFolderIn(work, name)), dir.Path() + "/work/" + N(name));
+    }
 }
 
 TEST(LocalRepository, FoldersThatCannotBeMade)

@@ -1,6 +1,7 @@
 #include "OxTestDocument.h"
 
 #include "HostLayout.h"
+#include "HostLayoutEdit.h"
 #include "IBlackBoxData.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
@@ -49,6 +50,13 @@ UIDRef OxTestDocument::AddPage()
 UIDRef OxTestDocument::AddItem()
 {
     return UIDRef(document.GetDataBase(), HostLayout::NewPageItem(document.GetDataBase(), spread.GetUID()));
+}
+
+UIDRef OxTestDocument::AddTextFrame(const std::wstring& text, const PMRect& bounds)
+{
+    IDataBase* db = document.GetDataBase();
+    const UID layer = HostLayout::GetSpreadLayer(db, spread.GetUID(), kInvalidUID);
+    return UIDRef(db, HostLayout::NewTextFrame(db, layer, bounds, 1, text));
 }
 
 std::string OxTestDocument::BlackBox(const UIDRef& object, uint32_t key) const

@@ -4,6 +4,7 @@
 // the test program itself, and a document with a page, a page item and a
 // story to keep plug-in data on.
 
+#include "HostGeometry.h"
 #include "HostSession.h"
 #include "UIDRef.h"
 
@@ -31,6 +32,8 @@ public:
     // A second page and item.
     UIDRef AddPage();
     UIDRef AddItem();
+    // A text frame on the spread's active layer holding the text.
+    UIDRef AddTextFrame(const std::wstring& text, const PMRect& bounds = PMRect(0, 0, 300, 300));
 
     // The black-box entry of an object ("" when none), and the page data.
     std::string BlackBox(const UIDRef& object, uint32_t key) const;

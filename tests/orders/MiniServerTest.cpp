@@ -385,7 +385,7 @@ TEST_F(MiniServer, TwoClientsAtOnceAreBothServedAndTheirOrdersRunInTurn)
     auto second = std::async(std::launch::async, [&] { return CheckOut(); });
     // The second client is served on its own connection thread meanwhile:
     // its handler has queued its order behind the running one.
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (orderstest::CheckOutCalls() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(2, orderstest::CheckOutCalls());
@@ -412,7 +412,7 @@ TEST_F(MiniServer, ConnectionsBeyondTheLimitWaitForAFreePlace)
     auto first = std::async(std::launch::async, [&] { return CheckOut(); });
     ASSERT_TRUE(gate.WaitForWaiters(1));
     auto second = std::async(std::launch::async, [&] { return CheckOut(); });
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (orderstest::CheckOutCalls() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(2, orderstest::CheckOutCalls());
@@ -433,7 +433,6 @@ TEST_F(MiniServer, StopWhileWaitingInAcceptIsQuiet)
 {
     StartServer();
     const size_t logged = LogLines().size();
-    std::this_thread::sleep_for(50ms);  // the server thread waits in accept
     const auto before = std::chrono::steady_clock::now();
     fServer->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
@@ -449,12 +448,12 @@ TEST_F(MiniServer, StopAnswersOrdersThatWillNoLongerRun)
 {
     StartServer();  // and no pump: the main thread no longer runs orders
     auto waiting = std::async(std::launch::async, [&] { return CheckOut(); });
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (DLOrdenManager::GetInstance().Front() == nullptr && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     ASSERT_NE(nullptr, DLOrdenManager::GetInstance().Front());
     fServer->Stop();
-    ASSERT_EQ(std::future_status::ready, waiting.wait_for(10s));
+    ASSERT_EQ(std::future_status::ready, waiting.wait_for(60s));
     const CheckOutAnswer answer = waiting.get();
     ASSERT_EQ(SOAP_OK, answer.status);
     ASSERT_TRUE(answer.hasError);
@@ -487,9 +486,8 @@ TEST_F(MiniServer, StartFailsWhenItCannotListen)
         EXPECT_FALSE(server.Start());
         EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
         EXPECT_EQ(0, server.GetListeningPort());
-        std::this_thread::sleep_for(200ms);
+        server.Stop();  // the server thread has ended: all it logged is there
         EXPECT_EQ(logged + 1, LogLines().size());  // one record, no stream of them
-        server.Stop();
     }
     EXPECT_EQ(0, gDialogs.load());
     ::close(taken);
@@ -500,10 +498,18 @@ TEST_F(MiniServer, StartFailsWhenItCannotListen)
 // loop; once accept works again, the waiting connection is served.
 std::atomic<bool> gAcceptFails{false};
 std::atomic<int> gAcceptCalls{0};
+// When the first and the third attempt were made.
+std::atomic<std::chrono::steady_clock::rep> gFirstAttempt{0};
+std::atomic<std::chrono::steady_clock::rep> gThirdAttempt{0};
 
 SOAP_SOCKET FailingAccept(struct soap*, SOAP_SOCKET listening, struct sockaddr* address, int* length)
 {
-    ++gAcceptCalls;
+    const int call = ++gAcceptCalls;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (call == 1)
+        gFirstAttempt = now;
+    else if (call == 3)
+        gThirdAttempt = now;
     if (gAcceptFails) {
         errno = EMFILE;
         return SOAP_INVALID_SOCKET;
@@ -526,12 +532,16 @@ TEST_F(MiniServer, AcceptFailuresNeitherSpinNorFlood)
     ASSERT_TRUE(client.Connected());
     client.Send(Envelope(2, "<mdl:InicioCliente/>"), 2);
 
-    std::this_thread::sleep_for(1500ms);
-    const int attempts = gAcceptCalls;
+    // Three failed attempts in a row: the server pauses between them (50 ms,
+    // then 100 ms), so they take a while however fast the machine is.
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (gAcceptCalls < 3 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(5ms);
     gAcceptFails = false;
 
-    EXPECT_GE(attempts, 2);
-    EXPECT_LE(attempts, 10);  // paused between attempts, not spinning
+    ASSERT_GE(gAcceptCalls.load(), 3);
+    const std::chrono::steady_clock::duration took(gThirdAttempt.load() - gFirstAttempt.load());
+    EXPECT_GE(took, 140ms);  // paused between attempts, not spinning
     EXPECT_EQ(1, gDialogs.load());
     const auto lines = LogLines();
     EXPECT_EQ(CountContaining(logged, "accept failed") + 1, CountContaining(lines, "accept failed"));

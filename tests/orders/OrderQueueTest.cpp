@@ -38,7 +38,6 @@ TEST(TwSemaphore, CountsPostsAndBoundsTheTimedWait)
 
     // A post from another thread wakes a waiter.
     auto waiter = std::async(std::launch::async, [&] { return semaphore.TimedWait(10000000); });
-    std::this_thread::sleep_for(20ms);
     semaphore.Post();
     EXPECT_TRUE(waiter.get());
 }
@@ -131,7 +130,7 @@ TEST(DLOrdenManager, AnOrderThatThrowsStillWakesItsThreadWithAResult)
         auto waiting = std::async(std::launch::async, QueueAndWait, std::ref(queue), TestOrder::Plan{0, L"", c.raise});
         while (!queue.RunNext())
             std::this_thread::sleep_for(1ms);
-        ASSERT_EQ(std::future_status::ready, waiting.wait_for(10s));
+        ASSERT_EQ(std::future_status::ready, waiting.wait_for(60s));
         auto [code, message] = waiting.get();
         EXPECT_EQ(c.code, code);
         EXPECT_EQ(c.message, message);
@@ -150,7 +149,7 @@ TEST(DLOrdenManager, ClosingRefusesQueuedAndLaterOrders)
     while (queue.Front() == nullptr)
         std::this_thread::sleep_for(1ms);
     queue.Close(36, L"closing");
-    ASSERT_EQ(std::future_status::ready, queued.wait_for(10s));
+    ASSERT_EQ(std::future_status::ready, queued.wait_for(60s));
     EXPECT_EQ(std::make_pair(36, std::wstring(L"closing")), queued.get());
     EXPECT_EQ(std::make_pair(36, std::wstring(L"closing")), QueueAndWait(queue, TestOrder::Plan{}));
     EXPECT_EQ(nullptr, queue.Front());

@@ -30,7 +30,13 @@ TEST(ThumbnailFolder, IsTheLoggedInUsersTempFolder)
     const std::wstring temp = DLRepositorioLocal(TwGetLocalFolder(L"ana")).GetTempPath();
     EXPECT_EQ(creator.GetSmallPath(), temp + L"/cover_small.png");
     EXPECT_TRUE(std::filesystem::exists(TwUTF8Conv::Narrow(creator.GetSmallPath())));
-    // Not the working folder's own Temp, which has no user.
-    EXPECT_NE(temp, DLRepositorioLocal(TwGetLocalFolder(L"")).GetTempPath());
     creator.DeleteThumbnails();
+
+    // Without a user name there is no repository: no thumbnails, and
+    // nothing made in the working folder.
+    login.SetUserName(L"");
+    const auto before = ardotest::ListFolder(TwUTF8Conv::Narrow(TwGetLocalFolder(L"ana")) + "/..");
+    TwThumbCreator none;
+    EXPECT_FALSE(none.CreateThumbnails(TwUTF8Conv::Wide(source)));
+    EXPECT_EQ(before, ardotest::ListFolder(TwUTF8Conv::Narrow(TwGetLocalFolder(L"ana")) + "/.."));
 }

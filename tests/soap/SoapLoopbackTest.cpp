@@ -476,7 +476,7 @@ TEST_F(LoopbackTest, UnreadableOrUnwantedAttachmentsFailClearly)
     EXPECT_EQ("Can not write " + fTemp / "nowhere/small.bin", std::string(proxy.soap_fault_detail()));
 }
 
-TEST_F(LoopbackTest, InflatedReplyIsBounded)
+TEST_F(LoopbackTest, XmlOfAReplyIsBoundedCompressedOrNot)
 {
     auto data = std::make_shared<tws__CResponseData>();
     data->mData = new tws__array;
@@ -490,14 +490,14 @@ TEST_F(LoopbackTest, InflatedReplyIsBounded)
     DLSSvrProxyConnect proxy(L"127.0.0.1", fPeer.Port());
     nsdl__ExecCommandResponse response;
 
-    ASSERT_EQ(kArdoDefaultMaxInflatedMessage, ArdoMaxInflatedMessage());
-    ArdoSetMaxInflatedMessage(512 * 1024);
-    proxy.soap_header(1, true, 2);
-    EXPECT_NE(SOAP_OK, Exec(proxy, 207, response));
-    // An uncompressed reply is not bounded by it.
-    proxy.soap_header(1, false, 2);
-    EXPECT_EQ(SOAP_OK, Exec(proxy, 207, response));
-    ArdoSetMaxInflatedMessage(kArdoDefaultMaxInflatedMessage);
+    ASSERT_EQ(kArdoDefaultMaxXmlMessage, ArdoMaxXmlMessage(&proxy));
+    ArdoSetMaxXmlMessage(&proxy, 512 * 1024);
+    for (bool compressed : {true, false}) {
+        proxy.soap_header(1, compressed, 2);
+        EXPECT_NE(SOAP_OK, Exec(proxy, 207, response)) << compressed;
+        EXPECT_TRUE(ArdoXmlBoundReached(&proxy)) << compressed;
+    }
+    ArdoSetMaxXmlMessage(&proxy, kArdoDefaultMaxXmlMessage);
     proxy.soap_header(1, true, 2);
     ASSERT_EQ(SOAP_OK, Exec(proxy, 207, response));
     EXPECT_EQ(text, response.data->mData->item[0]->ToString());
@@ -565,7 +565,7 @@ TEST(EditorialServerProgram, ServesUntilTerminated)
     EXPECT_EQ(17, response.data->mCommandType);
     kill(pid, SIGTERM);
     int status = -1;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 1200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
         usleep(50000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(output[0]);

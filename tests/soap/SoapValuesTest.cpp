@@ -237,6 +237,26 @@ TEST(SoapAttachedFile, ReceivedNameIsAPlainFileName)
     }
     int64_t size = -1;
     EXPECT_EQ(L"", TwAttachmentFileName(nullptr, size));
+
+    // A field that is shorter than its header, or whose text is not exactly
+    // the length its header declares, names no file. The runtime hands a
+    // field over with a NUL after it, in a block of at least eight bytes
+    // (the rest of the block here is not the field's).
+    const struct {
+        const char* what;
+        std::string field;
+    } malformed[] = {
+        {"one byte", std::string("A\0xyz:1\0", 8)},
+        {"three bytes", std::string("ABC\0xyz\0", 8)},
+        {"declared longer than the text", std::string("\0\0\0\x09a.pdf:1\0", 12)},
+        {"declared shorter than the text", std::string("\0\0\0\x03a.pdf:1\0", 12)},
+    };
+    for (const auto& m : malformed) {
+        SCOPED_TRACE(m.what);
+        size = -1;
+        EXPECT_EQ(L"", TwAttachmentFileName(m.field.data(), size));
+        EXPECT_EQ(0, size);
+    }
 }
 
 TEST(SoapEnvelopeClasses, RequestDefaultsAndDeepAssignment)

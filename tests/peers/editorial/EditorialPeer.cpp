@@ -15,6 +15,33 @@
 
 namespace ardopeer {
 
+struct HangingReplies::State {
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+};
+
+HangingReplies::HangingReplies() : fState(std::make_shared<State>()) {}
+
+CommandHandler HangingReplies::Handler() const
+{
+    return [state = fState](const RecordedRequest&) {
+        std::unique_lock<std::mutex> guard(state->lock);
+        state->released.wait(guard, [&] { return state->release; });
+        return CannedReply{.drop = true};
+    };
+}
+
+void HangingReplies::Release()
+{
+    {
+        std::lock_guard<std::mutex> guard(fState->lock);
+        fState->release = true;
+    }
+    fState->released.notify_all();
+}
+
+
 namespace {
 
 constexpr size_t kMaxRecordedMessage = 1 << 20;
@@ -122,7 +149,11 @@ std::wstring FileName(const std::wstring& path)
 // The service of one connection (and the listener it is copied from).
 class PeerService : public DLSSvrService {
 public:
-    explicit PeerService(EditorialPeer& peer) : DLSSvrService(SOAP_IO_DEFAULT, SOAP_IO_CHUNK), fPeer(peer) {}
+    // Connections stay open between requests when the client asks so.
+    explicit PeerService(EditorialPeer& peer)
+        : DLSSvrService(SOAP_IO_DEFAULT | SOAP_IO_KEEPALIVE, SOAP_IO_CHUNK | SOAP_IO_KEEPALIVE), fPeer(peer)
+    {
+    }
     PeerService(const PeerService& other) : DLSSvrService(static_cast<const struct soap&>(other)), fPeer(other.fPeer) {}
 
     DLSSvrService* copy() override { return new (std::nothrow) PeerService(*this); }
@@ -342,6 +373,7 @@ void EditorialPeer::AcceptLoop()
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
+        ++fAccepted;
         DLSSvrService* service = listener->copy();
         listener->socket = SOAP_INVALID_SOCKET;  // the copy owns the connection
         if (service == nullptr)
@@ -636,6 +668,28 @@ void EditorialPeer::ClearRequests()
 {
     std::lock_guard<std::mutex> guard(fLock);
     fRequests.clear();
+}
+
+size_t EditorialPeer::CountRequests(int commandType) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return static_cast<size_t>(std::count_if(fRequests.begin(), fRequests.end(), [&](const RecordedRequest& request) {
+        return request.command && request.command->mCommandType == commandType;
+    }));
+}
+
+size_t EditorialPeer::CountRequests(int commandType, int slot0) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return static_cast<size_t>(std::count_if(fRequests.begin(), fRequests.end(), [&](const RecordedRequest& request) {
+        if (!request.command || request.command->mCommandType != commandType)
+            return false;
+        const tws__array* params = request.command->mParams;
+        const auto* first = params != nullptr && params->__sizeitem > 0
+                                ? dynamic_cast<const xsd__int_*>(params->item[0])
+                                : nullptr;
+        return first != nullptr && first->__item == slot0;
+    }));
 }
 
 bool EditorialPeer::WaitForRequests(size_t count, int timeoutMs) const

@@ -90,6 +90,23 @@ struct RecordedRequest {
 
 using CommandHandler = std::function<CannedReply(const RecordedRequest& request)>;
 
+// A server that hangs: its handler keeps every request unanswered until
+// Release (or the end of this object), then drops the connection.
+class HangingReplies {
+public:
+    HangingReplies();
+    ~HangingReplies() { Release(); }
+    HangingReplies(const HangingReplies&) = delete;
+    HangingReplies& operator=(const HangingReplies&) = delete;
+
+    CommandHandler Handler() const;
+    void Release();
+
+private:
+    struct State;
+    std::shared_ptr<State> fState;
+};
+
 // What came of a request the peer sent over a notification connection.
 struct NotifyResult {
     int status = 0;     // the SOAP status of the exchange: 0 answered, else the runtime's error
@@ -122,6 +139,12 @@ public:
     // The requests received so far, in order of arrival.
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // How many commands of that code arrived so far; with `slot0`, only
+    // those whose parameter slot 0 held that int.
+    size_t CountRequests(int commandType) const;
+    size_t CountRequests(int commandType, int slot0) const;
+    // How many connections the peer has accepted since it started.
+    int AcceptedConnections() const { return fAccepted; }
     // Waits until `count` requests have been recorded (false on time-out).
     bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
 
@@ -170,6 +193,7 @@ private:
     int fPort = 0;
     std::thread fAcceptThread;
     std::atomic<bool> fStopping{false};
+    std::atomic<int> fAccepted{0};
 
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;

@@ -125,6 +125,69 @@ PeerFile Send(const fs::path& file, const std::wstring& name, std::vector<int> p
     return sent;
 }
 
+std::vector<std::string> SplitOn(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// A field of a configuration-list record (see EditorialStore.h), made on
+// the heap; throws std::invalid_argument for one it cannot read.
+xsd__anyType* MakeField(const std::string& field)
+{
+    if (field.size() < 2 || field[1] != ':')
+        throw std::invalid_argument(field);
+    const std::string value = field.substr(2);
+    switch (field[0]) {
+    case 'i':
+        return Int(ToInt(value));
+    case 'b':
+        return Bool(ToInt(value) != 0);
+    case 's':
+        return Text(TwUTF8Conv::Wide(value));
+    case 'e':
+        return Empty();
+    case 'n': {
+        auto* list = new tws__array;
+        if (!value.empty())
+            for (const std::string& number : SplitOn(value, ','))
+                Append(*list, Int(ToInt(number)));
+        return list;
+    }
+    case 'r': {
+        auto* list = new tws__array;
+        if (!value.empty()) {
+            for (const std::string& record : SplitOn(value, ';')) {
+                auto* fields = new tws__array;
+                for (const std::string& nested : SplitOn(record, ','))
+                    Append(*fields, MakeField(nested));
+                Append(*list, fields);
+            }
+        }
+        return list;
+    }
+    default:
+        throw std::invalid_argument(field);
+    }
+}
+
+void CheckField(const std::string& field) { delete MakeField(field); }
+
+tws__array* MakeRecord(const std::vector<std::string>& fields)
+{
+    auto* record = new tws__array;
+    for (const std::string& field : fields)
+        Append(*record, MakeField(field));
+    return record;
+}
+
 }  // namespace
 
 EditorialStore::EditorialStore(const fs::path& fixtureFolder, const fs::path& workFolder) : fWork(workFolder)
@@ -153,6 +216,25 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
         const std::vector<std::string> f = Split(line);
         try {
             const std::string& kind = f.at(0);
+            if (kind == "list" || kind == "item" || kind == "int" || kind == "refuse") {
+                const int code = ToInt(f.at(1));
+                ListAnswer& answer = fLists[{code, f.at(2) == "*" ? kAnyKey : ToInt(f.at(2))}];
+                const std::vector<std::string> fields(f.begin() + 3, f.end());
+                if (kind == "list" || kind == "item")
+                    for (const std::string& field : fields)
+                        CheckField(field);
+                if (kind == "list")
+                    answer.list.push_back(fields);
+                else if (kind == "item")
+                    answer.items.push_back(fields);
+                else if (kind == "int")
+                    answer.ints[ToInt(fields.at(0))] = ToInt(fields.at(1));
+                else {
+                    answer.refusal = ToInt(fields.at(0));
+                    answer.refusalText = TwUTF8Conv::Wide(fields.at(1));
+                }
+                continue;
+            }
             const int id = ToInt(f.at(1));
             if (kind == "publication") {
                 fPublications[id] = TwUTF8Conv::Wide(f.at(2));
@@ -244,6 +326,14 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kCheckinDocStyles, &EditorialStore::CheckinDocStyles},
         {kDownloadDocStyles, &EditorialStore::DownloadDocStyles},
     };
+    std::set<int> listCodes;
+    for (const auto& [key, answer] : fLists)
+        listCodes.insert(key.first);
+    for (int code : listCodes)
+        peer.SetHandler(code, [this](const RecordedRequest& request) {
+            std::lock_guard<std::mutex> guard(fLock);
+            return ConfigurationList(request);
+        });
     for (const auto& [code, handler] : handlers)
         peer.SetHandler(code, [this, handler](const RecordedRequest& request) {
             std::lock_guard<std::mutex> guard(fLock);
@@ -957,6 +1047,48 @@ bool EditorialStore::LibraryExists(int libraryId) const
 {
     std::lock_guard<std::mutex> guard(fLock);
     return fLibraries.count(libraryId) != 0;
+}
+
+
+// Configuration lists --------------------------------------------------------------------
+
+CannedReply EditorialStore::ConfigurationList(const RecordedRequest& request)
+{
+    const int code = request.command ? request.command->mCommandType : 0;
+    const tws__array* params = Params(request);
+    auto answer = fLists.end();
+    if (params->__sizeitem > 0)
+        answer = fLists.find({code, params->GetInt(0)});
+    if (answer == fLists.end())
+        answer = fLists.find({code, kAnyKey});
+    auto reply = Reply(code);
+    reply->mData = new tws__array;
+    if (answer == fLists.end()) {
+        Append(*reply->mData, new tws__array);  // an empty list
+        return CannedReply{reply};
+    }
+    if (answer->second.refusal != 0)
+        return Refuse(code, answer->second.refusal, answer->second.refusalText);
+    if (!answer->second.items.empty()) {
+        for (const auto& fields : answer->second.items)
+            Append(*reply->mData, MakeRecord(fields));
+    } else {
+        auto* list = new tws__array;
+        for (const auto& fields : answer->second.list)
+            Append(*list, MakeRecord(fields));
+        Append(*reply->mData, list);
+    }
+    for (const auto& [position, value] : answer->second.ints) {
+        while (reply->mData->__sizeitem < position)
+            Append(*reply->mData, Empty());
+        if (reply->mData->__sizeitem == position)
+            Append(*reply->mData, Int(value));
+        else {
+            delete *reply->mData->GetItemSlot(position);
+            *reply->mData->GetItemSlot(position) = Int(value);
+        }
+    }
+    return CannedReply{reply};
 }
 
 }  // namespace ardopeer

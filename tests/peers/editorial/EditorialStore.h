@@ -29,6 +29,12 @@
 //   version, kept checked out on request, or an undone check-out (137), and
 //   download without a check-out (140).
 //
+// - configuration lists (the CEs and their workflow lists, users, entity
+//   types, schemas and the other lists the clients cache): each command
+//   answers the records that store.txt lists for its code and for the int
+//   in its parameter slot 0 (a key the store does not know answers an empty
+//   list), or the refusal store.txt gives.
+//
 // A file sent back takes the attached-file field of its record where the
 // reply has one (libraries, binaries, the latest document), else it follows
 // the reply's other results in "mData".
@@ -43,6 +49,16 @@
 //   entity|id|page id|name
 //   binary|id|name|fixture file|fixture thumbnail (may be empty)
 //   library|id|name|fixture file
+// and the answers of the configuration lists, by command code and key (the
+// int of parameter slot 0; '*' for any):
+//   list|code|key|field|field...   a record of the list at result position 0
+//   item|code|key|field|field...   a record that is a result item itself
+//   int|code|key|position|value    an int at that result position
+//   refuse|code|key|error|message  the command fails with that error
+// A field is "i:" and an int, "b:" and 0 or 1, "s:" and a text, "e:" for an
+// empty field, "n:" and ints separated by ',' (a list of ints), or "r:" and
+// records separated by ';' whose fields (written the same way, without ',' and
+// ';') are separated by ',' (a list of records).
 
 #include "EditorialPeer.h"
 
@@ -126,6 +142,16 @@ private:
         std::wstring name;
         std::filesystem::path file;
     };
+    // The answer of a configuration-list command for one key.
+    struct ListAnswer {
+        std::vector<std::vector<std::string>> list;
+        std::vector<std::vector<std::string>> items;
+        std::map<int, int> ints;
+        int refusal = 0;
+        std::wstring refusalText;
+    };
+    static constexpr int kAnyKey = -2147483647 - 1;
+
     struct Upload {
         std::string kind;
         std::filesystem::path file;
@@ -169,6 +195,7 @@ private:
     CannedReply CheckoutDocStyles(const RecordedRequest& request);
     CannedReply CheckinDocStyles(const RecordedRequest& request);
     CannedReply DownloadDocStyles(const RecordedRequest& request);
+    CannedReply ConfigurationList(const RecordedRequest& request);
 
     std::filesystem::path fWork;
     std::filesystem::path fUploads;
@@ -180,6 +207,7 @@ private:
     std::map<int, Entity> fEntities;
     std::map<int, Binary> fBinaries;
     std::map<int, Library> fLibraries;
+    std::map<std::pair<int, int>, ListAnswer> fLists;  // by (command code, key)
     std::map<int, std::vector<Upload>> fUploadsByUser;
     std::map<int, std::vector<StagedBinary>> fTransactions;
     int fNextTransaction = 9001;

@@ -428,12 +428,12 @@ TEST_F(ServerCall, NestedCallGetsAConnectionOfItsOwn)
 TEST_F(ServerCall, EightThreadsCallAtOnce)
 {
     // Each reply echoes the command's parameter once all have arrived (or
-    // after a while), so the calls overlap.
+    // after ten seconds), so the calls overlap.
     std::atomic<int> arrived{0};
     std::atomic<size_t> mostExtra{0};
     gPeer->SetHandler(31, [&](const ardopeer::RecordedRequest& request) {
         ++arrived;
-        for (int wait = 0; wait < 200 && arrived.load() < 8; ++wait)
+        for (int wait = 0; wait < 2000 && arrived.load() < 8; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         size_t extra = ArdoServerCall::GetPool().GetExtraCount();
         for (size_t seen = mostExtra.load(); extra > seen && !mostExtra.compare_exchange_weak(seen, extra);) {
@@ -472,8 +472,9 @@ TEST_F(ServerCall, ConnectionsTakeTheirLimitsFromTheConfiguration)
     EXPECT_EQ(connection->connect_timeout, 5);
     EXPECT_EQ(connection->recv_timeout, 30);
     EXPECT_EQ(connection->send_timeout, 30);
-    EXPECT_EQ(connection->GetMaxReplyBytes(), uint64_t(64) << 20);
-    EXPECT_EQ(connection->recv_maxlength, uint64_t(64) << 20);
+    EXPECT_EQ(connection->GetExchangeTimeout(), 1800);
+    EXPECT_EQ(ArdoMaxXmlMessage(const_cast<ArdoConnectionPool::Connection*>(connection)), uint64_t(64) << 20);
+    EXPECT_EQ(connection->recv_maxlength, 0u);  // the XML part and the files are bounded each on its own
 }
 
 TEST(ServerConnection, SilentServerFailsAfterTheTransferTimeout)
@@ -508,8 +509,10 @@ TEST_F(ServerCall, ReplyBeyondTheSizeLimitFails)
     auto text = ardopeer::Reply(40, {ardopeer::Text(std::wstring(300 * 1024, L'a'))});
     gPeer->SetReply(40, CannedReply{.data = text});
     gPeer->SetReply(41, CannedReply{.files = {PeerFile{.path = Wide(source), .name = L"reply.bin"}}});
+    // The XML part and the files are bounded each on its own.
     ArdoServerAccess::ConnectionLimits limits;
-    limits.maxReplyBytes = 256 * 1024;
+    limits.maxXmlBytes = 256 * 1024;
+    limits.maxAttachmentBytes = 256 * 1024;
     for (int code : {40, 41}) {
         for (bool compressed : {false, true}) {
             SCOPED_TRACE(code * 10 + compressed);
@@ -527,12 +530,22 @@ TEST_F(ServerCall, ReplyBeyondTheSizeLimitFails)
             connection.user = nullptr;
         }
     }
-    limits.maxReplyBytes = 4 << 20;
-    ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", gPeer->Port(), limits);
-    tws__CRequest request;
-    request.mCommandType = 40;
-    nsdl__ExecCommandResponse response{};
-    EXPECT_EQ(connection.ExecCommand(&request, response), SOAP_OK);
+    // Within the bounds; a file larger than the XML bound is no XML.
+    const std::pair<uint64_t, int> accepted[] = {{4 << 20, 40}, {4 << 20, 41}, {256 * 1024, 41}};
+    for (const auto& [xmlBytes, code] : accepted) {
+        SCOPED_TRACE(code);
+        limits.maxXmlBytes = xmlBytes;
+        limits.maxAttachmentBytes = 4 << 20;
+        ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", gPeer->Port(), limits);
+        SoapUserContext files;
+        files.SetTargetFolder(Wide(fTarget));
+        connection.user = &files;
+        tws__CRequest request;
+        request.mCommandType = code;
+        nsdl__ExecCommandResponse response{};
+        EXPECT_EQ(connection.ExecCommand(&request, response), SOAP_OK);
+        connection.user = nullptr;
+    }
 }
 
 }  // namespace

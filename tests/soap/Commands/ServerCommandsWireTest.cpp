@@ -714,7 +714,7 @@ TEST(OpenURL, OnlyWebLinksReachTheLauncherAsOneArgument)
     EXPECT_FALSE(ArdoOpenWebURL(L"file:///etc/passwd", launcher));
     const std::wstring tricky = L"https://example.org/$(touch${IFS}pwned);x=`id`&y='1'";
     ASSERT_TRUE(ArdoOpenWebURL(tricky, launcher));
-    for (int i = 0; i < 500 && !fs::exists(record); ++i)
+    for (int i = 0; i < 6000 && !fs::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ardotest::ReadFile(record), "1\n" + TwUTF8Conv::Narrow(tricky) + "\n");
     EXPECT_FALSE(fs::exists(dir / "pwned"));

@@ -1,5 +1,7 @@
 #include "ArdoLog.h"
+#include "ArdoLoginData.h"
 #include "DLRepositorioLocal.h"
+#include "SessionTestSupport.h"
 #include "TestSupport.h"
 #include "TwLocalFolder.h"
 #include "TwThumbCreator.h"
@@ -18,8 +20,8 @@ namespace {
 
 std::wstring W(const std::string& text) { return TwUTF8Conv::Wide(text); }
 
-// The repository's "Temp" folder of this test's (session-less) user.
-std::string TempFolder() { return TwUTF8Conv::Narrow(DLRepositorioLocal(TwGetLocalFolder(L"")).GetTempPath()); }
+// The repository's "Temp" folder of the session's user.
+std::string TempFolder() { return TwUTF8Conv::Narrow(DLRepositorioLocal(TwGetLocalFolder(L"ana")).GetTempPath()); }
 
 void MakeImage(const std::string& path, unsigned width, unsigned height)
 {
@@ -51,9 +53,21 @@ int LogRecords(const std::string& level)
     return count;
 }
 
+// Thumbnails go into the repository of the session's user, "ana".
+class ThumbCreatorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ArdoLoginData::GetInstance().Connect();
+        ArdoLoginData::GetInstance().SetUserName(L"ana");
+    }
+
+    sessiontest::ModelSession fSession;
+};
+
 }  // namespace
 
-TEST(ThumbCreator, FitsTheImageIntoBothSizes)
+TEST_F(ThumbCreatorTest, FitsTheImageIntoBothSizes)
 {
     struct Case {
         const char* file;
@@ -97,7 +111,7 @@ TEST(ThumbCreator, FitsTheImageIntoBothSizes)
     EXPECT_EQ(LogRecords("error"), 0);
 }
 
-TEST(ThumbCreator, AMissingOrDamagedImageGivesFalse)
+TEST_F(ThumbCreatorTest, AMissingOrDamagedImageGivesFalse)
 {
     ardotest::TempDir dir("thumbs");
     TwThumbCreator missing;
@@ -118,7 +132,7 @@ TEST(ThumbCreator, AMissingOrDamagedImageGivesFalse)
     EXPECT_EQ(ardotest::ListFolder(TempFolder()), before);
 }
 
-TEST(ThumbCreator, AnImageReadWithAWarningStillGivesThumbnails)
+TEST_F(ThumbCreatorTest, AnImageReadWithAWarningStillGivesThumbnails)
 {
     ardotest::TempDir dir("thumbs");
     const std::string full = dir / "full.jpg";

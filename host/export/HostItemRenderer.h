@@ -1,0 +1,14 @@
+#pragma once
+
+// Draws a page item and what it holds into RGB pixels (white background):
+// `area` (spread coordinates) mapped onto width × height pixels at the
+// scales (pixels per point).
+
+#include "HostGeometry.h"
+#include "UIDRef.h"
+
+#include <cstdint>
+#include <vector>
+
+void HostRenderItem(const UIDRef& object, const PMRect& area, double xScale, double yScale, int32_t width,
+                    int32_t height, std::vector<uint8_t>& pixels);

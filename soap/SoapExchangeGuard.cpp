@@ -1,0 +1,379 @@
+#include "SoapExchangeGuard.h"
+
+#include <stdsoap2.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <chrono>
+#include <new>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPluginId = "ardo-exchange-guard";
+// How often a waiting exchange looks at its deadline, breaker and the
+// process's interruptions.
+constexpr auto kSlice = std::chrono::milliseconds(100);
+
+std::atomic<unsigned> gInterrupts{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
+
+thread_local const ArdoExchangeBreaker* tBreaker = nullptr;
+thread_local bool tStartupActive = false;
+thread_local int tStartupSeconds = 0;
+thread_local unsigned tStartupInterrupts = 0;
+
+struct GuardState {
+    // The runtime's own socket functions, for a context without a socket.
+    size_t (*recv)(struct soap*, char*, size_t) = nullptr;
+    int (*send)(struct soap*, const char*, size_t) = nullptr;
+
+    uint64_t maxXml = kArdoDefaultMaxXmlMessage;
+    uint64_t maxAttachments = UINT64_MAX;
+    uint64_t attachmentBytes = 0;
+    bool inAttachments = false;
+    ULONG64 lastCount = 0;
+
+    // The exchange in progress (owned by its thread; only the breaker's flag
+    // is written by others).
+    bool armed = false;
+    Clock::time_point deadline = Clock::time_point::max();
+    const ArdoExchangeBreaker* breaker = nullptr;
+    bool interruptible = false;
+    unsigned interruptsAtStart = 0;
+    bool cut = false;
+};
+
+GuardState* State(struct soap* soap)
+{
+    return static_cast<GuardState*>(soap_lookup_plugin(soap, kPluginId));
+}
+
+// Why the exchange must end now; null while it may go on.
+const char* CutReason(const GuardState& state)
+{
+    if (state.breaker != nullptr && state.breaker->IsBroken())
+        return "broken off";
+    if (state.interruptible && gInterrupts.load() != state.interruptsAtStart)
+        return "interrupted";
+    if (state.armed && Clock::now() >= state.deadline)
+        return "over its time limit";
+    return nullptr;
+}
+
+int CutErrno(const GuardState& state)
+{
+    if (state.breaker != nullptr && state.breaker->IsBroken())
+        return ECANCELED;
+    if (state.interruptible && gInterrupts.load() != state.interruptsAtStart)
+        return EINTR;
+    return ETIMEDOUT;
+}
+
+Clock::time_point SilenceEnd(int timeout)
+{
+    if (timeout > 0)
+        return Clock::now() + std::chrono::seconds(timeout);
+    if (timeout < 0)
+        return Clock::now() + std::chrono::microseconds(-static_cast<long long>(timeout));
+    return Clock::time_point::max();
+}
+
+enum class Wait { kReady, kSilent, kCut, kFailed };
+
+// Waits until the socket is ready for `events`, within the silence limit,
+// the exchange's deadline, its breaker and the interruptions.
+Wait WaitFor(struct soap* soap, GuardState& state, short events, int silence)
+{
+    const Clock::time_point silenceEnd = SilenceEnd(silence);
+    const bool sliced = state.armed || state.breaker != nullptr || state.interruptible;
+    for (;;) {
+        if (CutReason(state) != nullptr) {
+            state.cut = true;
+            soap->errnum = CutErrno(state);
+            return Wait::kCut;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= silenceEnd) {
+            soap->errnum = 0;
+            return Wait::kSilent;
+        }
+        Clock::time_point until = silenceEnd;
+        if (sliced)
+            until = std::min({until, state.deadline, now + kSlice});
+        int milliseconds = -1;
+        if (until != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+            milliseconds = static_cast<int>(std::clamp<long long>(left, 1, 1 << 30));
+        }
+        pollfd descriptor{soap->socket, events, 0};
+        const int ready = ::poll(&descriptor, 1, milliseconds);
+        if (ready > 0)
+            return Wait::kReady;  // errors and hang-ups are reported by the read or the send
+        if (ready < 0 && errno != EINTR) {
+            soap->errnum = errno;
+            return Wait::kFailed;
+        }
+    }
+}
+
+size_t GuardedRecv(struct soap* soap, char* buffer, size_t length)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr)
+        return 0;
+    if (!soap_valid_socket(soap->socket) || soap->is != nullptr)
+        return state->recv(soap, buffer, length);
+    for (;;) {
+        if (WaitFor(soap, *state, POLLIN, soap->recv_timeout) != Wait::kReady)
+            return 0;
+        const ssize_t count = ::recv(soap->socket, buffer, length, MSG_DONTWAIT);
+        if (count >= 0)
+            return static_cast<size_t>(count);
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            soap->errnum = errno;
+            return 0;
+        }
+    }
+}
+
+int GuardedSend(struct soap* soap, const char* data, size_t length)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr)
+        return SOAP_EOF;
+    if (!soap_valid_socket(soap->socket) || soap->os != nullptr)
+        return state->send(soap, data, length);
+    while (length > 0) {
+        if (WaitFor(soap, *state, POLLOUT, soap->send_timeout) != Wait::kReady)
+            return SOAP_EOF;
+        const ssize_t count = ::send(soap->socket, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (count >= 0) {
+            data += count;
+            length -= static_cast<size_t>(count);
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            soap->errnum = errno;
+            return SOAP_EOF;
+        }
+    }
+    return SOAP_OK;
+}
+
+// The runtime checks its length limit after every block it inflates or
+// reads, where the block callback only sees what comes off the socket (a
+// compressed block may inflate a thousandfold): the XML bound is that limit
+// until the attachments begin.
+void BoundXmlPart(struct soap* soap, GuardState& state)
+{
+    state.inAttachments = false;
+    state.attachmentBytes = 0;
+    state.lastCount = 0;
+    // No text of the message can be longer than its XML part; the runtime
+    // stops a longer one while it reads it.
+    soap->maxlength = static_cast<long>(std::min<uint64_t>(state.maxXml, LONG_MAX));
+}
+
+// Called with every block of received content (inflated, for a compressed
+// message); the context's count is what the message has delivered so far.
+int BoundXml(struct soap* soap, const char*, size_t)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr)
+        return SOAP_OK;
+    if (soap->count < state->lastCount)  // a new message
+        BoundXmlPart(soap, *state);
+    state->lastCount = soap->count;
+    if (state->inAttachments)
+        return SOAP_OK;
+    // Depending on the path, the count holds this block already or not yet:
+    // at worst one block more is read before the bound holds.
+    if (static_cast<uint64_t>(soap->count) > state->maxXml)
+        return SOAP_LENGTH;
+    return SOAP_OK;
+}
+
+int NewMessage(struct soap* soap)
+{
+    if (GuardState* state = State(soap))
+        BoundXmlPart(soap, *state);
+    return SOAP_OK;
+}
+
+int CopyState(struct soap*, struct soap_plugin* target, struct soap_plugin* source)
+{
+    const auto* from = static_cast<const GuardState*>(source->data);
+    auto* copy = new (std::nothrow) GuardState;
+    if (copy == nullptr)
+        return SOAP_EOM;
+    copy->recv = from->recv;
+    copy->send = from->send;
+    copy->maxXml = from->maxXml;
+    copy->maxAttachments = from->maxAttachments;
+    target->data = copy;
+    return SOAP_OK;
+}
+
+void DeleteState(struct soap*, struct soap_plugin* plugin) { delete static_cast<GuardState*>(plugin->data); }
+
+int CreateState(struct soap* soap, struct soap_plugin* plugin, void*)
+{
+    auto* state = new (std::nothrow) GuardState;
+    if (state == nullptr)
+        return SOAP_EOM;
+    state->recv = soap->frecv;
+    state->send = soap->fsend;
+    plugin->id = kPluginId;
+    plugin->data = state;
+    plugin->fcopy = CopyState;
+    plugin->fdelete = DeleteState;
+    return SOAP_OK;
+}
+
+}  // namespace
+
+void ArdoGuardExchanges(struct soap* soap)
+{
+    if (State(soap) == nullptr && soap_register_plugin(soap, CreateState) != SOAP_OK)
+        return;
+    soap->frecv = GuardedRecv;
+    soap->fsend = GuardedSend;
+    soap->fpreparerecv = BoundXml;
+    soap->fprepareinitrecv = NewMessage;
+    soap->transfer_timeout = 0;  // the guard's deadline instead
+    soap->recv_maxlength = 0;    // the XML part and the attachments are bounded each on its own
+    if (GuardState* state = State(soap))
+        BoundXmlPart(soap, *state);
+}
+
+void ArdoSetMaxXmlMessage(struct soap* soap, uint64_t bytes)
+{
+    if (GuardState* state = State(soap)) {
+        state->maxXml = bytes;
+        if (!state->inAttachments)
+            BoundXmlPart(soap, *state);
+    }
+}
+
+bool ArdoXmlBoundReached(struct soap* soap)
+{
+    const GuardState* state = State(soap);
+    return state != nullptr && !state->inAttachments && static_cast<uint64_t>(soap->count) > state->maxXml;
+}
+
+uint64_t ArdoMaxXmlMessage(struct soap* soap)
+{
+    const GuardState* state = State(soap);
+    return state != nullptr ? state->maxXml : 0;
+}
+
+void ArdoSetMaxAttachments(struct soap* soap, uint64_t bytes)
+{
+    if (GuardState* state = State(soap))
+        state->maxAttachments = bytes;
+}
+
+void ArdoExchangeAttachmentsBegin(struct soap* soap)
+{
+    if (GuardState* state = State(soap)) {
+        state->inAttachments = true;
+    }
+}
+
+bool ArdoExchangeTakeAttachmentBytes(struct soap* soap, size_t length)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr)
+        return true;
+    if (length > state->maxAttachments - std::min(state->attachmentBytes, state->maxAttachments))
+        return false;
+    state->attachmentBytes += length;
+    return true;
+}
+
+bool ArdoExchangeWasCut(struct soap* soap)
+{
+    const GuardState* state = State(soap);
+    return state != nullptr && state->cut;
+}
+
+ArdoExchangeBreaker::Scope::Scope(const ArdoExchangeBreaker& breaker) : fPrevious(tBreaker) { tBreaker = &breaker; }
+
+ArdoExchangeBreaker::Scope::~Scope() { tBreaker = fPrevious; }
+
+void ArdoInterruptExchanges() { gInterrupts.fetch_add(1); }
+
+ArdoStartupExchanges::ArdoStartupExchanges(int seconds)
+    : fPreviousSeconds(tStartupSeconds), fPreviousInterrupts(tStartupInterrupts), fPreviousActive(tStartupActive)
+{
+    // A nested scope keeps the interruptions of the outer one.
+    if (!tStartupActive)
+        tStartupInterrupts = gInterrupts.load();
+    tStartupActive = true;
+    tStartupSeconds = seconds > 0 ? seconds : 1;
+}
+
+ArdoStartupExchanges::~ArdoStartupExchanges()
+{
+    tStartupSeconds = fPreviousSeconds;
+    tStartupInterrupts = fPreviousInterrupts;
+    tStartupActive = fPreviousActive;
+}
+
+int ArdoStartupExchanges::CurrentSeconds() { return tStartupActive ? tStartupSeconds : 0; }
+
+namespace {
+
+int Shorter(int limit, int shortLimit) { return limit > 0 ? std::min(limit, shortLimit) : shortLimit; }
+
+}  // namespace
+
+ArdoExchange::ArdoExchange(struct soap* soap, int totalSeconds)
+    : fSoap(soap), fConnectTimeout(soap->connect_timeout), fRecvTimeout(soap->recv_timeout),
+      fSendTimeout(soap->send_timeout)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr)
+        return;
+    int total = totalSeconds;
+    state->interruptible = false;
+    if (tStartupActive) {
+        total = Shorter(total, tStartupSeconds);
+        soap->connect_timeout = Shorter(soap->connect_timeout, tStartupSeconds);
+        soap->recv_timeout = Shorter(soap->recv_timeout, tStartupSeconds);
+        soap->send_timeout = Shorter(soap->send_timeout, tStartupSeconds);
+        state->interruptible = true;
+        state->interruptsAtStart = tStartupInterrupts;
+    }
+    state->deadline = total > 0 ? Clock::now() + std::chrono::seconds(total) : Clock::time_point::max();
+    state->breaker = tBreaker;
+    state->cut = false;
+    BoundXmlPart(soap, *state);
+    state->armed = true;
+}
+
+ArdoExchange::~ArdoExchange()
+{
+    fSoap->connect_timeout = fConnectTimeout;
+    fSoap->recv_timeout = fRecvTimeout;
+    fSoap->send_timeout = fSendTimeout;
+    if (GuardState* state = State(fSoap)) {
+        state->armed = false;
+        state->deadline = Clock::time_point::max();
+        state->breaker = nullptr;
+        state->interruptible = false;
+    }
+}
+
+bool ArdoExchange::MayStart() const
+{
+    GuardState* state = State(fSoap);
+    if (state == nullptr || CutReason(*state) == nullptr)
+        return true;
+    state->cut = true;
+    return false;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// A stand-in for ArdoModel's tag utilities and tag text attribute, enough
+// for the code that walks and changes tags: the tag attribute (class
+// 0xC1A09) holds its five fields, and the utilities find, apply and remove
+// tags by text commands and record what they were told.
+
+#include "IArdoTagUtils.h"
+#include "UIDRef.h"
+
+#include <string>
+#include <vector>
+
+class HostSession;
+class ITwDLDataTagTextAttr;
+
+struct FakeTagCall {
+    std::string what;  // "removed", "content", "ins-point", "items-added", "check", "item-removed", ...
+    int32_t objectType = 0;
+    int32_t objectId = 0;
+    int32_t tagIndex = 0;
+    UIDRef target;
+    TwRangeData range;
+};
+
+// Registers the attribute class and the utilities on the session's
+// workspace. Calls from earlier sessions are forgotten.
+void RegisterFakeTagUtils(HostSession& session);
+// What the utilities were told, in order.
+std::vector<FakeTagCall>& FakeTagCalls();
+
+// Tags the story's range through a text command.
+void FakeApplyTag(const UIDRef& story, int32_t start, int32_t length, const std::wstring& name, int32_t tagIndex,
+                  int32_t objectType, int32_t objectId);
+// The tag at the position (null when none), referenced.
+ITwDLDataTagTextAttr* FakeQueryTag(const UIDRef& story, int32_t position);

@@ -1,0 +1,407 @@
+// Placing files into frames, relinking, the questions about a frame's link,
+// snapshots drawn by the host and the pixels of placed images, over image
+// and PDF files made by the tests.
+
+#include "HostLayoutFixture.h"
+
+#include "HostImages.h"
+#include "IColorCommands.h"
+#include "IImageData.h"
+#include "ILinks.h"
+#include "IStyles.h"
+#include "OxDocument.h"
+#include "OxPageItem.h"
+#include "TestSupport.h"
+#include "TwOxLinks.h"
+#include "TwOxUndo.h"
+#include "TwTranslate.h"
+
+#include <Magick++.h>
+
+#include <filesystem>
+#include <fstream>
+
+using ardotest::TempDir;
+
+namespace {
+
+struct Rgb {
+    uint8_t r, g, b;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// An image of one colour, written with the resolution given.
+void WriteImage(const std::string& path, unsigned width, unsigned height, Rgb color, double density = 72)
+{
+    Magick::InitializeMagick(nullptr);
+    std::vector<uint8_t> pixels;
+    for (unsigned i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), {color.r, color.g, color.b});
+    Magick::Image image(width, height, "RGB", Magick::CharPixel, pixels.data());
+    image.resolutionUnits(Magick::PixelsPerInchResolution);
+    image.density(Magick::Geometry(static_cast<unsigned>(density), static_cast<unsigned>(density)));
+    image.xResolution(density);  // the exact value, fractions included
+    image.yResolution(density);
+    image.write(path);
+}
+
+// A one-page PDF (200 × 100 points) with a red rectangle over its left half.
+void WritePdf(const std::string& path)
+{
+    const std::string content = "1 0 0 rg 0 0 100 100 re f\n";
+    std::ofstream file(path, std::ios::binary);
+    file << "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+            "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+            "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]/Contents 4 0 R>>endobj\n"
+            "4 0 obj<</Length "
+         << content.size() << ">>stream\n"
+         << content << "endstream endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+}
+
+Rgb PixelAt(const Magick::Image& image, unsigned x, unsigned y)
+{
+    const Magick::ColorRGB color = image.pixelColor(x, y);
+    auto byte = [](double v) { return static_cast<uint8_t>(v * 255 + 0.5); };
+    return {byte(color.red()), byte(color.green()), byte(color.blue())};
+}
+
+class OxPlaceImageTest : public HostLayoutTest {
+protected:
+    static UIDRef RefOf(IDataBase* db, UID uid) { return UIDRef(db, uid); }
+    UID GraphicFrame(IDataBase* db, const PMRect& bounds)
+    {
+        return HostLayout::NewGraphicFrame(db, LayerOn(db, Spread(db)), bounds);
+    }
+    std::wstring Path(const std::string& name) const { return HostWideFromUTF8(fDir / name); }
+
+    TempDir fDir{"ox-place"};
+};
+
+}  // namespace
+
+TEST_F(OxPlaceImageTest, PlacingAnImageGivesTheFrameItsPixelsAndALink)
+{
+    WriteImage(fDir / "blue.png", 20, 10, {0, 0, 255});
+    IDataBase* db = NewDocument();
+    const UID frame = GraphicFrame(db, PMRect(100, 100, 200, 200));
+    OxPageItem item(RefOf(db, frame));
+    EXPECT_FALSE(item.HasLinkResource());
+    EXPECT_TRUE(item.IsLinkUpToDate());  // an empty frame
+
+    ASSERT_TRUE(item.PlaceFile(Path("blue.png"), false, false));
+    EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+    const UIDRef graphic = item.GetFirstChildRef();
+    ASSERT_NE(graphic, UIDRef::gNull);
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(HostGetRGBPixels(db, graphic.GetUID(), false, rgb, width, height));
+    EXPECT_EQ(width, 20u);
+    EXPECT_EQ(height, 10u);
+    EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 3), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_TRUE(item.HasLinkResource());
+    EXPECT_TRUE(item.IsLinkUpToDate());
+    EXPECT_FALSE(item.IsLinkFileTypeCode());
+    EXPECT_FALSE(item.IsLinkResourceState2());
+    EXPECT_EQ(TwGetLinkedFileURI(item), L"file://" + Path("blue.png"));
+    // The place gun is empty again, and the whole placing is one step.
+    InterfacePtr<IPlaceGun> gun(Root(db), IID_IPLACEGUN);
+    EXPECT_FALSE(gun->IsLoaded());
+    fUndo->Undo(db);
+    EXPECT_EQ(item.GetFirstChildRef(), UIDRef::gNull);
+
+    // Placing a text file into a text frame; the frame's first style stays.
+    std::ofstream(fDir / "text.txt") << "first\nsecond";
+    const UID headline = HostLayout::NewStyle(db, 1, kInvalidUID, PMString("Headline"), kInvalidUID, {});
+    const UID textFrame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 300, 300), 1, L"old");
+    db->BeginTransaction();
+    InterfacePtr<ITextModel>(db, HostLayout::GetStoryOfFrame(db, textFrame), IID_ITEXTMODEL)
+        ->ApplyStyle(0, 3, headline, kParaAttrStrandBoss);
+    db->EndTransaction();
+    OxPageItem text(RefOf(db, textFrame));
+    ASSERT_TRUE(text.PlaceFile(Path("text.txt"), true, false));
+    EXPECT_EQ(Text(db, HostLayout::GetStoryOfFrame(db, textFrame)), L"first\rsecond\r");
+    EXPECT_EQ(text.GetStartTextStyle(), headline);
+    EXPECT_TRUE(TwGetLinkedFileURI(text).empty());
+}
+
+TEST_F(OxPlaceImageTest, ALockedFrameRefusesPlacingAndMissingFilesPlaceNothing)
+{
+    WriteImage(fDir / "red.png", 4, 4, {255, 0, 0});
+    IDataBase* db = NewDocument();
+    OxPageItem locked(RefOf(db, GraphicFrame(db, PMRect(0, 0, 50, 50))));
+    locked.SetLockState(true);
+    const int32_t level = TwGetUndoLevel(Root(db));
+    EXPECT_FALSE(locked.PlaceFile(Path("red.png"), false, false));
+    EXPECT_EQ(locked.GetFirstChildRef(), UIDRef::gNull);
+    EXPECT_EQ(TwGetUndoLevel(Root(db)), level);
+
+    OxPageItem open(RefOf(db, GraphicFrame(db, PMRect(0, 0, 50, 50))));
+    EXPECT_FALSE(open.PlaceFile(Path("missing.png"), false, false));
+    EXPECT_FALSE(open.PlaceFile(L"relative.png", false, false));
+    std::ofstream(fDir / "broken.png") << "not an image";
+    EXPECT_FALSE(open.PlaceFile(Path("broken.png"), false, false));
+    EXPECT_EQ(open.GetFirstChildRef(), UIDRef::gNull);
+    EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+}
+
+TEST_F(OxPlaceImageTest, PlacingWithoutAFrameNeedsAParentAndTwoPoints)
+{
+    WriteImage(fDir / "red.png", 4, 4, {255, 0, 0});
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    InterfacePtr<IHierarchy> parts(db, layer, IID_IHIERARCHY);
+    const int32_t before = parts->GetChildCount();
+    EXPECT_EQ(OxDocument::PlaceFileInItem(db, IDFile(Path("red.png")), kInvalidUID, layer, {PMPoint(0, 0)}),
+              kInvalidUID);
+    InterfacePtr<IPlaceGun> gun(Root(db), IID_IPLACEGUN);
+    EXPECT_TRUE(gun->IsLoaded());  // imported, not placed
+    EXPECT_EQ(parts->GetChildCount(), before);
+
+    const UID placed = OxDocument::PlaceFileInItem(db, IDFile(Path("red.png")), kInvalidUID, layer,
+                                                   {PMPoint(10, 10), PMPoint(60, 40)});
+    ASSERT_NE(placed, kInvalidUID);
+    EXPECT_FALSE(gun->IsLoaded());
+    EXPECT_EQ(parts->GetChildCount(), before + 1);
+    EXPECT_EQ(SpreadBounds(db, parts->GetChildUID(before)), PMRect(10, 10, 60, 40));
+    EXPECT_EQ(OxDocument::PlaceFileInItem(nullptr, IDFile(Path("red.png")), kInvalidUID, layer, {}), kInvalidUID);
+}
+
+TEST_F(OxPlaceImageTest, RelinkTellsWhyItFailed)
+{
+    WriteImage(fDir / "photo.png", 4, 4, {255, 0, 0});
+    std::filesystem::create_directories(fDir / "other");
+    std::filesystem::create_directories(fDir / "newer");
+    WriteImage(fDir / "newer/photo.png", 8, 8, {0, 255, 0});
+    WriteImage(fDir / "green.png", 2, 2, {0, 255, 0});
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const UID placed = GraphicFrame(db, PMRect(0, 0, 50, 50));
+    ASSERT_TRUE(OxPageItem(RefOf(db, placed)).PlaceFile(Path("photo.png"), false, false));
+    const UID empty = GraphicFrame(db, PMRect(0, 0, 50, 50));
+    const UID unlinked = HostLayout::NewGraphicFrame(db, layer, PMRect(0, 0, 50, 50), PMString("/x.png"));
+
+    struct Case {
+        const char* name;
+        UIDRef item;
+        std::wstring path;
+        bool useAsIs;
+        bool result;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"no page item", RefOf(db, kInvalidUID), Path("green.png"), true, false, L"Invalid page item ref"},
+        {"an empty frame", RefOf(db, empty), Path("green.png"), true, false, L"Invalid page item child count"},
+        {"a graphic without a link", RefOf(db, unlinked), Path("green.png"), true, false,
+         L"Invalid page item link list"},
+        {"a folder without the file", RefOf(db, placed), Path("other"), false, false, L"File not found"},
+        {"a relative path", RefOf(db, placed), L"green.png", true, false, L"Invalid file to resource id"},
+        {"the same file", RefOf(db, placed), Path("photo.png"), true, true, L""},
+        {"the file of that name in a folder", RefOf(db, placed), Path("newer"), false, true, L""},
+        {"another file", RefOf(db, placed), Path("green.png"), true, true, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OxPageItem item(c.item);
+        EXPECT_EQ(item.Relink(c.path, c.useAsIs), c.result);
+        EXPECT_EQ(item.GetMessage(true), c.message);
+        EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+    }
+    // The graphic shows the last file linked.
+    OxPageItem item(RefOf(db, placed));
+    EXPECT_EQ(TwGetLinkedFileURI(item), L"file://" + Path("green.png"));
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(HostGetRGBPixels(db, item.GetFirstChildRef().GetUID(), false, rgb, width, height));
+    EXPECT_EQ(width, 2u);
+    EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 3), (std::vector<uint8_t>{0, 255, 0}));
+}
+
+TEST_F(OxPlaceImageTest, RelinkMessagesAreTranslated)
+{
+    TwSetUILocale("es", "ArdoClient", ardotest::RuntimeDir() + "/(ArdoUI Resources)");
+    IDataBase* db = NewDocument();
+    OxPageItem empty(RefOf(db, GraphicFrame(db, PMRect(0, 0, 50, 50))));
+    EXPECT_FALSE(empty.Relink(Path("x.png"), true));
+    EXPECT_EQ(empty.GetMessage(false), L"N\u00famero de hijos del elemento de p\u00e1gina no v\u00e1lido");
+}
+
+TEST_F(OxPlaceImageTest, LinksFollowTheFile)
+{
+    const std::string file = fDir / "changing.png";
+    WriteImage(file, 4, 4, {255, 0, 0});
+    IDataBase* db = NewDocument();
+    OxPageItem item(RefOf(db, GraphicFrame(db, PMRect(0, 0, 50, 50))));
+    ASSERT_TRUE(item.PlaceFile(HostWideFromUTF8(file), false, false));
+    // A changed file leaves the link out of date until it is read again.
+    WriteImage(file, 6, 6, {0, 0, 255});
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    EXPECT_FALSE(item.IsLinkUpToDate());
+    EXPECT_TRUE(item.Relink(HostWideFromUTF8(file), true));
+    EXPECT_TRUE(item.IsLinkUpToDate());
+    // A file that went is missing once looked at again.
+    std::filesystem::remove(file);
+    InterfacePtr<ILinkManager> links(Root(db), IID_ILINKMANAGER);
+    InterfacePtr<ILink> link(item.GetFirstChildRef(), IID_ILINK);
+    links->RefreshResourceState(link->GetResource());
+    EXPECT_TRUE(item.IsLinkResourceState2());
+
+    // EPS files have their own type code; an embedded link names no file.
+    std::ofstream(fDir / "art.eps") << "%!PS";
+    EXPECT_FALSE(item.IsLinkFileTypeCode());
+    WriteImage(fDir / "formula.png", 2, 2, {0, 0, 0});
+    OxPageItem formula(RefOf(db, GraphicFrame(db, PMRect(0, 0, 50, 50))));
+    ASSERT_TRUE(formula.PlaceFile(Path("formula.png"), false, true));
+    EXPECT_TRUE(formula.HasLinkResource());
+    EXPECT_TRUE(TwGetLinkedFileURI(formula).empty());
+}
+
+TEST_F(OxPlaceImageTest, PlacedImageExportedAsPixelsMatchesItsSource)
+{
+    WriteImage(fDir / "source.tif", 30, 20, {10, 200, 30}, 75.5);
+    IDataBase* db = NewDocument();
+    OxPageItem item(RefOf(db, GraphicFrame(db, PMRect(0, 0, 100, 100))));
+    ASSERT_TRUE(item.PlaceFile(Path("source.tif"), false, false));
+    int32_t width = 0, height = 0;
+    double xResolution = 0, yResolution = 0;
+    ASSERT_TRUE(item.ExportImagePixels(Path("out.png"), &width, &height, &xResolution, &yResolution));
+    EXPECT_EQ(width, 30);
+    EXPECT_EQ(height, 20);
+    EXPECT_NEAR(xResolution, 75.5, 1e-4);
+    EXPECT_NEAR(yResolution, 75.5, 1e-4);
+    Magick::Image written(fDir / "out.png");
+    EXPECT_EQ(written.columns(), 30u);
+    EXPECT_EQ(written.rows(), 20u);
+    EXPECT_FALSE(written.matte());
+    EXPECT_EQ(PixelAt(written, 29, 19), (Rgb{10, 200, 30}));
+    // Whole pixels per inch (PNG keeps pixels per metre, as whole numbers).
+    const double perInch = written.xResolution() * (written.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1);
+    EXPECT_NEAR(perInch, 75, 0.02);
+    // The outputs are optional.
+    EXPECT_TRUE(item.ExportImagePixels(Path("again.png"), nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST_F(OxPlaceImageTest, PixelExportChannelsFollowTheColourSpace)
+{
+    IDataBase* db = NewDocument();
+    struct Case {
+        const char* name;
+        uint32_t space;
+        uint32_t channels;
+        bool indexed;
+        bool alpha;  // written with an alpha channel
+    };
+    const Case cases[] = {
+        {"CMYK with an extra channel", 4, 5, false, true}, {"CMYK", 4, 4, false, false},
+        {"grey with an extra channel", 1, 2, false, true}, {"grey", 1, 1, false, false},
+        {"a palette", 2, 1, true, false},                  {"RGB with alpha", 2, 4, false, true},
+        {"Lab", 8, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UID frame = GraphicFrame(db, PMRect(0, 0, 10, 10));
+        db->BeginTransaction();
+        const UID graphic = db->NewUID(kImageItemBoss);
+        db->EndTransaction();
+        HostPixels pixels;
+        pixels.width = 3;
+        pixels.height = 2;
+        pixels.colorSpace = c.space;
+        pixels.channels = c.channels;
+        pixels.samples.assign(6 * c.channels, 128);
+        ASSERT_TRUE(HostSetPlacedPixels(db, graphic, pixels));
+        db->BeginTransaction();
+        InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY)->AddChild(graphic);
+        if (c.indexed)
+            InterfacePtr<IImageAttributes>(db, graphic, IID_IIMAGEATTRIBUTES)->SetTag(ImageTag::kIndexed, 1);
+        db->EndTransaction();
+        const std::string out = fDir / (std::string(c.name) + ".png");
+        ASSERT_TRUE(OxPageItem(RefOf(db, frame)).ExportImagePixels(HostWideFromUTF8(out), nullptr, nullptr,
+                                                                     nullptr, nullptr));
+        EXPECT_EQ(Magick::Image(out).matte(), c.alpha);
+    }
+}
+
+TEST_F(OxPlaceImageTest, PixelExportFailsCleanly)
+{
+    WriteImage(fDir / "red.png", 4, 4, {255, 0, 0});
+    IDataBase* db = NewDocument();
+    OxPageItem empty(RefOf(db, GraphicFrame(db, PMRect(0, 0, 50, 50))));
+    EXPECT_FALSE(empty.ExportImagePixels(Path("none.png"), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(fDir / "none.png"));
+    // The image library's errors are caught: a folder that does not exist.
+    OxPageItem placed(RefOf(db, GraphicFrame(db, PMRect(0, 0, 50, 50))));
+    ASSERT_TRUE(placed.PlaceFile(Path("red.png"), false, false));
+    int32_t width = -1;
+    EXPECT_FALSE(placed.ExportImagePixels(Path("missing/out.png"), &width, nullptr, nullptr, nullptr));
+    EXPECT_EQ(width, -1);
+}
+
+TEST_F(OxPlaceImageTest, SnapshotShowsTheFillAndThePlacedImage)
+{
+    WriteImage(fDir / "blue.png", 50, 50, {0, 0, 255});  // 50 × 50 points at 72 per inch
+    IDataBase* db = NewDocument();
+    const UID frame = GraphicFrame(db, PMRect(100, 100, 200, 200));
+    OxPageItem item(RefOf(db, frame));
+    ASSERT_TRUE(item.PlaceFile(Path("blue.png"), false, false));
+    item.SetFillColor(0xFF0000);
+    ASSERT_NE(item.GetFillColorUID(), kInvalidUID);
+
+    ASSERT_TRUE(item.SnapshotToPNG(Path("snap.png"), 1.0, 1.0, 72, 72));
+    Magick::Image snap(fDir / "snap.png");
+    EXPECT_EQ(snap.columns(), 100u);
+    EXPECT_EQ(snap.rows(), 100u);
+    EXPECT_EQ(PixelAt(snap, 10, 10), (Rgb{0, 0, 255}));   // the image at the frame's top left
+    EXPECT_EQ(PixelAt(snap, 90, 90), (Rgb{255, 0, 0}));   // the fill beside it
+    EXPECT_EQ(PixelAt(snap, 10, 90), (Rgb{255, 0, 0}));
+    // Twice the scale, twice the pixels.
+    ASSERT_TRUE(item.SnapshotToPNG(Path("big.png"), 2.0, 2.0, 72, 72));
+    Magick::Image big(fDir / "big.png");
+    EXPECT_EQ(big.columns(), 200u);
+    EXPECT_EQ(PixelAt(big, 190, 20), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(big, 20, 20), (Rgb{0, 0, 255}));
+}
+
+TEST_F(OxPlaceImageTest, PlacedPdfPageHasItsPixels)
+{
+    WritePdf(fDir / "page.pdf");
+    IDataBase* db = NewDocument();
+    OxPageItem item(RefOf(db, GraphicFrame(db, PMRect(0, 0, 300, 300))));
+    ASSERT_TRUE(item.PlaceFile(Path("page.pdf"), false, false));
+    EXPECT_EQ(db->GetClass(item.GetFirstChildRef().GetUID()), kPlacedPDFItemBoss);
+    EXPECT_EQ(TwGetLinkedFileURI(item), L"file://" + Path("page.pdf"));
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(item.ExportImagePixels(Path("page.png"), &width, &height, nullptr, nullptr));
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+    Magick::Image page(fDir / "page.png");
+    EXPECT_EQ(PixelAt(page, 50, 50), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(page, 150, 50), (Rgb{255, 255, 255}));
+}
+
+TEST_F(OxPlaceImageTest, CopiedGraphicSitsInItsFrameAsTheOriginal)
+{
+    WriteImage(fDir / "blue.png", 20, 20, {0, 0, 255});
+    IDataBase* source = NewDocument("Source");
+    OxPageItem original(RefOf(source, GraphicFrame(source, PMRect(100, 100, 200, 200))));
+    ASSERT_TRUE(original.PlaceFile(Path("blue.png"), false, false));
+    IDataBase* target = NewDocument("Target");
+    const UID frame = HostLayout::NewGraphicFrame(target, LayerOn(target, Spread(target)), PMRect(0, 0, 50, 50),
+                                                  PMString("/old.png"));
+    OxPageItem copy(RefOf(target, frame));
+    ASSERT_TRUE(copy.CopyGraphicFrom(original));
+    InterfacePtr<IHierarchy> children(Root(target).GetDataBase(), frame, IID_IHIERARCHY);
+    ASSERT_EQ(children->GetChildCount(), 1);
+    // Its centre as far from the frame's centre as in the original (40
+    // points up and left), with the original's link. (The PNG keeps its
+    // resolution in whole pixels per metre: 20 pixels are 19.995 points.)
+    const PMRect bounds = SpreadBounds(target, children->GetChildUID(0));
+    EXPECT_NEAR(bounds.Left(), -25, 0.01);
+    EXPECT_NEAR(bounds.Top(), -25, 0.01);
+    EXPECT_NEAR(bounds.Right(), -5, 0.01);
+    EXPECT_NEAR(bounds.Bottom(), -5, 0.01);
+    EXPECT_EQ(TwGetLinkedFileURI(copy), L"file://" + Path("blue.png"));
+    EXPECT_TRUE(copy.HasLinkResource());
+    // A frame with two children, or none, gives nothing to copy.
+    OxPageItem empty(RefOf(source, GraphicFrame(source, PMRect(0, 0, 5, 5))));
+    EXPECT_FALSE(copy.CopyGraphicFrom(empty));
+}

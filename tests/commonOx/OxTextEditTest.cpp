@@ -1,0 +1,238 @@
+// What the page-item wrappers do to frames' text: copying text ranges and
+// frame contents, clearing, threading, find and change, and carrying the
+// first paragraph's style over placed text.
+
+#include "HostLayoutFixture.h"
+
+#include "IStyles.h"
+#include "ITextEdits.h"
+#include "OxDocument.h"
+#include "OxPageItem.h"
+#include "TwOxTextEdits.h"
+#include "TwOxUndo.h"
+
+namespace {
+
+class OxTextEditTest : public HostLayoutTest {
+protected:
+    static UIDRef RefOf(IDataBase* db, UID uid) { return UIDRef(db, uid); }
+    UID TextFrame(IDataBase* db, const std::wstring& text, PMReal top = 0)
+    {
+        return HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, top, 300, top + 200), 1, text);
+    }
+    static UIDRef StoryOf(IDataBase* db, UID frame) { return RefOf(db, HostLayout::GetStoryOfFrame(db, frame)); }
+    static std::wstring FrameText(IDataBase* db, UID frame)
+    {
+        return Text(db, HostLayout::GetStoryOfFrame(db, frame));
+    }
+    static UID ParagraphStyle(IDataBase* db, const char* name)
+    {
+        return HostLayout::NewStyle(db, 1, kInvalidUID, PMString(name), kInvalidUID, AttributeBossList());
+    }
+    static UID StyleAt(IDataBase* db, UID frame, int32_t index, ClassID strand = kParaAttrStrandBoss)
+    {
+        InterfacePtr<ITextModel> text(StoryOf(db, frame), IID_ITEXTMODEL);
+        InterfacePtr<IAttributeStrand> runs(text->QueryStrand(strand));
+        return runs->GetStyleUID(index);
+    }
+    static PMString StyleName(IDataBase* db, UID style)
+    {
+        InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
+        return info ? info->GetName() : PMString();
+    }
+    static void Edit(IDataBase* db, const std::function<void(ITextModel*)>& edit, const UIDRef& story)
+    {
+        db->BeginTransaction();
+        InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+        edit(text);
+        db->EndTransaction();
+    }
+};
+
+}  // namespace
+
+TEST_F(OxTextEditTest, CopyTextRangeRefusesRangesOutsideEitherStory)
+{
+    IDataBase* db = NewDocument();
+    const UIDRef source = StoryOf(db, TextFrame(db, L"abcdef"));  // 7 characters with the final return
+    struct Case {
+        const char* name;
+        int32_t a, b, c, d;
+        ErrorCode result;
+        const wchar_t* text;  // the destination afterwards, "xyz" before
+    };
+    const Case cases[] = {
+        {"the start of the source at the start", 0, 3, 0, 0, 0, L"abcxyz\r"},
+        {"up to the source's last character", 5, 1, 3, 0, 0, L"xyzf\r"},
+        {"replacing a range", 1, 2, 0, 2, 0, L"bcz\r"},
+        {"reaching the source's final return", 6, 1, 0, 0, 1, L"xyz\r"},
+        {"past the source's end", 3, 4, 0, 0, 1, L"xyz\r"},
+        {"an empty source range", 0, 0, 0, 0, 1, L"xyz\r"},
+        {"a negative source length", 2, -1, 0, 0, 1, L"xyz\r"},
+        {"a negative source start", -1, 2, 0, 0, 1, L"xyz\r"},
+        {"the destination's final return", 0, 1, 3, 1, 1, L"xyz\r"},
+        {"past the destination's end", 0, 1, 4, 0, 1, L"xyz\r"},
+        {"a negative destination length", 0, 1, 0, -1, 1, L"xyz\r"},
+        {"a length that wraps around", 1, 0x7FFFFFFF, 0, 0, 1, L"xyz\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UIDRef destination = StoryOf(db, TextFrame(db, L"xyz", 300));
+        EXPECT_EQ(TwCopyTextRange(source, c.a, c.b, destination, c.c, c.d), c.result);
+        EXPECT_EQ(Text(db, destination.GetUID()), c.text);
+        EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+    }
+    EXPECT_EQ(TwCopyTextRange(UIDRef::gNull, 0, 1, source, 0, 0), 1);
+    EXPECT_EQ(TwCopyTextRange(source, 0, 1, RefOf(db, Spread(db)), 0, 0), 1);
+}
+
+TEST_F(OxTextEditTest, CopiedTextKeepsItsStylesAndOverridesAcrossDocuments)
+{
+    IDataBase* db = NewDocument("Source");
+    const UID headline = ParagraphStyle(db, "Headline");
+    const UID frame = TextFrame(db, L"Title\rbody text");
+    const UIDRef story = StoryOf(db, frame);
+    AttributeBossList big;
+    InterfacePtr<IPMUnknown> size(HostNewRealAttribute(HostTextAttr::kPointSize, 30));
+    big.ApplyAttribute(size);
+    Edit(db, [&](ITextModel* text) {
+        text->ApplyStyle(0, 5, headline, kParaAttrStrandBoss);
+        text->ApplyAttributes(6, 4, big, kCharAttrStrandBoss);
+    }, story);
+
+    IDataBase* other = NewDocument("Target");
+    const UID target = HostLayout::NewTextFrame(other, LayerOn(other, Spread(other)), PMRect(0, 0, 300, 200), 1,
+                                                L"old");
+    OxPageItem copy(RefOf(other, target));
+    OxPageItem original(RefOf(db, frame));
+    ASSERT_TRUE(copy.CopyTextFrom(original, 0));
+    EXPECT_EQ(Text(other, HostLayout::GetStoryOfFrame(other, target)), L"Title\rbody text\r");
+    EXPECT_EQ(StyleName(other, StyleAt(other, target, 0)), PMString("Headline"));
+    EXPECT_NE(StyleAt(other, target, 0), headline);  // the target's own style of that name
+    InterfacePtr<ITextModel> text(StoryOf(other, target), IID_ITEXTMODEL);
+    InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+    InterfacePtr<ITextAttrRealNumber> copied(static_cast<ITextAttrRealNumber*>(
+        chars->QueryAttributeAt(7, HostTextAttr::kPointSize, IID_ITEXTATTRREAL)));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->Get(), 30);
+    EXPECT_EQ(chars->GetLocalOverrides(2), AttributeBossList());  // "Title" has none
+}
+
+TEST_F(OxTextEditTest, CopyingTextFromNowhereKeepsTheText)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = TextFrame(db, L"keep me");
+    OxPageItem item(RefOf(db, frame));
+    // No story to copy from: the text stays.
+    OxPageItem graphic(RefOf(db, HostLayout::NewGraphicFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 5, 5))));
+    EXPECT_FALSE(item.CopyTextFrom(graphic, 0));
+    EXPECT_EQ(FrameText(db, frame), L"keep me\r");
+    // A locked story refuses the copy and keeps its text.
+    const UID source = TextFrame(db, L"new text", 300);
+    OxPageItem sourceItem(RefOf(db, source));
+    item.SetLockState(true);
+    EXPECT_FALSE(item.CopyTextFrom(sourceItem, 0));
+    EXPECT_EQ(FrameText(db, frame), L"keep me\r");
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    // An empty source clears the story.
+    item.SetLockState(false);
+    OxPageItem empty(RefOf(db, TextFrame(db, L"", 600)));
+    EXPECT_FALSE(item.CopyTextFrom(empty, 0));
+    EXPECT_EQ(FrameText(db, frame), L"\r");
+}
+
+TEST_F(OxTextEditTest, CopyingContentMatchesKindsAndKeepsLocks)
+{
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const UID text = TextFrame(db, L"text");
+    const UID graphic = HostLayout::NewGraphicFrame(db, layer, PMRect(0, 300, 50, 350), PMString("/a.png"));
+    const UID locked = TextFrame(db, L"locked", 400);
+    OxPageItem textItem(RefOf(db, text));
+    OxPageItem graphicItem(RefOf(db, graphic));
+    OxPageItem lockedItem(RefOf(db, locked));
+
+    // Between kinds nothing changes.
+    EXPECT_TRUE(textItem.CopyContentFrom(graphicItem, 0));
+    EXPECT_TRUE(graphicItem.CopyContentFrom(textItem, 0));
+    EXPECT_EQ(FrameText(db, text), L"text\r");
+    // A locked frame takes the text and is locked again.
+    lockedItem.SetLockState(true);
+    EXPECT_TRUE(lockedItem.CopyContentFrom(textItem, 0));
+    EXPECT_EQ(FrameText(db, locked), L"text\r");
+    EXPECT_TRUE(lockedItem.GetLockState());
+}
+
+TEST_F(OxTextEditTest, ClearingThreadingAndRemovingTextContent)
+{
+    IDataBase* db = NewDocument();
+    const UID first = TextFrame(db, L"one");
+    const UID second = TextFrame(db, L"two", 300);
+    const UID empty = TextFrame(db, L"", 600);
+    OxPageItem firstItem(RefOf(db, first));
+    OxPageItem secondItem(RefOf(db, second));
+    OxPageItem emptyItem(RefOf(db, empty));
+
+    // Threading joins the other's text after a paragraph return.
+    ASSERT_TRUE(firstItem.ThreadTo(secondItem));
+    EXPECT_EQ(FrameText(db, first), L"one\rtwo\r");
+    EXPECT_EQ(StoryOf(db, second), StoryOf(db, first));
+    EXPECT_TRUE(secondItem.IsLastThreadFrame());
+    // A frame with nothing of its own threads without joining.
+    ASSERT_TRUE(secondItem.ThreadTo(emptyItem));
+    EXPECT_EQ(FrameText(db, first), L"one\rtwo\r");
+    EXPECT_EQ(StoryOf(db, empty), StoryOf(db, first));
+
+    // Removing the text content takes the frame out of the thread.
+    EXPECT_TRUE(emptyItem.ClearFrameContent());
+    EXPECT_NE(StoryOf(db, empty), StoryOf(db, first));
+    EXPECT_EQ(FrameText(db, empty), L"\r");
+    EXPECT_EQ(FrameText(db, first), L"one\rtwo\r");
+    // The only frame of a story keeps its text.
+    EXPECT_FALSE(emptyItem.ClearFrameContent());
+
+    EXPECT_TRUE(firstItem.ClearText(0));
+    EXPECT_EQ(FrameText(db, first), L"\r");
+    EXPECT_TRUE(firstItem.ClearText(0));  // nothing to delete
+    OxPageItem graphic(RefOf(db, HostLayout::NewGraphicFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 5, 5))));
+    EXPECT_FALSE(graphic.ClearText(0));
+    EXPECT_FALSE(graphic.ThreadTo(firstItem));
+}
+
+TEST_F(OxTextEditTest, ReplaceTagChangesEveryOccurrenceLiterally)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = TextFrame(db, L"<a> and <A>, <a><b>");
+    OxPageItem item(RefOf(db, frame));
+    item.ApplyReplaceTag({{L"<a>", L"[x]"}, {L"<b>", L""}});
+    EXPECT_EQ(FrameText(db, frame), L"[x] and <A>, [x]\r");
+    // A second search finds its own target again.
+    EXPECT_EQ(TwFindChangeAll(L"[x]", L"y", StoryOf(db, frame)), kSuccess);
+    EXPECT_EQ(FrameText(db, frame), L"y and <A>, y\r");
+    EXPECT_NE(TwFindChangeAll(L"", L"y", StoryOf(db, frame)), kSuccess);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+
+    const UID graphic = HostLayout::NewGraphicFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 5, 5));
+    const int32_t level = TwGetUndoLevel(Root(db));
+    OxPageItem(RefOf(db, graphic)).ApplyReplaceTag({{L"y", L"z"}});
+    EXPECT_EQ(TwGetUndoLevel(Root(db)), level);
+}
+
+TEST_F(OxTextEditTest, TheFirstStyleGoesOnlyToRunsWithABaseStyle)
+{
+    IDataBase* db = NewDocument();
+    const UID headline = ParagraphStyle(db, "Headline");
+    const UID quote = ParagraphStyle(db, "Quote");
+    const UID frame = TextFrame(db, L"one\rtwo\rthree");
+    Edit(db, [&](ITextModel* text) { text->ApplyStyle(4, 3, quote, kParaAttrStrandBoss); }, StoryOf(db, frame));
+    OxPageItem item(RefOf(db, frame));
+    InterfacePtr<IStyleNameTable> styles(Root(db), IID_IPARASTYLENAMETABLE);
+    EXPECT_EQ(item.GetStartTextStyle(), styles->GetDefaultStyleUID());
+    item.ApplyStartTextStyle(headline);
+    EXPECT_EQ(StyleAt(db, frame, 0), headline);
+    EXPECT_EQ(StyleAt(db, frame, 5), quote);
+    EXPECT_EQ(StyleAt(db, frame, 9), headline);
+    EXPECT_EQ(item.GetStartTextStyle(), headline);
+    OxPageItem graphic(RefOf(db, HostLayout::NewGraphicFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 5, 5))));
+    EXPECT_EQ(graphic.GetStartTextStyle(), kInvalidUID);
+}

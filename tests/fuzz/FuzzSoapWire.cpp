@@ -1,0 +1,81 @@
+#include "FuzzSoapWire.h"
+
+#include <stdsoap2.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ardofuzz {
+
+namespace {
+
+std::string gIncoming;
+size_t gPosition = 0;
+std::string gSent;
+
+size_t Receive(struct soap*, char* buffer, size_t length)
+{
+    const size_t count = std::min(length, gIncoming.size() - gPosition);
+    gIncoming.copy(buffer, count, gPosition);
+    gPosition += count;
+    return count;
+}
+
+int Send(struct soap*, const char* data, size_t length)
+{
+    // Only the start is kept: a target looks at the status line.
+    if (gSent.size() < 4096)
+        gSent.append(data, std::min(length, 4096 - gSent.size()));
+    return SOAP_OK;
+}
+
+}  // namespace
+
+int NullDescriptor()
+{
+    static const int descriptor = [] {
+        const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            std::perror("ardo fuzz: /dev/null");
+            std::abort();
+        }
+        return fd;
+    }();
+    return descriptor;
+}
+
+namespace {
+
+SOAP_SOCKET Open(struct soap* soap, const char*, const char*, int)
+{
+    soap->socket = NullDescriptor();
+    return soap->socket;
+}
+
+int Close(struct soap*) { return SOAP_OK; }
+int CloseSocket(struct soap*, SOAP_SOCKET) { return SOAP_OK; }
+int Shutdown(struct soap*, SOAP_SOCKET, int) { return SOAP_OK; }
+int Poll(struct soap*) { return SOAP_OK; }
+
+}  // namespace
+
+void AttachWire(struct soap* soap, const std::string& bytes)
+{
+    gIncoming = bytes;
+    gPosition = 0;
+    gSent.clear();
+    soap->frecv = Receive;
+    soap->fsend = Send;
+    soap->fopen = Open;
+    soap->fclose = Close;
+    soap->fclosesocket = CloseSocket;
+    soap->fshutdownsocket = Shutdown;
+    soap->fpoll = Poll;
+}
+
+const std::string& SentBytes() { return gSent; }
+
+}  // namespace ardofuzz

@@ -1,0 +1,243 @@
+// The server call against servers that misbehave on purpose (the hostile
+// stand-in): replies that inflate without end, replies that trickle or never
+// come, and the ways a call is cut short (its deadline, a breaker, an
+// interruption of the start-up). Each test runs as its own process with its
+// own client configuration.
+
+#include "ArdoClientConfig.h"
+#include "ArdoServerCall.h"
+#include "EditorialPeer.h"
+#include "HostilePeer.h"
+#include "SoapCommand.h"
+#include "SoapExchangeGuard.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
+#include "TwUserProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+// The peak memory measured here would mostly be freed memory that the
+// address sanitizer keeps back (256 MB by default): keep little of it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+namespace {
+
+using namespace std::chrono_literals;
+using ardopeer::HostileConnection;
+using ardopeer::HostilePeer;
+using Clock = std::chrono::steady_clock;
+
+class TestCommand : public SoapCommand {
+public:
+    TestCommand() : SoapCommand(40) { CreateParams(1); }
+};
+
+// The client configuration: the peer, and `extra` lines of the [HOST] section.
+void Configure(const HostilePeer& peer, const std::string& extra)
+{
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
+                        "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(peer.Port()) + "\n" + extra);
+}
+
+// The process's peak resident size so far, in bytes.
+uint64_t PeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// Sends one command; the status of the connection afterwards.
+int CallOnce(bool& succeeded)
+{
+    TestCommand command;
+    ArdoServerCall call;
+    succeeded = call.Execute(command, nullptr, false);
+    return call.GetConnection()->error;
+}
+
+// Reads the request and never answers.
+void Silent(HostileConnection& connection)
+{
+    connection.ReceiveMessage();
+    connection.WaitClosed();
+}
+
+const std::string kReplyStart = HostilePeer::EnvelopeStart() +
+                                "<nsdl:ExecCommandResponse><data><mCommandType>40</mCommandType><mData>"
+                                "<item xsi:type=\"xsd:string\">";
+
+TEST(ServerLimits, RepliesThatInflateWithoutEndAreRefusedWithBoundedMemory)
+{
+    struct Case {
+        const char* name;
+        std::string head;    // header lines of the answer
+        std::string prefix;  // the XML before the fill
+        char fill;
+        uint64_t bytes;
+        bool deflated;
+    };
+    const uint64_t kGiB = uint64_t(1) << 30;
+    const Case cases[] = {
+        {"a gigabyte of digits in a text item, deflated", "Content-Encoding: deflate\r\nConnection: close\r\n",
+         kReplyStart, '7', kGiB, true},
+        {"two gigabytes of spaces between elements, deflated", "Content-Encoding: deflate\r\nConnection: close\r\n",
+         HostilePeer::EnvelopeStart() + "<nsdl:ExecCommandResponse>", ' ', 2 * kGiB, true},
+        {"ten gigabytes announced, digits sent plainly", "Content-Length: 10737418240\r\n", kReplyStart, '7',
+         10 * kGiB, false},
+    };
+    // The default bound of the XML part of a reply.
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nConnectTimeout=5\nReceiveTimeout=20\n");
+    ASSERT_EQ(32, ArdoClientConfig::GetInstance().GetMaxReplySize());
+    const auto limits = ArdoServerAccess::ConnectionLimits::FromConfiguration();
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::promise<uint64_t> sent;
+        HostilePeer peer([&](HostileConnection& connection) {
+            connection.ReceiveMessage();
+            connection.Send(HostilePeer::AnswerHead(item.head));
+            sent.set_value(item.deflated ? connection.SendDeflated(item.prefix, item.fill, item.bytes)
+                                         : connection.SendPlain(item.prefix, item.fill, item.bytes));
+        });
+        ASSERT_TRUE(peer.Start());
+
+        const uint64_t before = PeakMemory();
+        const auto begin = Clock::now();
+        {
+            ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", peer.Port(), limits);
+            tws__CRequest request;
+            request.mCommandType = 40;
+            nsdl__ExecCommandResponse response{};
+            const int status = connection.ExecCommand(&request, response);
+            EXPECT_NE(SOAP_OK, status);
+            EXPECT_TRUE(ArdoXmlBoundReached(&connection));
+            // Read no further than the bound and the runtime's last blocks.
+            EXPECT_LT(connection.count, limits.maxXmlBytes + (4 << 20));
+        }
+        sent.get_future().get();
+        // Most of it is the text read so far, held as wide characters by the
+        // runtime (about 480 MB in the sanitizer build, a third of that
+        // without); unbounded, it was many gigabytes.
+        EXPECT_LT(PeakMemory() - before, uint64_t(640) << 20);
+        EXPECT_LT(Clock::now() - begin, 30s);
+    }
+}
+
+TEST(ServerLimits, TheXmlBoundIsReadFromTheConfiguration)
+{
+    HostilePeer peer([](HostileConnection& connection) {
+        connection.ReceiveMessage();
+        connection.Send(HostilePeer::AnswerHead("Connection: close\r\n"));
+        connection.SendPlain(kReplyStart, '7', 3 << 20);
+    });
+    ASSERT_TRUE(peer.Start());
+    Configure(peer, "MaxReplySize=2\nMaxAttachmentSize=5\nExchangeTimeout=7\nStartupTimeout=3\n");
+    const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
+    EXPECT_EQ(5, config.GetMaxAttachmentSize());
+    EXPECT_EQ(7, config.GetExchangeTimeout());
+    EXPECT_EQ(3, config.GetStartupTimeout());
+    bool succeeded = true;
+    EXPECT_EQ(SOAP_LENGTH, CallOnce(succeeded));
+    EXPECT_FALSE(succeeded);
+}
+
+TEST(ServerLimits, ATricklingReplyEndsAtTheExchangeDeadline)
+{
+    // Ten gigabytes announced, one byte every 100 ms: never silent long.
+    HostilePeer peer([](HostileConnection& connection) {
+        connection.ReceiveMessage();
+        connection.Send(HostilePeer::AnswerHead("Content-Length: 10737418240\r\n") + kReplyStart);
+        connection.Drip('7', 100);
+    });
+    ASSERT_TRUE(peer.Start());
+    Configure(peer, "ConnectTimeout=5\nReceiveTimeout=30\nExchangeTimeout=2\n");
+    const auto begin = Clock::now();
+    bool succeeded = true;
+    CallOnce(succeeded);
+    const auto took = Clock::now() - begin;
+    EXPECT_FALSE(succeeded);
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 10s);
+}
+
+TEST(ServerLimits, StartupCallsHaveTheShortLimitAndEndOnAnInterruption)
+{
+    HostilePeer peer(Silent);
+    ASSERT_TRUE(peer.Start());
+    Configure(peer, "ConnectTimeout=5\nReceiveTimeout=30\nStartupTimeout=1\n");
+    {
+        // A server that never answers holds a start-up call for its limit.
+        ArdoStartupExchanges startup(ArdoClientConfig::GetInstance().GetStartupTimeout());
+        const auto begin = Clock::now();
+        bool succeeded = true;
+        CallOnce(succeeded);
+        EXPECT_FALSE(succeeded);
+        EXPECT_LT(Clock::now() - begin, 10s);
+    }
+    {
+        // An interruption ends the call waiting, and the start-up's later
+        // calls do not reach the server.
+        ArdoStartupExchanges startup(120);
+        std::thread interrupter([&] {
+            peer.WaitForAccepted(2);
+            ArdoInterruptExchanges();
+        });
+        const auto begin = Clock::now();
+        bool succeeded = true;
+        CallOnce(succeeded);
+        interrupter.join();
+        EXPECT_FALSE(succeeded);
+        EXPECT_LT(Clock::now() - begin, 10s);
+        CallOnce(succeeded);
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(2, peer.Accepted());
+    }
+}
+
+TEST(ServerLimits, InterruptionsBeforeAStartupLeaveItAndOtherCallsAlone)
+{
+    ardotest::TempDir uploads("limits-uploads");
+    ardopeer::EditorialPeer peer(TwUTF8Conv::Wide(uploads.Path()));
+    ASSERT_TRUE(peer.Start());
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
+                        "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(peer.Port()) + "\n");
+    ArdoInterruptExchanges();
+    bool succeeded = false;
+    CallOnce(succeeded);
+    EXPECT_TRUE(succeeded);
+    ArdoStartupExchanges shutdown(5);
+    CallOnce(succeeded);
+    EXPECT_TRUE(succeeded);
+}
+
+TEST(ServerLimits, ABreakerEndsACallBlockedOnASilentServer)
+{
+    HostilePeer peer(Silent);
+    ASSERT_TRUE(peer.Start());
+    Configure(peer, "ConnectTimeout=5\nReceiveTimeout=120\n");
+    ArdoExchangeBreaker breaker;
+    std::promise<bool> result;
+    std::thread caller([&] {
+        ArdoExchangeBreaker::Scope breakable(breaker);
+        bool succeeded = true;
+        CallOnce(succeeded);
+        result.set_value(succeeded);
+    });
+    ASSERT_TRUE(peer.WaitForAccepted(1));
+    const auto begin = Clock::now();
+    breaker.Break();
+    auto future = result.get_future();
+    EXPECT_EQ(std::future_status::ready, future.wait_for(5s));
+    caller.join();
+    EXPECT_FALSE(future.get());
+    EXPECT_LT(Clock::now() - begin, 5s);
+}
+
+}  // namespace

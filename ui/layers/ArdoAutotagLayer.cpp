@@ -1,0 +1,122 @@
+#include "ArdoAutotagLayer.h"
+
+#include "TwBlackBoxSerializer.h"
+#include "TwLayerRecord.h"
+#include "TwModelIDs.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int32_t kLayerVersion = 1;
+}
+
+ArdoAutotagLayer::ArdoAutotagLayer(const UIDRef& spread) : fSpread(spread)
+{
+    if (spread == UIDRef::gNull)
+        return;
+    TwBlackBoxSerializer in(spread, false, IID_ITWSPREADAUTOTAGDATAPERSIST);
+    if (in.HasData())
+        Read(in);
+}
+
+bool ArdoAutotagLayer::Write(TwSerializer& s)
+{
+    return s.WriteInt32(kLayerVersion) && s.WriteInt32(fEiId) && s.WriteInt32(fEiValue)
+        && TwWriteShapeList(s, fRegions) && TwWriteShapeList(s, fSecondRegions);
+}
+
+bool ArdoAutotagLayer::Read(TwSerializer& s)
+{
+    int32_t version = 0;
+    if (!s.ReadInt32(version) || !s.ReadInt32(fEiId) || !s.ReadInt32(fEiValue))
+        return false;
+    return TwReadShapeList(s, ArdoAutotagCreateShape,
+                           [this](std::unique_ptr<ArdoAutotagShape> r) { fRegions.push_back(std::move(r)); })
+        && TwReadShapeList(s, ArdoAutotagCreateShape,
+                           [this](std::unique_ptr<ArdoAutotagShape> r) { fSecondRegions.push_back(std::move(r)); });
+}
+
+void ArdoAutotagLayer::Draw(TwDrawContext& context)
+{
+    for (const auto& region : fRegions)
+        region->Draw(context);
+    DrawSelection(context);
+}
+
+void ArdoAutotagLayer::DrawSelection(TwDrawContext& context)
+{
+    for (ArdoAutotagShape* region : fSelection)
+        region->DrawSelection(context);
+}
+
+void ArdoAutotagLayer::DrawRegions(TwDrawContext& context, const std::vector<ArdoAutotagShape*>& regions)
+{
+    for (ArdoAutotagShape* region : regions)
+        region->Draw(context);
+}
+
+void ArdoAutotagLayer::AddRegion(std::unique_ptr<ArdoAutotagShape> region)
+{
+    fRegions.push_back(std::move(region));
+}
+
+void ArdoAutotagLayer::DeleteRegions(const std::vector<ArdoAutotagShape*>& regions)
+{
+    for (ArdoAutotagShape* region : regions)
+        DetachRegion(region);  // the detached region goes here
+}
+
+double ArdoAutotagOverlap(double x, double y, double w, double h, double left, double top, double width,
+                          double height)
+{
+    if (x > left + width || left > x + w || y > top + height || top > y + h)
+        return 0;
+    return (std::min(y + h, top + height) - std::max(top, y)) * (std::min(x + w, left + width) - std::max(left, x));
+}
+
+void ArdoAutotagLayer::CollectCovered(double x, double y, double w, double h,
+                                      std::vector<ArdoAutotagShape*>& regions) const
+{
+    for (const auto& region : fRegions) {
+        const double left = region->GetX();
+        const double top = region->GetY();
+        const double width = region->GetWidth();
+        const double height = region->GetHeight();
+        if (ArdoAutotagOverlap(x, y, w, h, left, top, width, height) > height * width * 0.5)
+            regions.push_back(region.get());
+    }
+}
+
+std::unique_ptr<ArdoAutotagShape> ArdoAutotagLayer::DetachRegion(ArdoAutotagShape* region)
+{
+    std::erase(fSelection, region);
+    const auto it = std::find_if(fRegions.begin(), fRegions.end(),
+                                 [region](const std::unique_ptr<ArdoAutotagShape>& r) { return r.get() == region; });
+    if (it == fRegions.end())
+        return nullptr;
+    std::unique_ptr<ArdoAutotagShape> detached = std::move(*it);
+    fRegions.erase(it);
+    detached->SetSelected(false);
+    return detached;
+}
+
+void ArdoAutotagLayer::GetRegions(std::vector<ArdoAutotagShape*>& regions) const
+{
+    for (const auto& region : fRegions)
+        regions.push_back(region.get());
+}
+
+void ArdoAutotagLayer::SelectRegion(ArdoAutotagShape* region)
+{
+    region->SetSelected(true);
+    if (std::find(fSelection.begin(), fSelection.end(), region) == fSelection.end())
+        fSelection.push_back(region);
+}
+
+void ArdoAutotagLayer::Save()
+{
+    if (fSpread == UIDRef::gNull)
+        return;
+    TwBlackBoxSerializer out(fSpread, true, IID_ITWSPREADAUTOTAGDATAPERSIST);
+    Write(out);
+}
