@@ -11,8 +11,8 @@
 // names a position in a story (0x1350D gives the story and the anchor
 // object, 0x13528 on it the position); a URL destination (kind 2) an
 // address. The table's second list holds bookmarks (0x13511), each naming a
-// destination. All of it is saved with the document; the stand-in keeps the
-// positions as they were made (text edits do not move them).
+// destination. All of it is saved with the document; inserting and deleting
+// text moves the story's sources and anchors with their characters.
 
 #include "HostLayoutIDs.h"
 #include "IPMUnknown.h"

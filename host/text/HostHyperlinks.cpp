@@ -88,38 +88,36 @@ private:
     PMString fName;
 };
 
-// A text source: its hyperlink, its story and its range (the range object
-// is the source itself).
-class HyperlinkSourceImpl final : public CPMUnknown<IHyperlinkSource> {
+// The base of the implementations that keep one value.
+template <class Interface, class Value>
+class OneFieldImpl : public CPMUnknown<Interface> {
 public:
-    using CPMUnknown::CPMUnknown;
-    UID GetHyperlinkUID() const override { return fHyperlink; }
-    void Set(UID hyperlink)
+    using CPMUnknown<Interface>::CPMUnknown;
+    void Set(Value value)
     {
-        PreDirty();
-        fHyperlink = hyperlink;
+        this->PreDirty();
+        fValue = value;
     }
-    void ReadWrite(IPMStream* stream, ImplementationID) { XferUID(stream, fHyperlink); }
+    void ReadWrite(IPMStream* stream, ImplementationID) { HostInternal::XferValue(stream, fValue); }
 
-private:
-    UID fHyperlink;
+protected:
+    Value fValue{};
 };
 
-class HyperlinkSourceDataImpl final : public CPMUnknown<IHyperlinkSourceData> {
+// A text source: its hyperlink, its story and its range (the range object
+// is the source itself).
+class HyperlinkSourceImpl final : public OneFieldImpl<IHyperlinkSource, UID> {
 public:
-    using CPMUnknown::CPMUnknown;
-    UID GetStoryUID() const override { return fStory; }
+    using OneFieldImpl::OneFieldImpl;
+    UID GetHyperlinkUID() const override { return fValue; }
+};
+
+class HyperlinkSourceDataImpl final : public OneFieldImpl<IHyperlinkSourceData, UID> {
+public:
+    using OneFieldImpl::OneFieldImpl;
+    UID GetStoryUID() const override { return fValue; }
     UIDRef GetRangeRef() const override { return ::GetUIDRef(this); }
     int32_t GetRangeIndex() const override { return 0; }
-    void Set(UID story)
-    {
-        PreDirty();
-        fStory = story;
-    }
-    void ReadWrite(IPMStream* stream, ImplementationID) { XferUID(stream, fStory); }
-
-private:
-    UID fStory;
 };
 
 class TextRangeDataImpl final : public CPMUnknown<ITextRangeData> {
@@ -172,35 +170,17 @@ private:
 
 // A text anchor's story and position (the anchor object is the destination
 // itself).
-class HyperlinkDestinationDataImpl final : public CPMUnknown<IHyperlinkDestinationData> {
+class HyperlinkDestinationDataImpl final : public OneFieldImpl<IHyperlinkDestinationData, UID> {
 public:
-    using CPMUnknown::CPMUnknown;
-    UID GetStoryUID() const override { return fStory; }
+    using OneFieldImpl::OneFieldImpl;
+    UID GetStoryUID() const override { return fValue; }
     UID GetAnchorUID() const override { return ::GetUIDRef(this).GetUID(); }
-    void Set(UID story)
-    {
-        PreDirty();
-        fStory = story;
-    }
-    void ReadWrite(IPMStream* stream, ImplementationID) { XferUID(stream, fStory); }
-
-private:
-    UID fStory;
 };
 
-class HyperlinkTextAnchorImpl final : public CPMUnknown<IHyperlinkTextAnchor> {
+class HyperlinkTextAnchorImpl final : public OneFieldImpl<IHyperlinkTextAnchor, int32_t> {
 public:
-    using CPMUnknown::CPMUnknown;
-    int32_t GetPosition() const override { return fPosition; }
-    void Set(int32_t position)
-    {
-        PreDirty();
-        fPosition = position;
-    }
-    void ReadWrite(IPMStream* stream, ImplementationID) { stream->XferInt32(fPosition); }
-
-private:
-    int32_t fPosition = 0;
+    using OneFieldImpl::OneFieldImpl;
+    int32_t GetPosition() const override { return fValue; }
 };
 
 class HyperlinkBookmarkImpl final : public CPMUnknown<IHyperlinkBookmark> {
@@ -320,6 +300,18 @@ public:
     }
 };
 
+// Where a position of a story's text goes when `delta` characters are
+// inserted at `at` (delta > 0) or deleted from it (delta < 0). A position at
+// the insertion point goes after the new text when `after` says so; one
+// inside deleted text goes to where the deletion was.
+int32_t Moved(int32_t position, int32_t at, int32_t delta, bool after)
+{
+    if (delta >= 0)
+        return position > at || (position == at && after) ? position + delta : position;
+    const int32_t end = at - delta;
+    return position <= at ? position : position >= end ? position + delta : at;
+}
+
 enum : uint32_t {
     kHyperlinkTableImpl = 0x7F0620,
     kHyperlinkImpl,
@@ -393,4 +385,42 @@ const PluginResources& Resources()
 void RegisterHostHyperlinks(HostObjectModel& model)
 {
     RegisterHostPart(model, Resources(), kRecords, std::size(kRecords));
+}
+
+void HostMoveHyperlinks(IDataBase* db, UID story, int32_t at, int32_t delta)
+{
+    if (db == nullptr || delta == 0)
+        return;
+    InterfacePtr<IHyperlinkTable> table(db, db->GetRootUID(), IID_IHYPERLINKTABLE);
+    if (!table)
+        return;
+    // Text put at a source's start goes before it, at its end after it; text
+    // put at an anchor goes before the character the anchor marks.
+    for (int32_t i = 0; i < table->GetHyperlinkCount(); ++i) {
+        InterfacePtr<IHyperlink> hyperlink(db, table->GetNthHyperlinkUID(i), IID_IHYPERLINK);
+        const UID source = hyperlink ? hyperlink->GetSourceUID() : kInvalidUID;
+        InterfacePtr<IHyperlinkSourceData> data(db, source, IID_IHYPERLINKSOURCEDATA);
+        InterfacePtr<ITextRangeData> range(db, source, IID_ITEXTRANGEDATA);
+        if (!data || !range || data->GetStoryUID() != story)
+            continue;
+        const int32_t start = Moved(range->GetStart(), at, delta, true);
+        const int32_t end = std::max(start, Moved(range->GetStart() + range->GetLength(), at, delta, false));
+        if (start != range->GetStart() || end - start != range->GetLength()) {
+            auto* impl = ImplOf<TextRangeDataImpl, ITextRangeData>(db, source);
+            impl->Set(start, end - start);
+            impl->Release();
+        }
+    }
+    for (UID destination : table->GetDestinations()) {
+        InterfacePtr<IHyperlinkDestinationData> data(db, destination, IID_IHYPERLINKDESTINATIONDATA);
+        InterfacePtr<IHyperlinkTextAnchor> anchor(db, destination, IID_IHYPERLINKTEXTANCHOR);
+        if (!data || !anchor || data->GetStoryUID() != story)
+            continue;
+        const int32_t position = Moved(anchor->GetPosition(), at, delta, true);
+        if (position != anchor->GetPosition()) {
+            auto* impl = ImplOf<HyperlinkTextAnchorImpl, IHyperlinkTextAnchor>(db, destination);
+            impl->Set(position);
+            impl->Release();
+        }
+    }
 }
