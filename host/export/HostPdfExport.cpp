@@ -358,7 +358,8 @@ void AddColumnText(IDataBase* db, UID column, const PMRect& page, PdfPage& out)
         const auto x0 = static_cast<float>(left + kCellWidth * static_cast<double>(p.column));
         const auto top = static_cast<float>(baselines[p.line] - kBaseline - page.Top());
         const float x1 = p.drawn ? x0 + static_cast<float>(kCellWidth) : x0;
-        out.cells.push_back({story, p.index, fz_make_rect(x0, top, x1, top + static_cast<float>(kLineHeight)), p.drawn});
+        const fz_rect box = fz_make_rect(x0, top, x1, top + static_cast<float>(kLineHeight));
+        out.cells.push_back({story, p.index, box, p.drawn});
     }
 }
 

@@ -141,6 +141,12 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
         db, HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), frameA, 1, textA));
     const UID storyB = HostLayout::GetStoryOfFrame(
         db, HostLayout::NewTextFrame(db, LayerOn(db, second), frameB, 1, L"Target paragraph\rSecond paragraph"));
+    // A story threaded from a one-line frame of 10 characters on the first
+    // page into a frame on the second.
+    const PMRect frameC(page0.Left() + 72, page0.Top() + 300, page0.Left() + 132, page0.Top() + 320);
+    const PMRect frameD(page1.Left() + 100, page1.Top() + 400, page1.Left() + 220, page1.Top() + 450);
+    const UID firstOfC = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), frameC, 1, L"0123456789abcdefghij");
+    ASSERT_TRUE(HostLayout::ThreadFrames(db, firstOfC, HostLayout::NewTextFrame(db, LayerOn(db, second), frameD)));
 
     Utils<IHyperlinkUtils> links;
     const UID site = links->NewURLDestination(db, PMString("Site"), PMString("https://example.org/"));
@@ -150,6 +156,9 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
     ASSERT_NE(links->NewTextHyperlink(db, storyA, 16, 8, anchorB, PMString("across a line")), kInvalidUID);
     ASSERT_NE(links->NewTextHyperlink(db, storyA, 33, 4, spaced, PMString("spaced")), kInvalidUID);
     ASSERT_NE(links->NewTextHyperlink(db, storyA, 0, 0, site, PMString("empty")), kInvalidUID);
+    ASSERT_NE(links->NewTextHyperlink(db, HostLayout::GetStoryOfFrame(db, firstOfC), 5, 10, site,
+                                      PMString("across frames")),
+              kInvalidUID);
 
     const std::string path = dir / "links.pdf";
     Export(db, {0, 1}, path);
@@ -157,10 +166,15 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
     ASSERT_EQ(pages.size(), 2u);
     const auto leftA = static_cast<float>(frameA.Left() - page0.Left());
     const auto topA = static_cast<float>(frameA.Top() - page0.Top());
+    const auto leftC = static_cast<float>(frameC.Left() - page0.Left());
+    const auto topC = static_cast<float>(frameC.Top() - page0.Top());
+    const auto leftD = static_cast<float>(frameD.Left() - page1.Left());
+    const auto topD = static_cast<float>(frameD.Top() - page1.Top());
     const float anchorY = static_cast<float>(frameB.Top() - page1.Top()) + kLine;  // "Second" starts line 1
 
     struct Expected {
         const char* what;
+        size_t onPage, nth;  // the link's page and its place there (top to bottom)
         const char* text;
         fz_rect rect;
         const char* action;
@@ -168,15 +182,21 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
         int page;
     };
     const Expected expected[] = {
-        {"the URL over a word", "example.org", Cells(leftA, topA, 0, 4, 11), "URI", "https://example.org/", -1},
-        {"the anchor link's first line", "now ", Cells(leftA, topA, 0, 16, 4), "GoTo", "", 1},
-        {"the anchor link's second line", "and ", Cells(leftA, topA, 1, 0, 4), "GoTo", "", 1},
-        {"a URL percent-encoded", "next", Cells(leftA, topA, 1, 13, 4), "URI", "https://example.org/a%20b/%C3%A9", -1},
+        {"the URL over a word", 0, 0, "example.org", Cells(leftA, topA, 0, 4, 11), "URI", "https://example.org/", -1},
+        {"the anchor link's first line", 0, 1, "now ", Cells(leftA, topA, 0, 16, 4), "GoTo", "", 1},
+        {"the anchor link's second line", 0, 2, "and ", Cells(leftA, topA, 1, 0, 4), "GoTo", "", 1},
+        {"a URL percent-encoded", 0, 3, "next", Cells(leftA, topA, 1, 13, 4), "URI",
+         "https://example.org/a%20b/%C3%A9", -1},
+        {"a link's part in the first frame", 0, 4, "56789", Cells(leftC, topC, 0, 5, 5), "URI",
+         "https://example.org/", -1},
+        {"its part in the next frame", 1, 0, "abcde", Cells(leftD, topD, 0, 0, 5), "URI", "https://example.org/",
+         -1},
     };
-    ASSERT_EQ(pages[0].size(), std::size(expected)) << "the empty source makes no link";
+    ASSERT_EQ(pages[0].size(), 5u) << "the empty source makes no link";
+    ASSERT_EQ(pages[1].size(), 1u);
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].what);
-        const FoundLink& found = pages[0][i];
+        const FoundLink& found = pages[expected[i].onPage][expected[i].nth];
         EXPECT_TRUE(Near(found.rect, expected[i].rect))
             << found.rect.x0 << "," << found.rect.y0 << " " << found.rect.x1 << "," << found.rect.y1;
         EXPECT_EQ(found.text, expected[i].text) << "the link lies over the source's characters";
@@ -187,16 +207,16 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
             EXPECT_NEAR(found.y, anchorY, 0.01f) << "the anchor's line";
         }
     }
-    EXPECT_TRUE(pages[1].empty());
 
     // Without the anchor's page the link to it is left out; the URL links stay.
     const std::string firstOnly = dir / "first.pdf";
     Export(db, {0}, firstOnly);
     const auto alone = ReadLinks(firstOnly);
     ASSERT_EQ(alone.size(), 1u);
-    ASSERT_EQ(alone[0].size(), 2u);
-    EXPECT_EQ(alone[0][0].uri, "https://example.org/");
-    EXPECT_EQ(alone[0][1].uri, "https://example.org/a%20b/%C3%A9");
+    ASSERT_EQ(alone[0].size(), 3u);
+    EXPECT_EQ(alone[0][0].text, "example.org");
+    EXPECT_EQ(alone[0][1].text, "next");
+    EXPECT_EQ(alone[0][2].text, "56789");
 }
 
 // How an edit of a story moves a hyperlink source made over 10..14 and a
@@ -260,6 +280,9 @@ TEST_F(HostHyperlinkTest, EditsMoveSourcesAndAnchorsOfTheirStory)
         EXPECT_EQ(state(otherLink, otherAnchor), made) << "another story's are not moved";
         ASSERT_EQ(fUndo->Undo(db), kSuccess);
         EXPECT_EQ(state(link, anchor), made) << "undo puts them back";
+        ASSERT_EQ(fUndo->RedoSteps(db, 1), kSuccess);
+        EXPECT_EQ(state(link, anchor), c.expected) << "redo moves them again";
+        ASSERT_EQ(fUndo->Undo(db), kSuccess);
         EXPECT_EQ(Text(db, story), text + L"\r");
     }
 }
