@@ -2,46 +2,22 @@
 
 #include "ArdoLog.h"
 #include "TwFileUtils.h"
+#include "TwThreadLocale.h"
 #include "TwUTF8Conv.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <locale.h>
 
 namespace {
 
 // libarchive converts names through the thread's locale, and a non-ASCII
 // name in the "C" locale makes it fail (or crash, when writing a header):
 // every call runs with a UTF-8 character type on its thread.
-class ScopedUtf8Ctype {
+class ScopedUtf8Ctype : public TwScopedThreadLocale {
 public:
-    ScopedUtf8Ctype()
-    {
-        static const Utf8Locale utf8;
-        if (utf8.locale != locale_t(0))
-            fPrevious = uselocale(utf8.locale);
-    }
-    ~ScopedUtf8Ctype()
-    {
-        if (fPrevious != locale_t(0))
-            uselocale(fPrevious);
-    }
-    ScopedUtf8Ctype(const ScopedUtf8Ctype&) = delete;
-    ScopedUtf8Ctype& operator=(const ScopedUtf8Ctype&) = delete;
-
-private:
-    struct Utf8Locale {
-        Utf8Locale() : locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0))) {}
-        ~Utf8Locale()
-        {
-            if (locale != locale_t(0))
-                freelocale(locale);
-        }
-        locale_t locale;
-    };
-    locale_t fPrevious = locale_t(0);
+    ScopedUtf8Ctype() : TwScopedThreadLocale(kUtf8Ctype) {}
 };
 
 std::wstring EntryPath(archive_entry* entry)

@@ -6,6 +6,7 @@
 #include "ICommandData.h"
 #include "IDFile.h"
 #include "IDocument.h"
+#include "IHyperlinks.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "ISession.h"
@@ -392,6 +393,43 @@ OxDocument OxDocument::FindOpenDocumentByName(const std::wstring& name)
             return document;
     }
     return OxDocument();
+}
+
+ArrayPtrIDHyperlink OxDocument::GetHyperlinks(UID story) const
+{
+    auto hyperlinks = std::make_shared<std::vector<std::shared_ptr<IDHyperlink>>>();
+    InterfacePtr<IHyperlinkTable> table(fRef.GetDataBase() != nullptr ? fRef : UIDRef::gNull, IID_IHYPERLINKTABLE);
+    for (int32_t i = 0; table && i < table->GetHyperlinkCount(); ++i) {
+        auto hyperlink = std::make_shared<IDHyperlink>(fRef.GetDataBase(), table->GetNthHyperlinkUID(i));
+        if (hyperlink->GetSourceStoryUID() == story)
+            hyperlinks->push_back(hyperlink);
+    }
+    return hyperlinks;
+}
+
+ArrayPtrIDHyperlinkDestination OxDocument::GetHyperlinkDestinations(UID story) const
+{
+    auto destinations = std::make_shared<std::vector<std::shared_ptr<IDHyperlinkDestination>>>();
+    IDataBase* db = fRef.GetDataBase();
+    InterfacePtr<IHyperlinkTable> table(db != nullptr ? fRef : UIDRef::gNull, IID_IHYPERLINKTABLE);
+    if (!table)
+        return destinations;
+    for (UID uid : table->GetDestinations()) {
+        auto destination = std::make_shared<IDHyperlinkDestination>(db, uid);
+        if (!destination->IsTextAnchor() || destination->GetStoryUID() != story)
+            continue;
+        for (int32_t i = 0; i < table->GetBookmarkCount(); ++i) {
+            const UID bookmarkUID = table->GetNthBookmarkUID(i);
+            InterfacePtr<IHyperlinkBookmark> bookmark(db, bookmarkUID, IID_IHYPERLINKBOOKMARK);
+            if (bookmark && bookmark->GetDestinationUID() == uid) {
+                if (bookmarkUID != kInvalidUID)
+                    destination->SetReferrer(bookmarkUID);
+                break;
+            }
+        }
+        destinations->push_back(destination);
+    }
+    return destinations;
 }
 
 void OxDocument::UndoSteps(int steps) const

@@ -8,6 +8,8 @@
 // asks the host afresh.
 
 #include "HostGeometry.h"
+#include "IDHyperlink.h"
+#include "IDHyperlinkDestination.h"
 #include "IDFile.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -68,6 +70,13 @@ public:
     // Undoes up to `steps` steps of the document, when the host's undo
     // facility says it can be undone at all.
     void UndoSteps(int steps) const;
+
+    // The hyperlinks whose source lies in the story, in the order of the
+    // document's hyperlink table; an empty array when there are none.
+    ArrayPtrIDHyperlink GetHyperlinks(UID story) const;
+    // The text-anchor destinations in the story, by ascending UID, each with
+    // the first bookmark that refers to it.
+    ArrayPtrIDHyperlinkDestination GetHyperlinkDestinations(UID story) const;
 
     static void GetOpenDocuments(std::vector<OxDocument>& documents);
     // Places the file into the target frame, or (no target) at the points

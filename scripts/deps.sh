@@ -14,7 +14,7 @@ PACKAGES=(
   libxerces-c-dev gsoap libgsoap-dev libssl-dev zlib1g-dev
   libmupdf-dev libharfbuzz-dev libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libjpeg-dev
   libgumbo-dev libmujs-dev
-  libgraphicsmagick++1-dev libarchive-dev libzip-dev libgs-dev ghostscript
+  libgraphicsmagick++1-dev libarchive-dev libzip-dev libgs-dev ghostscript mupdf-tools
   juce-modules-source-data libpng-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libxcursor-dev libfontconfig-dev fonts-dejavu-core
   xvfb xauth

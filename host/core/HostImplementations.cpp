@@ -2,6 +2,7 @@
 
 #include "CPMUnknown.h"
 #include "HostLayoutInternal.h"
+#include "HostLibrary.h"
 #include "HostNotifications.h"
 #include "HostSessionImpl.h"
 #include "IBlackBoxData.h"
@@ -616,4 +617,6 @@ void RegisterHostImplementations(HostObjectModel& model)
     RegisterHostLayout(model);
     // Subjects, signals and script requests.
     RegisterHostNotifications(model);
+    // Object libraries.
+    RegisterHostLibraries(model);
 }

@@ -199,6 +199,7 @@ void HostSession::Shutdown()
     impl.idleTasks.clear();
     while (!impl.documents.empty())
         impl.CloseDocument(*impl.documents.back());
+    impl.libraries.clear();
     impl.DropServices();
     impl.workspace.reset();
     for (HostBoss* boss : {impl.sessionBoss, impl.appBoss}) {

@@ -36,6 +36,8 @@ struct HostSession::Impl {
     HostBoss* appBoss = nullptr;
     std::unique_ptr<HostDataBase> workspace;
     std::vector<std::unique_ptr<HostDataBase>> documents;
+    // Open object libraries (library/HostLibrary.cpp), in the order opened.
+    std::vector<std::unique_ptr<HostDataBase>> libraries;
     HostDataBase* front = nullptr;
     int untitledCount = 0;
 

@@ -1,19 +1,23 @@
 // PDF export: the presets of the session, the export command and the
-// writing of the PDF with MuPDF's document writer.
+// writing of the PDF with MuPDF: pages, their text and frame outlines, and
+// the document's hyperlinks as link annotations.
 
 #include "HostDataBase.h"
 #include "HostLayoutInternal.h"
 #include "HostSession.h"
 #include "ICommandData.h"
+#include "IHyperlinks.h"
 #include "ILayout.h"
 #include "IPDFExport.h"
 #include "ITextModel.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -238,11 +242,48 @@ struct PdfLine {
     std::string text;
 };
 
+// A character of a story set on a page: its cell on its line (page space,
+// y downwards); paragraph ends and other invisible characters have an
+// empty cell and are not drawn.
+struct PdfCell {
+    UID story;
+    int32_t index = 0;
+    fz_rect box{};
+    bool drawn = false;
+};
+
+// The part of a story a text column on the page holds, and its top left.
+struct PdfColumn {
+    UID story;
+    int32_t start = 0, end = 0;
+    fz_point topLeft{};
+};
+
+// A link annotation: over `box`, to a URI or to a point of a page of the
+// file.
+struct PdfLink {
+    fz_rect box{};
+    std::string uri;
+    int targetPage = -1;
+    fz_point target{};
+};
+
 struct PdfPage {
     float width = 0, height = 0;
     std::vector<fz_rect> outlines;
     std::vector<PdfLine> lines;
+    std::vector<PdfCell> cells;
+    std::vector<PdfColumn> columns;
+    std::vector<PdfLink> links;
 };
+
+// Characters are 12 points on lines of 14.4 points, half an em wide, the
+// baseline 12 points below the line's top; they are drawn in a fixed-pitch
+// face whose advance is that width.
+constexpr double kCellWidth = 6.0;
+constexpr double kLineHeight = 14.4;
+constexpr double kBaseline = 12.0;
+constexpr float kFontSize = 10.0f;  // Courier advances 0.6 em: 6 points
 
 bool IsShown(IDataBase* db, UID uid)
 {
@@ -264,7 +305,8 @@ fz_rect ToPage(const PMRect& r, const PMRect& page)
                         static_cast<float>(r.Right() - page.Left()), static_cast<float>(r.Bottom() - page.Top()));
 }
 
-// The text of a column set in lines as the composition gives them.
+// The text of a column set in lines as the composition gives them, with
+// the cell of every character on a line that fits.
 void AddColumnText(IDataBase* db, UID column, const PMRect& page, PdfPage& out)
 {
     InterfacePtr<ITextFrameColumn> data(db, column, IID_ITEXTFRAMECOLUMN);
@@ -272,30 +314,52 @@ void AddColumnText(IDataBase* db, UID column, const PMRect& page, PdfPage& out)
     if (!text)
         return;
     const PMRect bounds = SpreadBounds(db, column);
-    const auto perLine = static_cast<size_t>(std::max(1.0, std::floor(bounds.Width() / 6.0)));
-    std::wstring shown = text->CopyRange(data->TextStart(), data->TextSpan());
-    std::vector<std::wstring> lines;
-    std::wstring line;
-    for (wchar_t c : shown) {
-        if (c == kTextChar_CR || line.size() >= perLine) {
-            lines.push_back(line);
-            line.clear();
-            if (c == kTextChar_CR)
-                continue;
+    const auto perLine = static_cast<size_t>(std::max(1.0, std::floor(bounds.Width() / kCellWidth)));
+    const UID story = data->GetTextModelUID();
+    const int32_t start = data->TextStart();
+    const std::wstring shown = text->CopyRange(start, data->TextSpan());
+    const auto left = static_cast<float>(bounds.Left() - page.Left());
+    out.columns.push_back({story, start, start + static_cast<int32_t>(shown.size()),
+                           fz_make_point(left, static_cast<float>(bounds.Top() - page.Top()))});
+
+    struct Placed {
+        int32_t index;
+        size_t line, column;
+        bool drawn;
+    };
+    std::vector<std::wstring> lines(1);
+    std::vector<Placed> placed;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const wchar_t c = shown[i];
+        const auto index = start + static_cast<int32_t>(i);
+        if (c == kTextChar_CR) {
+            placed.push_back({index, lines.size() - 1, lines.back().size(), false});
+            lines.emplace_back();
+            continue;
         }
-        if (c >= 0x20 && c != kTextChar_ObjectReplacementCharacter && c != kTextChar_ZeroSpaceNoBreak)
-            line.push_back(c);
+        if (lines.back().size() >= perLine)
+            lines.emplace_back();
+        const bool drawn = c >= 0x20 && c != kTextChar_ObjectReplacementCharacter && c != kTextChar_ZeroSpaceNoBreak;
+        placed.push_back({index, lines.size() - 1, lines.back().size(), drawn});
+        if (drawn)
+            lines.back().push_back(c);
     }
-    if (!line.empty())
-        lines.push_back(line);
-    PMReal baseline = bounds.Top() + 12;
-    for (const auto& l : lines) {
-        if (baseline > bounds.Bottom())
+    std::vector<PMReal> baselines;  // of the lines that fit
+    for (PMReal baseline = bounds.Top() + kBaseline; baselines.size() < lines.size() && baseline <= bounds.Bottom();
+         baseline += kLineHeight) {
+        baselines.push_back(baseline);
+        const std::wstring& line = lines[baselines.size() - 1];
+        if (!line.empty())
+            out.lines.push_back({left, static_cast<float>(baseline - page.Top()), HostUTF8FromWide(line)});
+    }
+    for (const Placed& p : placed) {
+        if (p.line >= baselines.size())
             break;
-        if (!l.empty())
-            out.lines.push_back({static_cast<float>(bounds.Left() - page.Left()),
-                                 static_cast<float>(baseline - page.Top()), HostUTF8FromWide(l)});
-        baseline += 14.4;
+        const auto x0 = static_cast<float>(left + kCellWidth * static_cast<double>(p.column));
+        const auto top = static_cast<float>(baselines[p.line] - kBaseline - page.Top());
+        const float x1 = p.drawn ? x0 + static_cast<float>(kCellWidth) : x0;
+        const fz_rect box = fz_make_rect(x0, top, x1, top + static_cast<float>(kLineHeight));
+        out.cells.push_back({story, p.index, box, p.drawn});
     }
 }
 
@@ -344,34 +408,191 @@ PdfPage DescribePage(IDataBase* db, UID page)
     return out;
 }
 
-// Writes the pages; false with a message.
-bool WritePdf(const std::vector<PdfPage>& pages, const std::string& path, std::string& error)
+// ---- Hyperlinks ----
+
+// A hyperlink of the document: its source's range and its destination, a
+// URL or a text anchor.
+struct PdfHyperlink {
+    UID story;
+    int32_t start = 0, length = 0;
+    std::string url;
+    UID anchorStory;
+    int32_t anchorPosition = 0;
+};
+
+std::vector<PdfHyperlink> ReadHyperlinks(IDataBase* db)
 {
-    const std::string temporary = path + ".writing-" + std::to_string(getpid());
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    if (ctx == nullptr) {
-        error = "the PDF library cannot start";
-        return false;
+    std::vector<PdfHyperlink> hyperlinks;
+    InterfacePtr<IHyperlinkTable> table(RootRef(db), IID_IHYPERLINKTABLE);
+    for (int32_t i = 0; table && i < table->GetHyperlinkCount(); ++i) {
+        InterfacePtr<IHyperlink> hyperlink(db, table->GetNthHyperlinkUID(i), IID_IHYPERLINK);
+        if (!hyperlink)
+            continue;
+        InterfacePtr<IHyperlinkSourceData> source(db, hyperlink->GetSourceUID(), IID_IHYPERLINKSOURCEDATA);
+        InterfacePtr<ITextRangeData> range(source ? source->GetRangeRef() : UIDRef::gNull, IID_ITEXTRANGEDATA);
+        InterfacePtr<IHyperlinkDestination> destination(hyperlink->GetDestinationRef(), IID_IHYPERLINKDESTINATION);
+        if (!range || !destination || range->GetLength() <= 0)
+            continue;
+        PdfHyperlink link{source->GetStoryUID(), range->GetStart(), range->GetLength(), {}, kInvalidUID, 0};
+        if (destination->GetKind() == IHyperlinkDestination::kURL) {
+            link.url = destination->GetText().GetUTF8String();
+            if (link.url.empty())
+                continue;
+        } else {
+            InterfacePtr<IHyperlinkDestinationData> anchorData(destination, IID_IHYPERLINKDESTINATIONDATA);
+            InterfacePtr<IHyperlinkTextAnchor> anchor(
+                db, anchorData ? anchorData->GetAnchorUID() : kInvalidUID, IID_IHYPERLINKTEXTANCHOR);
+            if (!anchor)
+                continue;
+            link.anchorStory = anchorData->GetStoryUID();
+            link.anchorPosition = anchor->GetPosition();
+        }
+        hyperlinks.push_back(std::move(link));
     }
-    fz_document_writer* writer = nullptr;
+    return hyperlinks;
+}
+
+// A URI action holds 7-bit text: bytes outside printable ASCII (spaces,
+// controls, UTF-8 sequences) are percent-encoded.
+std::string UriText(const std::string& url)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : url) {
+        if (c > 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+// The exported page and point of a text anchor: the top left of the cell of
+// its character, else of the column that holds the position; false when no
+// exported page holds it.
+bool FindAnchor(const std::vector<PdfPage>& pages, UID story, int32_t position, int& page, fz_point& point)
+{
+    for (size_t i = 0; i < pages.size(); ++i) {
+        for (const PdfCell& cell : pages[i].cells) {
+            if (cell.story == story && cell.index == position) {
+                page = static_cast<int>(i);
+                point = fz_make_point(cell.box.x0, cell.box.y0);
+                return true;
+            }
+        }
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        for (const PdfColumn& column : pages[i].columns) {
+            if (column.story == story && position >= column.start && position < column.end) {
+                page = static_cast<int>(i);
+                point = column.topLeft;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Puts a link annotation over every run of the source's drawn characters
+// on one line, on each page that shows them. A link whose text anchor is on
+// no exported page is left out.
+void PlaceHyperlinks(const std::vector<PdfHyperlink>& hyperlinks, std::vector<PdfPage>& pages)
+{
+    for (const PdfHyperlink& hyperlink : hyperlinks) {
+        PdfLink link;
+        if (!hyperlink.url.empty())
+            link.uri = UriText(hyperlink.url);
+        else if (!FindAnchor(pages, hyperlink.anchorStory, hyperlink.anchorPosition, link.targetPage, link.target))
+            continue;
+        const int32_t end = hyperlink.start + hyperlink.length;
+        for (PdfPage& page : pages) {
+            const PdfCell* previous = nullptr;
+            for (const PdfCell& cell : page.cells) {
+                if (cell.story != hyperlink.story || cell.index < hyperlink.start || cell.index >= end ||
+                    !cell.drawn)
+                    continue;
+                if (previous != nullptr && previous->index + 1 == cell.index && previous->box.y0 == cell.box.y0 &&
+                    previous->box.x1 == cell.box.x0) {
+                    page.links.back().box = fz_union_rect(page.links.back().box, cell.box);
+                } else {
+                    link.box = cell.box;
+                    page.links.push_back(link);
+                }
+                previous = &cell;
+            }
+        }
+    }
+}
+
+// ---- Writing ----
+
+// A link annotation on the page, to a URI or to a point of a page of the
+// file (page space, y downwards, turned into the PDF's).
+void AddLinkAnnotation(fz_context* ctx, pdf_document* doc, pdf_obj* page, float height, const PdfLink& link,
+                       pdf_obj* target, float targetHeight)
+{
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    if (annots == nullptr)
+        annots = pdf_dict_put_array(ctx, page, PDF_NAME(Annots), 1);
+    pdf_obj* annot = pdf_add_new_dict(ctx, doc, 6);
+    pdf_array_push_drop(ctx, annots, annot);  // the array keeps it
+    pdf_dict_put(ctx, annot, PDF_NAME(Type), PDF_NAME(Annot));
+    pdf_dict_put(ctx, annot, PDF_NAME(Subtype), PDF_NAME(Link));
+    pdf_dict_put_rect(ctx, annot, PDF_NAME(Rect),
+                      fz_make_rect(link.box.x0, height - link.box.y1, link.box.x1, height - link.box.y0));
+    pdf_obj* border = pdf_dict_put_array(ctx, annot, PDF_NAME(Border), 3);
+    for (int i = 0; i < 3; ++i)
+        pdf_array_push_int(ctx, border, 0);
+    pdf_dict_put(ctx, annot, PDF_NAME(P), page);
+    pdf_obj* action = pdf_dict_put_dict(ctx, annot, PDF_NAME(A), 2);
+    if (target != nullptr) {
+        pdf_dict_put(ctx, action, PDF_NAME(S), PDF_NAME(GoTo));
+        pdf_obj* destination = pdf_dict_put_array(ctx, action, PDF_NAME(D), 5);
+        pdf_array_push(ctx, destination, target);
+        pdf_array_push(ctx, destination, PDF_NAME(XYZ));
+        pdf_array_push_real(ctx, destination, link.target.x);
+        pdf_array_push_real(ctx, destination, targetHeight - link.target.y);
+        pdf_array_push(ctx, destination, PDF_NULL);
+    } else {
+        pdf_dict_put(ctx, action, PDF_NAME(S), PDF_NAME(URI));
+        pdf_dict_put_string(ctx, action, PDF_NAME(URI), link.uri.c_str(), link.uri.size());
+    }
+}
+
+// Writes the pages to the file; false when the library failed (its message
+// is the context's). No C++ object lives in this frame, which the library's
+// error jumps return to; `pageObjects` has room for every page.
+bool WritePages(fz_context* ctx, const std::vector<PdfPage>& pages, const char* file, pdf_obj** pageObjects)
+{
+    pdf_document* doc = nullptr;
+    fz_device* device = nullptr;
+    pdf_obj* resources = nullptr;
+    fz_buffer* contents = nullptr;
     fz_font* font = nullptr;
     fz_path* outline = nullptr;
     fz_text* text = nullptr;
-    fz_var(writer);
+    fz_var(doc);
+    fz_var(device);
+    fz_var(resources);
+    fz_var(contents);
     fz_var(font);
     fz_var(outline);
     fz_var(text);
     volatile bool failed = false;
     fz_try(ctx)
     {
-        writer = fz_new_pdf_writer(ctx, temporary.c_str(), "");
-        font = fz_new_base14_font(ctx, "Helvetica");
+        doc = pdf_create_document(ctx);
+        font = fz_new_base14_font(ctx, "Courier");
         const float black[3] = {0, 0, 0};
         fz_stroke_state stroke = fz_default_stroke_state;
         stroke.linewidth = 0.5f;
         for (size_t i = 0; i < pages.size(); ++i) {
             const PdfPage& page = pages[i];
-            fz_device* device = fz_begin_page(ctx, writer, fz_make_rect(0, 0, page.width, page.height));
+            const fz_rect mediabox = fz_make_rect(0, 0, page.width, page.height);
+            device = pdf_page_write(ctx, doc, mediabox, &resources, &contents);
             for (size_t r = 0; r < page.outlines.size(); ++r) {
                 outline = fz_new_path(ctx);
                 fz_rectto(ctx, outline, page.outlines[r].x0, page.outlines[r].y0, page.outlines[r].x1,
@@ -383,7 +604,7 @@ bool WritePdf(const std::vector<PdfPage>& pages, const std::string& path, std::s
             }
             for (size_t l = 0; l < page.lines.size(); ++l) {
                 text = fz_new_text(ctx);
-                fz_matrix trm = fz_scale(10, -10);
+                fz_matrix trm = fz_scale(kFontSize, -kFontSize);
                 trm.e = page.lines[l].x;
                 trm.f = page.lines[l].y;
                 fz_show_string(ctx, text, font, trm, page.lines[l].text.c_str(), 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
@@ -391,22 +612,59 @@ bool WritePdf(const std::vector<PdfPage>& pages, const std::string& path, std::s
                 fz_drop_text(ctx, text);
                 text = nullptr;
             }
-            fz_end_page(ctx, writer);
+            fz_close_device(ctx, device);
+            fz_drop_device(ctx, device);
+            device = nullptr;
+            pageObjects[i] = pdf_add_page(ctx, doc, mediabox, 0, resources, contents);
+            pdf_insert_page(ctx, doc, INT_MAX, pageObjects[i]);
+            pdf_drop_obj(ctx, resources);
+            resources = nullptr;
+            fz_drop_buffer(ctx, contents);
+            contents = nullptr;
         }
-        fz_close_document_writer(ctx, writer);
+        // Links last: one may go to a later page.
+        for (size_t i = 0; i < pages.size(); ++i) {
+            for (const PdfLink& link : pages[i].links) {
+                const bool internal = link.targetPage >= 0;
+                AddLinkAnnotation(ctx, doc, pageObjects[i], pages[i].height, link,
+                                  internal ? pageObjects[static_cast<size_t>(link.targetPage)] : nullptr,
+                                  internal ? pages[static_cast<size_t>(link.targetPage)].height : 0);
+            }
+        }
+        pdf_write_options options = pdf_default_write_options;
+        options.do_compress = 1;
+        pdf_save_document(ctx, doc, file, &options);
     }
     fz_always(ctx)
     {
         fz_drop_text(ctx, text);
         fz_drop_path(ctx, outline);
         fz_drop_font(ctx, font);
-        fz_drop_document_writer(ctx, writer);
+        fz_drop_device(ctx, device);
+        pdf_drop_obj(ctx, resources);
+        fz_drop_buffer(ctx, contents);
+        for (size_t i = 0; i < pages.size(); ++i)
+            pdf_drop_obj(ctx, pageObjects[i]);
+        pdf_drop_document(ctx, doc);
     }
     fz_catch(ctx)
     {
         failed = true;
     }
-    bool ok = !failed;
+    return !failed;
+}
+
+// Writes the pages through a temporary file; false with a message.
+bool WritePdf(const std::vector<PdfPage>& pages, const std::string& path, std::string& error)
+{
+    const std::string temporary = path + ".writing-" + std::to_string(getpid());
+    std::vector<pdf_obj*> pageObjects(pages.size(), nullptr);
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (ctx == nullptr) {
+        error = "the PDF library cannot start";
+        return false;
+    }
+    bool ok = WritePages(ctx, pages, temporary.c_str(), pageObjects.data());
     if (!ok)
         error = std::string("the PDF could not be written (") + fz_caught_message(ctx) + ")";
     fz_drop_context(ctx);
@@ -449,6 +707,7 @@ public:
             }
             described.push_back(DescribePage(db, page));
         }
+        PlaceHyperlinks(ReadHyperlinks(db), described);
         std::string error;
         if (!WritePdf(described, file->GetSysFile(), error))
             Fail("cannot export \"" + file->GetSysFile() + "\": " + error);

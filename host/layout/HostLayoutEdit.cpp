@@ -455,6 +455,7 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostClipboard(model);
     RegisterHostPdfExport(model);
     RegisterHostSnapshots(model);
+    RegisterHostHyperlinks(model);
     RegisterHostTextEdits(model);
     RegisterHostFindChange(model);
     RegisterHostImages(model);

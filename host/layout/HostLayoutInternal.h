@@ -207,6 +207,10 @@ void RegisterHostTables(HostObjectModel& model);
 void RegisterHostClipboard(HostObjectModel& model);
 void RegisterHostPdfExport(HostObjectModel& model);
 void RegisterHostSnapshots(HostObjectModel& model);
+void RegisterHostHyperlinks(HostObjectModel& model);
+// Moves the hyperlink sources and text anchors of a story after `delta`
+// characters were inserted at `at` (delta > 0) or deleted from it (< 0).
+void HostMoveHyperlinks(IDataBase* db, UID story, int32_t at, int32_t delta);
 void RegisterHostTextEdits(HostObjectModel& model);
 void RegisterHostFindChange(HostObjectModel& model);
 void RegisterHostImages(HostObjectModel& model);

@@ -276,6 +276,7 @@ public:
         fChar.Grow(std::max(0, position - 1), count);
         fPara.Grow(position, count);
         ShiftOwned(position, count);
+        HostMoveHyperlinks(::GetDataBase(this), ::GetUID(this), position, count);
         return true;
     }
     bool Delete(int32_t position, int32_t length) override
@@ -291,6 +292,7 @@ public:
         fChar.Erase(position, length);
         fPara.Erase(position, length);
         NormaliseParagraphs();
+        HostMoveHyperlinks(::GetDataBase(this), ::GetUID(this), position, -length);
         for (UID item : gone)
             DeleteTree(::GetDataBase(this), item);
         return true;
