@@ -151,6 +151,26 @@ TEST_F(DLDocumentTest, TheDataSurvivesSavingAndReopening)
     EXPECT_FALSE(reopened.IsValid());
 }
 
+TEST_F(DLDocumentTest, BindingToTheFrontDocumentOrAFileTakesItsData)
+{
+    const UIDRef other = NewDocument("Other");
+    DLDocument(other).SetDocumentId(8);
+    OxDocument front;
+    ASSERT_TRUE(front.AttachToFrontDocument());
+    DLDocument document(doc.document);
+    ASSERT_TRUE(document.AttachToFrontDocument());
+    EXPECT_EQ(document.GetUIDRef(), front.GetUIDRef());
+    EXPECT_EQ(document.GetDocData(), DLDocument(front.GetUIDRef()).GetDocData());
+    EXPECT_EQ(document.GetDocData()->GetReferenceCount(), 1);
+
+    // A file that does not open leaves the wrapper unbound, without data.
+    DLDocument opened(doc.document);
+    EXPECT_FALSE(opened.Open(L"/nonexistent/none.indd", true));
+    EXPECT_FALSE(opened.IsValid());
+    EXPECT_EQ(opened.GetDocData(), nullptr);
+    EXPECT_EQ(opened.GetDocumentId(), 0);
+}
+
 TEST_F(DLDocumentTest, SettersMarkTheDataChangedByTheirRule)
 {
     struct Case {
