@@ -144,7 +144,7 @@ void ArdoModelUtils::CopyEI()
 
     // The selection is completed with every box of the entities it touches.
     std::vector<DLPageItem> selected;
-    document.GetPageItemsOfPage(selected, true, false);
+    document.GetSelectedPageItems(selected, true, false);
     std::set<int32_t> eiIds;
     for (const DLPageItem& item : selected) {
         const int32_t eiId = item.GetEiId(document);

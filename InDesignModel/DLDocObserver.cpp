@@ -82,22 +82,6 @@ void SetBinaryId(const UIDRef& item, int32_t id)
     data.SetBinaryId(id);
 }
 
-// The item's editorial data cleared but for its binary id and autotag id.
-void ResetDataKeepBinary(const UIDRef& item)
-{
-    int32_t binary = 0;
-    int32_t autotag = 0;
-    {
-        TwOxItemData data(item);
-        binary = data.GetBinaryId();
-        autotag = data.GetAutotagId();
-        data.RemoveBlob();
-    }
-    TwOxItemData fresh(item);
-    fresh.SetBinaryId(binary);
-    fresh.SetAutotagId(autotag);
-}
-
 }  // namespace
 
 DLDocObserver::DLDocObserver(IPMUnknown* boss) : CObserver(boss, IID_IOBSERVER)
@@ -310,7 +294,7 @@ void DLDocObserver::ProcessPendingItems(const UIDRef& document)
         const bool frame = IsFrameClass(ref.GetDataBase()->GetClass(ref.GetUID()).Get());
         if (!keep) {
             if (!checkSuspended) {
-                ResetDataKeepBinary(ref);
+                DLPageItem(ref).ResetDataKeepBinary();
                 item.SetLockState(false);
                 item.SetLocked(false);
                 if (InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>()); tags) {

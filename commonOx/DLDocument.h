@@ -1,31 +1,66 @@
 #pragma once
 
-// The editorial document: a host document with its server identity, kept in
-// the document's data (TwOxDocData). While bound to a document it holds one
-// reference to that data (ArdoAcquireDocData), which it gives back when it
-// is destroyed or bound to another document.
+// The editorial document: a host document bound to its server identity,
+// kept in the document's data (TwOxDocData). While bound to a document it
+// holds one reference to that data (ArdoAcquireDocData), which it gives
+// back when it is destroyed or bound to another document; every wrapper of
+// one document shares the one data object, so a change made through one is
+// seen at once through the others, and the data reaches the document at the
+// last release, at SaveData or at Close.
 //
-// This is the part of the editorial document that the document data, the
-// model utilities and the text-flow ids use; fetching, check-in and the rest
-// of the editorial document's work build on it.
+// Without data (the model plug-in not loaded) getters answer 0, false or
+// empty and setters do nothing. Besides the persisted data it reaches the
+// document's transient data (ITwTransDocData: ids for privilege checks and
+// content packages, and how the document is being closed).
 
 #include "OxDocument.h"
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
+class DLPage;
 class DLPageItem;
+class TwDocEiInfo;
 class TwOxDocData;
+class ITwTransDocData;
+
+// The document type kept in the document data.
+enum TwDocType : int32_t {
+    kTwDocTypeNone = 0,        // the document has no data
+    kTwDocTypePage = 1,        // page document
+    kTwDocTypeStyles = 9,      // document-styles document
+    kTwDocTypeContent = 10,    // content (editor) document
+};
 
 class DLDocument : public OxDocument {
 public:
+    // Finds a page of this document by its server id (the page-document
+    // merge and the engine hand one around).
+    class LocatePage {
+    public:
+        explicit LocatePage(DLDocument* document) : fDocument(document) {}
+        virtual ~LocatePage() = default;
+        virtual DLPage Locate(int32_t pageId);
+
+    private:
+        DLDocument* fDocument;
+    };
+
     DLDocument() = default;
     // Binds to the document (its root object) and takes its data.
     explicit DLDocument(const UIDRef& document);
+    explicit DLDocument(const OxDocument& document);
+    DLDocument(const DLDocument& other);
+    // The first open document whose data is not read-only and carries the
+    // server id and type; unbound when none.
+    DLDocument(int32_t documentId, int32_t documentType);
+    // The first open document whose file is the same file as the path
+    // (compared as files, not as texts); unbound when none.
+    explicit DLDocument(const std::wstring& path);
+    DLDocument& operator=(const DLDocument& other);
     ~DLDocument() override;
-    DLDocument(const DLDocument&) = delete;
-    DLDocument& operator=(const DLDocument&) = delete;
 
     // The document (root object) of an object's database; the null
     // reference when that database is not a document's.
@@ -33,33 +68,158 @@ public:
 
     bool Open(const std::wstring& path, bool forUser) override;
     bool AttachToFrontDocument() override;
+    // Sets the closing flag, writes the data when it changed, lets it go and
+    // closes the document.
     void Close() override;
+    // Close once: the first close request of a document closes it, later
+    // ones (through any wrapper) do nothing. Without the transient data
+    // nothing closes.
+    void CloseSilently();
+    void CloseAfterCheckin();
+    // Closes every open document whose data carries a server id; the others
+    // stay open.
+    static void CloseAllServerDocuments();
 
     // The document's data (null without a document or without the model).
     TwOxDocData* GetDocData() const { return fData; }
-    // The server's id of the document; 0 for one that is not a server
-    // document.
+
+    // ---- Document data ----
     int32_t GetDocumentId() const;
-    int32_t GetLastTextFlowId() const;
-    // Stores the counter (the data changes only when the value does).
-    void SetLastTextFlowId(int32_t value);
+    // True when the data exists.
+    bool SetDocumentId(int32_t value);
+    int32_t GetDocumentType() const;
+    void SetDocumentType(int32_t value);
+    bool IsReadOnly() const;
+    // Marks the data changed when the flag changes, so that it is kept.
+    void SetReadOnly(bool value);
+    int32_t GetLastId() const;
     // The next box id of the document: one more than the last, stored
     // (0 without data).
     int32_t AllocateId();
+    int32_t GetLastTextFlowId() const;
+    void SetLastTextFlowId(int32_t value);
+    int32_t GetVersion() const;
+    void SetVersion(int32_t value);
+    int32_t GetStylesDocRef1() const;
+    void SetStylesDocRef1(int32_t value);
+    int32_t GetStylesDocRef2() const;
+    void SetStylesDocRef2(int32_t value);
+    void SetStylesDocName(const std::wstring& value);
+    int32_t GetFirstPageId() const;
+    void SetFirstPageId(int32_t value);
+    int32_t GetAssetOption() const;
+    void SetAssetOption(int32_t value);
+    // The preview file of a table, under the table's UID.
+    void SetTablePreviewInfo(const UIDRef& table, const std::wstring& fileName, int32_t objectId,
+                             int32_t objectType);
+
+    // ---- EI table ----
+    void GetEiIds(std::set<int32_t>& ids) const;
+    void GetEiIdsWithFlagEditable(std::set<int32_t>& ids) const;
+    void GetEiIdsWithFlagEditable2(std::set<int32_t>& ids) const;
+    // False when the EI has no entry.
+    bool GetEiFlagEditable(int32_t eiId, bool& flag) const;
+    bool GetEiFlagEditable2(int32_t eiId, bool& flag) const;
+    // The EI has an entry with either editing flag.
+    bool IsEiEditable(int32_t eiId) const;
+    int32_t CountEditableEis() const;
+    void GetEisOfPages(const std::set<int32_t>& pageIds, std::set<int32_t>& eiIds, bool onlyEditable) const;
+    int32_t GetEiType(int32_t eiId) const;
+    int32_t GetEiPageId(int32_t eiId) const;
+    bool IsEiPlaced(int32_t eiId) const;
+    bool GetEiRemoveFlag(int32_t eiId) const;
+    // 0 for 0; the entry's linked id; the EI id itself without entry.
+    int32_t GetEiLinkedId(int32_t eiId) const;
     // 0 for 0; the lowest EI id whose entry is linked under the id; else the
     // id itself.
     int32_t ResolveEiId(int32_t id) const;
+    void SetEiInfo(int32_t eiId, int32_t linkedId, int32_t pageId, bool editFlag2, bool editFlag);
+    // An entry already linked under the id moves to the EI id; otherwise the
+    // EI's entry takes the link. Linked id 0 is no link and moves nothing.
+    void SetEiLinkedId(int32_t eiId, int32_t linkedId);
+    void SetEiText(int32_t eiId, const std::wstring& text);
+    void SetEiEditFlag(int32_t eiId, bool flagA, bool editFlag);
+    void SetEiEditFlag2(int32_t eiId, bool flagA, bool editFlag2);
+    void SetEiType(int32_t eiId, int32_t type);
+    void SetEiRemoveFlag(int32_t eiId, bool flag);
+    void RemoveEi(int32_t eiId);
+    void ClearEiTable();
 
+    // ---- Transient data (0 and nothing without it) ----
+    int32_t GetCeId() const;
+    void SetCeId(int32_t value);
+    int32_t GetGroupId() const;
+    void SetGroupId(int32_t value);
+    int32_t GetInstPubId() const;
+    void SetInstPubId(int32_t value);
+
+    // ---- Open documents ----
+    // Appends a wrapper for every open document of the type (a document
+    // without data is of type 0), in the application's order.
+    static void GetOpenDocumentsOfType(int32_t documentType, std::vector<DLDocument>& documents);
+    // The first open document of the type, not read-only, that knows the EI;
+    // unbound when none.
+    static DLDocument FindOpenDocumentWithEi(int32_t eiId, int32_t documentType);
+    // The EI's linked id in the first open document of the type that knows
+    // it; the EI id itself when none does.
+    static int32_t MapEiId(int32_t eiId, int32_t documentType);
+
+    // ---- Persistence of the data ----
+    // Writes the data now when it changed.
+    void SaveData();
+    // Drops the document's stored data: every wrapper of the document then
+    // sees empty data, and later changes are written as usual.
+    void ReloadData();
+    // ArdoUI's autotag layers of the document forget their EIs (nothing
+    // without ArdoUI).
+    void ResetAutotagData();
+    // ReloadData, the data of every page removed, and ResetAutotagData.
+    void ClearServerData();
+
+    // ---- Pages and page items ----
+    void GetPages(std::vector<DLPage>& pages) const;
+    // The page whose server id is the id; an empty page when none.
+    DLPage FindPageById(int32_t pageId) const;
+    // The first page with the server id over the open documents of the type,
+    // with `document` bound to the one that holds it; an empty page and the
+    // wrapper untouched when none.
+    static DLPage FindPageInOpenDocuments(int32_t pageId, int32_t documentType, DLDocument& document);
+    void GetPagesOfEis(const std::set<int32_t>& eiIds, std::vector<DLPage>& pages) const;
+    // The pages whose EI may be edited (either editing flag).
+    void GetEditablePages(std::vector<DLPage>& pages) const;
     void GetPageItems(std::vector<DLPageItem>& items, bool descendGroups, bool masterSpreads, bool inlineItems,
                       bool tableCellItems) const;
-    // The items of the current layout selection (groups expanded).
-    void GetPageItemsOfPage(std::vector<DLPageItem>& items, bool descendGroups, bool inlineItems) const;
-    // The document's items whose EI id is in the set.
+    // The items of the current layout selection.
+    void GetSelectedPageItems(std::vector<DLPageItem>& items, bool descendGroups, bool inlineItems) const;
+    // The spreads' items whose resolved EI id is in the set.
     void GetPageItemsOfEis(const std::set<int32_t>& eiIds, std::vector<DLPageItem>& items, bool descendGroups,
                            bool inlineItems) const;
+    // Unlocks the position and the content of every item of the spreads and
+    // master spreads.
+    void UnlockAllPageItems() const;
 
 private:
     void Bind(const UIDRef& document);
+    void Release();
+    // The document is open in the host (not closed behind this wrapper).
+    bool IsOpen() const;
+    ITwTransDocData* QueryTransData() const;
+    // Sets the flag through the setter, then closes unless a close has
+    // begun.
+    void CloseOnce(void (ITwTransDocData::*setFlag)(bool));
+    template <class T>
+    T DataField(T (TwOxDocData::*get)() const) const;
+    template <class Arg, class T>
+    void SetDataField(void (TwOxDocData::*set)(Arg), const T& value);
+    int32_t ReadTransient(int32_t (ITwTransDocData::*get)() const) const;
+    void WriteTransient(void (ITwTransDocData::*set)(int32_t), int32_t value);
+    // The EI's entry; null without one or without data.
+    const TwDocEiInfo* FindEi(int32_t eiId) const;
+    // A field of the EI's entry; the type's zero without one.
+    template <class T>
+    T EiField(int32_t eiId, T (TwDocEiInfo::*get)() const) const;
+    template <class Change>
+    void ChangeEi(int32_t eiId, Change change);
 
     TwOxDocData* fData = nullptr;
 };

@@ -5,6 +5,9 @@
 #include "InterfacePtr.h"
 #include "TwBlackBoxSerializer.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr int32_t kHeaderVersion = 1;
@@ -22,7 +25,7 @@ TwOxDocData::~TwOxDocData() { Save(); }
 
 void TwOxDocData::Save()
 {
-    if (fDirty && !fRemoved)
+    if (fDirty && !fRemoved && !fDetached)
         WriteBlob();
     fDirty = false;
 }
@@ -35,8 +38,37 @@ void TwOxDocData::WriteBlob()
 
 void TwOxDocData::RemoveBlob()
 {
-    TwDocBlackBoxSerializer(fDocument, false, kHeaderVersion, kTwDocDataKey).Erase();
+    if (!fDetached)
+        TwDocBlackBoxSerializer(fDocument, false, kHeaderVersion, kTwDocDataKey).Erase();
     fRemoved = true;
+}
+
+void TwOxDocData::Clear()
+{
+    if (!fDetached)
+        TwDocBlackBoxSerializer(fDocument, false, kHeaderVersion, kTwDocDataKey).Erase();
+    fDocumentId = 0;
+    fDocumentType = 0;
+    fLinkedToServer = false;
+    fLastId = 0;
+    std::fill(std::begin(fReserved), std::end(fReserved), false);
+    fVersion = 0;
+    fEis.clear();
+    fPublicationId = 0;
+    fPublicationId2 = 0;
+    fDocumentName.clear();
+    fFirstPageId = 0;
+    fLastTextFlowId = 0;
+    fPreviews.clear();
+    fServerValue27 = 0;
+    fDirty = false;
+    fRemoved = false;
+}
+
+void TwOxDocData::Detach()
+{
+    fDetached = true;
+    fDocument = UIDRef::gNull;
 }
 
 bool TwOxDocData::Write(TwSerializer& s)
@@ -221,12 +253,30 @@ TwOxDocData* ArdoAcquireDocData(const UIDRef& document)
     return utils ? utils->GetDocData(document) : nullptr;
 }
 
+namespace {
+
+void ForgetDocData(const TwOxDocData& data)
+{
+    InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
+    if (utils)
+        utils->ReleaseDocData(data.GetDataBaseKey());
+}
+
+}  // namespace
+
 void ArdoReleaseDocData(TwOxDocData* data)
 {
     if (data == nullptr || data->DropReference() > 0)
         return;
-    InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
-    if (utils)
-        utils->ReleaseDocData(data->GetDataBaseKey());
+    if (!data->IsDetached())
+        ForgetDocData(*data);
     delete data;
+}
+
+void ArdoDetachDocData(TwOxDocData* data)
+{
+    if (data == nullptr || data->IsDetached())
+        return;
+    ForgetDocData(*data);
+    data->Detach();
 }

@@ -49,6 +49,14 @@ public:
     void Save();
     // Erases the document's record; nothing is written afterwards.
     void RemoveBlob();
+    // Erases the document's record and puts every field back to its
+    // default, as a fresh read of the now empty store would; unlike
+    // RemoveBlob, the object stays in use and later changes are written.
+    void Clear();
+    // The document is closing while others still hold the data: it leaves
+    // the cache (ArdoDetachDocData) and is never written again.
+    void Detach();
+    bool IsDetached() const { return fDetached; }
 
     const UIDRef& GetDocument() const { return fDocument; }
     // The key of the document's data among the open documents.
@@ -132,6 +140,7 @@ private:
     UIDRef fDocument;
     bool fDirty = false;
     bool fRemoved = false;
+    bool fDetached = false;
     int32_t fReferences = 1;
 
     int32_t fDocumentId = 0;
@@ -156,3 +165,7 @@ TwOxDocData* ArdoAcquireDocData(const UIDRef& document);
 // Gives a reference back; the last one takes the data out of the cache and
 // destroys it (which writes it when it changed). Null is ignored.
 void ArdoReleaseDocData(TwOxDocData* data);
+// Before its document closes: the data leaves the cache, so that a document
+// opened later never gets it, and stays with those who still hold it,
+// without being written again. Null is ignored.
+void ArdoDetachDocData(TwOxDocData* data);
