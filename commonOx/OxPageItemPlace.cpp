@@ -37,8 +37,8 @@ void ReadTextImportSettings(IDataBase* db, UID target, int16_t& setting1, int16_
     }
     InterfacePtr<ITextImportSettings> settings(db, holder, IID_ITEXTIMPORTSETTINGS);
     if (settings) {
-        setting1 = settings->GetSetting1();
-        setting2 = settings->GetSetting2();
+        setting1 = settings->GetLineEnds();
+        setting2 = settings->GetSpaces();
     }
 }
 

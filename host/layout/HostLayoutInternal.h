@@ -139,6 +139,12 @@ void LayOutSpreads(IDataBase* db);
 // layer) in stacking order.
 void EnsureSpreadLayers(IDataBase* db, UID spread);
 
+// Text on a path: gives the spline item `path` the text-on-path object
+// `container`, the one column of `story`; the path item of such an object
+// (kInvalidUID for other objects).
+void SetTextOnPath(IDataBase* db, UID path, UID container, UID story);
+UID TextOnPathOwner(IDataBase* db, UID container);
+
 // Rebuilds a text frame's columns after its size or column count changed.
 void LayOutColumns(IDataBase* db, UID multiColumn);
 

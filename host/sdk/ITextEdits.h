@@ -48,11 +48,16 @@ public:
 };
 
 // The text container a page item holds besides a frame's own text (text on
-// a path; interface 0xB301): the UID of its frame column (0xCA13), 0 when
-// it has none. The stand-in makes no such items.
+// a path; interface 0xB301 on spline items). The container is an object of
+// its own (class kTextOnPathBoss) that is also the one frame column
+// (0xCA13) of its story: its text runs in one line along the top edge of
+// the item's path, the baseline on the edge. Both UIDs are 0 when the item
+// has no text on its path.
+inline constexpr ClassID kTextOnPathBoss{0x7F0124};
 class ISecondTextContainer : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ISECONDTEXTCONTAINER;
+    virtual UID GetContainerUID() const = 0;
     virtual UID GetTextFrameColumnUID() const = 0;
 };
 
