@@ -40,6 +40,14 @@ protected:
         InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
         return info ? info->GetName() : PMString();
     }
+    // The story of an item's text on its path.
+    static UID PathStory(IDataBase* db, UID item)
+    {
+        InterfacePtr<ISecondTextContainer> second(db, item, IID_ISECONDTEXTCONTAINER);
+        InterfacePtr<ITextFrameColumn> column(db, second ? second->GetTextFrameColumnUID() : kInvalidUID,
+                                              IID_ITEXTFRAMECOLUMN);
+        return column ? column->GetTextModelUID() : kInvalidUID;
+    }
     static void Edit(IDataBase* db, const std::function<void(ITextModel*)>& edit, const UIDRef& story)
     {
         db->BeginTransaction();
@@ -161,6 +169,88 @@ TEST_F(OxTextEditTest, CopyingContentMatchesKindsAndKeepsLocks)
     EXPECT_TRUE(lockedItem.CopyContentFrom(textItem, 0));
     EXPECT_EQ(FrameText(db, locked), L"text\r");
     EXPECT_TRUE(lockedItem.GetLockState());
+}
+
+TEST_F(OxTextEditTest, TextOnAPathIsCopiedFromTheOtherItemsPath)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* mine;   // this item's text on its path (null: none)
+        const wchar_t* other;  // the other item's
+        bool result;
+        const wchar_t* after;  // this item's text on its path afterwards
+    };
+    const Case cases[] = {
+        {"the other's text replaces this one's", L"old", L"new text", true, L"new text\r"},
+        {"an empty text on this path takes the other's", L"", L"new", true, L"new\r"},
+        {"nothing to copy: this text is deleted", L"old", L"", true, L"\r"},
+        {"the other item has no text on its path: this text is deleted", L"old", nullptr, true, L"\r"},
+        {"nothing to delete and nothing to copy", L"", L"", false, L"\r"},
+        {"this item has no text on its path", nullptr, L"new", false, nullptr},
+    };
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    PMReal top = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UID mine = HostLayout::NewRectangle(db, layer, PMRect(0, top, 200, top + 50));
+        const UID other = HostLayout::NewRectangle(db, layer, PMRect(300, top, 500, top + 50));
+        top += 60;
+        if (c.mine != nullptr)
+            ASSERT_NE(HostLayout::NewTextOnPath(db, mine, c.mine), kInvalidUID);
+        if (c.other != nullptr)
+            ASSERT_NE(HostLayout::NewTextOnPath(db, other, c.other), kInvalidUID);
+        OxPageItem item(RefOf(db, mine));
+        OxPageItem otherItem(RefOf(db, other));
+        EXPECT_EQ(item.HasContainerText(), c.mine != nullptr);
+        EXPECT_EQ(item.CopyContainerTextFrom(otherItem, 0), c.result);
+        if (c.after != nullptr)
+            EXPECT_EQ(Text(db, PathStory(db, mine)), c.after);
+        if (c.other != nullptr)
+            EXPECT_EQ(Text(db, PathStory(db, other)), std::wstring(c.other) + L"\r");
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    }
+}
+
+TEST_F(OxTextEditTest, ALockedTextOnAPathKeepsItsText)
+{
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const UID mine = HostLayout::NewRectangle(db, layer, PMRect(0, 0, 200, 50));
+    const UID other = HostLayout::NewRectangle(db, layer, PMRect(0, 100, 200, 150));
+    HostLayout::NewTextOnPath(db, mine, L"kept");
+    HostLayout::NewTextOnPath(db, other, L"refused");
+    InterfacePtr<ILockData> lock(db, PathStory(db, mine), IID_ILOCKDATA);
+    db->BeginTransaction();
+    lock->SetInsertLock(true);
+    db->EndTransaction();
+    OxPageItem item(RefOf(db, mine));
+    OxPageItem otherItem(RefOf(db, other));
+    EXPECT_FALSE(item.CopyContainerTextFrom(otherItem, 0));
+    EXPECT_EQ(Text(db, PathStory(db, mine)), L"kept\r");
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+}
+
+TEST_F(OxTextEditTest, ContentCopyTakesTheTextOnThePathAndTheFramesText)
+{
+    IDataBase* db = NewDocument();
+    const UID mine = TextFrame(db, L"frame text");
+    const UID other = TextFrame(db, L"other frame", 300);
+    HostLayout::NewTextOnPath(db, mine, L"path");
+    HostLayout::NewTextOnPath(db, other, L"other path");
+    OxPageItem item(RefOf(db, mine));
+    OxPageItem otherItem(RefOf(db, other));
+    EXPECT_TRUE(item.CopyContentFrom(otherItem, 0));
+    EXPECT_EQ(FrameText(db, mine), L"other frame\r");
+    EXPECT_EQ(Text(db, PathStory(db, mine)), L"other path\r");
+
+    // Rectangles with text on their paths: only that text is copied.
+    const UID layer = LayerOn(db, Spread(db));
+    const UID plain = HostLayout::NewRectangle(db, layer, PMRect(0, 600, 100, 650));
+    HostLayout::NewTextOnPath(db, plain, L"");
+    OxPageItem plainItem(RefOf(db, plain));
+    EXPECT_TRUE(plainItem.CopyContentFrom(otherItem, 0));
+    EXPECT_EQ(Text(db, PathStory(db, plain)), L"other path\r");
 }
 
 TEST_F(OxTextEditTest, ClearingThreadingAndRemovingTextContent)
