@@ -8,9 +8,9 @@
 // 0x1004), the source range (0x1015) and the destination range (0x101E);
 // its item list names the destination story. The destination range is
 // replaced by a copy of the source range: its characters, their character
-// and paragraph runs (styles and overrides). Owned items of the source
-// range (inline frames, tables) are not copied; their anchor characters
-// are.
+// and paragraph runs (styles and overrides), and copies of the items the
+// range owns (inline objects with their frames, tables with their cells,
+// the plug-ins' own), owned by the destination at the same anchors.
 
 #include "HostLayoutIDs.h"
 #include "ICommandData.h"
