@@ -4,6 +4,7 @@
 
 #include "HostLayoutFixture.h"
 
+#include "HostStructure.h"
 #include "HostTextImport.h"
 #include "IClipboard.h"
 #include "ICommandData.h"
@@ -134,9 +135,13 @@ TEST_F(HostTextOnPathTest, CopiesAndSavedDocumentsKeepTheTextOnAPath)
 
     const std::string path = dir / "path.indd";
     ASSERT_EQ(fFiles->SaveAs(Root(target), path), kSuccess);
+    const std::string structure = HostDescribeStructure(target);
+    EXPECT_NE(structure.find("text on path story " + std::to_string(pastedStory.Get())), std::string::npos)
+        << structure;
     ASSERT_EQ(fFiles->Close(Root(target)), kSuccess);
     IDataBase* reopened = fFiles->Open(path).GetDataBase();
     ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(HostDescribeStructure(reopened), structure);
     EXPECT_EQ(Text(reopened, StoryOnPath(reopened, pasted)), L"copied\r");
     EXPECT_TRUE(HasContainerText(reopened, pasted));
 }
