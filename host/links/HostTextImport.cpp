@@ -34,12 +34,12 @@ std::vector<std::wstring> Lines(const std::wstring& text)
     return lines;
 }
 
-std::wstring CollapseSpaces(const std::wstring& line)
+std::wstring CollapseSpaces(const std::wstring& text)
 {
     std::wstring out;
-    for (size_t i = 0; i < line.size();) {
+    for (size_t i = 0; i < text.size();) {
         size_t run = 0;
-        while (i + run < line.size() && line[i + run] == L' ')
+        while (i + run < text.size() && text[i + run] == L' ')
             ++run;
         if (run >= 3) {
             out.push_back(L'\t');
@@ -48,7 +48,7 @@ std::wstring CollapseSpaces(const std::wstring& line)
             out.append(run, L' ');
             i += run;
         } else {
-            out.push_back(line[i++]);
+            out.push_back(text[i++]);
         }
     }
     return out;
@@ -58,11 +58,7 @@ std::wstring CollapseSpaces(const std::wstring& line)
 
 std::wstring HostImportPlainText(const std::string& bytes, const HostTextImportSettings& settings)
 {
-    std::vector<std::wstring> lines = Lines(HostWideFromUTF8(bytes));
-    if (!settings.keepSpaces) {
-        for (auto& line : lines)
-            line = CollapseSpaces(line);
-    }
+    const std::vector<std::wstring> lines = Lines(HostWideFromUTF8(bytes));
     std::wstring text;
     bool paragraphOpen = false;  // the last paragraph has a line of text
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -85,5 +81,6 @@ std::wstring HostImportPlainText(const std::string& bytes, const HostTextImportS
     // The story's own final return ends the last paragraph.
     if (!settings.paragraphPerLine && !text.empty() && text.back() == kTextChar_CR)
         text.pop_back();
-    return text;
+    // Runs of spaces count as placed, joined lines included.
+    return settings.keepSpaces ? text : CollapseSpaces(text);
 }

@@ -165,6 +165,7 @@ TEST(HostTextImport, LineEndsAndSpacesFollowTheSettings)
         {"leading and trailing empty lines", "\n\nonly\n\n", false, true, L"only"},
         {"three spaces or more become a tab", "a   b    c  d", true, false, L"a\tb\tc  d"},
         {"spaces kept", "a   b", true, true, L"a   b"},
+        {"spaces of joined lines run together", "a \n \n  b", false, false, L"a\tb"},
         {"tabs kept, other control characters left out", "a\tb\x01\x7F""c\x0C", true, true, L"a\tbc"},
         {"anchor and byte-order characters left out", "\xEF\xBB\xBFx\xEF\xBF\xBCy", true, true, L"xy"},
         {"bytes that are not UTF-8", "a\xFF" "b", true, true, L"a\uFFFDb"},
