@@ -788,11 +788,7 @@ bool ThreadFrames(IDataBase* db, UID frame, UID next)
     if (!Usable(db) || story == kInvalidUID || nextStory == kInvalidUID || story == nextStory)
         return false;
     return InTransaction(db, [&] {
-        InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
-        InterfacePtr<ITextModel> nextText(db, nextStory, IID_ITEXTMODEL);
-        const std::wstring moved = nextText->CopyRange(0, nextText->TotalLength() - 1);
-        if (!moved.empty())
-            text->Insert(text->TotalLength() - 1, std::wstring(1, kTextChar_CR) + moved);
+        AppendStoryText(db, story, nextStory);
         InterfacePtr<IGraphicFrameData> data(db, next, IID_IGRAPHICFRAMEDATA);
         const UID multi = data->GetTextContentUID();
         InterfacePtr<IFrameList> nextFrames(db, nextStory, IID_IFRAMELIST);

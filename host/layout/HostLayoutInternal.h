@@ -145,6 +145,11 @@ void EnsureSpreadLayers(IDataBase* db, UID spread);
 void SetTextOnPath(IDataBase* db, UID path, UID container, UID story);
 UID TextOnPathOwner(IDataBase* db, UID container);
 
+// Appends a paragraph return and the text of `from` (without its final
+// return) to `to`, with its runs and copies of the items it owns; `from`
+// keeps its text.
+void AppendStoryText(IDataBase* db, UID to, UID from);
+
 // Rebuilds a text frame's columns after its size or column count changed.
 void LayOutColumns(IDataBase* db, UID multiColumn);
 

@@ -63,8 +63,8 @@ public:
 
 // Joining stories (on the text utility, interface 0x7F0090 next to 0x28A):
 // a command that appends the text of `from` (without its final return,
-// with its attributes) after a paragraph return to the end of `to`, and
-// empties `from`. Referenced; null when either is no story.
+// with its attributes and the items it owns) after a paragraph return to
+// the end of `to`, and empties `from`. Referenced; null when either is no story.
 inline constexpr PMIID IID_ISTORYJOINUTILS{0x7F0090};
 class IStoryJoinUtils : public IPMUnknown {
 public:
@@ -75,7 +75,7 @@ public:
 // The thread command (class 0x213) threads the text frames of its item
 // list (each a frame's multi-column item, its first child) in order: the
 // later frames show the first frame's story; their own stories go, their
-// text appended to the first story first. The removal command (class
+// text appended to the first story first (as a join appends it). The removal command (class
 // 0x214) takes the text content (the multi-column item) of a frame out of
 // its thread: the frame gets a story of its own, empty.
 

@@ -160,6 +160,26 @@ bool CopyRange(const UIDRef& fromRef, int32_t start, int32_t end, const UIDRef& 
     return true;
 }
 
+}  // namespace
+
+namespace HostInternal {
+
+void AppendStoryText(IDataBase* db, UID to, UID from)
+{
+    InterfacePtr<ITextModel> toText(db, to, IID_ITEXTMODEL);
+    InterfacePtr<ITextModel> fromText(db, from, IID_ITEXTMODEL);
+    const int32_t length = fromText ? fromText->TotalLength() - 1 : 0;
+    if (!toText || length <= 0)
+        return;
+    const int32_t end = toText->TotalLength() - 1;
+    toText->Insert(end, std::wstring(1, kTextChar_CR));
+    CopyRange(UIDRef(db, from), 0, length, UIDRef(db, to), end + 1, 0);
+}
+
+}  // namespace HostInternal
+
+namespace {
+
 // ---- Commands ----
 
 class CopyStoryRangeCmd final : public Command {
@@ -271,9 +291,7 @@ public:
         const int32_t length = fromText->TotalLength() - 1;
         if (length <= 0)
             return;
-        const int32_t end = toText->TotalLength() - 1;
-        toText->Insert(end, std::wstring(1, kTextChar_CR));
-        CopyRange(from, 0, length, to, end + 1, 0);
+        AppendStoryText(to.GetDataBase(), to.GetUID(), from.GetUID());
         fromText->Delete(0, length);
     }
 };

@@ -347,6 +347,19 @@ TEST_F(OxTextEditTest, OwnedItemsCopiedWithinAStoryAndJoinedWithThreads)
         EXPECT_TRUE(db->IsValidUID(item.uid));
         EXPECT_EQ(InterfacePtr<IOwnedItem>(db, item.uid, IID_IOWNEDITEM)->GetTextModelUID(), story.GetUID());
     }
+
+    // The host's own threading of a frame that still has text keeps its
+    // inline and its styles too.
+    const UID last = TextFrame(db, L"w", 600);
+    const UID style = ParagraphStyle(db, "Last");
+    Edit(db, [&](ITextModel* lastText) { lastText->ApplyStyle(0, 1, style, kParaAttrStrandBoss); }, StoryOf(db, last));
+    HostLayout::NewInlineFrame(db, HostLayout::GetStoryOfFrame(db, last), 1, PMRect(0, 0, 10, 10));
+    ASSERT_TRUE(HostLayout::ThreadFrames(db, frame, last));
+    InterfacePtr<ITextModel> threaded(StoryOf(db, frame), IID_ITEXTMODEL);
+    const int32_t end = threaded->TotalLength();
+    EXPECT_EQ(threaded->GetOwnedItems(0, end).size(), 4u);
+    EXPECT_EQ(threaded->GetOwnedItems(end - 2, end).size(), 1u);
+    EXPECT_EQ(StyleAt(db, frame, end - 3), style);
 }
 
 TEST_F(OxTextEditTest, ClearingThreadingAndRemovingTextContent)
