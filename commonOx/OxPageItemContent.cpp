@@ -49,10 +49,10 @@ int32_t StoryLength(const UIDRef& story)
 UIDRef ContainerStory(const UIDRef& item)
 {
     InterfacePtr<ISecondTextContainer> container(item, IID_ISECONDTEXTCONTAINER);
-    const UID columnUID = container ? container->GetTextFrameColumnUID() : kInvalidUID;
-    if (columnUID == kInvalidUID)
+    if (!container || container->GetContainerUID() == kInvalidUID)
         return UIDRef::gNull;
-    InterfacePtr<ITextFrameColumn> column(item.GetDataBase(), columnUID, IID_ITEXTFRAMECOLUMN);
+    InterfacePtr<ITextFrameColumn> column(item.GetDataBase(), container->GetTextFrameColumnUID(),
+                                          IID_ITEXTFRAMECOLUMN);
     const UID story = column ? column->GetTextModelUID() : kInvalidUID;
     return story == kInvalidUID ? UIDRef::gNull : UIDRef(item.GetDataBase(), story);
 }

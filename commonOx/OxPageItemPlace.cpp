@@ -22,8 +22,10 @@ namespace {
 
 UIDRef RootOf(IDataBase* db) { return db != nullptr ? UIDRef(db, db->GetRootUID()) : UIDRef::gNull; }
 
-// The text-import settings of the target frame's content, when it has any.
-void ReadTextImportSettings(IDataBase* db, UID target, int16_t& setting1, int16_t& setting2)
+// The text-import settings of the target frame's content, when it has any:
+// of a text frame's column (its first child's first child), of any other
+// frame's first child.
+void ReadTextImportSettings(IDataBase* db, UID target, int16_t& lineEnds, int16_t& spaces)
 {
     InterfacePtr<IHierarchy> hierarchy(db, target, IID_IHIERARCHY);
     if (!hierarchy || hierarchy->GetChildCount() == 0)
@@ -33,12 +35,13 @@ void ReadTextImportSettings(IDataBase* db, UID target, int16_t& setting1, int16_
     Utils<IPageItemTypeUtils> types;
     if (types && types->IsTextFrame(hierarchy.get())) {
         InterfacePtr<IHierarchy> content(db, firstChild, IID_IHIERARCHY);
-        holder = content && content->GetChildCount() > 0 ? content->GetChildUID(0) : kInvalidUID;
+        const UID columnUID = content && content->GetChildCount() > 0 ? content->GetChildUID(0) : kInvalidUID;
+        holder = InterfacePtr<ITextFrameColumn>(db, columnUID, IID_ITEXTFRAMECOLUMN) ? columnUID : kInvalidUID;
     }
     InterfacePtr<ITextImportSettings> settings(db, holder, IID_ITEXTIMPORTSETTINGS);
     if (settings) {
-        setting1 = settings->GetSetting1();
-        setting2 = settings->GetSetting2();
+        lineEnds = settings->GetLineEnds();
+        spaces = settings->GetSpaces();
     }
 }
 
@@ -88,11 +91,11 @@ UID OxDocument::PlaceFileInItem(IDataBase* db, const IDFile& file, UID target, U
         if (resource == kInvalidUID)
             return;
         links->RefreshResourceState(resource);
-        int16_t setting1 = 1;
-        int16_t setting2 = 1;
+        int16_t lineEnds = 1;
+        int16_t spaces = 1;
         if (target != kInvalidUID)
-            ReadTextImportSettings(db, target, setting1, setting2);
-        data->Set(db, resource, target, setting1, setting2);
+            ReadTextImportSettings(db, target, lineEnds, spaces);
+        data->Set(db, resource, target, lineEnds, spaces);
         if (CmdUtils::ProcessCommand(import) != kSuccess)
             return;
         InterfacePtr<IPlaceGun> gun(RootOf(db), IID_IPLACEGUN);

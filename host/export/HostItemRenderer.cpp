@@ -1,9 +1,15 @@
 // The stand-in's renderer of snapshots: page items drawn into RGB pixels.
-// It paints what a page item and the items below it show: fills (their
-// swatch's colour at its tint) and placed graphics (their pixels scaled
-// into their bounds, inside their frame's bounds, over what is below by
-// their alpha). Strokes and text are not drawn. Bounds are axis-aligned:
-// a rotated item is drawn as its bounding box.
+// It paints what a page item and the items below it show, in stacking
+// order: fills (their swatch's colour at its tint), placed graphics (their
+// pixels scaled into their bounds, over what is below by their alpha), the
+// text of text frames' columns and of text on a path, and then the item's
+// stroke. What a frame holds shows inside the frame's bounds only. Fills
+// and graphics are axis-aligned (a rotated item fills its bounding box);
+// strokes follow the item's rectangle through its transform. Text is set
+// as the composition sets it: lines broken at paragraph returns and where
+// a column is full, 6-point characters on 14.4-point lines, drawn in
+// Courier at 10 points (whose advance is those 6 points) in each
+// character's fill colour. Strokes and text are rasterised by MuPDF.
 
 #include "HostItemRenderer.h"
 
@@ -11,8 +17,13 @@
 #include "HostLayoutInternal.h"
 #include "ILayout.h"
 #include "IStyles.h"
+#include "ITextEdits.h"
+#include "ITextModel.h"
+
+#include <mupdf/fitz.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace HostInternal;
@@ -49,6 +60,172 @@ struct Canvas {
     }
 };
 
+using Color = std::array<float, 3>;  // RGB, 0 to 1
+
+// One character of a line and its colour.
+struct Glyph {
+    PMPoint origin;  // baseline start, spread coordinates
+    int unicode;
+    Color color;
+};
+
+// Strokes and text, rasterised by MuPDF straight into the canvas' pixels.
+// Nothing is drawn when MuPDF cannot be set up.
+class Pen {
+public:
+    explicit Pen(Canvas& canvas)
+    {
+        fContext = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+        if (fContext == nullptr)
+            return;
+        const fz_matrix toPixels{static_cast<float>(canvas.xScale), 0, 0, static_cast<float>(canvas.yScale),
+                                 static_cast<float>(-canvas.area.Left() * canvas.xScale),
+                                 static_cast<float>(-canvas.area.Top() * canvas.yScale)};
+        fToPixels = toPixels;
+        if (!Open(canvas))
+            Close();
+    }
+    ~Pen() { Close(); }
+    Pen(const Pen&) = delete;
+    Pen& operator=(const Pen&) = delete;
+
+    // The closed outline through the corners, centred on it.
+    void Stroke(const std::vector<PMPoint>& corners, double weight, const Color& color, const PMRect& clip)
+    {
+        if (corners.size() < 2 || weight <= 0)
+            return;
+        Clipped(clip, [&] {
+            fPath = fz_new_path(fContext);
+            fz_moveto(fContext, fPath, static_cast<float>(corners[0].X()), static_cast<float>(corners[0].Y()));
+            for (size_t i = 1; i < corners.size(); ++i)
+                fz_lineto(fContext, fPath, static_cast<float>(corners[i].X()), static_cast<float>(corners[i].Y()));
+            fz_closepath(fContext, fPath);
+            fz_stroke_state stroke = fz_default_stroke_state;
+            stroke.linewidth = static_cast<float>(weight);
+            stroke.linejoin = FZ_LINEJOIN_MITER;
+            fz_stroke_path(fContext, fDevice, fPath, &stroke, fToPixels, fz_device_rgb(fContext), color.data(), 1.0f,
+                           fz_default_color_params);
+        });
+    }
+
+    // Characters of one font size, each in its colour: one text object per
+    // run of one colour.
+    void Text(const std::vector<Glyph>& glyphs, const PMRect& clip)
+    {
+        if (glyphs.empty())
+            return;
+        Clipped(clip, [&] {
+            for (size_t i = 0; i < glyphs.size();) {
+                fText = fz_new_text(fContext);
+                size_t end = i;
+                for (; end < glyphs.size() && glyphs[end].color == glyphs[i].color; ++end) {
+                    const fz_matrix place{kFontSize, 0, 0, -kFontSize, static_cast<float>(glyphs[end].origin.X()),
+                                          static_cast<float>(glyphs[end].origin.Y())};
+                    fz_show_glyph(fContext, fText, fFont, place, fz_encode_character(fContext, fFont, glyphs[end].unicode),
+                                  glyphs[end].unicode, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
+                }
+                fz_fill_text(fContext, fDevice, fText, fToPixels, fz_device_rgb(fContext), glyphs[i].color.data(), 1.0f,
+                             fz_default_color_params);
+                fz_drop_text(fContext, fText);
+                fText = nullptr;
+                i = end;
+            }
+        });
+    }
+
+    static constexpr float kFontSize = 10;
+
+private:
+    bool Open(Canvas& canvas)
+    {
+        volatile bool opened = false;
+        fz_try(fContext)
+        {
+            fPixmap = fz_new_pixmap_with_data(fContext, fz_device_rgb(fContext), canvas.width, canvas.height, nullptr,
+                                              0, canvas.width * 3, canvas.pixels.data());
+            fDevice = fz_new_draw_device(fContext, fz_identity, fPixmap);
+            fFont = fz_new_base14_font(fContext, "Courier");
+            opened = true;
+        }
+        fz_catch(fContext) {}
+        return opened;
+    }
+    void Close()
+    {
+        if (fContext == nullptr)
+            return;
+        fz_try(fContext)
+        {
+            if (fDevice != nullptr)
+                fz_close_device(fContext, fDevice);
+        }
+        fz_catch(fContext) {}
+        fz_drop_device(fContext, fDevice);
+        fz_drop_font(fContext, fFont);
+        fz_drop_pixmap(fContext, fPixmap);
+        fz_drop_context(fContext);
+        fDevice = nullptr;
+        fFont = nullptr;
+        fPixmap = nullptr;
+        fContext = nullptr;
+    }
+    // Runs `draw` (MuPDF calls, which may keep what they make in fPath and
+    // fText) inside the clip rectangle. A failure stops the pen, since the
+    // clip may be left pushed.
+    template <class Draw>
+    void Clipped(const PMRect& clip, Draw draw)
+    {
+        if (fDevice == nullptr)
+            return;
+        fz_path* clipPath = nullptr;
+        fz_var(clipPath);
+        fz_try(fContext)
+        {
+            clipPath = RectanglePath(clip);
+            fz_clip_path(fContext, fDevice, clipPath, 0, fToPixels, fz_infinite_rect);
+            draw();
+            fz_pop_clip(fContext, fDevice);
+        }
+        fz_always(fContext)
+        {
+            fz_drop_path(fContext, clipPath);
+            fz_drop_path(fContext, fPath);
+            fz_drop_text(fContext, fText);
+            fPath = nullptr;
+            fText = nullptr;
+        }
+        fz_catch(fContext) { Close(); }
+    }
+    fz_path* RectanglePath(const PMRect& r)
+    {
+        fz_path* path = fz_new_path(fContext);
+        fz_rectto(fContext, path, static_cast<float>(r.Left()), static_cast<float>(r.Top()),
+                  static_cast<float>(r.Right()), static_cast<float>(r.Bottom()));
+        return path;
+    }
+
+    fz_context* fContext = nullptr;
+    fz_pixmap* fPixmap = nullptr;
+    fz_device* fDevice = nullptr;
+    fz_font* fFont = nullptr;
+    fz_matrix fToPixels = fz_identity;
+    fz_path* fPath = nullptr;  // made by a drawing, dropped after it
+    fz_text* fText = nullptr;
+};
+
+// The RGB of a swatch at a tint (percent); false when it has no colour.
+bool SwatchColor(IDataBase* db, UID swatch, PMReal tintPercent, Color& color)
+{
+    InterfacePtr<IColorData> data(db, swatch, IID_ICOLORDATA);
+    PMReal rgb[3] = {0, 0, 0};
+    if (!data || !data->GetRGB(rgb[0], rgb[1], rgb[2]))
+        return false;
+    const double tint = std::clamp<double>(tintPercent, 0, 100) / 100;
+    for (int i = 0; i < 3; ++i)
+        color[static_cast<size_t>(i)] = static_cast<float>(std::clamp<double>(1 - tint * (1 - rgb[i]), 0, 1));
+    return true;
+}
+
 PMRect SpreadBoundsOf(IDataBase* db, UID uid)
 {
     InterfacePtr<IGeometry> geometry(db, uid, IID_IGEOMETRY);
@@ -58,20 +235,86 @@ PMRect SpreadBoundsOf(IDataBase* db, UID uid)
 void PaintFill(Canvas& canvas, IDataBase* db, UID item, const PMRect& clip)
 {
     InterfacePtr<IGraphicAttributes> attributes(db, item, IID_IGRAPHICATTRIBUTES);
-    InterfacePtr<IColorData> color(db, attributes ? attributes->GetFillSwatch() : kInvalidUID, IID_ICOLORDATA);
-    PMReal rgb[3] = {0, 0, 0};
-    if (!color || !color->GetRGB(rgb[0], rgb[1], rgb[2]))
+    Color color;
+    if (!attributes || !SwatchColor(db, attributes->GetFillSwatch(), attributes->GetFillTint(), color))
         return;
-    const double tint = std::clamp<double>(attributes->GetFillTint(), 0, 100) / 100;
     uint8_t value[3];
-    for (int i = 0; i < 3; ++i)
-        value[i] = static_cast<uint8_t>(std::lround(std::clamp<double>(1 - tint * (1 - rgb[i]), 0, 1) * 255));
+    for (size_t i = 0; i < 3; ++i)
+        value[i] = static_cast<uint8_t>(std::lround(color[i] * 255));
     int32_t x0, y0, x1, y1;
     if (!canvas.Span(SpreadBoundsOf(db, item), clip, x0, y0, x1, y1))
         return;
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x)
             canvas.Blend(x, y, value, 255);
+}
+
+// The item's rectangle outlined in its stroke swatch's colour, the weight
+// centred on the edge.
+void PaintStroke(Pen& pen, IDataBase* db, UID item, const PMRect& clip)
+{
+    InterfacePtr<IGraphicAttributes> attributes(db, item, IID_IGRAPHICATTRIBUTES);
+    InterfacePtr<IGeometry> geometry(db, item, IID_IGEOMETRY);
+    Color color;
+    if (!attributes || !geometry || !SwatchColor(db, attributes->GetStrokeSwatch(), 100, color))
+        return;
+    const PMRect bounds = geometry->GetPathBoundingBox();
+    const PMMatrix toSpread = InnerToSpreadMatrix(geometry);
+    std::vector<PMPoint> corners;
+    for (const PMPoint& corner : {PMPoint(bounds.Left(), bounds.Top()), PMPoint(bounds.Right(), bounds.Top()),
+                                  PMPoint(bounds.Right(), bounds.Bottom()), PMPoint(bounds.Left(), bounds.Bottom())})
+        corners.push_back(toSpread.Transform(corner));
+    pen.Stroke(corners, attributes->GetStrokeWeight(), color, clip);
+}
+
+// The fill colour of the character at the index (black when none is set).
+Color CharacterColor(IDataBase* db, const IAttributeStrand* characters, int32_t index)
+{
+    Color color{0, 0, 0};
+    if (characters == nullptr)
+        return color;
+    InterfacePtr<ITextAttrUID> swatch(static_cast<ITextAttrUID*>(
+        characters->QueryAttributeAt(index, HostTextAttr::kFillColor, IID_ITEXTATTRUID)));
+    InterfacePtr<ITextAttrRealNumber> tint(static_cast<ITextAttrRealNumber*>(
+        characters->QueryAttributeAt(index, HostTextAttr::kFillTint, IID_ITEXTATTRREAL)));
+    if (swatch)
+        SwatchColor(db, swatch->Get(), tint ? tint->Get() : 100, color);
+    return color;
+}
+
+// The characters a column (of a text frame, or text on a path) shows, set
+// in lines from the top of its bounds.
+void PaintColumnText(Pen& pen, IDataBase* db, UID column, const PMRect& clip)
+{
+    InterfacePtr<ITextFrameColumn> data(db, column, IID_ITEXTFRAMECOLUMN);
+    InterfacePtr<ITextModel> text(data ? data->QueryTextModel() : nullptr);
+    InterfacePtr<IGeometry> geometry(db, column, IID_IGEOMETRY);
+    if (!text || !geometry)
+        return;
+    const PMRect bounds = InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
+    const auto perLine = static_cast<int32_t>(std::max(1.0, std::floor(bounds.Width() / 6.0)));
+    const int32_t start = data->TextStart();
+    const std::wstring shown = text->CopyRange(start, data->TextSpan());
+    InterfacePtr<IAttributeStrand> characters(text->QueryStrand(kCharAttrStrandBoss));
+    std::vector<Glyph> glyphs;
+    int32_t position = 0;
+    PMReal baseline = bounds.Top() + 12;
+    for (size_t i = 0; i < shown.size() && baseline <= bounds.Bottom(); ++i) {
+        const wchar_t c = shown[i];
+        if (c == kTextChar_CR || position >= perLine) {
+            baseline += 14.4;
+            position = 0;
+            if (c == kTextChar_CR)
+                continue;
+            if (baseline > bounds.Bottom())
+                break;
+        }
+        if (c > 0x20 && c != kTextChar_ObjectReplacementCharacter && c != kTextChar_ZeroSpaceNoBreak)
+            glyphs.push_back({PMPoint(bounds.Left() + position * 6.0, baseline), static_cast<int>(c),
+                              CharacterColor(db, characters, start + static_cast<int32_t>(i))});
+        ++position;
+    }
+    pen.Text(glyphs, clip);
 }
 
 void PaintPixels(Canvas& canvas, IDataBase* db, UID graphic, const PMRect& clip)
@@ -99,13 +342,15 @@ void PaintPixels(Canvas& canvas, IDataBase* db, UID graphic, const PMRect& clip)
     }
 }
 
-void PaintTree(Canvas& canvas, IDataBase* db, UID item, const PMRect& clip)
+void PaintTree(Canvas& canvas, Pen& pen, IDataBase* db, UID item, const PMRect& clip)
 {
     InterfacePtr<IItemVisibility> visibility(db, item, IID_IITEMVISIBILITY);
     if (visibility && visibility->IsHidden())
         return;
     PaintFill(canvas, db, item, clip);
     PaintPixels(canvas, db, item, clip);
+    if (db->GetClass(item) == kFrameItemBoss)
+        PaintColumnText(pen, db, item, clip);
     // What a frame holds shows inside the frame only.
     PMRect inner = clip;
     if (InterfacePtr<IGraphicFrameData>(db, item, IID_IGRAPHICFRAMEDATA)) {
@@ -114,7 +359,11 @@ void PaintTree(Canvas& canvas, IDataBase* db, UID item, const PMRect& clip)
                        std::min(clip.Right(), frame.Right()), std::min(clip.Bottom(), frame.Bottom()));
     }
     for (UID child : Children(db, item))
-        PaintTree(canvas, db, child, inner);
+        PaintTree(canvas, pen, db, child, inner);
+    InterfacePtr<ISecondTextContainer> second(db, item, IID_ISECONDTEXTCONTAINER);
+    if (second && second->GetTextFrameColumnUID() != kInvalidUID)
+        PaintColumnText(pen, db, second->GetTextFrameColumnUID(), clip);
+    PaintStroke(pen, db, item, clip);
 }
 
 }  // namespace
@@ -127,5 +376,6 @@ void HostRenderItem(const UIDRef& object, const PMRect& area, double xScale, dou
     if (db == nullptr || width <= 0 || height <= 0)
         return;
     Canvas canvas{area, xScale, yScale, width, height, pixels};
-    PaintTree(canvas, db, object.GetUID(), area);
+    Pen pen(canvas);
+    PaintTree(canvas, pen, db, object.GetUID(), area);
 }

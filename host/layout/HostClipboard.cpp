@@ -12,6 +12,7 @@
 #include "ISession.h"
 #include "IStyles.h"
 #include "ITableModel.h"
+#include "ITextEdits.h"
 #include "ITextModel.h"
 
 #include <algorithm>
@@ -113,6 +114,15 @@ void AddTree(IDataBase* db, UID uid, std::vector<UID>& uids, std::vector<UID>& s
         InterfacePtr<IMultiColumnTextFrame> multi(db, uid, IID_IMULTICOLUMNTEXTFRAME);
         if (multi)
             AddStory(db, multi->GetTextModelUID(), uids, &stories);
+    }
+    // Text on a path comes with its path item.
+    InterfacePtr<ISecondTextContainer> second(db, uid, IID_ISECONDTEXTCONTAINER);
+    if (second && second->GetContainerUID() != kInvalidUID)
+        AddTree(db, second->GetContainerUID(), uids, stories);
+    if (db->GetClass(uid) == kTextOnPathBoss) {
+        InterfacePtr<ITextFrameColumn> column(db, uid, IID_ITEXTFRAMECOLUMN);
+        if (column)
+            AddStory(db, column->GetTextModelUID(), uids, &stories);
     }
     if (db->GetClass(uid) == kTableFrameBoss) {
         const auto parts = TableParts(db, uid);

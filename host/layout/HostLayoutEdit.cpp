@@ -14,6 +14,7 @@
 #include "ILayoutUtils.h"
 #include "ISession.h"
 #include "ITableModel.h"
+#include "ITextEdits.h"
 #include "ITextModel.h"
 
 #include <algorithm>
@@ -138,6 +139,22 @@ void DeleteStory(IDataBase* db, UID story)
     db->DeleteUID(story);
 }
 
+namespace {
+
+// Takes text columns out of their story's frame list; the story goes when
+// no column shows it any more.
+void ReleaseColumns(IDataBase* db, IFrameList* frames, UID story, const std::vector<UID>& columns)
+{
+    if (frames == nullptr)
+        return;
+    for (UID column : columns)
+        frames->RemoveColumn(column);
+    if (frames->GetFrameCount() == 0)
+        DeleteStory(db, story);
+}
+
+}  // namespace
+
 void DeleteTree(IDataBase* db, UID uid)
 {
     if (db == nullptr || !db->IsValidUID(uid))
@@ -146,15 +163,17 @@ void DeleteTree(IDataBase* db, UID uid)
     if (classId == kMultiColumnItemBoss) {
         InterfacePtr<IMultiColumnTextFrame> multi(db, uid, IID_IMULTICOLUMNTEXTFRAME);
         InterfacePtr<IFrameList> frames(multi ? multi->QueryFrameList() : nullptr);
-        if (frames) {
-            for (UID column : Children(db, uid))
-                frames->RemoveColumn(column);
-            if (frames->GetFrameCount() == 0)
-                DeleteStory(db, multi->GetTextModelUID());
-        }
+        ReleaseColumns(db, frames, multi ? multi->GetTextModelUID() : kInvalidUID, Children(db, uid));
+    } else if (classId == kTextOnPathBoss) {
+        InterfacePtr<ITextFrameColumn> column(db, uid, IID_ITEXTFRAMECOLUMN);
+        InterfacePtr<IFrameList> frames(column ? column->QueryFrameList() : nullptr);
+        ReleaseColumns(db, frames, column ? column->GetTextModelUID() : kInvalidUID, {uid});
     } else if (classId == kTableFrameBoss) {
         DeleteTableObjects(db, uid);
     }
+    InterfacePtr<ISecondTextContainer> second(db, uid, IID_ISECONDTEXTCONTAINER);
+    if (second && second->GetContainerUID() != kInvalidUID)
+        DeleteTree(db, second->GetContainerUID());
     for (UID child : Children(db, uid))
         DeleteTree(db, child);
     db->DeleteUID(uid);
@@ -165,6 +184,11 @@ UID SpreadOf(IDataBase* db, UID uid)
     for (int guard = 0; guard < 256 && uid != kInvalidUID && db->IsValidUID(uid); ++guard) {
         if (IsA(db, uid, kSpreadBoss))
             return uid;
+        // Text on a path is in its path item's coordinates.
+        if (db->GetClass(uid) == kTextOnPathBoss) {
+            uid = TextOnPathOwner(db, uid);
+            continue;
+        }
         if (db->GetClass(uid) == kInlineBoss) {
             InterfacePtr<IAnchorColumn> anchor(db, uid, IID_IANCHORCOLUMN);
             uid = anchor ? anchor->GetAnchorColumnUID() : kInvalidUID;
@@ -185,6 +209,11 @@ UID SpreadLayerOf(IDataBase* db, UID uid)
     for (int guard = 0; guard < 256 && uid != kInvalidUID && db->IsValidUID(uid); ++guard) {
         if (db->GetClass(uid) == kSpreadLayerBoss)
             return uid;
+        // Text on a path is in its path item's coordinates.
+        if (db->GetClass(uid) == kTextOnPathBoss) {
+            uid = TextOnPathOwner(db, uid);
+            continue;
+        }
         if (db->GetClass(uid) == kInlineBoss) {
             InterfacePtr<IAnchorColumn> anchor(db, uid, IID_IANCHORCOLUMN);
             uid = anchor ? anchor->GetAnchorColumnUID() : kInvalidUID;
@@ -369,6 +398,11 @@ PMMatrix WalkToSpread(IDataBase* db, UID uid, UID stop, UID* spreadFound)
         InterfacePtr<ITransform> transform(db, uid, IID_ITRANSFORM);
         if (transform)
             matrix = matrix * transform->GetInnerToParentMatrix();
+        // Text on a path is in its path item's coordinates.
+        if (db->GetClass(uid) == kTextOnPathBoss) {
+            uid = TextOnPathOwner(db, uid);
+            continue;
+        }
         if (db->GetClass(uid) == kInlineBoss) {
             InterfacePtr<IAnchorColumn> anchor(db, uid, IID_IANCHORCOLUMN);
             InterfacePtr<IAnchoredObjectData> placing(db, uid, IID_IANCHOREDOBJECTDATA);
@@ -632,6 +666,24 @@ UID NewTextFrame(IDataBase* db, UID parent, const PMRect& bounds, int32_t column
     });
 }
 
+UID NewTextOnPath(IDataBase* db, UID item, const std::wstring& text)
+{
+    InterfacePtr<ISecondTextContainer> second(db, item, IID_ISECONDTEXTCONTAINER);
+    if (!Usable(db) || !second || second->GetContainerUID() != kInvalidUID)
+        return kInvalidUID;
+    return InTransaction(db, [&] {
+        const UID container = db->NewUID(kTextOnPathBoss);
+        const UID story = HostLayout::NewStory(db);
+        SetTextOnPath(db, item, container, story);
+        InterfacePtr<IFrameList> frames(db, story, IID_IFRAMELIST);
+        frames->InsertColumns({container}, -1);
+        InterfacePtr<ITextModel> model(db, story, IID_ITEXTMODEL);
+        if (model && !text.empty())
+            model->Insert(0, text);
+        return container;
+    });
+}
+
 UID NewGraphicFrame(IDataBase* db, UID parent, const PMRect& bounds, const PMString& imagePath)
 {
     if (!Usable(db) || !IsItemParent(db, parent))
@@ -737,11 +789,7 @@ bool ThreadFrames(IDataBase* db, UID frame, UID next)
     if (!Usable(db) || story == kInvalidUID || nextStory == kInvalidUID || story == nextStory)
         return false;
     return InTransaction(db, [&] {
-        InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
-        InterfacePtr<ITextModel> nextText(db, nextStory, IID_ITEXTMODEL);
-        const std::wstring moved = nextText->CopyRange(0, nextText->TotalLength() - 1);
-        if (!moved.empty())
-            text->Insert(text->TotalLength() - 1, std::wstring(1, kTextChar_CR) + moved);
+        AppendStoryText(db, story, nextStory);
         InterfacePtr<IGraphicFrameData> data(db, next, IID_IGRAPHICFRAMEDATA);
         const UID multi = data->GetTextContentUID();
         InterfacePtr<IFrameList> nextFrames(db, nextStory, IID_IFRAMELIST);

@@ -54,6 +54,11 @@ UID NewInlineFrame(IDataBase* document, UID story, int32_t index, const PMRect& 
 UID NewTable(IDataBase* document, UID story, int32_t index, int32_t rows, int32_t columns, PMReal rowHeight = 20,
              PMReal columnWidth = 60);
 
+// Text on the path of a spline item (a frame or rectangle without text on
+// its path): a story of its own whose one column is the new text-on-path
+// object; answers that object.
+UID NewTextOnPath(IDataBase* document, UID item, const std::wstring& text = std::wstring());
+
 // The story of a text frame (its multi-column item's), kInvalidUID for
 // other items.
 UID GetStoryOfFrame(IDataBase* document, UID frame);

@@ -139,6 +139,17 @@ void LayOutSpreads(IDataBase* db);
 // layer) in stacking order.
 void EnsureSpreadLayers(IDataBase* db, UID spread);
 
+// Text on a path: gives the spline item `path` the text-on-path object
+// `container`, the one column of `story`; the path item of such an object
+// (kInvalidUID for other objects).
+void SetTextOnPath(IDataBase* db, UID path, UID container, UID story);
+UID TextOnPathOwner(IDataBase* db, UID container);
+
+// Appends a paragraph return and the text of `from` (without its final
+// return) to `to`, with its runs and copies of the items it owns; `from`
+// keeps its text.
+void AppendStoryText(IDataBase* db, UID to, UID from);
+
 // Rebuilds a text frame's columns after its size or column count changed.
 void LayOutColumns(IDataBase* db, UID multiColumn);
 

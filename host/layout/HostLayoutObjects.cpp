@@ -6,6 +6,7 @@
 #include "IDocument.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
+#include "ITextEdits.h"
 #include "ITextModel.h"
 #include "HostUtils.h"
 
@@ -729,23 +730,21 @@ private:
     PMReal fGutter = 12;
 };
 
-class TextFrameColumnImpl final : public CPMUnknown<ITextFrameColumn> {
+// What every frame column answers from its story's frame list.
+class FrameColumnBase : public CPMUnknown<ITextFrameColumn> {
 public:
     using CPMUnknown::CPMUnknown;
-    UID GetTextModelUID() const override
-    {
-        InterfacePtr<IMultiColumnTextFrame> multi(Multi());
-        return multi ? multi->GetTextModelUID() : kInvalidUID;
-    }
     ITextModel* QueryTextModel() const override
     {
-        InterfacePtr<IMultiColumnTextFrame> multi(Multi());
-        return multi ? multi->QueryTextModel() : nullptr;
+        const UID story = GetTextModelUID();
+        return story == kInvalidUID ? nullptr
+                                    : static_cast<ITextModel*>(::GetDataBase(this)->Instantiate(story, IID_ITEXTMODEL));
     }
     IFrameList* QueryFrameList() const override
     {
-        InterfacePtr<IMultiColumnTextFrame> multi(Multi());
-        return multi ? multi->QueryFrameList() : nullptr;
+        const UID story = GetTextModelUID();
+        return story == kInvalidUID ? nullptr
+                                    : static_cast<IFrameList*>(::GetDataBase(this)->Instantiate(story, IID_IFRAMELIST));
     }
     int32_t GetFrameIndex() const override
     {
@@ -764,26 +763,108 @@ public:
         const int32_t index = GetFrameIndex();
         return frames && index >= 0 ? frames->GetTextSpan(index) : 0;
     }
-    int32_t GetCapacity() const override
+
+protected:
+    // Characters of 12 points on lines of 14.4 points, half an em wide, in
+    // the column's bounds; `lines` 0 takes as many as its height holds.
+    int32_t Capacity(int32_t lines) const
     {
-        // Characters of 12 points on lines of 14.4 points, half an em wide.
         InterfacePtr<IGeometry> geometry(this, IID_IGEOMETRY);
         if (!geometry)
             return 0;
         const PMRect bounds = geometry->GetPathBoundingBox();
         const auto perLine = static_cast<int32_t>(std::floor(std::max<PMReal>(0, bounds.Width()) / 6.0));
-        const auto lines = static_cast<int32_t>(std::floor(std::max<PMReal>(0, bounds.Height()) / 14.4));
+        if (lines == 0)
+            lines = static_cast<int32_t>(std::floor(std::max<PMReal>(0, bounds.Height()) / 14.4));
         return perLine * lines;
+    }
+};
+
+// A column of a text frame: its story is its multi-column item's.
+class TextFrameColumnImpl final : public FrameColumnBase {
+public:
+    using FrameColumnBase::FrameColumnBase;
+    UID GetTextModelUID() const override
+    {
+        IDataBase* db = ::GetDataBase(this);
+        InterfacePtr<IMultiColumnTextFrame> multi(db, Parent(db, ::GetUID(this)), IID_IMULTICOLUMNTEXTFRAME);
+        return multi ? multi->GetTextModelUID() : kInvalidUID;
+    }
+    int32_t GetCapacity() const override { return Capacity(0); }
+};
+
+// ---- Text on a path ----
+
+// A spline item's text on its path (0xB301): the text-on-path object.
+class SecondTextContainerImpl final : public CPMUnknown<ISecondTextContainer>, public HostUIDHolder {
+public:
+    using CPMUnknown::CPMUnknown;
+    UID GetContainerUID() const override
+    {
+        IDataBase* db = ::GetDataBase(this);
+        return db != nullptr && fContainer != kInvalidUID && db->IsValidUID(fContainer) ? fContainer : kInvalidUID;
+    }
+    UID GetTextFrameColumnUID() const override { return GetContainerUID(); }
+    void Set(UID container)
+    {
+        PreDirty();
+        fContainer = container;
+    }
+    void ReadWrite(IPMStream* stream, ImplementationID) { XferUID(stream, fContainer); }
+    void RemapUIDs(const UIDMap& map) override { fContainer = map(fContainer); }
+
+private:
+    UID fContainer;
+};
+
+// The text-on-path object as the one column of its story, on the spline
+// item whose path it follows.
+class TextOnPathColumnImpl final : public FrameColumnBase, public HostUIDHolder {
+public:
+    using FrameColumnBase::FrameColumnBase;
+    UID GetTextModelUID() const override { return fStory; }
+    int32_t GetCapacity() const override { return Capacity(1); }
+    UID GetPath() const { return fPath; }
+    void Set(UID story, UID path)
+    {
+        PreDirty();
+        fStory = story;
+        fPath = path;
+    }
+    void ReadWrite(IPMStream* stream, ImplementationID)
+    {
+        XferUID(stream, fStory);
+        XferUID(stream, fPath);
+    }
+    void RemapUIDs(const UIDMap& map) override
+    {
+        fStory = map(fStory);
+        fPath = map(fPath);
     }
 
 private:
-    IMultiColumnTextFrame* Multi() const
+    UID fStory;
+    UID fPath;
+};
+
+// The line of text on a path: the top of the path's bounds, one line high,
+// in the path item's inner coordinates.
+class TextOnPathGeometryImpl final : public CPMUnknown<IGeometry> {
+public:
+    using CPMUnknown::CPMUnknown;
+    PMRect GetPathBoundingBox() const override
     {
         IDataBase* db = ::GetDataBase(this);
-        return db == nullptr ? nullptr
-                             : static_cast<IMultiColumnTextFrame*>(
-                                   db->Instantiate(Parent(db, ::GetUID(this)), IID_IMULTICOLUMNTEXTFRAME));
+        InterfacePtr<IGeometry> path(db, TextOnPathOwner(db, ::GetUID(this)), IID_IGEOMETRY);
+        const PMRect bounds = path ? path->GetPathBoundingBox() : PMRect();
+        return PMRect(bounds.Left(), bounds.Top(), bounds.Right(), bounds.Top() + 14.4);
     }
+    PMRect GetStrokeBoundingBox() const override { return GetPathBoundingBox(); }
+    PMRect GetStrokeBoundingBox(const PMMatrix& matrix) const override
+    {
+        return matrix.Transform(GetPathBoundingBox());
+    }
+    void SetPathBoundingBox(const PMRect&) override {}
 };
 
 // ---- Locks, visibility, fill and stroke ----
@@ -1090,6 +1171,9 @@ enum : uint32_t {
     kSysFileDataImpl,
     kUIFlagDataImpl,
     kMasterSpreadNameImpl,
+    kSecondTextContainerImpl,
+    kTextOnPathColumnImpl,
+    kTextOnPathGeometryImpl,
 };
 
 static_assert(kTransformImpl == kHostTransformImpl && kLockPositionImpl == kHostLockPositionImpl
@@ -1139,6 +1223,9 @@ const ImplementationRecord kRecords[] = {
     Record<SysFileDataImpl>(kSysFileDataImpl, "SysFileDataImpl"),
     Record<UIFlagDataImpl>(kUIFlagDataImpl, "UIFlagDataImpl"),
     Record<MasterSpreadNameImpl, P>(kMasterSpreadNameImpl, "MasterSpreadNameImpl"),
+    Record<SecondTextContainerImpl, P>(kSecondTextContainerImpl, "SecondTextContainerImpl"),
+    Record<TextOnPathColumnImpl, P>(kTextOnPathColumnImpl, "TextOnPathColumnImpl"),
+    Record<TextOnPathGeometryImpl>(kTextOnPathGeometryImpl, "TextOnPathGeometryImpl"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -1182,6 +1269,10 @@ const PluginResources& Resources()
              {hierarchy, I(IID_IGEOMETRY, kTextGeometryImpl), I(IID_ITRANSFORM, kTransformImpl),
               I(IID_ITEXTFRAMECOLUMN, kTextFrameColumnImpl)},
              "kFrameItemBoss"},
+            {kTextOnPathBoss,
+             kInvalidClass,
+             {I(IID_IGEOMETRY, kTextOnPathGeometryImpl), I(IID_ITEXTFRAMECOLUMN, kTextOnPathColumnImpl)},
+             "kTextOnPathBoss"},
             {kGuideItemBoss,
              kInvalidClass,
              with(pageItem, {hierarchy, I(IID_IGEOMETRY, kGeometryImpl), I(IID_IGUIDEDATA, kGuideDataImpl)}),
@@ -1211,7 +1302,8 @@ const PluginResources& Resources()
               I(IID_IMASTERPAGE, kMasterPageImpl)}},
             {kSplineItemBoss,
              with(pageItem, {I(IID_IGEOMETRY, kGeometryImpl), I(IID_IGRAPHICFRAMEDATA, kGraphicFrameDataImpl),
-                             I(IID_IGRAPHICATTRIBUTES, kGraphicAttributesImpl)})},
+                             I(IID_IGRAPHICATTRIBUTES, kGraphicAttributesImpl),
+                             I(IID_ISECONDTEXTCONTAINER, kSecondTextContainerImpl)})},
         }};
     return resources;
 }
@@ -1258,6 +1350,25 @@ void SetMultiColumnStory(IMultiColumnTextFrame* multi, UID story)
 {
     if (auto* impl = dynamic_cast<MultiColumnTextFrameImpl*>(multi))
         impl->SetStory(story);
+}
+
+void SetTextOnPath(IDataBase* db, UID path, UID container, UID story)
+{
+    InterfacePtr<ISecondTextContainer> second(db, path, IID_ISECONDTEXTCONTAINER);
+    InterfacePtr<ITextFrameColumn> column(db, container, IID_ITEXTFRAMECOLUMN);
+    auto* secondImpl = dynamic_cast<SecondTextContainerImpl*>(second.get());
+    auto* columnImpl = dynamic_cast<TextOnPathColumnImpl*>(column.get());
+    if (secondImpl != nullptr && columnImpl != nullptr) {
+        secondImpl->Set(container);
+        columnImpl->Set(story, path);
+    }
+}
+
+UID TextOnPathOwner(IDataBase* db, UID container)
+{
+    InterfacePtr<ITextFrameColumn> column(db, container, IID_ITEXTFRAMECOLUMN);
+    auto* impl = dynamic_cast<TextOnPathColumnImpl*>(column.get());
+    return impl != nullptr ? impl->GetPath() : kInvalidUID;
 }
 
 void SetColumnSizer(ITextColumnSizer* sizer, int32_t columns, PMReal gutter)

@@ -13,6 +13,7 @@
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "ISession.h"
+#include "ITextEdits.h"
 #include "ITextModel.h"
 
 #include <algorithm>
@@ -66,7 +67,11 @@ public:
         InterfacePtr<IAnchoredObjectData> placing(db, Parent(db, item.GetUID()), IID_IANCHOREDOBJECTDATA);
         return placing && placing->GetPosition() == IAnchoredObjectData::kAnchored;
     }
-    bool HasContainerText(const UIDRef&) const override { return false; }
+    bool HasContainerText(const UIDRef& item) const override
+    {
+        InterfacePtr<ISecondTextContainer> second(item, IID_ISECONDTEXTCONTAINER);
+        return second && second->GetContainerUID() != kInvalidUID;
+    }
     bool IsTextFrame(const UIDRef& item) const override
     {
         InterfacePtr<IGraphicFrameData> data(item, IID_IGRAPHICFRAMEDATA);

@@ -7,6 +7,7 @@
 #include "ILayoutUtils.h"
 #include "IStyles.h"
 #include "ITableModel.h"
+#include "ITextEdits.h"
 #include "ITextModel.h"
 
 #include <cmath>
@@ -169,6 +170,11 @@ private:
         } else if (classId == kInlineBoss) {
             kind = "inline";
         }
+        InterfacePtr<ISecondTextContainer> second(fDB, item, IID_ISECONDTEXTCONTAINER);
+        InterfacePtr<ITextFrameColumn> onPath(fDB, second ? second->GetTextFrameColumnUID() : kInvalidUID,
+                                              IID_ITEXTFRAMECOLUMN);
+        if (onPath)
+            extra += " text on path story " + std::to_string(onPath->GetTextModelUID().Get());
         InterfacePtr<ILockPosition> lock(fDB, item, IID_ILOCKPOSITION);
         if (lock && lock->IsLocked())
             extra += " locked";

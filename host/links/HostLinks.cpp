@@ -3,6 +3,7 @@
 // its import, place and unload commands, and placing at points.
 
 #include "HostImages.h"
+#include "HostTextImport.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
@@ -425,20 +426,49 @@ PlaceGunImpl* GunOf(IDataBase* db)
 class ImportResourceCmdDataImpl final : public CPMUnknown<IImportResourceCmdData> {
 public:
     using CPMUnknown::CPMUnknown;
-    void Set(IDataBase* db, UID resource, UID target, int16_t, int16_t) override
+    void Set(IDataBase* db, UID resource, UID target, int16_t lineEnds, int16_t spaces) override
     {
         fDataBase = db;
         fResource = resource;
         fTarget = target;
+        fLineEnds = lineEnds;
+        fSpaces = spaces;
     }
     IDataBase* GetDataBase() const override { return fDataBase; }
     UID GetResource() const override { return fResource; }
     UID GetTarget() const override { return fTarget; }
+    int16_t GetLineEnds() const override { return fLineEnds; }
+    int16_t GetSpaces() const override { return fSpaces; }
 
 private:
     IDataBase* fDataBase = nullptr;
     UID fResource;
     UID fTarget;
+    int16_t fLineEnds = 1;
+    int16_t fSpaces = 1;
+};
+
+// A text frame column's text-import settings.
+class TextImportSettingsImpl final : public CPMUnknown<ITextImportSettings> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int16_t GetLineEnds() const override { return fLineEnds; }
+    int16_t GetSpaces() const override { return fSpaces; }
+    void Set(int16_t lineEnds, int16_t spaces) override
+    {
+        PreDirty();
+        fLineEnds = lineEnds;
+        fSpaces = spaces;
+    }
+    void ReadWrite(IPMStream* stream, ImplementationID)
+    {
+        XferValue(stream, fLineEnds);
+        XferValue(stream, fSpaces);
+    }
+
+private:
+    int16_t fLineEnds = 1;
+    int16_t fSpaces = 1;
 };
 
 class PlaceItemCmdDataImpl final : public CPMUnknown<IPlaceItemCmdData> {
@@ -471,22 +501,19 @@ private:
     PMString fText;
 };
 
-bool ReadText(const std::string& path, std::wstring& text)
+bool ReadText(const std::string& path, const IImportResourceCmdData* data, std::wstring& text)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    text = HostWideFromUTF8(bytes.str());
-    // Line ends become paragraph returns.
-    std::wstring paragraphs;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
-            continue;
-        paragraphs += text[i] == L'\n' ? kTextChar_CR : text[i];
-    }
-    text = paragraphs;
+    if (file.bad())
+        return false;
+    HostTextImportSettings settings;
+    settings.paragraphPerLine = data->GetLineEnds() != 0;
+    settings.keepSpaces = data->GetSpaces() != 0;
+    text = HostImportPlainText(bytes.str(), settings);
     return true;
 }
 
@@ -518,7 +545,7 @@ public:
         UID item;
         if (FileTypeCode(path) == 3) {
             std::wstring text;
-            if (!ReadText(path, text)) {
+            if (!ReadText(path, data, text)) {
                 Fail("the file cannot be read: " + path);
                 return;
             }
@@ -674,6 +701,7 @@ enum : uint32_t {
     kPlaceItemInGraphicFrameCmdImpl,
     kUnloadPlaceGunCmdImpl,
     kPlaceBehaviorImpl,
+    kTextImportSettingsImpl,
 };
 
 template <class Impl, ImplKind kind = ImplKind::kPlain>
@@ -697,6 +725,7 @@ const ImplementationRecord kRecords[] = {
     Record<PlaceItemInGraphicFrameCmd>(kPlaceItemInGraphicFrameCmdImpl, "PlaceItemInGraphicFrameCmd"),
     Record<UnloadPlaceGunCmd>(kUnloadPlaceGunCmdImpl, "UnloadPlaceGunCmd"),
     Record<PlaceBehaviorImpl>(kPlaceBehaviorImpl, "PlaceBehaviorImpl"),
+    Record<TextImportSettingsImpl, ImplKind::kPersistent>(kTextImportSettingsImpl, "TextImportSettingsImpl"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -729,6 +758,7 @@ const PluginResources& Resources()
             {kImageItemBoss, {I(IID_ILINK, kLinkImpl), placeBehavior}},
             {kSpreadLayerBoss, {placeBehavior}},
             {kGroupItemBoss, {placeBehavior}},
+            {kFrameItemBoss, {I(IID_ITEXTIMPORTSETTINGS, kTextImportSettingsImpl)}},
             {kUtilsBoss,
              {I(IID_ILINKFILEUTILS, kLinkFileUtilsImpl), I(IID_ILINKFACADE, kLinkFacadeImpl),
               I(IID_IURIUTILS, kURIUtilsImpl)}},

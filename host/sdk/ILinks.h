@@ -147,10 +147,13 @@ public:
 class IImportResourceCmdData : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_IIMPORTRESOURCECMDDATA;
-    virtual void Set(IDataBase* db, UID resource, UID target, int16_t setting1, int16_t setting2) = 0;
+    virtual void Set(IDataBase* db, UID resource, UID target, int16_t lineEnds, int16_t spaces) = 0;
     virtual IDataBase* GetDataBase() const = 0;
     virtual UID GetResource() const = 0;
     virtual UID GetTarget() const = 0;
+    // The text-import settings (see ITextImportSettings).
+    virtual int16_t GetLineEnds() const = 0;
+    virtual int16_t GetSpaces() const = 0;
 };
 
 // The place command's data (interface 0x730A): the place gun's item, the
@@ -173,11 +176,19 @@ public:
     virtual UID ProcessPlace(IPlaceBehavior* parent, const std::vector<PMPoint>& points) = 0;
 };
 
-// Text-import settings of a frame's content (interface 0x8C1F). The
-// stand-in's objects have none, so importers use their defaults.
+// Text-import settings (interface 0x8C1F on the columns of text frames):
+// how a plain text file placed into the frame becomes its text. Both are 1
+// on a new column.
+// - Line ends: not 0, every line end of the file ends a paragraph; 0, a
+//   line end inside a paragraph becomes a space and only an empty line ends
+//   a paragraph.
+// - Spaces: not 0, spaces are kept as they are; 0, a run of three or more
+//   spaces becomes one tab.
 class ITextImportSettings : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ITEXTIMPORTSETTINGS;
-    virtual int16_t GetSetting1() const = 0;
-    virtual int16_t GetSetting2() const = 0;
+    virtual int16_t GetLineEnds() const = 0;
+    virtual int16_t GetSpaces() const = 0;
+    // Changes the settings (persistent, undoable).
+    virtual void Set(int16_t lineEnds, int16_t spaces) = 0;
 };

@@ -8,9 +8,9 @@
 // 0x1004), the source range (0x1015) and the destination range (0x101E);
 // its item list names the destination story. The destination range is
 // replaced by a copy of the source range: its characters, their character
-// and paragraph runs (styles and overrides). Owned items of the source
-// range (inline frames, tables) are not copied; their anchor characters
-// are.
+// and paragraph runs (styles and overrides), and copies of the items the
+// range owns (inline objects with their frames, tables with their cells,
+// the plug-ins' own), owned by the destination at the same anchors.
 
 #include "HostLayoutIDs.h"
 #include "ICommandData.h"
@@ -48,18 +48,23 @@ public:
 };
 
 // The text container a page item holds besides a frame's own text (text on
-// a path; interface 0xB301): the UID of its frame column (0xCA13), 0 when
-// it has none. The stand-in makes no such items.
+// a path; interface 0xB301 on spline items). The container is an object of
+// its own (class kTextOnPathBoss) that is also the one frame column
+// (0xCA13) of its story: its text runs in one line along the top edge of
+// the item's path, the baseline on the edge. Both UIDs are 0 when the item
+// has no text on its path.
+inline constexpr ClassID kTextOnPathBoss{0x7F0124};
 class ISecondTextContainer : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ISECONDTEXTCONTAINER;
+    virtual UID GetContainerUID() const = 0;
     virtual UID GetTextFrameColumnUID() const = 0;
 };
 
 // Joining stories (on the text utility, interface 0x7F0090 next to 0x28A):
 // a command that appends the text of `from` (without its final return,
-// with its attributes) after a paragraph return to the end of `to`, and
-// empties `from`. Referenced; null when either is no story.
+// with its attributes and the items it owns) after a paragraph return to
+// the end of `to`, and empties `from`. Referenced; null when either is no story.
 inline constexpr PMIID IID_ISTORYJOINUTILS{0x7F0090};
 class IStoryJoinUtils : public IPMUnknown {
 public:
@@ -70,7 +75,7 @@ public:
 // The thread command (class 0x213) threads the text frames of its item
 // list (each a frame's multi-column item, its first child) in order: the
 // later frames show the first frame's story; their own stories go, their
-// text appended to the first story first. The removal command (class
+// text appended to the first story first (as a join appends it). The removal command (class
 // 0x214) takes the text content (the multi-column item) of a frame out of
 // its thread: the frame gets a story of its own, empty.
 

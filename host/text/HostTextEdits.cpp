@@ -85,8 +85,57 @@ void CopyRuns(ITextModel* from, int32_t start, int32_t end, ITextModel* to, int3
     }
 }
 
+// Copies owned items of a story with everything they
+// bring (an inline object's frames and their stories, a table's model and
+// cell text) into the destination's database; answers the copies in text
+// order. Stories the copies show join the destination's story list.
+std::vector<UID> CopyOwnedItems(const OwnedItemDataList& owned, CopyResolver& resolver)
+{
+    std::vector<UID> uids;
+    std::vector<UID> stories;
+    for (const auto& item : owned)
+        CollectCopySet(resolver.source, item.uid, uids, stories);
+    CopyObjects(resolver, uids);
+    InterfacePtr<IStoryList> list(RootRef(resolver.target), IID_ISTORYLIST);
+    for (UID story : stories) {
+        const UID copy = resolver.Resolve(story);
+        if (list && copy != kInvalidUID && list->IndexOf(copy) < 0)
+            list->Insert(copy);
+    }
+    std::vector<UID> copies;
+    for (const auto& item : owned)
+        copies.push_back(resolver.Resolve(item.uid));
+    return copies;
+}
+
+// Inserts the text at the position; the anchor characters at the offsets
+// of `anchors` get the owned items (which are told their story).
+bool InsertWithOwnedItems(ITextModel* to, UID story, int32_t at, const std::wstring& text,
+                          const std::vector<std::pair<int32_t, UID>>& anchors)
+{
+    int32_t done = 0;
+    auto insertUpTo = [&](int32_t offset) {
+        if (offset > done && !to->Insert(at + done, text.substr(static_cast<size_t>(done), size_t(offset - done))))
+            return false;
+        done = offset;
+        return true;
+    };
+    for (const auto& [offset, item] : anchors) {
+        if (!insertUpTo(offset))
+            return false;
+        InterfacePtr<IOwnedItem> owned(::GetDataBase(to), item, IID_IOWNEDITEM);
+        if (owned)
+            owned->SetTextModelUID(story);
+        if (item == kInvalidUID || !to->InsertOwnedItem(at + offset, text[static_cast<size_t>(offset)], item))
+            return false;
+        done = offset + 1;
+    }
+    return insertUpTo(static_cast<int32_t>(text.size()));
+}
+
 // Replaces [at, at + length) of `to` with [start, end) of `from`: the
-// characters, then their character and paragraph runs.
+// characters with copies of the items they own, then their character and
+// paragraph runs.
 bool CopyRange(const UIDRef& fromRef, int32_t start, int32_t end, const UIDRef& toRef, int32_t at, int32_t length)
 {
     InterfacePtr<ITextModel> from(fromRef, IID_ITEXTMODEL);
@@ -94,15 +143,42 @@ bool CopyRange(const UIDRef& fromRef, int32_t start, int32_t end, const UIDRef& 
     if (!from || !to)
         return false;
     const std::wstring text = from->CopyRange(start, end - start);
-    if ((length > 0 && !to->Delete(at, length)) || !to->Insert(at, text))
-        return false;
     CopyResolver resolver;
     resolver.source = fromRef.GetDataBase();
     resolver.target = toRef.GetDataBase();
+    // The owned items are copied before the destination range goes, which
+    // may hold them when both are one story.
+    const OwnedItemDataList owned = from->GetOwnedItems(start, end);
+    const std::vector<UID> copies = CopyOwnedItems(owned, resolver);
+    std::vector<std::pair<int32_t, UID>> anchors;
+    for (size_t i = 0; i < owned.size(); ++i)
+        anchors.emplace_back(owned[i].at - start, copies[i]);
+    if ((length > 0 && !to->Delete(at, length)) || !InsertWithOwnedItems(to, toRef.GetUID(), at, text, anchors))
+        return false;
     CopyRuns(from, start, end, to, at, kParaAttrStrandBoss, resolver);
     CopyRuns(from, start, end, to, at, kCharAttrStrandBoss, resolver);
     return true;
 }
+
+}  // namespace
+
+namespace HostInternal {
+
+void AppendStoryText(IDataBase* db, UID to, UID from)
+{
+    InterfacePtr<ITextModel> toText(db, to, IID_ITEXTMODEL);
+    InterfacePtr<ITextModel> fromText(db, from, IID_ITEXTMODEL);
+    const int32_t length = fromText ? fromText->TotalLength() - 1 : 0;
+    if (!toText || length <= 0)
+        return;
+    const int32_t end = toText->TotalLength() - 1;
+    toText->Insert(end, std::wstring(1, kTextChar_CR));
+    CopyRange(UIDRef(db, from), 0, length, UIDRef(db, to), end + 1, 0);
+}
+
+}  // namespace HostInternal
+
+namespace {
 
 // ---- Commands ----
 
@@ -215,9 +291,7 @@ public:
         const int32_t length = fromText->TotalLength() - 1;
         if (length <= 0)
             return;
-        const int32_t end = toText->TotalLength() - 1;
-        toText->Insert(end, std::wstring(1, kTextChar_CR));
-        CopyRange(from, 0, length, to, end + 1, 0);
+        AppendStoryText(to.GetDataBase(), to.GetUID(), from.GetUID());
         fromText->Delete(0, length);
     }
 };

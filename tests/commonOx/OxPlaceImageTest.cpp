@@ -65,9 +65,32 @@ Rgb PixelAt(const Magick::Image& image, unsigned x, unsigned y)
     return {byte(color.red()), byte(color.green()), byte(color.blue())};
 }
 
+// A rectangle of pixels: [x0, x1) × [y0, y1).
+struct Band {
+    unsigned x0, y0, x1, y1;
+};
+
+template <class Test>
+int Count(const Magick::Image& image, Band band, Test test)
+{
+    int count = 0;
+    for (unsigned y = band.y0; y < band.y1; ++y)
+        for (unsigned x = band.x0; x < band.x1; ++x)
+            count += test(PixelAt(image, x, y)) ? 1 : 0;
+    return count;
+}
+
 class OxPlaceImageTest : public HostLayoutTest {
 protected:
     static UIDRef RefOf(IDataBase* db, UID uid) { return UIDRef(db, uid); }
+    static std::vector<UID> Children(IDataBase* db, UID uid)
+    {
+        InterfacePtr<IHierarchy> hierarchy(db, uid, IID_IHIERARCHY);
+        std::vector<UID> children;
+        for (int32_t i = 0; hierarchy && i < hierarchy->GetChildCount(); ++i)
+            children.push_back(hierarchy->GetChildUID(i));
+        return children;
+    }
     UID GraphicFrame(IDataBase* db, const PMRect& bounds)
     {
         return HostLayout::NewGraphicFrame(db, LayerOn(db, Spread(db)), bounds);
@@ -122,6 +145,41 @@ TEST_F(OxPlaceImageTest, PlacingAnImageGivesTheFrameItsPixelsAndALink)
     EXPECT_EQ(Text(db, HostLayout::GetStoryOfFrame(db, textFrame)), L"first\rsecond\r");
     EXPECT_EQ(text.GetStartTextStyle(), headline);
     EXPECT_TRUE(TwGetLinkedFileURI(text).empty());
+}
+
+TEST_F(OxPlaceImageTest, PlacedTextFollowsTheFramesTextImportSettings)
+{
+    std::ofstream(fDir / "lines.txt") << "one\ntwo\n\nthree   x\n";
+    struct Case {
+        const char* name;
+        int32_t column;  // the column given the settings (-1: none)
+        int16_t lineEnds, spaces;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"no settings: every line a paragraph, spaces kept", -1, 1, 1, L"one\rtwo\r\rthree   x\r"},
+        {"lines joined into paragraphs", 0, 0, 1, L"one two\rthree   x\r"},
+        {"runs of spaces become tabs", 0, 1, 0, L"one\rtwo\r\rthree\tx\r"},
+        {"both", 0, 0, 0, L"one two\rthree\tx\r"},
+        {"any value but 0 is set", 0, 7, -1, L"one\rtwo\r\rthree   x\r"},
+        {"only the first column's settings count", 1, 0, 0, L"one\rtwo\r\rthree   x\r"},
+    };
+    IDataBase* db = NewDocument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 400, 300), 2, L"old");
+        if (c.column >= 0) {
+            const UID multi = Children(db, frame).front();
+            InterfacePtr<ITextImportSettings> settings(db, Children(db, multi)[static_cast<size_t>(c.column)],
+                                                       IID_ITEXTIMPORTSETTINGS);
+            ASSERT_TRUE(settings);
+            db->BeginTransaction();
+            settings->Set(c.lineEnds, c.spaces);
+            db->EndTransaction();
+        }
+        ASSERT_TRUE(OxPageItem(RefOf(db, frame)).PlaceFile(Path("lines.txt"), false, false));
+        EXPECT_EQ(Text(db, HostLayout::GetStoryOfFrame(db, frame)), c.text);
+    }
 }
 
 TEST_F(OxPlaceImageTest, ALockedFrameRefusesPlacingAndMissingFilesPlaceNothing)
@@ -359,6 +417,96 @@ TEST_F(OxPlaceImageTest, SnapshotShowsTheFillAndThePlacedImage)
     EXPECT_EQ(big.columns(), 200u);
     EXPECT_EQ(PixelAt(big, 190, 20), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelAt(big, 20, 20), (Rgb{0, 0, 255}));
+}
+
+TEST_F(OxPlaceImageTest, SnapshotShowsTheStrokeAboveTheContent)
+{
+    WriteImage(fDir / "blue.png", 100, 100, {0, 0, 255});
+    IDataBase* db = NewDocument();
+    const UID red = HostLayout::NewColorSwatch(db, PMString("Red"), 1, 0, 0);
+    const UID frame = GraphicFrame(db, PMRect(100, 100, 200, 200));
+    const UID empty = GraphicFrame(db, PMRect(300, 100, 400, 200));
+    OxPageItem item(RefOf(db, frame));
+    ASSERT_TRUE(item.PlaceFile(Path("blue.png"), false, false));
+    for (UID stroked : {frame, empty}) {
+        InterfacePtr<IGraphicAttributes> attributes(db, stroked, IID_IGRAPHICATTRIBUTES);
+        db->BeginTransaction();
+        attributes->SetStrokeSwatch(red);
+        attributes->SetStrokeWeight(6);
+        db->EndTransaction();
+    }
+
+    // The weight is centred on the edge: the snapshot takes in its outer
+    // half, 3 points on each side.
+    ASSERT_TRUE(item.SnapshotToPNG(Path("stroked.png"), 1.0, 1.0, 72, 72));
+    Magick::Image snap(fDir / "stroked.png");
+    ASSERT_EQ(snap.columns(), 106u);
+    struct Probe {
+        unsigned x, y;
+        Rgb color;
+    };
+    const Probe onImage[] = {
+        {1, 53, {255, 0, 0}}, {4, 53, {255, 0, 0}}, {104, 53, {255, 0, 0}}, {53, 1, {255, 0, 0}},
+        {53, 104, {255, 0, 0}}, {1, 1, {255, 0, 0}}, {10, 53, {0, 0, 255}}, {53, 53, {0, 0, 255}},
+    };
+    for (const Probe& p : onImage) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(PixelAt(snap, p.x, p.y), p.color);
+    }
+    // Without content or fill only the outline shows.
+    ASSERT_TRUE(OxPageItem(RefOf(db, empty)).SnapshotToPNG(Path("outline.png"), 2.0, 2.0, 72, 72));
+    Magick::Image outline(fDir / "outline.png");
+    ASSERT_EQ(outline.columns(), 212u);
+    EXPECT_EQ(PixelAt(outline, 6, 106), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(outline, 20, 106), (Rgb{255, 255, 255}));
+    EXPECT_EQ(PixelAt(outline, 106, 106), (Rgb{255, 255, 255}));
+}
+
+TEST_F(OxPlaceImageTest, SnapshotShowsTheTextOfFramesAndPathsInItsColours)
+{
+    Magick::InitializeMagick(nullptr);
+    IDataBase* db = NewDocument();
+    const UID blue = HostLayout::NewColorSwatch(db, PMString("Blue"), 0, 0, 1);
+    // Twenty characters fill a line of 120 points; the rest goes on the
+    // next line, and a paragraph return starts a third.
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 120, 60), 1,
+                                               std::wstring(20, L'H') + L"HHH\rMMMM");
+    InterfacePtr<ITextModel> text(db, HostLayout::GetStoryOfFrame(db, frame), IID_ITEXTMODEL);
+    AttributeBossList colour;
+    InterfacePtr<IPMUnknown> fill(HostNewUIDAttribute(HostTextAttr::kFillColor, blue));
+    colour.ApplyAttribute(fill);
+    db->BeginTransaction();
+    text->ApplyAttributes(24, 4, colour, kCharAttrStrandBoss);  // "MMMM"
+    db->EndTransaction();
+
+    ASSERT_TRUE(OxPageItem(RefOf(db, frame)).SnapshotToPNG(Path("text.png"), 2.0, 2.0, 72, 72));
+    Magick::Image snap(fDir / "text.png");
+    ASSERT_EQ(snap.columns(), 240u);
+    ASSERT_EQ(snap.rows(), 120u);
+    auto dark = [](Rgb c) { return c.r < 96 && c.g < 96 && c.b < 96; };
+    auto bluish = [](Rgb c) { return c.b > 160 && c.r < 96 && c.g < 96; };
+    auto white = [](Rgb c) { return c == Rgb{255, 255, 255}; };
+    // Lines are 14.4 points apart, baselines 12 points below their tops;
+    // the bands hold their capitals at twice the scale.
+    EXPECT_EQ(Count(snap, {0, 0, 240, 10}, white), 240 * 10);
+    EXPECT_GT(Count(snap, {0, 12, 240, 25}, dark), 400);
+    EXPECT_GT(Count(snap, {228, 12, 240, 25}, dark), 10);  // the twentieth character
+    EXPECT_EQ(Count(snap, {0, 12, 240, 25}, bluish), 0);
+    EXPECT_GT(Count(snap, {0, 41, 36, 54}, dark), 50);  // "HHH"
+    EXPECT_EQ(Count(snap, {36, 30, 240, 60}, white), 204 * 30);
+    EXPECT_GT(Count(snap, {0, 70, 48, 83}, bluish), 50);  // "MMMM"
+    EXPECT_EQ(Count(snap, {0, 70, 48, 83}, dark), 0);
+    EXPECT_EQ(Count(snap, {48, 60, 240, 120}, white), 192 * 60);
+    EXPECT_EQ(Count(snap, {0, 88, 240, 120}, white), 240 * 32);  // no fourth line
+
+    // Text on a path: one line along the top edge of its item.
+    const UID shape = HostLayout::NewRectangle(db, LayerOn(db, Spread(db)), PMRect(0, 200, 120, 260));
+    ASSERT_NE(HostLayout::NewTextOnPath(db, shape, L"OOOO"), kInvalidUID);
+    ASSERT_TRUE(OxPageItem(RefOf(db, shape)).SnapshotToPNG(Path("path.png"), 2.0, 2.0, 72, 72));
+    Magick::Image path(fDir / "path.png");
+    EXPECT_GT(Count(path, {0, 12, 48, 25}, dark), 50);
+    EXPECT_EQ(Count(path, {48, 0, 240, 120}, white), 192 * 120);
+    EXPECT_EQ(Count(path, {0, 30, 240, 120}, white), 240 * 90);
 }
 
 TEST_F(OxPlaceImageTest, PlacedPdfPageHasItsPixels)

@@ -5,6 +5,7 @@
 #include "HostLayoutFixture.h"
 
 #include "IStyles.h"
+#include "ITableModel.h"
 #include "ITextEdits.h"
 #include "OxDocument.h"
 #include "OxPageItem.h"
@@ -39,6 +40,14 @@ protected:
     {
         InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
         return info ? info->GetName() : PMString();
+    }
+    // The story of an item's text on its path.
+    static UID PathStory(IDataBase* db, UID item)
+    {
+        InterfacePtr<ISecondTextContainer> second(db, item, IID_ISECONDTEXTCONTAINER);
+        InterfacePtr<ITextFrameColumn> column(db, second ? second->GetTextFrameColumnUID() : kInvalidUID,
+                                              IID_ITEXTFRAMECOLUMN);
+        return column ? column->GetTextModelUID() : kInvalidUID;
     }
     static void Edit(IDataBase* db, const std::function<void(ITextModel*)>& edit, const UIDRef& story)
     {
@@ -161,6 +170,196 @@ TEST_F(OxTextEditTest, CopyingContentMatchesKindsAndKeepsLocks)
     EXPECT_TRUE(lockedItem.CopyContentFrom(textItem, 0));
     EXPECT_EQ(FrameText(db, locked), L"text\r");
     EXPECT_TRUE(lockedItem.GetLockState());
+}
+
+TEST_F(OxTextEditTest, TextOnAPathIsCopiedFromTheOtherItemsPath)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* mine;   // this item's text on its path (null: none)
+        const wchar_t* other;  // the other item's
+        bool result;
+        const wchar_t* after;  // this item's text on its path afterwards
+    };
+    const Case cases[] = {
+        {"the other's text replaces this one's", L"old", L"new text", true, L"new text\r"},
+        {"an empty text on this path takes the other's", L"", L"new", true, L"new\r"},
+        {"nothing to copy: this text is deleted", L"old", L"", true, L"\r"},
+        {"the other item has no text on its path: this text is deleted", L"old", nullptr, true, L"\r"},
+        {"nothing to delete and nothing to copy", L"", L"", false, L"\r"},
+        {"this item has no text on its path", nullptr, L"new", false, nullptr},
+    };
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    PMReal top = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UID mine = HostLayout::NewRectangle(db, layer, PMRect(0, top, 200, top + 50));
+        const UID other = HostLayout::NewRectangle(db, layer, PMRect(300, top, 500, top + 50));
+        top += 60;
+        if (c.mine != nullptr)
+            ASSERT_NE(HostLayout::NewTextOnPath(db, mine, c.mine), kInvalidUID);
+        if (c.other != nullptr)
+            ASSERT_NE(HostLayout::NewTextOnPath(db, other, c.other), kInvalidUID);
+        OxPageItem item(RefOf(db, mine));
+        OxPageItem otherItem(RefOf(db, other));
+        EXPECT_EQ(item.HasContainerText(), c.mine != nullptr);
+        EXPECT_EQ(item.CopyContainerTextFrom(otherItem, 0), c.result);
+        if (c.after != nullptr)
+            EXPECT_EQ(Text(db, PathStory(db, mine)), c.after);
+        if (c.other != nullptr)
+            EXPECT_EQ(Text(db, PathStory(db, other)), std::wstring(c.other) + L"\r");
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    }
+}
+
+TEST_F(OxTextEditTest, ALockedTextOnAPathKeepsItsText)
+{
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const UID mine = HostLayout::NewRectangle(db, layer, PMRect(0, 0, 200, 50));
+    const UID other = HostLayout::NewRectangle(db, layer, PMRect(0, 100, 200, 150));
+    HostLayout::NewTextOnPath(db, mine, L"kept");
+    HostLayout::NewTextOnPath(db, other, L"refused");
+    InterfacePtr<ILockData> lock(db, PathStory(db, mine), IID_ILOCKDATA);
+    db->BeginTransaction();
+    lock->SetInsertLock(true);
+    db->EndTransaction();
+    OxPageItem item(RefOf(db, mine));
+    OxPageItem otherItem(RefOf(db, other));
+    EXPECT_FALSE(item.CopyContainerTextFrom(otherItem, 0));
+    EXPECT_EQ(Text(db, PathStory(db, mine)), L"kept\r");
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+}
+
+TEST_F(OxTextEditTest, ContentCopyTakesTheTextOnThePathAndTheFramesText)
+{
+    IDataBase* db = NewDocument();
+    const UID mine = TextFrame(db, L"frame text");
+    const UID other = TextFrame(db, L"other frame", 300);
+    HostLayout::NewTextOnPath(db, mine, L"path");
+    HostLayout::NewTextOnPath(db, other, L"other path");
+    OxPageItem item(RefOf(db, mine));
+    OxPageItem otherItem(RefOf(db, other));
+    EXPECT_TRUE(item.CopyContentFrom(otherItem, 0));
+    EXPECT_EQ(FrameText(db, mine), L"other frame\r");
+    EXPECT_EQ(Text(db, PathStory(db, mine)), L"other path\r");
+
+    // Rectangles with text on their paths: only that text is copied.
+    const UID layer = LayerOn(db, Spread(db));
+    const UID plain = HostLayout::NewRectangle(db, layer, PMRect(0, 600, 100, 650));
+    HostLayout::NewTextOnPath(db, plain, L"");
+    OxPageItem plainItem(RefOf(db, plain));
+    EXPECT_TRUE(plainItem.CopyContentFrom(otherItem, 0));
+    EXPECT_EQ(Text(db, PathStory(db, plain)), L"other path\r");
+}
+
+TEST_F(OxTextEditTest, CopiedTextBringsTheItemsItOwns)
+{
+    IDataBase* db = NewDocument("Source");
+    const UID frame = TextFrame(db, L"ab");
+    const UIDRef story = StoryOf(db, frame);
+    const UID inlineFrame = HostLayout::NewInlineFrame(db, story.GetUID(), 1, PMRect(0, 0, 40, 30));
+    const UID model = HostLayout::NewTable(db, story.GetUID(), 0, 1, 2);
+    ASSERT_NE(inlineFrame, kInvalidUID);
+    ASSERT_NE(model, kInvalidUID);
+    InterfacePtr<ITableModel> table(db, model, IID_ITABLEMODEL);
+    InterfacePtr<ITableTextContainer> cells(db, model, IID_ITABLETEXTCONTAINER);
+    int32_t cellStart = 0, cellEnd = 0;
+    ASSERT_TRUE(cells->GetCellTextRange({0, 1}, cellStart, cellEnd));
+    Edit(db, [&](ITextModel* text) { text->Insert(cellEnd - 1, L"cell"); }, RefOf(db, table->GetTableTextModelUID()));
+    const std::wstring text = Text(db, story.GetUID());  // table, "a", inline, "b"
+    ASSERT_EQ(text, std::wstring(1, kTextChar_Table) + L"a" + kTextChar_ObjectReplacementCharacter + L"b\r");
+
+    IDataBase* other = NewDocument("Target");
+    const UID target = TextFrame(other, L"old");
+    const int32_t level = fUndo->GetUndoLevel(other);
+    OxPageItem copy(RefOf(other, target));
+    OxPageItem original(RefOf(db, frame));
+    ASSERT_TRUE(copy.CopyTextFrom(original, 0));
+    const UIDRef targetStory = StoryOf(other, target);
+    EXPECT_EQ(Text(other, targetStory.GetUID()), text);
+
+    InterfacePtr<ITextModel> copied(targetStory, IID_ITEXTMODEL);
+    const OwnedItemDataList owned = copied->GetOwnedItems(0, copied->TotalLength());
+    ASSERT_EQ(owned.size(), 2u);
+    EXPECT_EQ(owned[0].at, 0);
+    EXPECT_EQ(owned[0].classId, kTableFrameBoss);
+    EXPECT_EQ(owned[1].at, 2);
+    EXPECT_EQ(owned[1].classId, kInlineBoss);
+    for (const auto& item : owned) {
+        InterfacePtr<IOwnedItem> data(other, item.uid, IID_IOWNEDITEM);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->GetTextModelUID(), targetStory.GetUID());
+        EXPECT_EQ(data->GetTextIndex(), item.at);
+    }
+    // The inline's frame and the table's cells came along.
+    InterfacePtr<IInlineData> inlineData(other, owned[1].uid, IID_IINLINEDATA);
+    const UID copiedFrame = inlineData->GetItemUID();
+    InterfacePtr<IGeometry> geometry(other, copiedFrame, IID_IGEOMETRY);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->GetPathBoundingBox(), PMRect(0, 0, 40, 30));
+    InterfacePtr<ITableFrame> tableFrame(other, owned[0].uid, IID_ITABLEFRAME);
+    InterfacePtr<ITableModel> copiedTable(tableFrame->QueryModel());
+    ASSERT_TRUE(copiedTable);
+    InterfacePtr<ITableTextContainer> copiedCells(copiedTable, IID_ITABLETEXTCONTAINER);
+    ASSERT_TRUE(copiedCells->GetCellTextRange({0, 1}, cellStart, cellEnd));
+    EXPECT_EQ(Text(other, copiedTable->GetTableTextModelUID()).substr(size_t(cellStart), 4), L"cell");
+    // The source keeps its own.
+    EXPECT_TRUE(db->IsValidUID(inlineFrame));
+    InterfacePtr<ITextModel> source(story, IID_ITEXTMODEL);
+    EXPECT_EQ(source->GetOwnedItems(0, source->TotalLength()).size(), 2u);
+
+    // The copy is one step: undoing it takes the copies away.
+    fUndo->Undo(other);
+    EXPECT_EQ(fUndo->GetUndoLevel(other), level);
+    EXPECT_EQ(FrameText(other, target), L"old\r");
+    EXPECT_FALSE(other->IsValidUID(owned[0].uid));
+    EXPECT_FALSE(other->IsValidUID(copiedFrame));
+}
+
+TEST_F(OxTextEditTest, OwnedItemsCopiedWithinAStoryAndJoinedWithThreads)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = TextFrame(db, L"xy");
+    const UIDRef story = StoryOf(db, frame);
+    const UID inlineFrame = HostLayout::NewInlineFrame(db, story.GetUID(), 1, PMRect(0, 0, 10, 10));
+    // "x", inline, "y" copied behind "y": two inlines, each its own.
+    ASSERT_EQ(TwCopyTextRange(story, 0, 3, story, 3, 0), 0);
+    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+    const OwnedItemDataList owned = text->GetOwnedItems(0, text->TotalLength());
+    ASSERT_EQ(owned.size(), 2u);
+    EXPECT_EQ(owned[0].at, 1);
+    EXPECT_EQ(owned[1].at, 4);
+    EXPECT_NE(owned[0].uid, owned[1].uid);
+    EXPECT_EQ(InterfacePtr<IInlineData>(db, owned[0].uid, IID_IINLINEDATA)->GetItemUID(), inlineFrame);
+
+    // Threading joins the other frame's text, its inline with it.
+    const UID next = TextFrame(db, L"z", 300);
+    HostLayout::NewInlineFrame(db, HostLayout::GetStoryOfFrame(db, next), 0, PMRect(0, 0, 10, 10));
+    OxPageItem first(RefOf(db, frame));
+    OxPageItem second(RefOf(db, next));
+    ASSERT_TRUE(first.ThreadTo(second));
+    InterfacePtr<ITextModel> joined(StoryOf(db, frame), IID_ITEXTMODEL);
+    const OwnedItemDataList all = joined->GetOwnedItems(0, joined->TotalLength());
+    ASSERT_EQ(all.size(), 3u);
+    for (const auto& item : all) {
+        EXPECT_TRUE(db->IsValidUID(item.uid));
+        EXPECT_EQ(InterfacePtr<IOwnedItem>(db, item.uid, IID_IOWNEDITEM)->GetTextModelUID(), story.GetUID());
+    }
+
+    // The host's own threading of a frame that still has text keeps its
+    // inline and its styles too.
+    const UID last = TextFrame(db, L"w", 600);
+    const UID style = ParagraphStyle(db, "Last");
+    Edit(db, [&](ITextModel* lastText) { lastText->ApplyStyle(0, 1, style, kParaAttrStrandBoss); }, StoryOf(db, last));
+    HostLayout::NewInlineFrame(db, HostLayout::GetStoryOfFrame(db, last), 1, PMRect(0, 0, 10, 10));
+    ASSERT_TRUE(HostLayout::ThreadFrames(db, frame, last));
+    InterfacePtr<ITextModel> threaded(StoryOf(db, frame), IID_ITEXTMODEL);
+    const int32_t end = threaded->TotalLength();
+    EXPECT_EQ(threaded->GetOwnedItems(0, end).size(), 4u);
+    EXPECT_EQ(threaded->GetOwnedItems(end - 2, end).size(), 1u);
+    EXPECT_EQ(StyleAt(db, frame, end - 3), style);
 }
 
 TEST_F(OxTextEditTest, ClearingThreadingAndRemovingTextContent)
