@@ -137,6 +137,11 @@ inline constexpr PMIID IID_ITEXTATTRINT16{0x1B04};
 inline constexpr PMIID IID_ITEXTATTRPAIR{0x1B6E};
 inline constexpr PMIID IID_ITEXTATTRBOOL{0x7F003C};
 inline constexpr PMIID IID_ITEXTATTRSTRING{0x7F003D};
+inline constexpr PMIID IID_ITEXTATTRTABSTOPS{0x1B05};
+inline constexpr PMIID IID_ITEXTATTROTFEATURES{0x4226};
+inline constexpr PMIID IID_ICOMPOSESCANNER{0x233};
+inline constexpr PMIID IID_ILANGUAGE{0x2D0C};
+inline constexpr PMIID IID_ILANGUAGELIST{0x2D0D};
 // ---- Interfaces: tables ----
 inline constexpr PMIID IID_ITABLEFRAME{0xB62E};
 inline constexpr PMIID IID_ITABLEMODEL{0xB606};
