@@ -461,6 +461,7 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostLinks(model);
     RegisterHostColorCommands(model);
     RegisterHostLanguages(model);
+    RegisterHostTableAttributes(model);
 }
 
 // ---- Building ----

@@ -220,6 +220,7 @@ void RegisterHostImages(HostObjectModel& model);
 void RegisterHostLinks(HostObjectModel& model);
 void RegisterHostColorCommands(HostObjectModel& model);
 void RegisterHostLanguages(HostObjectModel& model);
+void RegisterHostTableAttributes(HostObjectModel& model);
 
 // A copied link's resource in the target document (kInvalidUID when the
 // target is no document).

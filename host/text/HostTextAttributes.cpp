@@ -5,13 +5,14 @@
 #include "HostLayoutInternal.h"
 #include "HostMemStream.h"
 #include "HostSession.h"
+#include "ITableModel.h"
 #include "ITextModel.h"
 
 #include <algorithm>
 
 namespace {
 
-enum class ValueKind { kReal, kInt, kInt16, kBool, kUID, kString, kPair, kTabStops, kOTFeatures };
+enum class ValueKind { kReal, kInt, kInt16, kBool, kUID, kString, kPair, kTabStops, kOTFeatures, kGradient };
 
 struct AttributeClass {
     ClassID classId;
@@ -75,6 +76,48 @@ const AttributeClass kAttributeClasses[] = {
     {C(107521), N}, {C(107526), P2}, {C(107551), U}, {C(107540), T}, {C(107539), U}, {C(107556), T},
     {HostTextAttr::kListLevel, S16}, {C(107531), N}, {C(107555), T}, {C(107552), U}, {C(107545), B},
     {C(107527), N}, {C(107549), B}, {C(107550), N}, {C(107554), N},
+    // Tables: header and footer, properties, borders (weight, type, colour,
+    // tint, overprint, gap colour, gap tint, gap overprint), spacings.
+    {C(66570), B}, {C(66571), B}, {C(66569), N}, {C(66568), N}, {C(66641), U}, {C(66648), B}, {C(66640), U},
+    {C(66647), B}, {C(66642), U}, {C(46641), N}, {C(46723), N}, {C(66643), U}, {C(66649), B}, {C(66644), U},
+    {C(66650), B}, {C(66574), N},
+    {C(46675), R}, {C(46677), P2}, {C(46676), U}, {C(46764), R}, {C(46782), B}, {C(66601), U}, {C(66584), R}, {C(66618), B},
+    {C(46678), R}, {C(46680), P2}, {C(46679), U}, {C(46765), R}, {C(46783), B}, {C(66602), U}, {C(66585), R}, {C(66619), B},
+    {C(46681), R}, {C(46683), P2}, {C(46682), U}, {C(46766), R}, {C(46784), B}, {C(66603), U}, {C(66586), R}, {C(66620), B},
+    {C(46684), R}, {C(46686), P2}, {C(46685), U}, {C(46767), R}, {C(46785), B}, {C(66604), U}, {C(66587), R}, {C(66621), B},
+    {C(46690), R}, {C(46691), R},
+    // Rows and columns: dimensions and keeps.
+    {C(46751), N}, {C(46604), R}, {C(46702), R}, {C(46703), R}, {C(46753), N}, {C(66567), N},
+    {C(46605), R}, {C(46815), R}, {C(46816), R},
+    // Column and row strokes (colour, gap colour, gap overprint, gap tint, overprint, tint, type, weight).
+    {C(46648), U}, {C(66600), U}, {C(66617), B}, {C(66583), R}, {C(46795), B}, {C(46777), R}, {C(46688), P2}, {C(46647), R},
+    {C(46645), U}, {C(66599), U}, {C(66616), B}, {C(66582), R}, {C(46794), B}, {C(46776), R}, {C(46687), P2}, {C(46644), R},
+    // Alternating fills (two counts, then colour, integer, overprint, tint twice).
+    {C(46744), N}, {C(46743), N}, {C(46719), U}, {C(46721), N}, {C(46788), B}, {C(46770), R},
+    {C(46720), U}, {C(46722), N}, {C(46789), B}, {C(46771), R},
+    {C(46742), N}, {C(46741), N}, {C(46715), U}, {C(46717), N}, {C(46786), B}, {C(46768), R},
+    {C(46716), U}, {C(46718), N}, {C(46787), B}, {C(46769), R},
+    // Alternating strokes (two counts, then colour, integer, gap colour, gap
+    // overprint, gap tint, overprint, tint, type, weight twice).
+    {C(46821), N}, {C(46820), N},
+    {C(46730), U}, {C(46732), N}, {C(66607), U}, {C(66624), B}, {C(66590), R}, {C(46792), B}, {C(46774), R}, {C(46734), P2}, {C(46738), R},
+    {C(46731), U}, {C(46733), N}, {C(66608), U}, {C(66625), B}, {C(66591), R}, {C(46793), B}, {C(46775), R}, {C(46735), P2}, {C(46739), R},
+    {C(46819), N}, {C(46818), N},
+    {C(46724), U}, {C(46726), N}, {C(66605), U}, {C(66622), B}, {C(66588), R}, {C(46790), B}, {C(46772), R}, {C(46728), P2}, {C(46736), R},
+    {C(46725), U}, {C(46727), N}, {C(66606), U}, {C(66623), B}, {C(66589), R}, {C(46791), B}, {C(46773), R}, {C(46729), P2}, {C(46737), R},
+    // Cells: properties, priorities, insets, vertical justification, first baseline.
+    {C(46709), R}, {C(46817), N}, {C(46640), N}, {C(46814), B}, {C(66659), U},
+    {C(46843), N}, {C(46844), N}, {C(46841), N}, {C(46842), N}, {C(46805), B}, {C(46806), B},
+    {C(46635), R}, {C(46636), R}, {C(46637), R}, {C(46638), R}, {C(46711), N}, {C(46712), R}, {C(46710), N}, {C(46802), R},
+    // Cell edges top, left, bottom, right and the diagonal lines.
+    {C(46663), R}, {C(46671), P2}, {C(46666), U}, {C(46762), R}, {C(46780), B}, {C(66594), U}, {C(66577), R}, {C(66611), B},
+    {C(46661), R}, {C(46669), P2}, {C(46665), U}, {C(46760), R}, {C(46778), B}, {C(66592), U}, {C(66575), R}, {C(66609), B},
+    {C(46664), R}, {C(46672), P2}, {C(46668), U}, {C(46763), R}, {C(46781), B}, {C(66595), U}, {C(66578), R}, {C(66612), B},
+    {C(46662), R}, {C(46670), P2}, {C(46667), U}, {C(46761), R}, {C(46779), B}, {C(66593), U}, {C(66576), R}, {C(66610), B},
+    {C(46808), R}, {C(46809), P2}, {C(46810), U}, {C(46811), R}, {C(46812), B}, {C(66596), U}, {C(66579), R}, {C(66613), B},
+    {C(46807), B},
+    // Cell fill and gradients.
+    {C(46653), U}, {C(46654), R}, {C(46649), B}, {C(46797), ValueKind::kGradient}, {C(46798), ValueKind::kGradient},
 };
 
 const AttributeClass* FindClass(ClassID classId)
@@ -173,6 +216,33 @@ private:
     Value fValue{};
 };
 using TabStopsValueImpl = ListValueImpl<ITextAttrTabStops, TabStopTable>;
+
+class GradientValueImpl final : public CPMUnknown<ITableAttrGradient> {
+public:
+    using CPMUnknown::CPMUnknown;
+    PMPoint GetCenter() const override { return PMPoint(fValues[0], fValues[1]); }
+    PMReal GetAngle() const override { return fValues[2]; }
+    PMReal GetLength() const override { return fValues[3]; }
+    PMReal GetHiliteAngle() const override { return fValues[4]; }
+    PMReal GetHiliteLength() const override { return fValues[5]; }
+    void SetCenter(const PMPoint& center) override { Change(0, center.X()), Change(1, center.Y()); }
+    void SetAngle(PMReal angle) override { Change(2, angle); }
+    void SetLength(PMReal length) override { Change(3, length); }
+    void SetHilite(PMReal length, PMReal angle) override { Change(5, length), Change(4, angle); }
+    void ReadWrite(IPMStream* stream, ImplementationID)
+    {
+        for (double& value : fValues)
+            stream->XferReal(value);
+    }
+
+private:
+    void Change(size_t index, PMReal value)
+    {
+        PreDirty();
+        fValues[index] = value;
+    }
+    double fValues[6] = {0, 0, 0, 0, 0, 0};
+};
 using OTFeaturesValueImpl = ListValueImpl<ITextAttrOTFeatures, OTFeatureList>;
 
 // The formatting in force along a story, from its runs.
@@ -234,6 +304,7 @@ enum : uint32_t {
     kTabStopsValueImpl = 0x7F0A80,
     kOTFeaturesValueImpl,
     kComposeScannerImpl,
+    kGradientValueImpl,
 };
 
 constexpr auto P = ImplKind::kPersistent;
@@ -248,6 +319,7 @@ const ImplementationRecord kRecords[] = {
     MakeImplementationRecord<TabStopsValueImpl, P>(kTabStopsValueImpl, "TabStopsValueImpl"),
     MakeImplementationRecord<OTFeaturesValueImpl, P>(kOTFeaturesValueImpl, "OTFeaturesValueImpl"),
     MakeImplementationRecord<ComposeScannerImpl, ImplKind::kPlain>(kComposeScannerImpl, "ComposeScannerImpl"),
+    MakeImplementationRecord<GradientValueImpl, P>(kGradientValueImpl, "GradientValueImpl"),
 };
 
 BossInterface ValueInterface(ValueKind kind)
@@ -269,6 +341,8 @@ BossInterface ValueInterface(ValueKind kind)
         return {IID_ITEXTATTRTABSTOPS, ImplementationID(kTabStopsValueImpl)};
     case ValueKind::kOTFeatures:
         return {IID_ITEXTATTROTFEATURES, ImplementationID(kOTFeaturesValueImpl)};
+    case ValueKind::kGradient:
+        return {IID_ITABLEATTRGRADIENT, ImplementationID(kGradientValueImpl)};
     default:
         return {IID_ITEXTATTRSTRING, ImplementationID(kStringValueImpl)};
     }
