@@ -132,7 +132,11 @@ UID TwAttributes::ResolveSwatch(const std::wstring& uidText, const std::wstring&
 {
     const int32_t number = TwReadInt(uidText);
     const UID uid(static_cast<uint32_t>(number));
-    if (number > 0 && ColorName(uid) == colorName)
+    // The UID comes from outside: it is taken only when it is a colour
+    // swatch of the document (any other object would read as "#000000").
+    IDataBase* db = GetDocumentRef().GetDataBase();
+    if (number > 0 && db != nullptr && db->IsValidUID(uid) && db->GetClass(uid) == kPMColorBoss &&
+        ColorName(uid) == colorName)
         return uid;
     return FindSwatchByColorName(colorName);
 }

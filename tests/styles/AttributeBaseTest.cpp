@@ -96,6 +96,11 @@ TEST_F(AttributeBaseTest, SwatchesAreResolvedByUIDWhileItNamesTheColour)
     EXPECT_EQ(attribute.ResolveSwatch(L" 0 ", L"#0000FF"), blue);
     EXPECT_EQ(attribute.ResolveSwatch(greenId, L"#ABCDEF"), kInvalidUID);
     EXPECT_THROW(attribute.ResolveSwatch(L"green", L"#00FF00"), std::bad_cast);
+    // An object that is no colour reads as "#000000" but is never taken.
+    const UID black = attribute.FindSwatchByColorName(L"#000000");
+    EXPECT_NE(black, kInvalidUID);
+    EXPECT_EQ(attribute.ResolveSwatch(std::to_wstring(fStory.Get()), L"#000000"), black);
+    EXPECT_EQ(attribute.ResolveSwatch(L"999999", L"#000000"), black);
     EXPECT_EQ(TwAttributes::FindSwatchInDocument(UIDRef::gNull, L"#00FF00"), kInvalidUID);
 }
 

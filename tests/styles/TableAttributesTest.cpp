@@ -185,6 +185,13 @@ TEST_F(TableAttributesTest, TableValuesAreReadAsTheirFieldsAllow)
     attr(L"TCOLFILLPTN")->ApplyToTable(fTarget);
     EXPECT_EQ(integer(46744), 4);
     EXPECT_EQ(integer(46743), 5);
+    // A pattern colour of UID -1 is set without a value.
+    EXPECT_TRUE(style->SetValueForKey(L"TROWFILLPTN", L"1:2:-1:#000000:3:0:50"));
+    attr(L"TROWFILLPTN")->ApplyToTable(fTarget);
+    EXPECT_EQ(integer(46717), 3);
+    InterfacePtr<ITextAttrUID> noValue(
+        static_cast<ITextAttrUID*>(accessor->QueryTableAttribute(ClassID(46715), IID_ITEXTATTRUID)));
+    EXPECT_EQ(noValue->Get(), kInvalidUID);
     // A malformed number applies nothing of its value.
     EXPECT_TRUE(style->SetValueForKey(L"TSPACINGS", L"12pt:3"));
     EXPECT_THROW(attr(L"TSPACINGS")->ApplyToTable(fTarget), std::bad_cast);
