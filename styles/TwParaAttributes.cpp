@@ -423,8 +423,11 @@ bool TwPBNAttr::Apply(TwAttrList list)
     };
     if (first == L"B") {
         listType = 1;
-        const bool written = positional.size() >= 10 || (positional.size() == 9 && positional[1].size() == 1 &&
-                                                          std::wstring(L"UFG").find(positional[1]) == std::wstring::npos);
+        // The written form has ten fields, nine when the alignment had no
+        // letter; the short form seven.
+        const bool kindSecond = positional.size() > 1 && positional[1].size() == 1 &&
+                                std::wstring(L"UFG").find(positional[1]) != std::wstring::npos;
+        const bool written = positional.size() >= 10 || (positional.size() == 9 && kindSecond);
         TwFieldReader fields(written ? positional : TwSplitFields(GetValue()));
         fields.Skip();
         do {

@@ -224,6 +224,7 @@ TEST_F(ParaAttributesTest, BulletsReadBackToTheSameFormatting)
         {kInvalidUID, kInvalidUID, 0, 0, L"\t", L"B:L:U:8226:-1::Regular:-1::\t"},
         {charStyle, family, 1, 2, L"a:b", L"B:R:F:8226:" + styleField + L"Regular:" + fontField + L"a\\:b"},
         {kInvalidUID, kInvalidUID, 2, 1, L"", L"B:C:G:8226:-1::Regular:-1::"},
+        {kInvalidUID, kInvalidUID, 0, 7, L"-", L"B:U:8226:-1::Regular:-1::-"},  // an alignment without letter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.written.begin(), c.written.end()));
@@ -232,7 +233,9 @@ TEST_F(ParaAttributesTest, BulletsReadBackToTheSameFormatting)
                            TextAttr(107556, c.after)});
         const auto [written, again] = RoundTrip(L"PBN");
         EXPECT_EQ(written, c.written);
-        EXPECT_EQ(again, c.written);
+        if (c.alignment <= 2) {  // else no alignment is applied, and left is in force
+            EXPECT_EQ(again, c.written);
+        }
     }
     // The short form: no alignment, no names, empty fields dropped.
     const AttributeBossList shortForm = Apply(L"PBN", L"B:U:8226:-1:Regular:-1:\t");
