@@ -3,7 +3,9 @@
 
 #include "StylesFixture.h"
 
+#include "TestSupport.h"
 #include "TwCellAttributes.h"
+#include "TwParaAttributes.h"
 #include "TwTableAttributes.h"
 
 namespace {
@@ -299,4 +301,70 @@ TEST_F(TableAttributesTest, CellValuesAreReadByTheirRules)
     EXPECT_FALSE(inset.ApplyCell(fTarget, 0, 0));
     EXPECT_TRUE(inset.SetValueForKey(L"TEINSET", L"1:1:1:1"));
     EXPECT_TRUE(inset.ApplyCell(nullptr, 0, 0));
+}
+
+TEST_F(TableAttributesTest, FormattingSurvivesSaveReopenAndUndo)
+{
+    TabStopTable table;
+    TabStop stop;
+    stop.position = 72;
+    stop.alignment = TabStop::kCharacter;
+    stop.SetLeader(L"..");
+    stop.alignOn = L',';
+    table.Insert(stop);
+    InterfacePtr<ITextAttrTabStops> tabs(TwNewValue<ITextAttrTabStops>(ClassID(6953)));
+    tabs->Set(table);
+    tabs->AddRef();
+    InterfacePtr<ITextAttrOTFeatures> features(TwNewValue<ITextAttrOTFeatures>(ClassID(17070)));
+    features->Set({{0x6167696C, 1}});  // "liga"
+    features->AddRef();
+    // The table sits at the story's start: the first paragraph begins after it.
+    Paragraph(kFirst + 1, {tabs.get()});
+    Format(kFirst + 1, 4, {features.get(), Pair(7061, 3, 4)});
+    ApplyCell(L"TELSTROKE", L"2:3:4:0:#000000:50:1:0:#000000:25:0", fSource, {1, 1});
+    ApplyTable({{L"TRKEEPS", L"1:2:3"}}, fSource);
+    const UID source = ::GetUID(fSource.get());
+
+    auto written = [&](IDataBase* db) {
+        InterfacePtr<ITableModel> model(db, source, IID_ITABLEMODEL);
+        InterfacePtr<ITextModel> text(db, fStory, IID_ITEXTMODEL);
+        auto chars = MakeStyle(TwMakeCharacterAttributes);
+        auto paras = MakeStyle(TwMakeParagraphAttributes);
+        auto tables = MakeStyle(TwMakeTableAttributes);
+        auto cells = MakeStyle(TwMakeCellAttributes);
+        chars->SetHostObject(text.get());
+        paras->SetHostObject(text.get());
+        auto all = Write(*chars, kFirst + 1);
+        for (auto& instruction : Write(*paras, kFirst + 1))
+            all.push_back(instruction);
+        for (auto& instruction : WriteTable(*tables, model))
+            all.push_back(instruction);
+        for (auto& instruction : WriteCell(*cells, model, {1, 1}))
+            all.push_back(instruction);
+        return all;
+    };
+    const auto before = written(fDb);
+    EXPECT_EQ(Find(before, L"PTABS"), L"on:d:72:..:,");
+    EXPECT_EQ(Find(before, L"COTFEATURES"), L"liga");
+    EXPECT_EQ(Find(before, L"TELSTROKE"), L"2:3:4:0:#000000:50:1:0:#000000:25:0");
+
+    ardotest::TempDir folder("styles");
+    const std::string path = folder / "formatted.indd";
+    fSource.reset();
+    fTarget.reset();
+    fText.reset();
+    fDocument.reset();
+    ASSERT_EQ(fFiles->SaveAs(Root(fDb), path), kSuccess);
+    ASSERT_EQ(fFiles->Close(Root(fDb)), kSuccess);
+    fDb = fFiles->Open(path).GetDataBase();
+    ASSERT_NE(fDb, nullptr);
+    fDocument.reset(static_cast<IDocument*>(fDb->Instantiate(fDb->GetRootUID(), IID_IDOCUMENT)));
+    EXPECT_EQ(written(fDb), before);
+
+    // The cell's override is one undo step.
+    InterfacePtr<ITableModel> reopened(fDb, source, IID_ITABLEMODEL);
+    ApplyCell(L"TELSTROKE", L"9:0:0:0:#000000:0:0:0:#000000:0:0", reopened, {1, 1});
+    EXPECT_DOUBLE_EQ(CellReal(reopened, {1, 1}, 46661), 9);
+    ASSERT_EQ(fUndo->UndoSteps(fDb, 1), kSuccess);
+    EXPECT_DOUBLE_EQ(CellReal(reopened, {1, 1}, 46661), 2);
 }
