@@ -6,6 +6,7 @@
 #include "ArdoModelCommands.h"
 #include "ArdoServerCall.h"
 #include "EditorialPeer.h"
+#include "PeerEnvironment.h"
 #include "PeerReplies.h"
 #include "SoapMemory.h"
 #include "TestSupport.h"
@@ -25,28 +26,7 @@ namespace {
 
 using namespace ardopeer;
 
-ardotest::TempDir* gPeerDir = nullptr;
-EditorialPeer* gPeer = nullptr;
-
-class PeerEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        gPeerDir = new ardotest::TempDir("model-commands-peer");
-        gPeer = new EditorialPeer(TwUTF8Conv::Wide(gPeerDir->Path()));
-        ASSERT_TRUE(gPeer->Start());
-        boost::filesystem::create_directories(TwGetConfigFolder());
-        ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(gPeer->Port()) + "\n");
-    }
-    void TearDown() override
-    {
-        delete gPeer;
-        delete gPeerDir;
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new PeerEnvironment);
+ardopeer::EditorialPeer* const& gPeer = ardopeer::PeerEnvironment::Install("model-commands-peer");
 
 // The kind of a value as the tests name it.
 std::string Kind(const xsd__anyType* item)
