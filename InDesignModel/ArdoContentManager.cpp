@@ -83,11 +83,7 @@ std::wstring Fixed(double value) { return TwDoubleToString(value, "C"); }
 
 ArdoContentManager::ArdoContentManager(IPMUnknown* boss) : CPMUnknown<IArdoContentManager>(boss) {}
 
-ArdoContentManager::~ArdoContentManager()
-{
-    for (DLXMLContentFile* file : fFiles)
-        delete file;
-}
+ArdoContentManager::~ArdoContentManager() { ReleaseAll(); }
 
 std::wstring ArdoContentManager::GetContextPath()
 {

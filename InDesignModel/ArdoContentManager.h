@@ -21,8 +21,8 @@
 class ArdoContentManager : public CPMUnknown<IArdoContentManager> {
 public:
     explicit ArdoContentManager(IPMUnknown* boss);
-    // Frees the pending files; the contents are released by ReleaseAll at
-    // shutdown.
+    // Releases what the store still holds (shutdown has released it
+    // already).
     ~ArdoContentManager() override;
 
     bool UploadContent(int objectType, int objectId) override;

@@ -7,6 +7,7 @@
 #include "ArdoLoginData.h"
 #include "ArdoRecords.h"
 #include "ContentTestSupport.h"
+#include "DLDocument.h"
 #include "DLRepositorioLocal.h"
 #include "DLXMLContent.h"
 #include "DLXMLContentFile.h"
@@ -15,13 +16,16 @@
 #include "PeerEnvironment.h"
 #include "HostSession.h"
 #include "IArdoContentManager.h"
+#include "IDocument.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "OxTestDocument.h"
 #include "TestSupport.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
 #include "TwMemSerializer.h"
+#include "TwOxDocData.h"
 #include "TwUCSConv.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
@@ -340,6 +344,43 @@ TEST_F(ContentStoreTest, CopiesAndNotificationsReachTheListeners)
     const unsigned char* bytes = record.GetBinaryField(13, size);
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)), copy->GetXmlBytes());
+}
+
+}  // namespace
+
+namespace {
+
+// ArdoModel's responder drives the store: a saved server document sends its
+// modified function-object contents and the store saves its state.
+TEST(ContentStoreHooks, SavingADocumentSendsItsContentsAndSavesTheContext)
+{
+    OxTestDocument doc;
+    ArdoLoginData::GetInstance().Connect();
+    ArdoLoginData::GetInstance().SetUserName(L"ana");
+    const std::wstring root = TwGetLocalFolder(L"ana");
+    TwRemoveFolderContents(root);
+    EditorialContents contents(ardocontent::FixtureFolder());
+    contents.Install(*gPeer);
+    {
+        DLDocument editorial(doc.document);
+        ASSERT_NE(editorial.GetDocData(), nullptr);
+        editorial.GetDocData()->SetDocumentId(7);
+    }
+    InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
+    InterfacePtr<IArdoContentManager> store(workspace, IID_IARDOCONTENTMANAGER);
+    ContentRef function(store->GetContent(kFunctionObject, 300, true, false));
+    ASSERT_TRUE(function);
+    function->AddDocument(7);
+    function->AddNode(L"V");
+
+    ardotest::TempDir dir("content-hooks");
+    ASSERT_EQ(doc.Files()->SaveAs(doc.document, dir / "doc.indd"), kSuccess);
+    EXPECT_TRUE(function->IsModified());  // only a save sends
+    ASSERT_EQ(doc.Files()->Save(doc.document), kSuccess);
+    EXPECT_FALSE(function->IsModified());
+    EXPECT_EQ(contents.Content(kFunctionObject, 300), function->GetXmlBytes());
+    EXPECT_TRUE(boost::filesystem::exists(TwUTF8Conv::Narrow(root) + "/SavedContext.bin"));
+    ArdoLoginData::GetInstance().Disconnect();
 }
 
 }  // namespace
