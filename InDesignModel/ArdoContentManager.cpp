@@ -131,8 +131,8 @@ DLXMLContent* ArdoContentManager::GetContent(int objectType, int objectId, bool 
         }
     }
     SCGetSchemaAndContent command;
-    command.SetIntParam(0, objectId);
-    command.SetIntParam(1, objectType);
+    command.SetObjectId(objectId);
+    command.SetObjectType(objectType);
     ArdoServerCall call;
     if (!call.Execute(command, nullptr, true))
         return nullptr;
@@ -240,8 +240,8 @@ void ArdoContentManager::UploadContentFiles(int transactionMode, int transaction
             command.ContinueTransaction(transactionId);
         else if (transactionMode == 3)
             command.EndTransaction(transactionId);
-        command.SetIntParam(0, objectType);
-        command.SetIntParam(1, objectId);
+        command.SetContentType(objectType);
+        command.SetContentId(objectId);
         for (const DLXMLContentFile* file : fFiles)
             if (file->GetType() == objectType && file->GetId() == objectId)
                 AddFileToCommand(command, *file);
