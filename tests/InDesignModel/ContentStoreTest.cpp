@@ -384,3 +384,41 @@ TEST(ContentStoreHooks, SavingADocumentSendsItsContentsAndSavesTheContext)
 }
 
 }  // namespace
+
+namespace {
+
+// Entities the document may not edit (third editing flag off, or not in the
+// document at all) are fetched again before their next use.
+TEST(ContentStoreHooks, EntitiesTheDocumentMayNotEditTurnStale)
+{
+    OxTestDocument doc;
+    EditorialContents contents(ardocontent::FixtureFolder());
+    contents.Install(*gPeer);
+    InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
+    InterfacePtr<IArdoContentManager> store(workspace, IID_IARDOCONTENTMANAGER);
+    ContentRef editable(store->GetContent(kEntity, 600, true, false));
+    ContentRef locked(store->GetContent(kEntity, 601, true, false));
+    ContentRef function(store->GetContent(kFunctionObject, 300, true, false));
+    ASSERT_TRUE(editable && locked && function);
+
+    DLDocument editorial(doc.document);
+    ASSERT_NE(editorial.GetDocData(), nullptr);
+    TwDocEiInfo entry(600);
+    entry.SetEditFlag2(true);
+    editorial.GetDocData()->PutEi(entry);
+    entry.SetId(601);
+    entry.SetEditFlag2(false);
+    entry.SetEditFlag(true);
+    editorial.GetDocData()->PutEi(entry);
+    store->InvalidateDocumentEis(editorial);
+    EXPECT_FALSE(editable->IsStale());
+    EXPECT_TRUE(locked->IsStale());
+    EXPECT_FALSE(function->IsStale());
+
+    DLDocument unbound;
+    store->InvalidateDocumentEis(unbound);  // no data: every entity
+    EXPECT_TRUE(editable->IsStale());
+    EXPECT_FALSE(function->IsStale());
+}
+
+}  // namespace
