@@ -38,8 +38,11 @@ constexpr int32_t kContextVersion = 1;
 // The logged-in user's repository root; empty without a usable user name.
 std::wstring RepositoryRoot()
 {
+    const std::wstring userName = ArdoLoginData::GetInstance().GetUserName();
+    if (userName.empty())
+        return {};  // no one logged in
     try {
-        return TwGetLocalFolder(ArdoLoginData::GetInstance().GetUserName());
+        return TwGetLocalFolder(userName);
     } catch (const std::exception& error) {
         ARDO_LOG(warning) << L"No local repository for the content store: " << ArdoLogText(error.what());
         return {};
@@ -245,11 +248,12 @@ void ArdoContentManager::UploadContentFiles(int transactionMode, int transaction
         for (const DLXMLContentFile* file : fFiles)
             if (file->GetType() == objectType && file->GetId() == objectId)
                 AddFileToCommand(command, *file);
-        if (call.Execute(command, nullptr, true))
+        if (call.Execute(command, nullptr, true)) {
             DeleteContentFiles(objectType, objectId);
-        else
+        } else {
             ARDO_LOG(warning) << L"Content files of object " << objectType << L"/" << objectId
                               << L" not sent; they stay pending";
+        }
     }
 }
 
