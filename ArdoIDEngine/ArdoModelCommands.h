@@ -19,15 +19,16 @@
 class TwFile;
 
 // Code 2: the content files of an element, inside a transaction the caller
-// begins, continues or ends.
+// begins, continues or ends. The content store sends the object type in
+// slot 0 and the id in slot 1.
 class SCPutContentFiles : public SoapCommand {
 public:
     static constexpr int kCode = 2;
     static constexpr int kParamCount = 4;
     explicit SCPutContentFiles(tws__CRequest* request = nullptr);
 
-    void SetContentId(int id) { SetIntParam(0, id); }
-    void SetContentType(int type) { SetIntParam(1, type); }
+    void SetContentType(int type) { SetIntParam(0, type); }
+    void SetContentId(int id) { SetIntParam(1, id); }
     // Appends the file (an attachment of type "AdjuntoContenido" under its
     // own name); the transfer takes it.
     void AddContentFile(TwFile* file);
@@ -137,15 +138,16 @@ public:
     void SetEngineId(int id) { SetIntParam(0, id); }
 };
 
-// Code 112: the schema and content of an object.
+// Code 112: the schema and content of an object (its id in slot 0, its
+// type in slot 1, as the content store asks).
 class SCGetSchemaAndContent : public SoapCommand {
 public:
     static constexpr int kCode = 112;
     static constexpr int kParamCount = 2;
     explicit SCGetSchemaAndContent(tws__CRequest* request = nullptr);
 
-    void SetObjectType(int type) { SetIntParam(0, type); }
-    void SetObjectId(int id) { SetIntParam(1, id); }
+    void SetObjectId(int id) { SetIntParam(0, id); }
+    void SetObjectType(int type) { SetIntParam(1, type); }
 
     // Byte blocks of the reply (null and 0 when absent).
     const unsigned char* GetSchema(int& size) const;

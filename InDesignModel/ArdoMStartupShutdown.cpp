@@ -8,12 +8,14 @@
 #include "CAlert.h"
 #include "DLClientServerCall.h"
 #include "DLServerClient.h"
+#include "IArdoContentManager.h"
 #include "IIdleTask.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "SoapExchangeGuard.h"
 #include "TwModelIDs.h"
+#include "TwOxHostUtils.h"
 #include "TwTranslate.h"
 
 #include <Magick++.h>
@@ -138,8 +140,8 @@ void ArdoMStartupShutdown::Shutdown()
     ArdoPrivileges::GetInstance().Disconnect();
     DLServerClient::GetInstance()->Stop();
     ArdoLoginData::GetInstance().Disconnect();
-    // (The content manager releases its contents here once the session has
-    // one.)
+    if (InterfacePtr<IArdoContentManager> contents{TwQuerySessionInterface<IArdoContentManager>()})
+        contents->ReleaseAll();
 }
 
 CREATE_PMINTERFACE(ArdoMStartupShutdown, kArdoMStartupShutdownImpl.Get());

@@ -8,6 +8,7 @@
 #include "DLDocObserver.h"
 #include "DLDocument.h"
 #include "HostGeometry.h"
+#include "IArdoContentManager.h"
 #include "IArdoTagUtils.h"
 #include "IHidTxtOwnedItem.h"
 #include "ICommand.h"
@@ -97,11 +98,21 @@ void ModelDocWchResponder::Respond(ISignalMgr* signalMgr)
             ForEachStory(document, [](const UIDRef& story) { ArdoEdtStoryObserver::Attach(story); });
         break;
     }
-    case 3601:
-        // Sending the document's modified function-object contents and
-        // saving the content manager's context belong to the content
-        // manager, which answers through its own interface once present.
+    case 3601: {
+        // The document was saved: its modified function-object contents go
+        // to the server (what the server does not take stays modified),
+        // then the content store keeps its state.
+        InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+        if (!contents)
+            break;
+        if (hasDocument) {
+            const DLDocument editorial(document);
+            if (const int32_t documentId = editorial.GetDocumentId(); documentId != 0)
+                contents->UploadDocumentContents(documentId);
+        }
+        contents->SaveContext();
         break;
+    }
     case 3609: {
         if (!hasDocument)
             break;

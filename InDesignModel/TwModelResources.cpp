@@ -47,6 +47,7 @@ const PluginResources& TwModelResources()
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
               {IID_IARDOMODELUTILS, kArdoModelUtilsImpl},
+              {IID_IARDOCONTENTMANAGER, kArdoContentManagerImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl}}},
             {kDocBoss,
@@ -105,6 +106,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
     REFERENCE_PMINTERFACE(ArdoModelUtils);
+    REFERENCE_PMINTERFACE(ArdoContentManager);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);

@@ -78,6 +78,15 @@ bool TwSerializer::ReadBlockBytes(uint32_t length, std::string& out)
     return true;
 }
 
+bool TwSerializer::ReadBlock(std::string& bytes)
+{
+    bytes.clear();
+    uint32_t length = 0;
+    if (!ReadBlockSize(length))
+        return false;
+    return ReadBlockBytes(length, bytes);
+}
+
 bool TwSerializer::ReadString(std::string& text)
 {
     uint32_t length = 0;

@@ -43,6 +43,9 @@ public:
     virtual bool ReadBlockSize(uint32_t& length);
     // Exactly `length` bytes of block data; no length is read.
     virtual bool ReadBlockData(void* data, uint32_t length);
+    // A whole block (its length, then every byte of it, NUL bytes
+    // included). On failure `bytes` is empty.
+    bool ReadBlock(std::string& bytes);
 
     // All the string's bytes, NUL bytes included.
     virtual bool WriteString(const std::string& text);

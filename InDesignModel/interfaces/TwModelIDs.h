@@ -31,6 +31,7 @@ inline constexpr PMIID IID_ITWXMLSNAPSHOTINTERFACE{0xC1A31};
 inline constexpr PMIID IID_IARDOEDTSTORYOBSERVER{0xC1A32};
 inline constexpr PMIID IID_IARDOMODELUTILS{0xC1A34};
 inline constexpr PMIID IID_IARDOTAGUTILS{0xC1A35};
+inline constexpr PMIID IID_IARDOCONTENTMANAGER{0xC1A36};
 inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};
 inline constexpr PMIID IID_ARDOIDCOMMANDPROTOCOL{0xC1A3B};  // a notification protocol
 inline constexpr PMIID IID_ITWTEXTMODELDATAPERSIST{0xC1A3D};
@@ -59,6 +60,7 @@ inline constexpr ImplementationID kTwDLScriptProviderImpl{0xC1A91};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
 inline constexpr ImplementationID kArdoEdtStoryObserverImpl{0xC1A95};
 inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
+inline constexpr ImplementationID kArdoContentManagerImpl{0xC1A9A};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
 inline constexpr ImplementationID kArdoAppScriptProviderImpl{0xC1AA3};

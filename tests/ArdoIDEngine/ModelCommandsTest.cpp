@@ -6,6 +6,7 @@
 #include "ArdoModelCommands.h"
 #include "ArdoServerCall.h"
 #include "EditorialPeer.h"
+#include "PeerEnvironment.h"
 #include "PeerReplies.h"
 #include "SoapMemory.h"
 #include "TestSupport.h"
@@ -25,28 +26,7 @@ namespace {
 
 using namespace ardopeer;
 
-ardotest::TempDir* gPeerDir = nullptr;
-EditorialPeer* gPeer = nullptr;
-
-class PeerEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        gPeerDir = new ardotest::TempDir("model-commands-peer");
-        gPeer = new EditorialPeer(TwUTF8Conv::Wide(gPeerDir->Path()));
-        ASSERT_TRUE(gPeer->Start());
-        boost::filesystem::create_directories(TwGetConfigFolder());
-        ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(gPeer->Port()) + "\n");
-    }
-    void TearDown() override
-    {
-        delete gPeer;
-        delete gPeerDir;
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new PeerEnvironment);
+ardopeer::EditorialPeer* const& gPeer = ardopeer::PeerEnvironment::Install("model-commands-peer");
 
 // The kind of a value as the tests name it.
 std::string Kind(const xsd__anyType* item)
@@ -194,6 +174,8 @@ TEST(ModelCommands, ContentAndDocumentCommandsFillTheirSlots)
     files.AddContentName(L"a.xml");
     files.AddContentName(L"b.xml");
     EXPECT_EQ(Slots(files), (std::vector<std::string>{"int", "int", "list", "list"}));
+    EXPECT_EQ(Params(files).GetInt(0), 6);
+    EXPECT_EQ(Params(files).GetInt(1), 88);
     const tws__array* attached = Params(files).GetArray(2);
     ASSERT_EQ(attached->__sizeitem, 1);
     EXPECT_EQ(attached->GetAttachedFileName(0), L"a.xml");
@@ -223,7 +205,8 @@ TEST(ModelCommands, ContentAndDocumentCommandsFillTheirSlots)
     schema.SetObjectType(6);
     schema.SetObjectId(400);
     EXPECT_EQ(Slots(schema), (std::vector<std::string>{"int", "int"}));
-    EXPECT_EQ(Params(schema).GetInt(0), 6);
+    EXPECT_EQ(Params(schema).GetInt(0), 400);
+    EXPECT_EQ(Params(schema).GetInt(1), 6);
 
     SCImportContent import;
     import.SetBoolParam(0, false);

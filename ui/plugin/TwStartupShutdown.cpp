@@ -5,7 +5,10 @@
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
 #include "DLRepositorioLocal.h"
+#include "IArdoContentManager.h"
+#include "ISession.h"
 #include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
 #include "TwUIIDs.h"
@@ -32,6 +35,20 @@ void EmptyWorkFolders(const std::wstring& userName)
     }
 }
 
+// ArdoModel's content store takes up the contents and pending content files
+// that the last run saved.
+void ReloadContents()
+{
+    ISession* session = GetExecutionContextSession();
+    if (session == nullptr)
+        return;
+    InterfacePtr<IPMUnknown> workspace(session->QueryWorkspace());
+    InterfacePtr<IArdoContentManager> contents(workspace, IID_IARDOCONTENTMANAGER);
+    if (contents && !contents->LoadContext()) {
+        ARDO_LOG(warning) << L"The saved state of the content store could not be read";
+    }
+}
+
 }  // namespace
 
 void TwStartupShutdown::Startup()
@@ -40,6 +57,7 @@ void TwStartupShutdown::Startup()
     login.Connect();
     if (IsLocalMode() || IsEngineMode())
         return;
+    ReloadContents();
     if (login.GetSessionId() != 0)
         EmptyWorkFolders(login.GetUserName());
 }

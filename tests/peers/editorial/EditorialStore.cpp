@@ -2,6 +2,7 @@
 
 #include "ArdoRecords.h"
 #include "PeerReplies.h"
+#include "StoreSupport.h"
 #include "TwUTF8Conv.h"
 
 #include <algorithm>
@@ -59,18 +60,6 @@ void Append(tws__array& list, xsd__anyType* value)
     *list.GetItemSlot(count) = value;
 }
 
-std::vector<std::string> Split(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream stream(line);
-    std::string field;
-    while (std::getline(stream, field, '|'))
-        fields.push_back(field);
-    if (!line.empty() && line.back() == '|')
-        fields.emplace_back();
-    return fields;
-}
-
 int ToInt(const std::string& text)
 {
     size_t used = 0;
@@ -78,19 +67,6 @@ int ToInt(const std::string& text)
     if (used != text.size())
         throw std::invalid_argument(text);
     return value;
-}
-
-CannedReply Refuse(int commandType, int code, const std::wstring& message)
-{
-    auto reply = Reply(commandType);
-    SetError(*reply, code, message);
-    return CannedReply{reply};
-}
-
-const tws__array* Params(const RecordedRequest& request)
-{
-    static const tws__array kNone;
-    return request.command && request.command->mParams != nullptr ? request.command->mParams : &kNone;
 }
 
 int UserOf(const RecordedRequest& request) { return request.command ? request.command->mIdUsuario : 0; }
@@ -213,7 +189,7 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
         ++number;
         if (line.empty() || line[0] == '#')
             continue;
-        const std::vector<std::string> f = Split(line);
+        const std::vector<std::string> f = SplitFields(line);
         try {
             const std::string& kind = f.at(0);
             if (kind == "list" || kind == "item" || kind == "int" || kind == "refuse") {
