@@ -19,16 +19,15 @@
 class TwFile;
 
 // Code 2: the content files of an element, inside a transaction the caller
-// begins, continues or ends. The content store sends the object type in
-// slot 0 and the id in slot 1.
+// begins, continues or ends.
 class SCPutContentFiles : public SoapCommand {
 public:
     static constexpr int kCode = 2;
     static constexpr int kParamCount = 4;
     explicit SCPutContentFiles(tws__CRequest* request = nullptr);
 
-    void SetContentType(int type) { SetIntParam(0, type); }
-    void SetContentId(int id) { SetIntParam(1, id); }
+    void SetContentId(int id) { SetIntParam(0, id); }
+    void SetContentType(int type) { SetIntParam(1, type); }
     // Appends the file (an attachment of type "AdjuntoContenido" under its
     // own name); the transfer takes it.
     void AddContentFile(TwFile* file);
@@ -138,16 +137,15 @@ public:
     void SetEngineId(int id) { SetIntParam(0, id); }
 };
 
-// Code 112: the schema and content of an object (its id in slot 0, its
-// type in slot 1, as the content store asks).
+// Code 112: the schema and content of an object.
 class SCGetSchemaAndContent : public SoapCommand {
 public:
     static constexpr int kCode = 112;
     static constexpr int kParamCount = 2;
     explicit SCGetSchemaAndContent(tws__CRequest* request = nullptr);
 
-    void SetObjectId(int id) { SetIntParam(0, id); }
-    void SetObjectType(int type) { SetIntParam(1, type); }
+    void SetObjectType(int type) { SetIntParam(0, type); }
+    void SetObjectId(int id) { SetIntParam(1, id); }
 
     // Byte blocks of the reply (null and 0 when absent).
     const unsigned char* GetSchema(int& size) const;

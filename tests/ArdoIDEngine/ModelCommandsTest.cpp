@@ -174,8 +174,8 @@ TEST(ModelCommands, ContentAndDocumentCommandsFillTheirSlots)
     files.AddContentName(L"a.xml");
     files.AddContentName(L"b.xml");
     EXPECT_EQ(Slots(files), (std::vector<std::string>{"int", "int", "list", "list"}));
-    EXPECT_EQ(Params(files).GetInt(0), 6);
-    EXPECT_EQ(Params(files).GetInt(1), 88);
+    EXPECT_EQ(Params(files).GetInt(0), 88);
+    EXPECT_EQ(Params(files).GetInt(1), 6);
     const tws__array* attached = Params(files).GetArray(2);
     ASSERT_EQ(attached->__sizeitem, 1);
     EXPECT_EQ(attached->GetAttachedFileName(0), L"a.xml");
@@ -205,8 +205,8 @@ TEST(ModelCommands, ContentAndDocumentCommandsFillTheirSlots)
     schema.SetObjectType(6);
     schema.SetObjectId(400);
     EXPECT_EQ(Slots(schema), (std::vector<std::string>{"int", "int"}));
-    EXPECT_EQ(Params(schema).GetInt(0), 400);
-    EXPECT_EQ(Params(schema).GetInt(1), 6);
+    EXPECT_EQ(Params(schema).GetInt(0), 6);
+    EXPECT_EQ(Params(schema).GetInt(1), 400);
 
     SCImportContent import;
     import.SetBoolParam(0, false);

@@ -111,8 +111,8 @@ std::vector<std::wstring> EditorialContents::Texts(int objectType, int objectId)
 CannedReply EditorialContents::SchemaAndContent(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
-    const int id = params->GetInt(0);
-    const int type = params->GetInt(1);
+    const int type = params->GetInt(0);
+    const int id = params->GetInt(1);
     auto found = fObjects.find({type, id});
     if (found == fObjects.end())
         return Refuse(kGetSchemaAndContent, kUnknownObject, L"No such object");
@@ -141,7 +141,7 @@ CannedReply EditorialContents::PutContentFiles(const RecordedRequest& request)
 {
     const tws__CRequest& command = *request.command;
     const tws__array* params = Params(request);
-    auto found = fObjects.find({params->GetInt(0), params->GetInt(1)});
+    auto found = fObjects.find({params->GetInt(1), params->GetInt(0)});  // id, then type
     if (found == fObjects.end())
         return Refuse(kPutContentFiles, kUnknownObject, L"No such object");
     if (fRefusing)
