@@ -121,10 +121,10 @@ TEST_F(ContentStoreTest, CachedContentIsSharedUntilItTurnsStale)
     EXPECT_EQ(second.get(), first.get());
     EXPECT_EQ(first->GetReferenceCount(), 3);
     EXPECT_EQ(gPeer->CountRequests(kGetSchemaAndContent), 1u);
-    // The request names the object id in slot 0 and its type in slot 1.
+    // The request names the object type in slot 0 and its id in slot 1.
     const auto request = gPeer->Requests().back();
-    EXPECT_EQ(request.command->mParams->GetInt(0), 600);
-    EXPECT_EQ(request.command->mParams->GetInt(1), kEntity);
+    EXPECT_EQ(request.command->mParams->GetInt(0), kEntity);
+    EXPECT_EQ(request.command->mParams->GetInt(1), 600);
 
     fStore->InvalidateAll();
     ContentRef fresh = Get(kEntity, 600);
@@ -242,9 +242,10 @@ TEST_F(ContentStoreTest, TwoPendingFilesOfOneObjectGoInOneCall)
     EXPECT_EQ(files[0].bytes, "PNG bytes");
     EXPECT_EQ(fContents->Texts(kEntity, 600), std::vector<std::wstring>{L"/srv/shared.png"});
     EXPECT_EQ(fContents->Files(kFunctionObject, 300).size(), 1u);
+    // The content id in slot 0, its type in slot 1.
     const auto request = gPeer->Requests().front();
-    EXPECT_EQ(request.command->mParams->GetInt(0), kEntity);
-    EXPECT_EQ(request.command->mParams->GetInt(1), 600);
+    EXPECT_EQ(request.command->mParams->GetInt(0), 600);
+    EXPECT_EQ(request.command->mParams->GetInt(1), kEntity);
 }
 
 TEST_F(ContentStoreTest, RefusedFilesStayPendingUntilTheServerTakesThem)

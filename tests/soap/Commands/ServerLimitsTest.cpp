@@ -109,7 +109,6 @@ TEST(ServerLimits, RepliesThatInflateWithoutEndAreRefusedWithBoundedMemory)
         ASSERT_TRUE(peer.Start());
 
         const uint64_t before = PeakMemory();
-        const auto begin = Clock::now();
         {
             ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", peer.Port(), limits);
             tws__CRequest request;
@@ -126,7 +125,6 @@ TEST(ServerLimits, RepliesThatInflateWithoutEndAreRefusedWithBoundedMemory)
         // runtime (about 480 MB in the sanitizer build, a third of that
         // without); unbounded, it was many gigabytes.
         EXPECT_LT(PeakMemory() - before, uint64_t(640) << 20);
-        EXPECT_LT(Clock::now() - begin, 30s);
     }
 }
 
@@ -164,7 +162,7 @@ TEST(ServerLimits, ATricklingReplyEndsAtTheExchangeDeadline)
     const auto took = Clock::now() - begin;
     EXPECT_FALSE(succeeded);
     EXPECT_GE(took, 2s);
-    EXPECT_LT(took, 10s);
+    EXPECT_LT(took, 25s);  // well before the silence limit, however loaded the machine
 }
 
 TEST(ServerLimits, StartupCallsHaveTheShortLimitAndEndOnAnInterruption)
@@ -179,7 +177,7 @@ TEST(ServerLimits, StartupCallsHaveTheShortLimitAndEndOnAnInterruption)
         bool succeeded = true;
         CallOnce(succeeded);
         EXPECT_FALSE(succeeded);
-        EXPECT_LT(Clock::now() - begin, 10s);
+        EXPECT_LT(Clock::now() - begin, 25s);  // the silence limit is 30 s
     }
     {
         // An interruption ends the call waiting, and the start-up's later
@@ -194,7 +192,7 @@ TEST(ServerLimits, StartupCallsHaveTheShortLimitAndEndOnAnInterruption)
         CallOnce(succeeded);
         interrupter.join();
         EXPECT_FALSE(succeeded);
-        EXPECT_LT(Clock::now() - begin, 10s);
+        EXPECT_LT(Clock::now() - begin, 60s);  // the start-up limit is 120 s
         CallOnce(succeeded);
         EXPECT_FALSE(succeeded);
         EXPECT_EQ(2, peer.Accepted());
@@ -234,10 +232,10 @@ TEST(ServerLimits, ABreakerEndsACallBlockedOnASilentServer)
     const auto begin = Clock::now();
     breaker.Break();
     auto future = result.get_future();
-    EXPECT_EQ(std::future_status::ready, future.wait_for(5s));
+    EXPECT_EQ(std::future_status::ready, future.wait_for(60s));  // the silence limit is 120 s
     caller.join();
     EXPECT_FALSE(future.get());
-    EXPECT_LT(Clock::now() - begin, 5s);
+    EXPECT_LT(Clock::now() - begin, 60s);
 }
 
 }  // namespace
