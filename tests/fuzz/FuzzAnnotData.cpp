@@ -3,8 +3,9 @@
 // size, the layer's record with its text notes and strokes), and the layer
 // and shape records on their own. The first byte chooses:
 //   0  the stream as the host loads it into a new holder: what it streams
-//      out must stream in again as the same bytes, and every shape read
-//      belongs to the holder's layer;
+//      out must stream in again as the same bytes, every shape read
+//      belongs to the holder's layer, and loading leaves the document
+//      unchanged;
 //   1  the stream read into a holder that already has a layer: a short
 //      header, a size of 0 or a payload the stream does not hold in full
 //      leaves that layer as it was;
@@ -17,6 +18,7 @@
 #include "FuzzRecords.h"
 #include "FuzzSupport.h"
 #include "HostMemStream.h"
+#include "IDataBase.h"
 #include "ITwAnnotDataPersist.h"
 #include "InterfacePtr.h"
 #include "TwAnnotBezier.h"
@@ -94,10 +96,14 @@ bool HoldsWholePayload(const std::string& stream)
 void LoadIntoNewHolder(const ardofuzz::HostDocument& doc, const std::string& bytes)
 {
     ardofuzz::StreamIn(doc.spread, IID_ITWANNOTDATAPERSIST, bytes);
+    IDataBase* db = doc.spread.GetDataBase();
+    db->SetModified(false);
     {
         InterfacePtr<ITwAnnotDataPersist> holder(doc.spread, IID_ITWANNOTDATAPERSIST);
         CheckLayer(*Holder(holder)->GetLayer(), bytes.size());
     }
+    if (db->IsModified())
+        Fail("loading the layer changed the document");
     ardofuzz::CheckStreamsBack(doc.spread, IID_ITWANNOTDATAPERSIST);
 }
 
