@@ -3,13 +3,14 @@
 // their current and their older keys), and ArdoModel's persistent blobs as
 // the host streams them in (the page record's, and the blobs of stories,
 // spreads, documents and pages), read through the serialisers as the
-// program reads them. The first byte chooses the store; the rest is the
-// data. A blob streamed back out must stream in again as the same bytes.
+// program reads them, and the editorial page and page item's dumps of
+// those records. The first byte chooses the store; the rest is the data. A
+// blob streamed back out must stream in again as the same bytes.
 
 #include "FuzzHostDocument.h"
 #include "FuzzSupport.h"
-#include "HostBoss.h"
-#include "HostMemStream.h"
+#include "DLPage.h"
+#include "DLPageItem.h"
 #include "IBlackBoxData.h"
 #include "IDataBase.h"
 #include "InterfacePtr.h"
@@ -41,32 +42,6 @@ void EraseBlackBox(const UIDRef& object)
     object.GetDataBase()->EndTransaction();
 }
 
-// Puts the bytes where the host keeps an interface's data until the
-// interface is first asked for (as when a document is opened).
-void Stream(const UIDRef& object, PMIID interfaceId, const std::string& bytes)
-{
-    HostBoss* boss = ardofuzz::HostDocument::Boss(object);
-    boss->Restore(boss->SlotOf(interfaceId), HostBytes(bytes.begin(), bytes.end()));
-}
-
-// The bytes the interface streams out now.
-HostBytes StreamOut(const UIDRef& object, PMIID interfaceId)
-{
-    InterfacePtr<IPMUnknown> loaded(object, interfaceId);  // read now, if not yet
-    HostBoss* boss = ardofuzz::HostDocument::Boss(object);
-    return boss->Snapshot(boss->SlotOf(interfaceId));
-}
-
-void CheckRoundTrip(const UIDRef& object, PMIID interfaceId)
-{
-    const HostBytes out = StreamOut(object, interfaceId);
-    Stream(object, interfaceId, std::string(out.begin(), out.end()));
-    if (StreamOut(object, interfaceId) != out) {
-        std::fprintf(stderr, "a blob of interface 0x%X did not stream back as it was\n", interfaceId.Get());
-        std::abort();
-    }
-}
-
 // Reads a record of every kind of value from a blob of ArdoModel's.
 void ReadAnyRecord(const UIDRef& object, PMIID interfaceId)
 {
@@ -81,6 +56,22 @@ void ReadAnyRecord(const UIDRef& object, PMIID interfaceId)
     int64_t wide = 0;
     (void)(s.ReadInt32(version) && s.ReadWString(text) && s.ReadInt32(number) && s.ReadBool(flag)
            && s.ReadString(bytes) && s.ReadDouble(real) && s.ReadInt64(wide) && s.SkipBlock());
+}
+
+// The editorial page item's dump (the tool-information palette's text)
+// shows the record's texts as read, and finding the box's EI ends.
+void CheckItemDump(const UIDRef& item)
+{
+    const DLPageItem box(item);
+    const std::wstring dump = box.Dump();
+    (void)box.FindEiId();
+    const TwOxItemData record(item);
+    for (const std::wstring& text : {record.GetTagName(), record.GetPreviewName(), record.GetTagRegistration()}) {
+        if (dump.find(text) == std::wstring::npos) {
+            std::fprintf(stderr, "the page item's dump left out a text of its record\n");
+            std::abort();
+        }
+    }
 }
 
 }  // namespace
@@ -103,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)item.GetTagName();
             (void)item.GetTagRegistration();
         }
+        CheckItemDump(doc.item);
         // An older record was written back as the current one: it reads.
         TwOxItemData again(doc.item);
         EraseBlackBox(doc.item);
@@ -121,14 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 4: {
-        Stream(doc.page, IID_ITWPAGEDATA, bytes);
+        ardofuzz::StreamIn(doc.page, IID_ITWPAGEDATA, bytes);
         {
             TwOxPageData page(doc.page);
             page.SetOrder(page.GetOrder() ^ 1);  // written back when it goes
         }
-        CheckRoundTrip(doc.page, IID_ITWPAGEDATA);
+        (void)DLPage(doc.page).Dump();
+        ardofuzz::CheckStreamsBack(doc.page, IID_ITWPAGEDATA);
         TwOxPageData again(doc.page);
-        Stream(doc.page, IID_ITWPAGEDATA, std::string());
+        ardofuzz::StreamIn(doc.page, IID_ITWPAGEDATA, std::string());
         break;
     }
     default: {
@@ -141,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   {doc.document, IID_ITWDOCAUTOTAGDATAPERSIST},
                                   {doc.page, IID_ITWPAGEAUTOTAGDATAPERSIST}};
         const Target& target = targets[store - 5];
-        Stream(target.object, target.interfaceId, bytes);
+        ardofuzz::StreamIn(target.object, target.interfaceId, bytes);
         ReadAnyRecord(target.object, target.interfaceId);
-        CheckRoundTrip(target.object, target.interfaceId);
-        Stream(target.object, target.interfaceId, std::string());
+        ardofuzz::CheckStreamsBack(target.object, target.interfaceId);
+        ardofuzz::StreamIn(target.object, target.interfaceId, std::string());
         break;
     }
     }

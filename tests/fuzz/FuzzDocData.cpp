@@ -4,40 +4,21 @@
 // read back to the same bytes.
 
 #include "ArdoTextModel.h"
+#include "FuzzRecords.h"
 #include "FuzzSupport.h"
-#include "TwMemSerializer.h"
 #include "TwOxDocData.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
 
 template <class Record>
-std::string Written(Record& record)
-{
-    TwMemSerializer out(nullptr, 0, true);
-    record.Write(out);
-    return std::string(static_cast<const char*>(out.GetData()), out.GetSize());
-}
-
-template <class Record>
 void ReadWriteRead(std::string bytes)
 {
     Record first{UIDRef()};
-    TwMemSerializer in(bytes.empty() ? nullptr : bytes.data(), bytes.size(), false);
+    TwMemSerializer in = ardofuzz::Reader(bytes);
     first.Read(in);
-    std::string once = Written(first);
-
-    Record second{UIDRef()};
-    TwMemSerializer again(once.empty() ? nullptr : once.data(), once.size(), false);
-    second.Read(again);
-    if (Written(second) != once) {
-        std::fprintf(stderr, "a record read back from its own bytes wrote other bytes\n");
-        std::abort();
-    }
+    ardofuzz::CheckReadsBack(first, UIDRef());
 }
 
 }  // namespace

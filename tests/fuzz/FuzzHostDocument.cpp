@@ -1,5 +1,7 @@
 #include "FuzzHostDocument.h"
 
+#include "FuzzSupport.h"
+
 #include "HostBoss.h"
 #include "HostDataBase.h"
 #include "HostLayout.h"
@@ -60,6 +62,39 @@ const HostDocument& TheHostDocument()
 {
     static Fixture fixture;
     return fixture.document;
+}
+
+void ReadChosen(const uint8_t* data, size_t size, std::initializer_list<DocumentReader> readers)
+{
+    Init();
+    const HostDocument& document = TheHostDocument();
+    Input input(data, size);
+    const size_t choice = input.Byte() % readers.size();
+    readers.begin()[choice](document, input.Rest());
+    document.DropUndo();
+}
+
+void StreamIn(const UIDRef& object, PMIID interfaceId, const std::string& bytes)
+{
+    HostBoss* boss = HostDocument::Boss(object);
+    boss->Restore(boss->SlotOf(interfaceId), HostBytes(bytes.begin(), bytes.end()));
+}
+
+HostBytes StreamOut(const UIDRef& object, PMIID interfaceId)
+{
+    InterfacePtr<IPMUnknown> loaded(object, interfaceId);  // read now, if not yet
+    HostBoss* boss = HostDocument::Boss(object);
+    return boss->Snapshot(boss->SlotOf(interfaceId));
+}
+
+void CheckStreamsBack(const UIDRef& object, PMIID interfaceId)
+{
+    const HostBytes out = StreamOut(object, interfaceId);
+    StreamIn(object, interfaceId, std::string(out.begin(), out.end()));
+    if (StreamOut(object, interfaceId) != out) {
+        std::fprintf(stderr, "a blob of interface 0x%X did not stream back as it was\n", interfaceId.Get());
+        std::abort();
+    }
 }
 
 }  // namespace ardofuzz
