@@ -35,7 +35,7 @@ std::vector<std::pair<int32_t, int32_t>> Points(const UIDRef& story)
     std::vector<std::pair<int32_t, int32_t>> points;  // (position, id)
     ArdoInsPointIterator it(story);
     while (it.Next())
-        points.push_back({it.GetCurrentStart(), it.GetCurrentId()});
+        points.push_back({it.GetCurrentPosition(), it.GetCurrentId()});
     return points;
 }
 
@@ -49,9 +49,10 @@ TEST(InsPoints, TheIteratorFindsEachPointWithItsId)
     EXPECT_EQ(Points(story), (std::vector<std::pair<int32_t, int32_t>>{{2, 11}, {5, 12}, {6, 13}}));
 
     ArdoInsPointIterator it(story);
-    EXPECT_FALSE(it.SetCurrentId(5));  // no current point yet
+    it.SetCurrentId(5);  // no current point yet: nothing changes
+    EXPECT_EQ(Points(story), (std::vector<std::pair<int32_t, int32_t>>{{2, 11}, {5, 12}, {6, 13}}));
     ASSERT_TRUE(it.Next());
-    EXPECT_TRUE(it.SetCurrentId(21));
+    it.SetCurrentId(21);
     EXPECT_EQ(Points(story), (std::vector<std::pair<int32_t, int32_t>>{{2, 21}, {5, 12}, {6, 13}}));
 }
 
