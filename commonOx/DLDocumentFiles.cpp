@@ -44,13 +44,15 @@ bool SameBytes(const fs::path& a, const fs::path& b)
                       std::istreambuf_iterator<char>(second));
 }
 
-// A name beside `wanted` that no entry has: "name (2).ext", "name (3).ext"...
-fs::path FreeNameBeside(const fs::path& wanted)
+// Where a received file goes when `wanted` is taken by other bytes: the
+// first of "name (2).ext", "name (3).ext"... that is free or already holds
+// the same bytes.
+fs::path PlaceBeside(const fs::path& wanted, const fs::path& received)
 {
     for (int n = 2;; ++n) {
         const fs::path candidate =
             wanted.parent_path() / (wanted.stem().string() + " (" + std::to_string(n) + ")" + wanted.extension().string());
-        if (!fs::exists(candidate))
+        if (!fs::exists(candidate) || (fs::is_regular_file(candidate) && SameBytes(candidate, received)))
             return candidate;
     }
 }
@@ -96,12 +98,13 @@ std::wstring ReceiveFile(SoapCommand& command, std::wstring (*nameOf)(const Soap
     if (incoming.Path().empty())
         return {};
     SoapUserContext files(TwPathWide(incoming.Path()));
+    std::wstring name;
     {
-        ArdoServerCall call;
+        ArdoServerCall call;  // the reply lives as long as the call
         if (!call.Execute(command, &files, showErrors))
             return {};
+        name = TwPlainFileName(nameOf(command));
     }
-    const std::wstring name = TwPlainFileName(nameOf(command));
     if (name.empty())
         return {};
     const fs::path received = incoming.Path() / TwWidePath(name);
@@ -112,7 +115,9 @@ std::wstring ReceiveFile(SoapCommand& command, std::wstring (*nameOf)(const Soap
         if (fs::is_regular_file(local, error) && SameBytes(local, received))
             return TwPathWide(local);
         const fs::path kept = local;
-        local = FreeNameBeside(local);
+        local = PlaceBeside(kept, received);
+        if (fs::exists(local, error))
+            return TwPathWide(local);  // received before
         ARDO_LOG(info) << L"Downloaded file saved as " << TwPathWide(local) << L": " << TwPathWide(kept)
                        << L" is kept";
     }
