@@ -255,6 +255,10 @@ public:
     void CopyAnnotationsFrom(const DLDocument& source, int32_t userId);
     // Every box without a unique id gets a random one.
     void EnsureItemUUIDs();
+    // One pair per paragraph style: its group path and name joined by "/",
+    // and the same joined by "#\#"; a style outside groups has its bare
+    // name in both.
+    void GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const;
 
 private:
     void Bind(const UIDRef& document);

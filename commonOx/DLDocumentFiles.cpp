@@ -1,6 +1,7 @@
 // The editorial document's files from the server (binaries and virtual-path
 // files, received next to the document), other users' annotations taken
-// from another version, and the boxes' unique ids.
+// from another version, the boxes' unique ids and the names of its styles
+// for the styles check-in.
 
 #include "DLDocument.h"
 
@@ -9,6 +10,7 @@
 #include "ArdoServerCommands.h"
 #include "DLPageItem.h"
 #include "IDocumentStructure.h"
+#include "IStyles.h"
 #include "ITwAnnotDataPersist.h"
 #include "InterfacePtr.h"
 #include "TwAnnotLayer.h"
@@ -135,6 +137,23 @@ std::wstring VirtualPathName(const SoapCommand& command)
     return static_cast<const SCDownloadVirtualPath&>(command).GetAttachedFileNameResult0();
 }
 
+void CollectStyleNames(const IStyleGroupHierarchy& node, const std::wstring& slashPrefix,
+                       const std::wstring& hashPrefix, std::vector<std::pair<std::wstring, std::wstring>>& names)
+{
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+        InterfacePtr<IStyleGroupHierarchy> child(node.QueryChild(i));
+        if (!child)
+            continue;
+        const std::wstring name = TwPMStringToWString(child->GetName());
+        const std::wstring slash = slashPrefix.empty() ? name : slashPrefix + L"/" + name;
+        const std::wstring hash = hashPrefix.empty() ? name : hashPrefix + L"#\\#" + name;
+        if (child->GetNodeKind() == IStyleGroupHierarchy::kGroup)
+            CollectStyleNames(*child, slash, hash, names);
+        else if (child->GetNodeKind() == IStyleGroupHierarchy::kStyle)
+            names.emplace_back(slash, hash);
+    }
+}
+
 std::wstring FolderOf(const std::wstring& file) { return TwPathWide(TwWidePath(file).parent_path()); }
 
 }  // namespace
@@ -217,4 +236,12 @@ void DLDocument::EnsureItemUUIDs()
         std::copy(id.begin(), id.end(), bytes.begin());
         item.SetUUID(bytes);
     }
+}
+
+void DLDocument::GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const
+{
+    InterfacePtr<IStyleNameTable> styles(fRef, IID_IPARASTYLENAMETABLE);
+    InterfacePtr<IStyleGroupHierarchy> root(styles ? styles->QueryRootHierarchy() : nullptr);
+    if (root)
+        CollectStyleNames(*root, std::wstring(), std::wstring(), names);
 }

@@ -642,3 +642,23 @@ TEST_F(UpkeepTest, TextsAreReplacedOnlyInFlaggedTextFrames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UpkeepTest, StyleNamesCarryTheirGroupPaths)
+{
+    const UID main = HostLayout::NewStyleGroup(Db(), 1, kInvalidUID, PMString("Main"));
+    const UID sport = HostLayout::NewStyleGroup(Db(), 1, main, PMString("Sport"));
+    HostLayout::NewStyle(Db(), 1, sport, PMString("Body"), kInvalidUID, AttributeBossList());
+    HostLayout::NewStyle(Db(), 1, kInvalidUID, PMString("Caption"), kInvalidUID, AttributeBossList());
+    std::vector<std::pair<std::wstring, std::wstring>> names;
+    document.GetStyleNames(names);
+    const std::pair<std::wstring, std::wstring> body{L"Main/Sport/Body", L"Main#\\#Sport#\\#Body"};
+    const std::pair<std::wstring, std::wstring> caption{L"Caption", L"Caption"};
+    EXPECT_NE(std::find(names.begin(), names.end(), body), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), caption), names.end());
+    for (const auto& [slash, hash] : names)
+        EXPECT_EQ(slash.find(L"Main/") == 0, hash.find(L"Main#\\#") == 0);
+}
+
+}  // namespace
