@@ -240,6 +240,10 @@ public:
     // false when none (and for EIs of types 1 and 2).
     bool GetEiLayout(int32_t eiId, std::vector<DLEiLayout>& records) const;
     void SetPreviewsChanged();
+    // The host's story command (42100) over each story in turn.
+    void RunStoryCommand();
+    // The host's story command with a flag (42005) over all stories at once.
+    void ApplyStoryCommandFlag(bool flag);
 
     // ---- Page order, downloads, annotations ----
     // Downloads the binary's interchange file into the document's folder;

@@ -11,6 +11,9 @@
 #include "DLItemHelpers.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
+#include "HostLayoutIDs.h"
+#include "ICommand.h"
+#include "ICommandData.h"
 #include "IDocumentStructure.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
@@ -330,4 +333,33 @@ void DLDocument::SetPreviewsChanged()
     for (DLPageItem& item : items)
         if (item.HasPreview())
             item.SetPreviewChanged(true);
+}
+
+void DLDocument::RunStoryCommand()
+{
+    // The count is read again after each command: a story may come or go.
+    for (int32_t i = 0;; ++i) {
+        InterfacePtr<IStoryList> stories(fRef, IID_ISTORYLIST);
+        if (!stories || i >= stories->Count())
+            return;
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kStoryRefreshCmdBoss));
+        if (!command)
+            return;
+        command->SetItemList(UIDList(UIDRef(fRef.GetDataBase(), stories->GetNth(i))));
+        CmdUtils::ProcessCommand(command);
+    }
+}
+
+void DLDocument::ApplyStoryCommandFlag(bool flag)
+{
+    UIDList stories(fRef.GetDataBase());
+    for (const UIDRef& story : TwListedRefs<IStoryList>(fRef))
+        stories.Append(story.GetUID());
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kStoryFlagCmdBoss));
+    InterfacePtr<IBoolData> data(command, IID_IBOOLDATA);
+    if (!command || !data)
+        return;
+    data->Set(flag);
+    command->SetItemList(stories);
+    CmdUtils::ProcessCommand(command);
 }

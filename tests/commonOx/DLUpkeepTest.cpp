@@ -16,6 +16,7 @@
 #include "HostLayoutEdit.h"
 #include "IArdoInsPointDataAttr.h"
 #include "ICommand.h"
+#include "IDocumentStructure.h"
 #include "ILayout.h"
 #include "ITextModel.h"
 #include "ImplementationRegistry.h"
@@ -25,6 +26,7 @@
 #include "TestSupport.h"
 #include "TwException.h"
 #include "TwModelIDs.h"
+#include "TwOxHostUtils.h"
 #include "TwOxPageData.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
@@ -641,9 +643,6 @@ TEST_F(UpkeepTest, TextsAreReplacedOnlyInFlaggedTextFrames)
     EXPECT_EQ(textOf(plain), L"Hello NAME");
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(UpkeepTest, StyleNamesCarryTheirGroupPaths)
 {
@@ -659,6 +658,35 @@ TEST_F(UpkeepTest, StyleNamesCarryTheirGroupPaths)
     EXPECT_NE(std::find(names.begin(), names.end(), caption), names.end());
     for (const auto& [slash, hash] : names)
         EXPECT_EQ(slash.find(L"Main/") == 0, hash.find(L"Main#\\#") == 0);
+}
+
+
+TEST_F(UpkeepTest, StoryCommandsGoOverEveryStory)
+{
+    const UIDRef second = TwGetStoryRef(Frame(doc.page, 0, 0).GetUIDRef());
+    std::vector<UID> stories;
+    for (const UIDRef& story : TwListedRefs<IStoryList>(doc.document))
+        stories.push_back(story.GetUID());
+    ASSERT_GE(stories.size(), 2u);
+    ASSERT_NE(std::find(stories.begin(), stories.end(), second.GetUID()), stories.end());
+    auto& runs = HostLayout::StoryCommandRuns();
+    runs.clear();
+
+    document.RunStoryCommand();
+    ASSERT_EQ(runs.size(), stories.size());
+    for (size_t i = 0; i < stories.size(); ++i) {
+        EXPECT_EQ(runs[i].command, kStoryRefreshCmdBoss);
+        EXPECT_EQ(runs[i].stories, std::vector<UID>{stories[i]});
+    }
+
+    for (bool flag : {true, false}) {
+        runs.clear();
+        document.ApplyStoryCommandFlag(flag);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].command, kStoryFlagCmdBoss);
+        EXPECT_EQ(runs[0].stories, stories);
+        EXPECT_EQ(runs[0].flag, flag);
+    }
 }
 
 }  // namespace
