@@ -16,14 +16,18 @@
 #include "HostLayoutEdit.h"
 #include "IArdoInsPointDataAttr.h"
 #include "ICommand.h"
+#include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "ILayout.h"
 #include "ITextModel.h"
+#include "ITwAnnotDataPersist.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
 #include "TestSupport.h"
+#include "TwAnnotLayer.h"
+#include "TwAnnotTextShape.h"
 #include "TwException.h"
 #include "TwModelIDs.h"
 #include "TwOxHostUtils.h"
@@ -687,6 +691,50 @@ TEST_F(UpkeepTest, StoryCommandsGoOverEveryStory)
         EXPECT_EQ(runs[0].stories, stories);
         EXPECT_EQ(runs[0].flag, flag);
     }
+}
+
+TEST_F(UpkeepTest, AnnotationsOfOtherUsersComeFromTheOtherVersion)
+{
+    constexpr int32_t kUser = 5;
+    const UIDRef source = doc.Files()->NewDocument(PMString("Other version"));
+    const UIDRef sourceSpread = TwListedRefs<ISpreadList>(source).at(0);
+    ASSERT_EQ(sourceSpread.GetUID(), doc.spread.GetUID());
+    auto add = [](const UIDRef& spread, int32_t author, double x) {
+        auto note = std::make_unique<TwAnnotTextShape>(x, 0, 10, 10);
+        note->SetAuthor(author, L"someone", L"");
+        note->SetSpreadUID(spread.GetUID().Get());
+        InterfacePtr<ITwAnnotDataPersist>(spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->AddShape(std::move(note));
+    };
+    add(doc.spread, 0, 1);      // without author: stays
+    add(doc.spread, kUser, 2);  // the user's own: stays
+    add(doc.spread, 9, 3);      // another user's older one: goes
+    add(sourceSpread, 9, 4);    // another user's newer one: comes
+    add(sourceSpread, 12, 5);
+    add(sourceSpread, kUser, 6);  // the user's in the other version: does not come
+    add(sourceSpread, 0, 7);
+
+    document.CopyAnnotationsFrom(DLDocument(source), kUser);
+    std::vector<TwAnnotShape*> shapes;
+    InterfacePtr<ITwAnnotDataPersist>(doc.spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->GetShapes(shapes);
+    std::vector<std::pair<double, int32_t>> kept;
+    for (const TwAnnotShape* shape : shapes)
+        kept.emplace_back(shape->GetX(), shape->GetCreatorId());
+    EXPECT_EQ(kept, (std::vector<std::pair<double, int32_t>>{{1, 0}, {2, kUser}, {4, 9}, {5, 12}}));
+}
+
+TEST_F(UpkeepTest, BoxesWithoutUniqueIdsGetOne)
+{
+    DLPageItem first = Frame(doc.page, 0, 0);
+    DLPageItem second = Frame(doc.page, 60, 0);
+    std::array<uint8_t, 16> fixed{};
+    fixed.fill(0xAB);
+    second.SetUUID(fixed);
+    const std::wstring before = second.GetUUID();
+    ASSERT_TRUE(first.HasNoUUID());
+    document.EnsureItemUUIDs();
+    EXPECT_FALSE(first.HasNoUUID());
+    EXPECT_EQ(first.GetUUID().size(), 36u);
+    EXPECT_EQ(second.GetUUID(), before);
 }
 
 }  // namespace
