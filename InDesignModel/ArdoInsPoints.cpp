@@ -1,11 +1,8 @@
 #include "ArdoInsPoints.h"
 
-#include "ArdoInsPointIterator.h"
-#include "OxDocument.h"
-#include "OxPageItem.h"
+#include "DLItemHelpers.h"
 
 #include <locale>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -33,27 +30,10 @@ void ArdoParseInsPointMarker(const std::wstring& text, ArdoInsPointMarker& resul
 
 void ArdoRenumberStoryInsPoints(const UIDRef& frame, const std::map<int32_t, int32_t>& ids)
 {
-    const UIDRef story = TwGetStoryRef(frame);
-    if (story == UIDRef::gNull || ids.empty())
-        return;
-    ArdoInsPointIterator points(story);
-    while (points.Next()) {
-        const auto mapped = ids.find(points.GetCurrentId());
-        if (mapped != ids.end())
-            points.SetCurrentId(mapped->second);
-    }
+    DLRemapFrameInsPointIds(frame, ids);
 }
 
 void ArdoRenumberDocumentInsPoints(const UIDRef& document, const std::map<int32_t, int32_t>& ids)
 {
-    UIDList items(document.GetDataBase());
-    OxDocument(document).CollectPageItems(items, true, false, true, false);
-    // The frames of a threaded story share it: each story is renumbered once,
-    // so that a map whose new ids are also old ids is not applied twice.
-    std::set<UID> done;
-    for (int32_t i = 0; i < items.Length(); ++i) {
-        const UIDRef item = items.GetRef(i);
-        if (OxPageItem(item).IsTextFrame() && done.insert(TwGetStoryRef(item).GetUID()).second)
-            ArdoRenumberStoryInsPoints(item, ids);
-    }
+    DLRemapInsPointIds(document, ids);
 }

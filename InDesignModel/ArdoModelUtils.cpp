@@ -2,6 +2,7 @@
 
 #include "ArdoDBObserverLocker.h"
 #include "DLDocument.h"
+#include "DLItemHelpers.h"
 #include "DLPageItem.h"
 #include "HostUtils.h"
 #include "IClipboard.h"
@@ -221,8 +222,10 @@ void ArdoModelUtils::PasteEI()
         for (const auto& [eiId, items] : byEi) {
             if (eiId == 0)
                 continue;
-            for (DLPageItem related : DLCollectRelatedPageItems(items, true))
-                related.AssignNewBoxId(document);
+            std::vector<DLPageItem> related;
+            DLCollectRelatedPageItems(items, related, true);
+            for (DLPageItem& each : related)
+                each.AssignNewBoxId(document);
         }
     }
     if (documentObserver)

@@ -22,6 +22,7 @@
 
 class DLPage;
 class DLPageItem;
+class TwAnnotShape;
 class TwDocEiInfo;
 class TwOxDocData;
 class ITwTransDocData;
@@ -32,6 +33,19 @@ enum TwDocType : int32_t {
     kTwDocTypePage = 1,        // page document
     kTwDocTypeStyles = 9,      // document-styles document
     kTwDocTypeContent = 10,    // content (editor) document
+};
+
+// The layout of an EI on one page, for the check-in: the union of its boxes
+// on the page in hundredths of a percent of the page's width (left, width)
+// and height (top, height), and the greatest stacking position among them.
+struct DLEiLayout {
+    int32_t eiId = 0;
+    int32_t pageId = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stacking = 0;
 };
 
 class DLDocument : public OxDocument {
@@ -197,6 +211,58 @@ public:
     // Unlocks the position and the content of every item of the spreads and
     // master spreads.
     void UnlockAllPageItems() const;
+
+    // ---- Upkeep for check-out and check-in ----
+    // Recomputes the EI table's pages and placed flags from the boxes; boxes
+    // of EI type 1 follow the EI of the page where their thread starts, boxes
+    // without EI on a page join it, and boxes without box id get one.
+    void UpdateEiInfoFromPageItems();
+    void StampDocumentIdOnPageItems();
+    // Positions of boxes whose EI is not checked out for editing are locked,
+    // unless `mayEditLayout` (the user's layout privilege); contents of boxes
+    // whose EI lacks edit flag 2 are locked.
+    void UpdatePageItemLocks(bool mayEditLayout);
+    // Asks the server which of the document's EIs are gone and detaches
+    // their boxes and tags; then removes orphan insertion points.
+    void CheckDeletedObjects();
+    void ReattachItemsOfDeletedEis(const std::set<int32_t>& eiIds);
+    // Deletes the insertion points whose id no box of the document carries.
+    void RemoveOrphanInsertionPoints();
+    // Turns the document into a plain document: no item, page or document
+    // data is left but the items' binary and autotag ids.
+    void UnlinkFromServer();
+    // Saves with every editing flag off, then puts the flags back.
+    bool SaveWithoutEditFlags();
+    // The selected items and those that belong with them lose their EI;
+    // false when nothing is selected.
+    bool DetachSelectedItemsFromEi(bool withAnchored);
+    // One record per page that holds boxes of the EI, in stacking order;
+    // false when none (and for EIs of types 1 and 2).
+    bool GetEiLayout(int32_t eiId, std::vector<DLEiLayout>& records) const;
+    void SetPreviewsChanged();
+    // The host's story command (42100) over each story in turn.
+    void RunStoryCommand();
+    // The host's story command with a flag (42005) over all stories at once.
+    void ApplyStoryCommandFlag(bool flag);
+
+    // ---- Page order, downloads, annotations ----
+    // Downloads the binary's interchange file into the document's folder;
+    // its local path, empty on failure.
+    std::wstring DownloadBinary(int32_t binaryId);
+    // Downloads the file of the virtual path into the document's folder.
+    // Throws TwSoapException (36) for a document without file; false when
+    // the server failed (shown when asked) or sent no file.
+    bool DownloadVirtualPathFile(int32_t id, const std::wstring& virtualPath, std::wstring& localPath,
+                                 bool showErrors);
+    // Other users' annotations become those of the source; the user's own
+    // stay.
+    void CopyAnnotationsFrom(const DLDocument& source, int32_t userId);
+    // Every box without a unique id gets a random one.
+    void EnsureItemUUIDs();
+    // One pair per paragraph style: its group path and name joined by "/",
+    // and the same joined by "#\#"; a style outside groups has its bare
+    // name in both.
+    void GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const;
 
 private:
     void Bind(const UIDRef& document);

@@ -11,10 +11,12 @@
 #include "OxPage.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 class DLPageItem;
+class SDApplyDocPage;
 
 class DLPage : public OxPage {
 public:
@@ -38,6 +40,23 @@ public:
     void RemoveData();
     // The page's data as text, for the tool-information palette.
     std::wstring Dump() const;
+
+    // ---- Import responses ----
+    // Lays out the record's advertisement boxes on the page's grid of
+    // columns and rows: boxes the record lists are moved (or made), the
+    // others deleted. A grid of no column or no row places nothing.
+    void PlaceAdvertisements(const SDApplyDocPage& record);
+    // The page's advertisement boxes (type 1) by advertisement id.
+    void GetAdvertisementItems(std::map<int32_t, DLPageItem>& items) const;
+    // Replaces the page's template items by copies of the template page's.
+    void ApplyTemplateItems(const DLPage& templatePage);
+    // Replaces the record's texts in the page's text frames flagged for it.
+    void ApplyReplaceTags(const SDApplyDocPage& record);
+    // Copies the items of the source page onto this page at the same place
+    // relative to the page, each on its layer; the copies go to `copies`
+    // when given. False when the copy failed.
+    bool CopyItemsToPage(const std::vector<DLPageItem>& items, const DLPage& source,
+                         std::vector<DLPageItem>* copies);
 
     // The transient flags of an import response (nothing without the
     // model plug-in).

@@ -8,6 +8,10 @@
 #include "InterfacePtr.h"
 #include "TwOxItemData.h"
 #include "TwOxMathData.h"
+#include "TwException.h"
+#include "TwTranslate.h"
+
+#include <boost/throw_exception.hpp>
 
 #include <algorithm>
 
@@ -168,6 +172,21 @@ bool DLPageItem::GetPage(DLPage& page) const
     return true;
 }
 
+bool DLPageItem::PlaceVirtualPathFile(bool reportErrors)
+{
+    const int32_t id = GetVirtualPathId();
+    const std::wstring registration = GetTagRegistration();
+    if (id == 0 || registration.empty())
+        return false;
+    DLDocument document(DLDocument::DocumentOfObject(fRef));
+    std::wstring local;
+    if (!document.DownloadVirtualPathFile(id, registration, local, reportErrors))
+        return false;
+    if (PlaceFile(local, true, false))
+        return true;
+    BOOST_THROW_EXCEPTION(TwImportImageException(TwTranslate(L"Placing: ") + local));
+}
+
 std::wstring DLPageItem::Dump() const
 {
     const TwOxItemData record(fRef);
@@ -201,36 +220,4 @@ std::vector<DLPageItem>::const_iterator DLFindPageItem(const std::vector<DLPageI
 std::vector<DLPageItem>::iterator DLFindPageItem(std::vector<DLPageItem>& items, const OxPageItem& item)
 {
     return std::find_if(items.begin(), items.end(), [&item](const DLPageItem& each) { return each == item; });
-}
-
-std::vector<DLPageItem> DLCollectRelatedPageItems(const std::vector<DLPageItem>& items, bool descendGroups)
-{
-    std::vector<DLPageItem> related;
-    auto add = [&](const UIDRef& ref) {
-        const DLPageItem item(ref);
-        if (ref != UIDRef::gNull && std::find(related.begin(), related.end(), item) == related.end())
-            related.push_back(item);
-    };
-    for (const DLPageItem& item : items) {
-        add(item.GetUIDRef());
-        UIDList parts(item.GetUIDRef().GetDataBase());
-        if (item.IsGroup()) {
-            std::vector<OxPageItem> members;
-            item.CollectItems(members, descendGroups);
-            for (const OxPageItem& member : members)
-                add(member.GetUIDRef());
-        }
-        if (item.IsTextFrame()) {
-            UIDList thread(item.GetUIDRef().GetDataBase());
-            item.GetLinkedItems(thread);
-            for (UID uid : thread)
-                add(UIDRef(thread.GetDataBase(), uid));
-            const UIDRef story = TwGetStoryRef(item.GetUIDRef());
-            if (story != UIDRef::gNull)
-                TwCollectStoryItems(story, parts, descendGroups, true, false, true);
-        }
-        for (UID uid : parts)
-            add(UIDRef(parts.GetDataBase(), uid));
-    }
-    return related;
 }

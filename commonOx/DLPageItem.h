@@ -115,6 +115,11 @@ public:
     using OxPageItem::GetPage;
     // The page that holds the box; false (and `page` untouched) when none.
     bool GetPage(DLPage& page) const;
+    // Downloads the box's virtual-path file (its virtual-path id and tag
+    // registration) next to the document and places it, fitted; false when
+    // the box names none or the download failed (shown when `reportErrors`).
+    // Throws TwImportImageException when the host refuses the file.
+    bool PlaceVirtualPathFile(bool reportErrors);
     // The box's data as text, for the tool-information palette.
     std::wstring Dump() const;
 };
@@ -123,8 +128,3 @@ public:
 // none.
 std::vector<DLPageItem>::const_iterator DLFindPageItem(const std::vector<DLPageItem>& items, const OxPageItem& item);
 std::vector<DLPageItem>::iterator DLFindPageItem(std::vector<DLPageItem>& items, const OxPageItem& item);
-
-// The items that belong with the given ones: the members of groups, the
-// frames threaded with text frames, and the inline and table-cell frames of
-// their stories, each once and in the order met.
-std::vector<DLPageItem> DLCollectRelatedPageItems(const std::vector<DLPageItem>& items, bool descendGroups);

@@ -176,7 +176,7 @@ void TwOxDocData::ClearEiTable()
 void TwOxDocData::ResetEiPlacements()
 {
     for (auto& [id, entry] : fEis) {
-        if (entry->GetType() > 1)
+        if (static_cast<uint32_t>(entry->GetType()) > 1)  // negative types too
             entry->SetPageId(0);
         entry->SetPlaced(false);
     }

@@ -9,10 +9,12 @@
 #include "IDFile.h"
 #include "HostIds.h"
 #include "PMString.h"
+#include "InterfacePtr.h"
 #include "UIDRef.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class HostFileWriteStream;
 class SnapshotUtilsEx;
@@ -31,6 +33,18 @@ T* TwQuerySessionInterface()
     return static_cast<T*>(TwQuerySessionInterface(T::kDefaultIID));
 }
 std::wstring TwFileToPath(const IDFile& file);
+
+// The objects a list interface of the owner names (a document's stories or
+// spreads, say), in list order; empty without the interface.
+template <class List>
+std::vector<UIDRef> TwListedRefs(const UIDRef& owner)
+{
+    std::vector<UIDRef> refs;
+    InterfacePtr<List> list(owner, List::kDefaultIID);
+    for (int32_t i = 0; list && i < list->Count(); ++i)
+        refs.emplace_back(owner.GetDataBase(), list->GetNth(i));
+    return refs;
+}
 
 // The item's database and its hierarchy parent's UID; the null reference
 // when the item has no hierarchy.

@@ -79,4 +79,14 @@ UID NewColorSwatch(IDataBase* document, const PMString& name, PMReal red, PMReal
 // The document's font family object of that name (made when missing).
 UID FontFamily(IDataBase* document, const PMString& name);
 
+// What the story commands (kStoryRefreshCmdBoss, kStoryFlagCmdBoss) were
+// given, in the order they ran: the command's class, its stories and its
+// bool data (false without one). Tests clear it.
+struct StoryCommandRun {
+    ClassID command;
+    std::vector<UID> stories;
+    bool flag = false;
+};
+std::vector<StoryCommandRun>& StoryCommandRuns();
+
 }  // namespace HostLayout

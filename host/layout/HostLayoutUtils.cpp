@@ -694,6 +694,20 @@ public:
     }
 };
 
+// Records what it was given (HostLayout::StoryCommandRuns).
+template <uint32_t kClass>
+class StoryCmd final : public Command {
+public:
+    using Command::Command;
+    void Do() override
+    {
+        InterfacePtr<IBoolData> flag(this, IID_IBOOLDATA);
+        const UIDList& items = GetItemList();
+        HostLayout::StoryCommandRuns().push_back(
+            {ClassID(kClass), std::vector<UID>(items.begin(), items.end()), flag && flag->Get()});
+    }
+};
+
 // ---- Registration ----
 
 enum : uint32_t {
@@ -718,6 +732,8 @@ enum : uint32_t {
     kSetPageOptionCmdImpl,
     kUpdateDocumentCmdImpl,
     kSaveAsCmdImpl,
+    kStoryRefreshCmdImpl,
+    kStoryFlagCmdImpl,
 };
 
 template <class Impl>
@@ -748,6 +764,8 @@ const ImplementationRecord kRecords[] = {
     Record<SetPageOptionCmd>(kSetPageOptionCmdImpl, "SetPageOptionCmd"),
     Record<UpdateDocumentCmd>(kUpdateDocumentCmdImpl, "UpdateDocumentCmd"),
     Record<SaveAsCmd>(kSaveAsCmdImpl, "SaveAsCmd"),
+    Record<StoryCmd<42100>>(kStoryRefreshCmdImpl, "StoryRefreshCmd"),
+    Record<StoryCmd<42005>>(kStoryFlagCmdImpl, "StoryFlagCmd"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -791,12 +809,23 @@ const PluginResources& Resources()
              kInvalidClass,
              {I(IID_ICOMMAND, kSaveAsCmdImpl), D(IID_ISYSFILEDATA), D(IID_IUIFLAGDATA)},
              "kSaveAsCmdBoss"},
+            {kStoryRefreshCmdBoss, kInvalidClass, {I(IID_ICOMMAND, kStoryRefreshCmdImpl)}, "kStoryRefreshCmdBoss"},
+            {kStoryFlagCmdBoss,
+             kInvalidClass,
+             {I(IID_ICOMMAND, kStoryFlagCmdImpl), D(IID_IBOOLDATA)},
+             "kStoryFlagCmdBoss"},
         },
         {}};
     return resources;
 }
 
 }  // namespace
+
+std::vector<HostLayout::StoryCommandRun>& HostLayout::StoryCommandRuns()
+{
+    static std::vector<StoryCommandRun> runs;
+    return runs;
+}
 
 void IPageList::GetPageString(UID page, PMString* text, bool includeSectionPrefix, bool numberOnly, int32_t,
                               bool useSectionNumbering) const

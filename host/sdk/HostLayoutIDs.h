@@ -46,6 +46,10 @@ inline constexpr ClassID kPDFExportCmdBoss{0x2505};
 inline constexpr ClassID kUpdateDocumentCmdBoss{0xE0A};
 inline constexpr ClassID kHostEditCmdBoss{0x7F0121};
 inline constexpr ClassID kSaveAsCmdBoss{0x7F0122};
+// The two story commands that the import and the check-out send over a
+// document's stories (the second with a bool); the stand-in records them.
+inline constexpr ClassID kStoryRefreshCmdBoss{42100};
+inline constexpr ClassID kStoryFlagCmdBoss{42005};
 
 // ---- Interfaces: layout ----
 inline constexpr PMIID IID_ISPREAD{0x502};

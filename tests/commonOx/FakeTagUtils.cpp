@@ -210,3 +210,16 @@ ITwDLDataTagTextAttr* FakeQueryTag(const UIDRef& story, int32_t position)
     InterfacePtr<IAttributeStrand> strand(text->QueryStrand(kCharAttrStrandBoss));
     return TagOfRun(strand, position, nullptr);
 }
+
+void FakePutInsPoint(const UIDRef& story, int32_t at, int32_t id)
+{
+    InterfacePtr<IArdoInsPointDataAttr> attr(
+        CreateObject2<IArdoInsPointDataAttr>(kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR));
+    ASSERT_TRUE(attr);
+    attr->SetId(id);
+    AttributeBossList list;
+    list.ApplyAttribute(attr);
+    InterfacePtr<ITextModelCmds> commands(story, IID_ITEXTMODELCMDS);
+    InterfacePtr<ICommand> command(commands->ApplyCmd(at, 1, list, kCharAttrStrandBoss));
+    ASSERT_EQ(CmdUtils::ProcessCommand(command), kSuccess);
+}

@@ -32,5 +32,8 @@ std::vector<FakeTagCall>& FakeTagCalls();
 // Tags the story's range through a text command.
 void FakeApplyTag(const UIDRef& story, int32_t start, int32_t length, const std::wstring& name, int32_t tagIndex,
                   int32_t objectType, int32_t objectId);
+// Makes the character at the position an insertion point with the id,
+// through a text command.
+void FakePutInsPoint(const UIDRef& story, int32_t at, int32_t id);
 // The tag at the position (null when none), referenced.
 ITwDLDataTagTextAttr* FakeQueryTag(const UIDRef& story, int32_t position);

@@ -3,6 +3,7 @@
 
 #include "ArdoInsPointIterator.h"
 #include "ArdoInsPoints.h"
+#include "FakeTagUtils.h"
 #include "OxTestDocument.h"
 
 #include "IArdoInsPointDataAttr.h"
@@ -17,25 +18,12 @@
 
 namespace {
 
-void PutInsPoint(const UIDRef& story, int32_t at, int32_t id)
-{
-    InterfacePtr<IArdoInsPointDataAttr> attr(
-        CreateObject2<IArdoInsPointDataAttr>(kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR));
-    ASSERT_TRUE(attr);
-    attr->SetId(id);
-    AttributeBossList list;
-    list.ApplyAttribute(attr);
-    InterfacePtr<ITextModelCmds> commands(story, IID_ITEXTMODELCMDS);
-    InterfacePtr<ICommand> command(commands->ApplyCmd(at, 1, list, kCharAttrStrandBoss));
-    ASSERT_EQ(CmdUtils::ProcessCommand(command), kSuccess);
-}
-
 std::vector<std::pair<int32_t, int32_t>> Points(const UIDRef& story)
 {
     std::vector<std::pair<int32_t, int32_t>> points;  // (position, id)
     ArdoInsPointIterator it(story);
     while (it.Next())
-        points.push_back({it.GetCurrentStart(), it.GetCurrentId()});
+        points.push_back({it.GetCurrentPosition(), it.GetCurrentId()});
     return points;
 }
 
@@ -43,15 +31,16 @@ TEST(InsPoints, TheIteratorFindsEachPointWithItsId)
 {
     OxTestDocument doc;
     const UIDRef story = TwGetStoryRef(doc.AddTextFrame(L"ab\uFEFFcd\uFEFF\uFEFFe"));
-    PutInsPoint(story, 2, 11);
-    PutInsPoint(story, 5, 12);
-    PutInsPoint(story, 6, 13);
+    FakePutInsPoint(story, 2, 11);
+    FakePutInsPoint(story, 5, 12);
+    FakePutInsPoint(story, 6, 13);
     EXPECT_EQ(Points(story), (std::vector<std::pair<int32_t, int32_t>>{{2, 11}, {5, 12}, {6, 13}}));
 
     ArdoInsPointIterator it(story);
-    EXPECT_FALSE(it.SetCurrentId(5));  // no current point yet
+    it.SetCurrentId(5);  // no current point yet: nothing changes
+    EXPECT_EQ(Points(story), (std::vector<std::pair<int32_t, int32_t>>{{2, 11}, {5, 12}, {6, 13}}));
     ASSERT_TRUE(it.Next());
-    EXPECT_TRUE(it.SetCurrentId(21));
+    it.SetCurrentId(21);
     EXPECT_EQ(Points(story), (std::vector<std::pair<int32_t, int32_t>>{{2, 21}, {5, 12}, {6, 13}}));
 }
 
@@ -60,10 +49,10 @@ TEST(InsPoints, RenumberingFollowsTheMapOncePerStory)
     OxTestDocument doc;
     const UIDRef first = doc.AddTextFrame(L"x\uFEFFy\uFEFFz");
     const UIDRef story = TwGetStoryRef(first);
-    PutInsPoint(story, 1, 1);
-    PutInsPoint(story, 3, 2);
+    FakePutInsPoint(story, 1, 1);
+    FakePutInsPoint(story, 3, 2);
     const UIDRef other = doc.AddTextFrame(L"\uFEFF", PMRect(0, 400, 100, 500));
-    PutInsPoint(TwGetStoryRef(other), 0, 3);
+    FakePutInsPoint(TwGetStoryRef(other), 0, 3);
 
     ArdoRenumberStoryInsPoints(first, {});  // an empty map changes nothing
     EXPECT_EQ(Points(story), (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {3, 2}}));

@@ -24,6 +24,11 @@ constexpr int kSyncDocPages = 53;
 constexpr int kUndoCheckOut = 68;
 constexpr int kLastDocument = 69;
 constexpr int kUnlockDocument = 74;
+constexpr int kCreateEI = 75;
+constexpr int kObjectPreview = 127;
+constexpr int kCheckDeletedObjects = 143;
+constexpr int kDownloadVirtualPath = 187;
+constexpr int kEIObjectType = 6;
 constexpr int kCheckOutBinaries = 78;
 constexpr int kUndoCheckoutBinaries = 79;
 constexpr int kImportBinaries = 80;
@@ -231,6 +236,13 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 binary.file = Keep(fixture(f.at(3)), binary.name);
                 if (f.size() > 4 && !f[4].empty())
                     binary.thumbnail = Keep(fixture(f[4]), L"thumbnail");
+            } else if (kind == "virtualpath") {
+                VirtualFile& file = fVirtualFiles[id];
+                file.path = TwUTF8Conv::Wide(f.at(2));
+                file.name = TwUTF8Conv::Wide(f.at(3));
+                file.file = Keep(fixture(f.at(4)), L"virtual-file");
+            } else if (kind == "preview") {
+                fPreviews[TwUTF8Conv::Wide(f.at(2))] = Keep(fixture(f.at(3)), L"preview");
             } else if (kind == "library") {
                 Library& library = fLibraries[id];
                 library.name = TwUTF8Conv::Wide(f.at(2));
@@ -290,6 +302,10 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kDeleteBinaries, &EditorialStore::DeleteBinaries},
         {kDownloadThumbnails, &EditorialStore::Thumbnails},
         {kBinaryInterchange, &EditorialStore::Interchange},
+        {kCreateEI, &EditorialStore::CreateEI},
+        {kObjectPreview, &EditorialStore::ObjectPreview},
+        {kCheckDeletedObjects, &EditorialStore::CheckDeletedObjects},
+        {kDownloadVirtualPath, &EditorialStore::DownloadVirtualPath},
         {kBinaryInfo, &EditorialStore::BinaryInfo},
         {kCheckBinaryExist, &EditorialStore::BinaryExist},
         {kCheckoutLibraries, &EditorialStore::CheckoutLibraries},
@@ -660,6 +676,56 @@ CannedReply EditorialStore::Interchange(const RecordedRequest& request)
     if (binary == fBinaries.end())
         return Refuse(kBinaryInterchange, kUnknownObject, L"No such binary");
     return CannedReply{Reply(kBinaryInterchange), {Send(binary->second.file, binary->second.name)}};
+}
+
+CannedReply EditorialStore::CreateEI(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const int id = fNextEntity++;
+    fEntities[id] = Entity{params->GetInt(7), params->GetString(1)};
+    // The new EI's id, its content's id, and the id it is linked under.
+    return CannedReply{Reply(kCreateEI, {Int(id), Int(id + kContentIdOffset), Empty(), Int(id)})};
+}
+
+CannedReply EditorialStore::ObjectPreview(const RecordedRequest& request)
+{
+    const std::wstring name = Params(request)->GetString(0);
+    auto preview = fPreviews.find(name);
+    if (preview == fPreviews.end())
+        return Refuse(kObjectPreview, kUnknownObject, L"No such preview " + name);
+    return CannedReply{Reply(kObjectPreview), {Send(preview->second, name)}};
+}
+
+CannedReply EditorialStore::CheckDeletedObjects(const RecordedRequest& request)
+{
+    auto* gone = new tws__array;
+    for (tws__array* record : Records(Params(request)->GetArray(0))) {
+        const SDObject object(record);
+        if (object.GetObjectType() == kEIObjectType && fEntities.count(object.GetId()) == 0)
+            Append(*gone, List({Int(object.GetId()), Int(kEIObjectType), Empty(), Int(14)}));
+    }
+    return CannedReply{Reply(kCheckDeletedObjects, {gone})};
+}
+
+CannedReply EditorialStore::DownloadVirtualPath(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    auto file = fVirtualFiles.find(params->GetInt(0));
+    if (file == fVirtualFiles.end() || file->second.path != params->GetString(1))
+        return Refuse(kDownloadVirtualPath, kUnknownObject, L"No such virtual path");
+    return CannedReply{Reply(kDownloadVirtualPath), {Send(file->second.file, file->second.name)}};
+}
+
+void EditorialStore::RemoveEntity(int entityId)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fEntities.erase(entityId);
+}
+
+bool EditorialStore::EntityExists(int entityId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return fEntities.count(entityId) != 0;
 }
 
 CannedReply EditorialStore::BinaryInfo(const RecordedRequest& request)

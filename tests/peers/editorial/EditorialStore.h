@@ -19,6 +19,11 @@
 //   or over a transaction (80: staged until the transaction ends, nothing of
 //   it visible before; a failure drops the whole transaction), delete (98),
 //   thumbnails (83), interchange file (99), holder (91) and existence (100);
+// - entities: creation (75: a new id, its content id 100000 above it, and
+//   the id as linked id at result 3) and the check for deleted ones (143:
+//   the EIs asked about that the store does not hold);
+// - virtual-path files by id and path (187) and object previews by name
+//   (127), each with its file;
 // - libraries: check-out with the file (160), check-in or undo (161),
 //   delete (162), import (158);
 // - documents: the documents of pages, of documents and of entities' pages
@@ -48,6 +53,8 @@
 //   page|id|issue id|page number|document id
 //   entity|id|page id|name
 //   binary|id|name|fixture file|fixture thumbnail (may be empty)
+//   virtualpath|id|virtual path|name sent|fixture file
+//   preview|0|name|fixture file
 //   library|id|name|fixture file
 // and the answers of the configuration lists, by command code and key (the
 // int of parameter slot 0; '*' for any):
@@ -101,6 +108,9 @@ public:
     int BinaryHolder(int binaryId) const;
     std::filesystem::path BinaryFile(int binaryId) const;
     std::vector<int> BinaryIds() const;
+    bool EntityExists(int entityId) const;
+    // The entity is deleted on the server.
+    void RemoveEntity(int entityId);
     int LibraryHolder(int libraryId) const;
     int LibraryVersion(int libraryId) const;
     std::filesystem::path LibraryFile(int libraryId) const;
@@ -135,6 +145,11 @@ private:
         std::filesystem::path file;
         int version = 1;
         int holder = 0;
+    };
+    struct VirtualFile {
+        std::wstring path;
+        std::wstring name;  // the name the file is sent under
+        std::filesystem::path file;
     };
     struct StagedBinary {
         int id = 0;
@@ -185,6 +200,10 @@ private:
     CannedReply Thumbnails(const RecordedRequest& request);
     CannedReply Interchange(const RecordedRequest& request);
     CannedReply BinaryInfo(const RecordedRequest& request);
+    CannedReply CreateEI(const RecordedRequest& request);
+    CannedReply ObjectPreview(const RecordedRequest& request);
+    CannedReply CheckDeletedObjects(const RecordedRequest& request);
+    CannedReply DownloadVirtualPath(const RecordedRequest& request);
     CannedReply BinaryExist(const RecordedRequest& request);
     CannedReply CheckoutLibraries(const RecordedRequest& request);
     CannedReply CheckinLibraries(const RecordedRequest& request);
@@ -207,6 +226,8 @@ private:
     std::map<int, Entity> fEntities;
     std::map<int, Binary> fBinaries;
     std::map<int, Library> fLibraries;
+    std::map<int, VirtualFile> fVirtualFiles;
+    std::map<std::wstring, std::filesystem::path> fPreviews;
     std::map<std::pair<int, int>, ListAnswer> fLists;  // by (command code, key)
     std::map<int, std::vector<Upload>> fUploadsByUser;
     std::map<int, std::vector<StagedBinary>> fTransactions;
@@ -215,6 +236,8 @@ private:
     int fNextLibrary = 60000;
     int fNextDocument = 70000;
     int fNextFile = 1;
+    int fNextEntity = 80000;
+    static constexpr int kContentIdOffset = 100000;
 };
 
 }  // namespace ardopeer

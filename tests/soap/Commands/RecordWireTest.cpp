@@ -77,7 +77,7 @@ const Layout kLayouts[] = {
     {"SDAutotagType", 3, true, "i0 s1 s2"},
     {"SDReplaceTag", 2, true, "s0 s1"},
     {"SDDocPageAd", 7, true, "i0-4 s5 i6"},
-    {"SDApplyDocPage", 11, true, "i0 i1 i2 L3 L4 b5 b6"},
+    {"SDApplyDocPage", 11, true, "i0 i1 i2 L3 L4 b5 b6 i7 i8 i9 i10"},
     {"SDInfoStage", 2, false, "i0 i1"},
     {"SDInfoEILayout", 8, false, "i1-7"},
     {"SDInfoPages", 20, true, "i0-8 i17 i19"},

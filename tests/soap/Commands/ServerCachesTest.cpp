@@ -10,8 +10,8 @@
 #include "ArdoGlobalData.h"
 #include "ArdoServerCall.h"
 #include "EditorialPeer.h"
-#include "EditorialStore.h"
 #include "PeerReplies.h"
+#include "StoreServer.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ardotest::TempDir* gDir = nullptr;
+ardopeer::StoreServer* gServer = nullptr;
 ardopeer::EditorialPeer* gPeer = nullptr;
 ardopeer::EditorialStore* gStore = nullptr;
 
@@ -49,24 +49,15 @@ class ListsEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
-        gDir = new ardotest::TempDir("server-caches");
-        fs::create_directories(*gDir / "uploads");
-        gPeer = new ardopeer::EditorialPeer(TwUTF8Conv::Wide(*gDir / "uploads"));
-        ASSERT_TRUE(gPeer->Start());
-        gStore = new ardopeer::EditorialStore(ardotest::SourceDir() + "/tests/peers/editorial/fixtures/lists",
-                                              *gDir / "store");
-        gStore->Install(*gPeer);
-        ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(gPeer->Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=30\n");
+        gServer = new ardopeer::StoreServer("tests/peers/editorial/fixtures/lists", "server-caches");
+        gPeer = &gServer->Peer();
+        gStore = &gServer->Store();
         ArdoErrorManager::SetPresenter(&CountReport);
     }
     void TearDown() override
     {
         ArdoErrorManager::SetPresenter(nullptr);
-        delete gPeer;
-        delete gStore;
-        delete gDir;
+        delete gServer;
     }
 };
 

@@ -8,7 +8,7 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "EditorialPeer.h"
-#include "EditorialStore.h"
+#include "StoreServer.h"
 #include "PeerReplies.h"
 #include "TestSupport.h"
 #include "TwFile.h"
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using ardopeer::EditorialStore;
 
-ardotest::TempDir* gDir = nullptr;
+ardopeer::StoreServer* gServer = nullptr;
 ardopeer::EditorialPeer* gPeer = nullptr;
 EditorialStore* gStore = nullptr;
 int gUser = 5;
@@ -39,23 +39,15 @@ class StoreEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
-        gDir = new ardotest::TempDir("server-commands");
-        fs::create_directories(*gDir / "uploads");
-        gPeer = new ardopeer::EditorialPeer(TwUTF8Conv::Wide(*gDir / "uploads"));
-        ASSERT_TRUE(gPeer->Start());
-        gStore = new EditorialStore(ardotest::SourceDir() + "/tests/peers/editorial/fixtures/store", *gDir / "store");
-        gStore->Install(*gPeer);
-        ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(gPeer->Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=30\n");
+        gServer = new ardopeer::StoreServer("tests/peers/editorial/fixtures/store", "server-commands");
+        gPeer = &gServer->Peer();
+        gStore = &gServer->Store();
         ArdoServerCall::SetSessionSource(&Session);
     }
     void TearDown() override
     {
         ArdoServerCall::SetSessionSource(nullptr);
-        delete gPeer;
-        delete gStore;
-        delete gDir;
+        delete gServer;
     }
 };
 

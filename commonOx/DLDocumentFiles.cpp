@@ -1,0 +1,247 @@
+// The editorial document's files from the server (binaries and virtual-path
+// files, received next to the document), other users' annotations taken
+// from another version, the boxes' unique ids and the names of its styles
+// for the styles check-in.
+
+#include "DLDocument.h"
+
+#include "ArdoLog.h"
+#include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
+#include "DLPageItem.h"
+#include "IDocumentStructure.h"
+#include "IStyles.h"
+#include "ITwAnnotDataPersist.h"
+#include "InterfacePtr.h"
+#include "TwAnnotLayer.h"
+#include "TwAnnotShape.h"
+#include "TwException.h"
+#include "TwFileUtils.h"
+#include "TwMemSerializer.h"
+#include "TwOxHostUtils.h"
+#include "TwTranslate.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/throw_exception.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdlib.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+bool SameBytes(const fs::path& a, const fs::path& b)
+{
+    boost::system::error_code error;
+    if (fs::file_size(a, error) != fs::file_size(b, error) || error)
+        return false;
+    std::ifstream first(a.string(), std::ios::binary);
+    std::ifstream second(b.string(), std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second));
+}
+
+// Where a received file goes when `wanted` is taken by other bytes: the
+// first of "name (2).ext", "name (3).ext"... that is free or already holds
+// the same bytes.
+fs::path PlaceBeside(const fs::path& wanted, const fs::path& received)
+{
+    for (int n = 2;; ++n) {
+        const fs::path candidate =
+            wanted.parent_path() / (wanted.stem().string() + " (" + std::to_string(n) + ")" + wanted.extension().string());
+        if (!fs::exists(candidate) || (fs::is_regular_file(candidate) && SameBytes(candidate, received)))
+            return candidate;
+    }
+}
+
+// A folder of its own inside `folder` for one download; removed with what it
+// holds when the object goes.
+class DownloadFolder {
+public:
+    explicit DownloadFolder(const fs::path& folder)
+    {
+        std::string pattern = (folder / ".ardo-download-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            fPath = pattern;
+    }
+    ~DownloadFolder()
+    {
+        boost::system::error_code ignored;
+        if (!fPath.empty())
+            fs::remove_all(fPath, ignored);
+    }
+    DownloadFolder(const DownloadFolder&) = delete;
+    DownloadFolder& operator=(const DownloadFolder&) = delete;
+    const fs::path& Path() const { return fPath; }
+
+private:
+    fs::path fPath;
+};
+
+// Executes a command whose reply carries one file (its name at result
+// position 0) and gives the file its plain name in `folder`. The file is
+// received apart first: the name the server gives never reaches outside the
+// folder, and an existing file of that name is never replaced; when its
+// bytes differ, the download takes a free name beside it. The local path, or
+// empty when the call or the file failed.
+std::wstring ReceiveFile(SoapCommand& command, std::wstring (*nameOf)(const SoapCommand&), const std::wstring& folder,
+                         bool showErrors)
+{
+    const fs::path target = TwWidePath(folder);
+    boost::system::error_code error;
+    if (folder.empty() || !fs::is_directory(target, error))
+        return {};
+    DownloadFolder incoming(target);
+    if (incoming.Path().empty())
+        return {};
+    SoapUserContext files(TwPathWide(incoming.Path()));
+    std::wstring name;
+    {
+        ArdoServerCall call;  // the reply lives as long as the call
+        if (!call.Execute(command, &files, showErrors))
+            return {};
+        name = TwPlainFileName(nameOf(command));
+    }
+    if (name.empty())
+        return {};
+    const fs::path received = incoming.Path() / TwWidePath(name);
+    if (!fs::is_regular_file(received, error))
+        return {};
+    fs::path local = target / TwWidePath(name);
+    if (fs::exists(local, error)) {
+        if (fs::is_regular_file(local, error) && SameBytes(local, received))
+            return TwPathWide(local);
+        const fs::path kept = local;
+        local = PlaceBeside(kept, received);
+        if (fs::exists(local, error))
+            return TwPathWide(local);  // received before
+        ARDO_LOG(info) << L"Downloaded file saved as " << TwPathWide(local) << L": " << TwPathWide(kept)
+                       << L" is kept";
+    }
+    fs::rename(received, local, error);
+    return error ? std::wstring() : TwPathWide(local);
+}
+
+std::wstring InterchangeName(const SoapCommand& command)
+{
+    return static_cast<const SCGetBinaryInterchange&>(command).GetInterchangeFile();
+}
+
+std::wstring VirtualPathName(const SoapCommand& command)
+{
+    return static_cast<const SCDownloadVirtualPath&>(command).GetAttachedFileNameResult0();
+}
+
+void CollectStyleNames(const IStyleGroupHierarchy& node, const std::wstring& slashPrefix,
+                       const std::wstring& hashPrefix, std::vector<std::pair<std::wstring, std::wstring>>& names)
+{
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+        InterfacePtr<IStyleGroupHierarchy> child(node.QueryChild(i));
+        if (!child)
+            continue;
+        const std::wstring name = TwPMStringToWString(child->GetName());
+        const std::wstring slash = slashPrefix.empty() ? name : slashPrefix + L"/" + name;
+        const std::wstring hash = hashPrefix.empty() ? name : hashPrefix + L"#\\#" + name;
+        if (child->GetNodeKind() == IStyleGroupHierarchy::kGroup)
+            CollectStyleNames(*child, slash, hash, names);
+        else if (child->GetNodeKind() == IStyleGroupHierarchy::kStyle)
+            names.emplace_back(slash, hash);
+    }
+}
+
+std::wstring FolderOf(const std::wstring& file) { return TwPathWide(TwWidePath(file).parent_path()); }
+
+}  // namespace
+
+std::wstring DLDocument::DownloadBinary(int32_t binaryId)
+{
+    std::wstring file;
+    if (!GetFilePath(file))
+        return {};
+    SCGetBinaryInterchange command;
+    command.SetBinaryId(binaryId);
+    return ReceiveFile(command, &InterchangeName, FolderOf(file), true);
+}
+
+bool DLDocument::DownloadVirtualPathFile(int32_t id, const std::wstring& virtualPath, std::wstring& localPath,
+                                         bool showErrors)
+{
+    std::wstring file;
+    if (!GetFilePath(file))
+        BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal, TwTranslate(L"Invalid doc path")));
+    SCDownloadVirtualPath command;
+    command.SetVirtualPathId(id);
+    command.SetPath(virtualPath);
+    const std::wstring local = ReceiveFile(command, &VirtualPathName, FolderOf(file), showErrors);
+    if (local.empty())
+        return false;
+    localPath = local;
+    return true;
+}
+
+void DLDocument::CopyAnnotationsFrom(const DLDocument& source, int32_t userId)
+{
+    IDataBase* db = fRef.GetDataBase();
+    for (const UIDRef& spread : TwListedRefs<ISpreadList>(fRef)) {
+        InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
+        if (annotations && annotations->GetLayer() != nullptr) {
+            annotations->GetLayer()->RemoveOtherAuthors(userId);
+            annotations->FlagChanged();
+        }
+    }
+    for (const UIDRef& spread : TwListedRefs<ISpreadList>(source.GetUIDRef())) {
+        InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
+        if (!annotations || annotations->GetLayer() == nullptr)
+            continue;
+        std::vector<TwAnnotShape*> shapes;
+        annotations->GetLayer()->GetShapes(shapes);
+        for (TwAnnotShape* shape : shapes) {
+            if (shape->GetCreatorId() == 0 || shape->GetCreatorId() == userId)
+                continue;
+            InterfacePtr<ITwAnnotDataPersist> target(UIDRef(db, UID(shape->GetSpreadUID())), IID_ITWANNOTDATAPERSIST);
+            if (!target || target->GetLayer() == nullptr)
+                continue;
+            TwMemSerializer written(nullptr, 0, true);
+            if (!shape->Write(written))
+                continue;
+            TwMemSerializer reading(const_cast<void*>(written.GetData()), written.GetSize(), false);
+            int32_t kind = 0;
+            if (!reading.ReadInt32(kind))
+                continue;
+            reading.Rewind();
+            std::unique_ptr<TwAnnotShape> copy = TwAnnotCreateShape(kind);
+            if (!copy || !copy->Read(reading))
+                continue;
+            target->GetLayer()->AddShape(std::move(copy));
+            target->FlagChanged();
+        }
+    }
+}
+
+void DLDocument::EnsureItemUUIDs()
+{
+    boost::uuids::random_generator generate;
+    std::vector<DLPageItem> items;
+    GetPageItems(items, true, false, true, true);
+    for (DLPageItem& item : items) {
+        if (!item.HasNoUUID())
+            continue;
+        const boost::uuids::uuid id = generate();
+        std::array<uint8_t, 16> bytes{};
+        std::copy(id.begin(), id.end(), bytes.begin());
+        item.SetUUID(bytes);
+    }
+}
+
+void DLDocument::GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const
+{
+    InterfacePtr<IStyleNameTable> styles(fRef, IID_IPARASTYLENAMETABLE);
+    InterfacePtr<IStyleGroupHierarchy> root(styles ? styles->QueryRootHierarchy() : nullptr);
+    if (root)
+        CollectStyleNames(*root, std::wstring(), std::wstring(), names);
+}
