@@ -76,6 +76,10 @@ ISession* GetExecutionContextSession()
     return gCurrent->GetSession();
 }
 
+namespace HostInternal {
+void SetUpApplicationLanguages(IDataBase* workspace);
+}
+
 HostSession::HostSession() : fImpl(std::make_unique<Impl>())
 {
     if (gCurrent != nullptr)
@@ -87,6 +91,7 @@ HostSession::HostSession() : fImpl(std::make_unique<Impl>())
     fImpl->appBoss = NewSessionBoss(fImpl->objectModel, kAppBoss);
     fImpl->workspace = std::make_unique<HostDataBase>(false);
     fImpl->workspace->SetRootUID(fImpl->workspace->NewUID(kWorkspaceBoss));
+    HostInternal::SetUpApplicationLanguages(fImpl->workspace.get());
     fImpl->workspace->SetModified(false);
 }
 

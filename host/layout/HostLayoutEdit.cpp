@@ -461,6 +461,8 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostImages(model);
     RegisterHostLinks(model);
     RegisterHostColorCommands(model);
+    RegisterHostLanguages(model);
+    RegisterHostTableAttributes(model);
 }
 
 // ---- Building ----
@@ -528,6 +530,7 @@ void SetUpNewDocument(IDataBase* db)
     InTransaction(db, [db] {
         NewLayer(db, PMString("Layer 1", PMString::kDontTranslateDuringCall));
         SetUpDocumentStyles(db);
+        SetUpDocumentLanguages(db);
         const UID master = NewMasterSpread(db, PMString("A", PMString::kDontTranslateDuringCall),
                                            PMString("Master", PMString::kDontTranslateDuringCall), 2);
         const UID spread = HostLayout::NewSpread(db);

@@ -3,6 +3,7 @@
 // Shared by the stand-in host's layout, text, table, clipboard and export
 // code (not for the plug-ins).
 
+#include "AttributeBossList.h"
 #include "CPMUnknown.h"
 #include "HostGeometry.h"
 #include "HostLayoutIDs.h"
@@ -194,6 +195,12 @@ UID CopyStyle(CopyResolver& resolver, UID style);
 UID CopySwatch(CopyResolver& resolver, UID swatch);
 UID CopyFontFamily(CopyResolver& resolver, UID family);
 void SetUpDocumentStyles(IDataBase* db);
+void SetUpDocumentLanguages(IDataBase* db);
+// The settings a new document's default paragraph style gives every text
+// besides font, size, leading and colour: underline and strikethrough
+// settings and the list's restart policy.
+AttributeBossList DefaultTextSettings();
+void SetUpApplicationLanguages(IDataBase* workspace);
 
 }  // namespace HostInternal
 
@@ -216,6 +223,8 @@ void RegisterHostFindChange(HostObjectModel& model);
 void RegisterHostImages(HostObjectModel& model);
 void RegisterHostLinks(HostObjectModel& model);
 void RegisterHostColorCommands(HostObjectModel& model);
+void RegisterHostLanguages(HostObjectModel& model);
+void RegisterHostTableAttributes(HostObjectModel& model);
 
 // A copied link's resource in the target document (kInvalidUID when the
 // target is no document).

@@ -137,12 +137,20 @@ inline constexpr PMIID IID_ITEXTATTRINT16{0x1B04};
 inline constexpr PMIID IID_ITEXTATTRPAIR{0x1B6E};
 inline constexpr PMIID IID_ITEXTATTRBOOL{0x7F003C};
 inline constexpr PMIID IID_ITEXTATTRSTRING{0x7F003D};
+inline constexpr PMIID IID_ITEXTATTRTABSTOPS{0x1B05};
+inline constexpr PMIID IID_ITEXTATTROTFEATURES{0x4226};
+inline constexpr PMIID IID_ICOMPOSESCANNER{0x233};
+inline constexpr PMIID IID_ILANGUAGE{0x2D0C};
+inline constexpr PMIID IID_ILANGUAGELIST{0x2D0D};
 // ---- Interfaces: tables ----
 inline constexpr PMIID IID_ITABLEFRAME{0xB62E};
 inline constexpr PMIID IID_ITABLEMODEL{0xB606};
 inline constexpr PMIID IID_ITABLETEXTCONTAINER{0x26C};
 inline constexpr PMIID IID_ITABLETEXTMODELREF{0xB64F};
 inline constexpr PMIID IID_ITABLEGRAPHICCELLS{0xB677};
+inline constexpr PMIID IID_ITABLEATTRACCESSOR{0xB612};
+inline constexpr PMIID IID_ITABLECOMMANDS{0xB63B};
+inline constexpr PMIID IID_ITABLEATTRGRADIENT{0xB64A};
 // ---- Interfaces: hyperlinks ----
 inline constexpr PMIID IID_IHYPERLINKSOURCEREF{0x1350B};
 inline constexpr PMIID IID_IHYPERLINKSOURCE{0x13504};

@@ -9,6 +9,7 @@
 // range; each range ends with the cell's end character); a graphic cell
 // holds a page item.
 
+#include "AttributeBossList.h"
 #include "HostGeometry.h"
 #include "HostLayoutIDs.h"
 #include "IPMUnknown.h"
@@ -115,4 +116,54 @@ class ITableGraphicCells : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ITABLEGRAPHICCELLS;
     virtual UIDRef GetCellGraphicRef(const GridAddress& anchor) const = 0;
+};
+
+// Table attributes: each is an attribute object of a table attribute class
+// with the value interface of its kind (those of text attributes: real,
+// integer, flag, UID, a pair for stroke types) or a gradient.
+
+// A gradient relative to the unit rectangle: centre, angle and length, and
+// the highlight's angle and length.
+class ITableAttrGradient : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITABLEATTRGRADIENT;
+    virtual PMPoint GetCenter() const = 0;
+    virtual PMReal GetAngle() const = 0;
+    virtual PMReal GetLength() const = 0;
+    virtual PMReal GetHiliteAngle() const = 0;
+    virtual PMReal GetHiliteLength() const = 0;
+    virtual void SetCenter(const PMPoint& center) = 0;
+    virtual void SetAngle(PMReal angle) = 0;
+    virtual void SetLength(PMReal length) = 0;
+    virtual void SetHilite(PMReal length, PMReal angle) = 0;
+};
+
+// The attributes in force on the table, a row, a column or a cell
+// (interface 0xB612 on the table model): the override set there, else the
+// class's default (zero, off, no UID). Referenced; null for a class that
+// is no table attribute or an interface its kind lacks.
+class ITableAttrAccessor : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITABLEATTRACCESSOR;
+    virtual IPMUnknown* QueryTableAttribute(ClassID attributeClass, PMIID interfaceId) const = 0;
+    virtual IPMUnknown* QueryRowAttribute(int32_t row, ClassID attributeClass, PMIID interfaceId) const = 0;
+    virtual IPMUnknown* QueryColAttribute(int32_t col, ClassID attributeClass, PMIID interfaceId) const = 0;
+    virtual IPMUnknown* QueryCellAttribute(const GridAddress& cell, ClassID attributeClass,
+                                           PMIID interfaceId) const = 0;
+    // Host side (inside a transaction): adds overrides.
+    virtual void AddTableOverrides(const AttributeBossList& attributes) = 0;
+    virtual void AddRowOverrides(int32_t row, const AttributeBossList& attributes) = 0;
+    virtual void AddColOverrides(int32_t col, const AttributeBossList& attributes) = 0;
+    virtual void AddCellOverrides(const GridAddress& anchor, const AttributeBossList& attributes) = 0;
+};
+
+// Applying attribute overrides (interface 0xB63B on the table model); each
+// call is one undo step. Rows or columns outside the table fail.
+class ITableCommands : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITABLECOMMANDS;
+    virtual ErrorCode ApplyTableOverrides(const AttributeBossList& attributes) = 0;
+    virtual ErrorCode ApplyRowOverrides(int32_t first, int32_t count, const AttributeBossList& attributes) = 0;
+    virtual ErrorCode ApplyColumnOverrides(int32_t first, int32_t count, const AttributeBossList& attributes) = 0;
+    virtual ErrorCode ApplyCellOverrides(const GridArea& area, const AttributeBossList& attributes) = 0;
 };

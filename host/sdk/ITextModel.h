@@ -217,14 +217,83 @@ public:
     virtual void Set(const PMString& value) = 0;
 };
 
+// A tab stop: position, alignment (0 left, 1 centre, 2 right, 3 on a
+// character), a leader of at most eight UTF-16 code units and the
+// character a tab of alignment 3 aligns on.
+struct TabStop {
+    enum Alignment { kLeft = 0, kCenter = 1, kRight = 2, kCharacter = 3 };
+    PMReal position = 0;
+    int32_t alignment = kLeft;
+    std::wstring leader;
+    wchar_t alignOn = L'.';
+    // Keeps the leader's first eight UTF-16 code units (a pair is not cut).
+    void SetLeader(const std::wstring& text);
+    friend bool operator==(const TabStop&, const TabStop&) = default;
+};
+
+// The tab stops of a paragraph, ordered by position.
+class TabStopTable {
+public:
+    int32_t Count() const { return static_cast<int32_t>(fStops.size()); }
+    const TabStop& operator[](int32_t index) const { return fStops[static_cast<size_t>(index)]; }
+    // Puts the stop in position order (after stops of the same position).
+    void Insert(const TabStop& stop);
+    friend bool operator==(const TabStopTable&, const TabStopTable&) = default;
+
+private:
+    std::vector<TabStop> fStops;
+};
+
+class ITextAttrTabStops : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTRTABSTOPS;
+    virtual TabStopTable Get() const = 0;
+    virtual void Set(const TabStopTable& value) = 0;
+};
+
+// One OpenType feature: its four-byte tag (first character in the low
+// byte) and its value.
+struct OneOTFeature {
+    uint32_t tag = 0;
+    int32_t value = 0;
+    friend bool operator==(const OneOTFeature&, const OneOTFeature&) = default;
+};
+using OTFeatureList = std::vector<OneOTFeature>;
+
+class ITextAttrOTFeatures : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITEXTATTROTFEATURES;
+    virtual OTFeatureList Get() const = 0;
+    virtual void Set(const OTFeatureList& value) = 0;
+};
+
+// The formatting in force along a story (interface 0x233 on the story).
+// There is no composition: what is in force is what the runs hold (the
+// character run's override, its character style, the paragraph run's
+// override, its paragraph style, the document's default paragraph style).
+class IComposeScanner : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ICOMPOSESCANNER;
+    // The attribute of the class in force at `start` (the range's first
+    // run); referenced, null when nothing sets it.
+    virtual IPMUnknown* QueryAttributeAt(int32_t start, int32_t end, ClassID attributeClass,
+                                         PMIID interfaceId) const = 0;
+    // The characters from the index over which neither strand's run
+    // changes; 0 outside the story.
+    virtual int32_t GetRunLength(int32_t index) const = 0;
+    // The font style in force at the index as flags: 2 bold, 1 italic
+    // (from the style's name: "Bold", "Italic", "Oblique").
+    virtual int32_t GetFontStyleBits(int32_t index) const = 0;
+};
+
 // The host's text attribute classes (each with one value interface of the
 // kind named).
 namespace HostTextAttr {
 inline constexpr ClassID kFontFamily{0x1B2B};      // UID of a font family
 inline constexpr ClassID kFontStyle{0x1B02};       // string
 inline constexpr ClassID kPointSize{0x1B03};       // real
-inline constexpr ClassID kAutoLeading{0x1B1A};     // bool
-inline constexpr ClassID kLeading{0x1B1B};         // real
+inline constexpr ClassID kAutoLeading{0x1B1A};     // real, the share of the point size
+inline constexpr ClassID kLeading{0x1B1B};         // real, -9999 for automatic
 inline constexpr ClassID kKerningMethod{0x1B07};   // int (class id)
 inline constexpr ClassID kTracking{0x1B0B};        // real
 inline constexpr ClassID kCapitalization{0x1B11};  // int
@@ -247,6 +316,23 @@ inline constexpr ClassID kFirstLineIndent{0x1B18}; // real
 inline constexpr ClassID kSpaceBefore{0x1B26};     // real
 inline constexpr ClassID kSpaceAfter{0x1B27};      // real
 inline constexpr ClassID kListLevel{0x1A418};      // int16
+// The stand-in's own classes for settings the plug-ins read but never name
+// by number: the paragraph border and the colours, tints and overprints of
+// the paragraph rules.
+inline constexpr ClassID kParagraphBorder{0x7F0A00};       // bool
+inline constexpr ClassID kParagraphBorderColor{0x7F0A01};  // UID of a swatch
+inline constexpr ClassID kRuleAboveColor{0x7F0A02};        // UID of a swatch
+inline constexpr ClassID kRuleAboveTint{0x7F0A03};         // real
+inline constexpr ClassID kRuleAboveOverprint{0x7F0A04};    // bool
+inline constexpr ClassID kRuleAboveGapColor{0x7F0A05};     // UID of a swatch
+inline constexpr ClassID kRuleAboveGapTint{0x7F0A06};      // real
+inline constexpr ClassID kRuleAboveGapOverprint{0x7F0A07}; // bool
+inline constexpr ClassID kRuleBelowColor{0x7F0A08};
+inline constexpr ClassID kRuleBelowTint{0x7F0A09};
+inline constexpr ClassID kRuleBelowOverprint{0x7F0A0A};
+inline constexpr ClassID kRuleBelowGapColor{0x7F0A0B};
+inline constexpr ClassID kRuleBelowGapTint{0x7F0A0C};
+inline constexpr ClassID kRuleBelowGapOverprint{0x7F0A0D};
 }  // namespace HostTextAttr
 
 // A new attribute of a host class with its value; referenced as

@@ -647,6 +647,10 @@ UID DefaultStyle(IDataBase* db, int32_t kind)
 
 void SetUpDocumentStyles(IDataBase* db)
 {
+    NewSwatchObject(db, kNoneSwatchBoss, PMString("None"), 0, {});
+    NewSwatchObject(db, kPMColorBoss, PMString("Registration"), IColorData::kCMYK, {1, 1, 1, 1});
+    NewSwatchObject(db, kPMColorBoss, PMString("Paper"), IColorData::kCMYK, {0, 0, 0, 0});
+    const UID black = NewSwatchObject(db, kPMColorBoss, PMString("Black"), IColorData::kCMYK, {0, 0, 0, 1});
     const char* defaults[] = {"[None]", "[Basic Paragraph]", "[Basic Table]", "[None]"};
     for (int32_t kind = 0; kind < 4; ++kind) {
         const UID manager = db->NewUID(kStyleGroupManagerBoss);
@@ -668,20 +672,20 @@ void SetUpDocumentStyles(IDataBase* db)
             for (IPMUnknown* attribute : {HostNewUIDAttribute(HostTextAttr::kFontFamily, family),
                                           HostNewStringAttribute(HostTextAttr::kFontStyle, PMString("Book")),
                                           HostNewRealAttribute(HostTextAttr::kPointSize, 12),
-                                          HostNewBoolAttribute(HostTextAttr::kAutoLeading, true)}) {
+                                          HostNewRealAttribute(HostTextAttr::kAutoLeading, 1.2),
+                                          HostNewRealAttribute(HostTextAttr::kLeading, -9999),
+                                          HostNewUIDAttribute(HostTextAttr::kFillColor, black),
+                                          HostNewRealAttribute(HostTextAttr::kFillTint, 100)}) {
                 InterfacePtr<IPMUnknown> held(attribute);
                 attributes.ApplyAttribute(held);
             }
+            attributes.ApplyAttributes(HostInternal::DefaultTextSettings());
         }
         const UID style = HostLayout::NewStyle(db, kind, kInvalidUID,
                                                PMString(defaults[kind], PMString::kDontTranslateDuringCall),
                                                kInvalidUID, attributes);
         data->SetDefaultStyleUID(style);
     }
-    NewSwatchObject(db, kNoneSwatchBoss, PMString("None"), 0, {});
-    NewSwatchObject(db, kPMColorBoss, PMString("Registration"), IColorData::kCMYK, {1, 1, 1, 1});
-    NewSwatchObject(db, kPMColorBoss, PMString("Paper"), IColorData::kCMYK, {0, 0, 0, 0});
-    NewSwatchObject(db, kPMColorBoss, PMString("Black"), IColorData::kCMYK, {0, 0, 0, 1});
 }
 
 // A style of the source in the target: the style at the same path, else a

@@ -1,0 +1,142 @@
+#include "TwAttributes.h"
+
+#include "IClipboard.h"
+#include "IDocument.h"
+#include "IStyles.h"
+#include "TwAttrValues.h"
+#include "TwOxColors.h"
+#include "TwStyle.h"
+#include "TwUCSConv.h"
+
+#include <xercesc/dom/DOM.hpp>
+
+XERCES_CPP_NAMESPACE_USE
+
+TwAttributes::TwAttributes(TwStyle* style, const wchar_t* key) : fStyle(style), fKey(key) {}
+
+TwAttributes::~TwAttributes() = default;
+
+void TwAttributes::Reset()
+{
+    fLastValue.clear();
+    fSet = false;
+}
+
+bool TwAttributes::Write(int32_t, DOMDocument* document, DOMElement* element)
+{
+    if (!Differs(fCurrentValue))
+        return false;
+    AppendInstruction(document, element, fKey, fCurrentValue);
+    fLastValue = fCurrentValue;
+    return true;
+}
+
+void TwAttributes::AppendInstruction(DOMDocument* document, DOMElement* element, const std::wstring& target,
+                                     const std::wstring& data)
+{
+    TwUCSConv xmlTarget(target);
+    TwUCSConv xmlData(data);
+    element->appendChild(document->createProcessingInstruction(xmlTarget.GetText(), xmlData.GetText()));
+}
+
+void TwAttributes::SetHostObject(ITextModel* hostObject)
+{
+    if (hostObject != nullptr)
+        hostObject->AddRef();
+    fHostObject.reset(hostObject);
+}
+
+bool TwAttributes::SetValueForKey(const std::wstring&, const std::wstring&) { return false; }
+
+bool TwAttributes::TakeValue(const std::wstring& key, const std::wstring& value)
+{
+    if (key != fKey)
+        return false;
+    fLastValue = value;
+    fSet = true;
+    return true;
+}
+
+bool TwAttributes::Apply(TwAttrList) { return false; }
+
+void TwAttributes::AddAttribute(AttributeBossList& list, IPMUnknown* attribute)
+{
+    InterfacePtr<IPMUnknown> held(attribute);
+    if (held)
+        list.ApplyAttribute(held.get());
+}
+
+bool TwAttributes::Differs(const std::wstring& value) const { return !value.empty() && value != fLastValue; }
+
+IDocument* TwAttributes::GetStyleDocument() const { return fStyle != nullptr ? fStyle->GetSource() : nullptr; }
+
+IDocument* TwAttributes::GetDocument() const
+{
+    if (IDocument* document = GetStyleDocument())
+        return document;
+    IActiveContext* context = GetActiveContext();
+    IPMUnknown* document = context != nullptr ? context->GetContextDocument() : nullptr;
+    if (document == nullptr)
+        return nullptr;
+    InterfacePtr<IDocument> asDocument(document, IID_IDOCUMENT);
+    return asDocument.get();  // the document holds it; not referenced for the caller
+}
+
+UIDRef TwAttributes::GetDocumentRef() const
+{
+    IDocument* document = GetDocument();
+    return document != nullptr ? document->GetDocWorkSpace() : UIDRef::gNull;
+}
+
+IComposeScanner* TwAttributes::QueryComposeScanner() const
+{
+    return fHostObject ? static_cast<IComposeScanner*>(fHostObject->QueryInterface(IID_ICOMPOSESCANNER)) : nullptr;
+}
+
+int32_t TwAttributes::GetRunLength(int32_t textIndex) const
+{
+    InterfacePtr<IComposeScanner> scanner(QueryComposeScanner());
+    return scanner ? scanner->GetRunLength(textIndex) : 0;
+}
+
+IPMUnknown* TwAttributes::QueryRunAttribute(int32_t textIndex, ClassID attributeClass, PMIID interfaceId) const
+{
+    InterfacePtr<IComposeScanner> scanner(QueryComposeScanner());
+    if (!scanner)
+        return nullptr;
+    return scanner->QueryAttributeAt(textIndex, textIndex + scanner->GetRunLength(textIndex), attributeClass,
+                                     interfaceId);
+}
+
+std::wstring TwAttributes::ColorName(UID color) const { return TwColorToName(color, GetDocumentRef()); }
+
+UID TwAttributes::FindSwatchByColorName(const std::wstring& colorName) const
+{
+    return FindSwatchInDocument(GetDocumentRef(), colorName);
+}
+
+UID TwAttributes::FindSwatchInDocument(const UIDRef& document, const std::wstring& colorName)
+{
+    InterfacePtr<ISwatchList> swatches(document, IID_ISWATCHLIST);
+    for (int32_t i = 0; swatches && i < swatches->GetNumSwatches(); ++i) {
+        const UIDRef swatch = swatches->GetNthSwatch(i);
+        if (swatch.GetDataBase()->GetClass(swatch.GetUID()) != kPMColorBoss)
+            continue;
+        if (TwColorToName(swatch.GetUID(), document) == colorName)
+            return swatch.GetUID();
+    }
+    return kInvalidUID;
+}
+
+UID TwAttributes::ResolveSwatch(const std::wstring& uidText, const std::wstring& colorName) const
+{
+    const int32_t number = TwReadInt(uidText);
+    const UID uid(static_cast<uint32_t>(number));
+    // The UID comes from outside: it is taken only when it is a colour
+    // swatch of the document (any other object would read as "#000000").
+    IDataBase* db = GetDocumentRef().GetDataBase();
+    if (number > 0 && db != nullptr && db->IsValidUID(uid) && db->GetClass(uid) == kPMColorBoss &&
+        ColorName(uid) == colorName)
+        return uid;
+    return FindSwatchByColorName(colorName);
+}

@@ -1,0 +1,127 @@
+// The attribute base and the value conventions every family shares.
+
+#include "StylesFixture.h"
+
+#include "TwAttrValues.h"
+#include "IClipboard.h"
+#include "TwCharAttributes.h"
+
+namespace {
+
+// An attribute whose current value the test sets.
+class PlainAttr final : public TwKeyedAttr {
+public:
+    explicit PlainAttr(TwStyle* style) : TwKeyedAttr(style, L"PLAIN") {}
+    void SetCurrent(const std::wstring& value) { fCurrentValue = value; }
+};
+
+class AttributeBaseTest : public StylesTest {};
+
+}  // namespace
+
+TEST_F(AttributeBaseTest, OnlyChangedValuesAreWritten)
+{
+    TwStyle style(fDocument.get());
+    PlainAttr attribute(&style);
+    struct Step {
+        const wchar_t* current;
+        bool reset;
+        bool written;
+    };
+    const Step steps[] = {
+        {L"", false, false},  {L"a", false, true}, {L"a", false, false}, {L"b", false, true},
+        {L"", false, false},  {L"b", true, true},  {L"", true, false},
+    };
+    for (const Step& s : steps) {
+        if (s.reset)
+            attribute.Reset();
+        attribute.SetCurrent(s.current);
+        EXPECT_EQ(attribute.Write(0, fXml, fElement), s.written) << std::string(s.current, s.current + wcslen(s.current));
+        const auto written = TakeInstructions();
+        EXPECT_EQ(written.size(), s.written ? 1u : 0u);
+        if (s.written) {
+            EXPECT_EQ(written[0], Instruction(L"PLAIN", s.current));
+        }
+    }
+}
+
+TEST_F(AttributeBaseTest, ValuesAreTakenByTheExactKeyUntilReset)
+{
+    TwStyle style(fDocument.get());
+    PlainAttr attribute(&style);
+    EXPECT_FALSE(attribute.Apply(std::make_shared<AttributeBossList>()));
+    EXPECT_FALSE(attribute.SetValueForKey(L"plain", L"1"));
+    EXPECT_FALSE(attribute.IsSet());
+    EXPECT_TRUE(attribute.SetValueForKey(L"PLAIN", L"1"));
+    EXPECT_TRUE(attribute.IsSet());
+    EXPECT_EQ(attribute.GetValue(), L"1");
+    attribute.Reset();
+    EXPECT_FALSE(attribute.IsSet());
+    EXPECT_EQ(attribute.GetValue(), L"");
+}
+
+TEST_F(AttributeBaseTest, AStyleOffersAKeyToItsAttributesInOrder)
+{
+    TestStyle style(fDocument.get(), TwMakeCharacterAttributes);
+    EXPECT_EQ(style.FindAttribute(L"CFONTSTYLE"), style.GetAttributes()[1].get());
+    EXPECT_EQ(style.FindAttribute(L"NOKEY"), nullptr);
+    EXPECT_FALSE(style.SetValueForKey(L"NOKEY", L"1"));
+    EXPECT_TRUE(style.SetValueForKey(L"CFONTSIZE", L"9"));
+    EXPECT_EQ(style.FindAttribute(L"CFONTSIZE")->GetValue(), L"9");
+}
+
+TEST_F(AttributeBaseTest, TheDocumentIsTheStylesElseTheActiveContexts)
+{
+    TwStyle withSource(fDocument.get());
+    PlainAttr attribute(&withSource);
+    EXPECT_EQ(attribute.GetDocument(), fDocument.get());
+    TwStyle without(nullptr);
+    PlainAttr fallback(&without);
+    EXPECT_EQ(fallback.GetStyleDocument(), nullptr);
+    IActiveContext* context = GetActiveContext();
+    ASSERT_NE(context, nullptr);
+    InterfacePtr<IDocument> front(context->GetContextDocument(), IID_IDOCUMENT);
+    EXPECT_EQ(fallback.GetDocument(), front.get());
+}
+
+TEST_F(AttributeBaseTest, SwatchesAreResolvedByUIDWhileItNamesTheColour)
+{
+    TwStyle style(fDocument.get());
+    PlainAttr attribute(&style);
+    const UID green = Swatch("Green", 0, 1, 0);
+    const UID blue = Swatch("Blue", 0, 0, 1);
+    const std::wstring greenId = std::to_wstring(green.Get());
+    EXPECT_EQ(attribute.ResolveSwatch(greenId, L"#00FF00"), green);
+    EXPECT_EQ(attribute.ResolveSwatch(greenId, L"#0000FF"), blue);
+    EXPECT_EQ(attribute.ResolveSwatch(L" 0 ", L"#0000FF"), blue);
+    EXPECT_EQ(attribute.ResolveSwatch(greenId, L"#ABCDEF"), kInvalidUID);
+    EXPECT_THROW(attribute.ResolveSwatch(L"green", L"#00FF00"), std::bad_cast);
+    // An object that is no colour reads as "#000000" but is never taken.
+    const UID black = attribute.FindSwatchByColorName(L"#000000");
+    EXPECT_NE(black, kInvalidUID);
+    EXPECT_EQ(attribute.ResolveSwatch(std::to_wstring(fStory.Get()), L"#000000"), black);
+    EXPECT_EQ(attribute.ResolveSwatch(L"999999", L"#000000"), black);
+    EXPECT_EQ(TwAttributes::FindSwatchInDocument(UIDRef::gNull, L"#00FF00"), kInvalidUID);
+}
+
+TEST(AttributeValues, FieldsNumbersAndEscapes)
+{
+    EXPECT_EQ(TwSplitFields(L"a::b:"), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_TRUE(TwSplitFields(L":::").empty());
+    EXPECT_TRUE(TwSplitFields(L"").empty());
+    EXPECT_EQ(TwSplitEscapedFields(L"a::b\\:c:", L':'), (std::vector<std::wstring>{L"a", L"", L"b:c", L""}));
+    for (const std::wstring text : {L"", L"a:b|c\\d", L"\\", L"::"})
+        EXPECT_EQ(TwSplitEscapedFields(TwEscapeField(text), L':'), std::vector<std::wstring>{text});
+    EXPECT_EQ(TwFieldName(L"Heads: big"), L"Heads_ big");
+    EXPECT_EQ(TwRealText(50.0), L"50");
+    EXPECT_EQ(TwRealText(0.1), L"0.1");
+    EXPECT_EQ(TwRealOrAuto(-9999.000000001), L"auto");
+    EXPECT_EQ(TwTintText(100.1), L"100");
+    EXPECT_EQ(TwTintText(100.000000001), L"100.000000001");
+    EXPECT_EQ(TwTintText(-1), L"100");
+    EXPECT_EQ(TwReadInt(L" 12 "), 12);
+    for (const wchar_t* bad : {L"", L"1.5", L"12pt", L"1 2", L"--1"})
+        EXPECT_THROW(TwReadInt(bad), std::bad_cast);
+    EXPECT_DOUBLE_EQ(TwReadReal(L"\t8.5 "), 8.5);
+    EXPECT_THROW(TwReadReal(L"8,5"), std::bad_cast);
+}
