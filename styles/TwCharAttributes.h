@@ -75,13 +75,6 @@ TW_KEYED_ATTR_CLASS(TwCCPIStyleNameAttr, L"CPI", )
 class TwCFontStyleAttr final : public TwKeyedAttr {
 public:
     explicit TwCFontStyleAttr(TwStyle* style) : TwKeyedAttr(style, L"CFONTSTYLE") {}
-    // Also forgets the bold and italic values written.
-    void Reset() override
-    {
-        TwKeyedAttr::Reset();
-        fLastBold.clear();
-        fLastItalic.clear();
-    }
     bool Write(int32_t textIndex, XERCES_CPP_NAMESPACE::DOMDocument* document,
                XERCES_CPP_NAMESPACE::DOMElement* element) override;
     bool Apply(TwAttrList list) override;

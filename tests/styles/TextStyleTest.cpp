@@ -120,7 +120,13 @@ TEST_F(TextStyleTest, OnlyChangesAreWrittenUntilTheParagraphStyleChanges)
     ASSERT_FALSE(thirdPara.empty());
     EXPECT_EQ(thirdPara.front(), Instruction(L"PSTYLENAME", L"Body"));
     EXPECT_EQ(Keys(thirdPara).size(), Keys(firstPara).size());
-    EXPECT_EQ(Write(&TwTextStyle::WriteCharacter, kThird), firstChar);
+    // Bold and italic follow their own changes, not the resets.
+    std::vector<Instruction> again;
+    for (const auto& instruction : firstChar) {
+        if (instruction.first != L"CBOLD" && instruction.first != L"CITALIC")
+            again.push_back(instruction);
+    }
+    EXPECT_EQ(Write(&TwTextStyle::WriteCharacter, kThird), again);
 
     // After a reset everything with a value is written again.
     fStyle->Reset();
