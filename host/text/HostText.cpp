@@ -68,19 +68,44 @@ public:
         fRuns = std::move(kept);
         Normalise();
     }
-    // Changes every run of [start, end), split at both ends.
+    // Changes every run of [start, end), split at both ends. The runs were
+    // merged before, so only the changed ones and their neighbours can merge.
     template <class F>
     void Change(int32_t start, int32_t end, F&& change)
     {
         Split(start);
         Split(end);
         int32_t at = 0;
-        for (Run& run : fRuns) {
-            if (at >= start && at < end)
-                change(run);
-            at += run.length;
+        size_t first = fRuns.size(), last = 0;
+        for (size_t i = 0; i < fRuns.size(); ++i) {
+            if (at >= start && at < end) {
+                change(fRuns[i]);
+                first = std::min(first, i);
+                last = i;
+            }
+            at += fRuns[i].length;
         }
-        Normalise();
+        if (first == fRuns.size()) {
+            Normalise();
+            return;
+        }
+        MergeBetween(first > 0 ? first - 1 : 0, std::min(last + 1, fRuns.size() - 1));
+    }
+    // Merges equal neighbours among the runs from..to (inclusive).
+    void MergeBetween(size_t from, size_t to)
+    {
+        size_t kept = from;
+        for (size_t i = from + 1; i <= to; ++i) {
+            if (fRuns[i].length <= 0)
+                continue;
+            if (fRuns[kept].SameAttributes(fRuns[i])) {
+                fRuns[kept].length += fRuns[i].length;
+            } else if (++kept != i) {
+                fRuns[kept] = std::move(fRuns[i]);
+            }
+        }
+        fRuns.erase(fRuns.begin() + static_cast<std::ptrdiff_t>(kept) + 1,
+                    fRuns.begin() + static_cast<std::ptrdiff_t>(to) + 1);
     }
     void Split(int32_t position)
     {

@@ -1,0 +1,271 @@
+#include "DLContentUpdater.h"
+
+#include "DLPageItem.h"
+#include "DLRepositorioLocal.h"
+#include "DLTextXmlImporter.h"
+#include "HostUtils.h"
+#include "IClipboard.h"
+#include "ICommand.h"
+#include "IImageData.h"
+#include "ILayout.h"
+#include "ILayoutUtils.h"
+#include "ISession.h"
+#include "ITextModel.h"
+#include "OxDocument.h"
+#include "TwLocalFolder.h"
+#include "TwOxHostUtils.h"
+#include "TwUCSConv.h"
+#include "TwXmlAttributes.h"
+
+#include "ArdoLoginData.h"
+#include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
+#include "SoapAttachments.h"
+
+#include <xercesc/dom/DOM.hpp>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+constexpr PMReal kDuplicateOffset = 20;
+
+bool HoldsGraphic(const UIDRef& item)
+{
+    InterfacePtr<IImageDataAccess> graphic(item, IID_IIMAGEDATAACCESS);
+    return graphic && graphic->GetImageAttributesUID() != kInvalidUID;
+}
+
+const DOMElement* FirstDescendant(const DOMElement* element, const wchar_t* name)
+{
+    DOMNodeList* found = element != nullptr ? element->getElementsByTagName(TwUCSConv(std::wstring(name)).GetText())
+                                            : nullptr;
+    return found != nullptr && found->getLength() > 0 ? static_cast<const DOMElement*>(found->item(0)) : nullptr;
+}
+
+std::wstring Attribute(const DOMElement* element, const char* name)
+{
+    return TwUCSConv::ToWString(element->getAttribute(TwUCSConv(name).GetText()));
+}
+
+// A preview name from the content, reduced to a plain file name; empty when
+// nothing plain is left.
+std::wstring PlainName(const std::wstring& name)
+{
+    const auto slash = name.find_last_of(L"/\\");
+    const std::wstring plain = slash == std::wstring::npos ? name : name.substr(slash + 1);
+    return TwIsRepositoryName(plain) ? plain : std::wstring();
+}
+
+}  // namespace
+
+DLContentUpdater::DLContentUpdater(IDocument* document) : ArdoBaseContentUpdater(document) {}
+
+DLContentUpdater::~DLContentUpdater() = default;
+
+void DLContentUpdater::UpdateStory(const DOMNode* content, const UIDRef& story)
+{
+    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+    if (!text)
+        return;
+    UpdateStoryText(content, text.get(), std::max(0, text->TotalLength() - 1));
+}
+
+int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* text, int32_t position, int32_t* count)
+{
+    fLastError.clear();
+    if (count != nullptr)
+        *count = 0;
+    if (content == nullptr)
+        return kImported;
+    DLTextXmlImporter importer(GetDocument());
+    // One undo step for the whole content; a run the host refuses ends the
+    // import, and what was inserted before it stays.
+    ICommandSequence* sequence = CmdUtils::BeginCommandSequence();
+    int32_t result = kImported;
+    auto insert = [&](const std::wstring& run) {
+        int32_t inserted = 0;
+        const bool failed = DLTextXmlImporter::InsertRun(text, position, run, importer, false, 0, &inserted);
+        importer.ResetRun();
+        position += inserted;
+        if (!failed && count != nullptr)
+            *count += inserted;
+        if (failed)
+            result = kRunFailed;
+        return !failed;
+    };
+    try {
+        bool going = true;
+        for (const DOMNode* child = content->getFirstChild(); going && child != nullptr;
+             child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::TEXT_NODE || child->getNodeType() == DOMNode::CDATA_SECTION_NODE) {
+                std::wstring run = TwUCSConv::ToWString(child->getNodeValue());
+                if (run.empty())
+                    continue;
+                std::replace(run.begin(), run.end(), L'\n', L'\r');
+                going = insert(run);
+            } else if (child->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
+                importer.ImportNode(static_cast<const DOMProcessingInstruction*>(child));
+            }
+        }
+        // Special characters after the last text still belong to the text.
+        if (going && !importer.GetPendingText().empty())
+            insert(std::wstring());
+    } catch (const DLTextImportError& error) {
+        fLastError = error.what();
+        result = kUnreadableInstruction;
+    }
+    if (result == kImported && !importer.GetLastError().empty()) {
+        fLastError = importer.GetLastError();
+        result = kUnreadableInstruction;
+    }
+    // The runs before a failure are kept.
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    CmdUtils::EndCommandSequence(sequence);
+    return result;
+}
+
+void DLContentUpdater::UpdateContentObject(const DOMElement*, int32_t, int32_t, int32_t) {}
+
+void DLContentUpdater::UpdateGraphic(const UIDRef& frame, const DOMElement* content, int32_t tagIndex,
+                                     int32_t objectType, int32_t objectId)
+{
+    DLPageItem item(frame);
+    item.SetTagObjectType(objectType);
+    item.SetTagObjectId(objectId);
+    item.SetTagIndex(tagIndex);
+    item.SetTagName(content != nullptr ? TwUCSConv::ToWString(content->getNodeName()) : std::wstring());
+    item.SetEiId(objectId);
+
+    const DOMElement* graphic = FirstDescendant(content, L"GRAPHIC");
+    if (graphic == nullptr)
+        return;
+    const std::wstring previewName = Attribute(graphic, "preview");
+    if (previewName.empty())
+        return;
+    const std::wstring path = FetchPreview(previewName);
+    if (path.empty())
+        return;
+    OxDocument::PlaceFileInItem(frame.GetDataBase(), IDFile(path), frame.GetUID(), kInvalidUID, {});
+
+    const PMMatrix matrix(TwGetDoubleAttribute(graphic, "mat00", 1), TwGetDoubleAttribute(graphic, "mat10", 0),
+                          TwGetDoubleAttribute(graphic, "mat01", 0), TwGetDoubleAttribute(graphic, "mat11", 1),
+                          TwGetDoubleAttribute(graphic, "mat02", 0), TwGetDoubleAttribute(graphic, "mat12", 0));
+    const UIDRef target = GetGraphicItems(frame);
+    InterfacePtr<ITransform> transform(target, IID_ITRANSFORM);
+    if (!transform || matrix.IsIdentity())
+        return;
+    // The content's matrix acts on the graphic as placed.
+    IDataBase* db = target.GetDataBase();
+    db->BeginTransaction();
+    transform->SetInnerToParentMatrix(transform->GetInnerToParentMatrix() * matrix);
+    db->EndTransaction();
+}
+
+std::wstring DLContentUpdater::FetchPreview(const std::wstring& previewName)
+{
+    const std::wstring plain = PlainName(previewName);
+    if (plain.empty())
+        return std::wstring();
+    try {
+        const DLRepositorioLocal repository(TwGetLocalFolder(ArdoLoginData::GetInstance().GetUserName()));
+        const std::wstring folder = repository.GetTempPath();
+        SCGetObjectPreview command;
+        command.SetPreviewName(previewName);
+        SoapUserContext files(folder);
+        ArdoServerCall call;
+        if (!call.Execute(command, &files, true))
+            return std::wstring();
+        return TwJoinPath(folder, plain);
+    } catch (const std::exception&) {
+        return std::wstring();
+    }
+}
+
+UIDRef DLContentUpdater::GetGraphicItems(const UIDRef& frame)
+{
+    if (HoldsGraphic(frame))
+        return frame;
+    InterfacePtr<IHierarchy> hierarchy(frame, IID_IHIERARCHY);
+    if (hierarchy && hierarchy->GetChildCount() == 1) {
+        const UIDRef child(frame.GetDataBase(), hierarchy->GetChildUID(0));
+        if (HoldsGraphic(child))
+            return child;
+    }
+    return UIDRef::gNull;
+}
+
+UIDList DLContentUpdater::DuplicateItems(const UIDList& items)
+{
+    if (items.Length() == 0)
+        return UIDList();
+    IDataBase* db = items.GetDataBase();
+    Utils<ILayerUtils> layers;
+    InterfacePtr<IHierarchy> first(UIDRef(db, items[0]), IID_IHIERARCHY);
+    const UID layer = layers && first ? layers->GetSpreadLayerUID(first) : kInvalidUID;
+    if (layer == kInvalidUID)
+        return UIDList();
+
+    InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyCmdBoss));
+    InterfacePtr<ICopyCmdData> copyData(copy, IID_ICOPYCMDDATA);
+    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
+    if (!copy || !copyData || !clipboard || clipboard->PrepareForCopy() != kSuccess)
+        return UIDList();
+    InterfacePtr<IDataExchangeHandler> scrap(clipboard->QueryHandler(kPageItemFlavor));
+    InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
+    if (!scrapData)
+        return UIDList();
+    clipboard->SetActiveScrapHandler(scrap);
+    copyData->Set(copy, items, scrapData->GetRootNode(), scrap, true);
+    if (CmdUtils::ProcessCommand(copy) != kSuccess)
+        return UIDList();
+
+    InterfacePtr<ICommand> paste(CmdUtils::CreateCommand(kPasteCmdBoss));
+    InterfacePtr<ICopyCmdData> pasteData(paste, IID_ICOPYCMDDATA);
+    if (!paste || !pasteData)
+        return UIDList();
+    pasteData->Set(paste, scrapData->GetItemList(), UIDRef(db, layer), scrap, true);
+    pasteData->SetOffset(PMPoint(kDuplicateOffset, kDuplicateOffset));
+    if (CmdUtils::ProcessCommand(paste) != kSuccess)
+        return UIDList();
+    return paste->GetItemList();
+}
+
+UIDRef DLContentUpdater::DuplicateFrame(const UIDRef& frame)
+{
+    const UIDList copies = DuplicateItems(UIDList(frame));
+    if (copies.Length() == 0)
+        return UIDRef::gNull;
+    const DLPageItem source(frame);
+    DLPageItem copy(UIDRef(frame.GetDataBase(), copies[0]));
+    copy.SetEiType(source.GetEiType());
+    copy.SetEiId(source.GetEiIdRaw());
+    return copy.GetUIDRef();
+}
+
+UIDRef DLContentUpdater::DuplicateStoryFrames(const UIDRef& story)
+{
+    const UIDRef firstFrame = TwGetFirstFrameOfStory(story);
+    if (firstFrame == UIDRef::gNull)
+        return UIDRef::gNull;
+    UIDList frames(firstFrame.GetDataBase());
+    OxPageItem(firstFrame).GetLinkedItems(frames);
+    if (frames.Length() == 0)
+        frames.Append(firstFrame.GetUID());
+    const UIDList copies = DuplicateItems(frames);
+    if (copies.Length() == 0)
+        return UIDRef::gNull;
+    const DLPageItem source(firstFrame);
+    for (UID copyUID : copies) {
+        DLPageItem copy(UIDRef(story.GetDataBase(), copyUID));
+        copy.SetEiType(source.GetEiType());
+        copy.SetEiId(source.GetEiIdRaw());
+    }
+    OxPageItem firstCopy(UIDRef(story.GetDataBase(), copies[0]));
+    firstCopy.ClearText(0);
+    return TwGetStoryRef(firstCopy.GetUIDRef());
+}
+
+void DLContentUpdater::AddListener(Listener*) {}
+
+void DLContentUpdater::RemoveListener(Listener*) {}

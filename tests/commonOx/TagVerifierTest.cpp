@@ -1,0 +1,189 @@
+// The tag verifier: tags committed through the tag utilities, and the
+// questions of a verification with scripted answers.
+
+#include "DLPageItem.h"
+#include "DLTagVerifier.h"
+#include "FakeTagUtils.h"
+#include "OxTestDocument.h"
+#include "TwContentXml.h"
+
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "IArdoTagUtils.h"
+#include "ITextModel.h"
+#include "TwOxHostUtils.h"
+#include "OxPageItem.h"
+#include "TwUCSConv.h"
+
+#include <gtest/gtest.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <deque>
+
+namespace {
+
+const std::wstring kBadBox = L"Thix box has incorrect tag.\nDo you want to continue?";
+const std::wstring kNoType = L"Unable to determine nodeType. Check the schema definition.\nDo you want to continue?";
+const std::wstring kNotImage = L"This node is not of type image or geometry\nDo you want to continue?";
+const std::wstring kBadText = L"Thix text has incorrect tag.\nDo you want to continue?";
+const std::wstring kNotText = L"This node is not of type text\nDo you want to continue?";
+const std::wstring kDone = L"Verification finalized";
+
+// Answers the questions from a script (Yes when the script runs out) and
+// records what was shown.
+class ScriptedVerifier : public DLTagVerifier {
+public:
+    using DLTagVerifier::DLTagVerifier;
+    std::deque<bool> answers;
+    std::vector<std::wstring> shown;
+
+protected:
+    bool Ask(const std::wstring& question) override
+    {
+        shown.push_back(question);
+        if (answers.empty())
+            return true;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+    void Inform(const std::wstring& message) override { shown.push_back(message); }
+};
+
+class TagVerifierTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize(); }
+    void SetUp() override
+    {
+        RegisterFakeTagUtils(doc.Session());
+        std::string error;
+        // The content of EI 42: nodes 1 image, 2 text, 3 without a type,
+        // 4 geometry.
+        fContent = TwParseContentXml("<EI><IMG nodeid=\"1\" nodeType=\"image\"/><P nodeid=\"2\" nodeType=\"text\"/>"
+                                     "<X nodeid=\"3\"/><G nodeid=\"4\" nodeType=\"geometry\"/></EI>",
+                                     error);
+        ASSERT_TRUE(fContent) << error;
+        DLTagVerifier::SetNodeFinder([this](int32_t type, int32_t id, int32_t index) {
+            lookups.push_back(id);
+            if (type != 6 || id != 42)
+                return static_cast<const XERCES_CPP_NAMESPACE::DOMElement*>(nullptr);
+            auto* nodes = fContent->getDocumentElement()->getChildNodes();
+            for (XMLSize_t i = 0; i < nodes->getLength(); ++i) {
+                auto* node = static_cast<XERCES_CPP_NAMESPACE::DOMElement*>(nodes->item(i));
+                if (TwUCSConv::ToWString(node->getAttribute(TwUCSConv("nodeid").GetText())) == std::to_wstring(index))
+                    return static_cast<const XERCES_CPP_NAMESPACE::DOMElement*>(node);
+            }
+            return static_cast<const XERCES_CPP_NAMESPACE::DOMElement*>(nullptr);
+        });
+        FakeTagCalls().clear();
+    }
+    void TearDown() override
+    {
+        DLTagVerifier::SetNodeFinder(nullptr);
+        DLTagVerifier::SetPlacedNodesCheck(nullptr);
+    }
+    UIDRef TaggedFrame(int32_t type, int32_t id, int32_t index)
+    {
+        const UIDRef frame = doc.AddItem();
+        DLPageItem item(frame);
+        item.SetTagObjectType(type);
+        item.SetTagObjectId(id);
+        item.SetTagIndex(index);
+        return frame;
+    }
+    // A story whose first word is tagged.
+    UIDRef TaggedText(int32_t id, int32_t index)
+    {
+        const UIDRef story = TwGetStoryRef(doc.AddTextFrame(L"word and more"));
+        FakeApplyTag(story, 0, 4, L"p", index, 6, id);
+        return story;
+    }
+    std::vector<std::string> Committed()
+    {
+        std::vector<std::string> seen;
+        for (const FakeTagCall& call : FakeTagCalls()) {
+            if (call.what == "content")
+                seen.push_back(std::to_string(call.objectId) + "/" + std::to_string(call.tagIndex) + ":" +
+                               std::to_string(call.range.start) + "-" + std::to_string(call.range.end));
+        }
+        return seen;
+    }
+
+    OxTestDocument doc;
+    TwDOMDocumentPtr fContent;
+    std::vector<int32_t> lookups;
+};
+
+TEST_F(TagVerifierTest, CommitsEveryTaggedFrameAndRun)
+{
+    TaggedFrame(6, 42, 1);
+    TaggedFrame(6, 0, 5);  // no object id: not a tag
+    TaggedText(42, 0);     // tag index 0 is committed all the same
+    ScriptedVerifier verifier(doc.document);
+    EXPECT_EQ(verifier.CommitTags(), 0);
+    EXPECT_EQ(Committed(), (std::vector<std::string>{"42/1:0-1", "42/0:0-4"}));
+    EXPECT_FALSE(verifier.HasTag(42, 1));
+}
+
+TEST_F(TagVerifierTest, WithNothingTaggedOnlyTheEndIsShown)
+{
+    ScriptedVerifier verifier(doc.document);
+    verifier.VerifyTags();
+    EXPECT_EQ(verifier.shown, std::vector<std::wstring>{kDone});
+}
+
+TEST_F(TagVerifierTest, EachFaultIsAskedAboutInOrder)
+{
+    TaggedFrame(6, 42, 1);   // image: fine
+    TaggedFrame(6, 42, 1);   // the same node again: fine, collected once
+    TaggedFrame(6, 42, 4);   // geometry: fine
+    TaggedFrame(6, 42, 2);   // a text node
+    TaggedFrame(6, 42, 3);   // no type
+    TaggedFrame(6, 42, 9);   // no such node
+    TaggedFrame(0, 42, 9);   // no type: not a tag
+    TaggedText(42, 2);       // fine
+    TaggedText(42, 0);       // index 0
+    TaggedText(42, 1);       // an image node
+    TaggedText(42, 3);       // no type
+    ScriptedVerifier verifier(doc.document);
+    verifier.VerifyTags();
+    EXPECT_EQ(verifier.shown,
+              (std::vector<std::wstring>{kNotImage, kNoType, kBadBox, kBadText, kNotText, kNoType, kDone}));
+    for (int32_t index : {1, 2, 3, 4, 9})
+        EXPECT_TRUE(verifier.HasTag(42, index)) << index;
+    EXPECT_FALSE(verifier.HasTag(42, 0));
+    EXPECT_FALSE(verifier.HasTag(43, 1));
+}
+
+TEST_F(TagVerifierTest, NoStopsTheVerification)
+{
+    TaggedFrame(6, 42, 9);
+    TaggedText(42, 0);
+    {
+        ScriptedVerifier verifier(doc.document);
+        verifier.answers = {false};
+        verifier.VerifyTags();
+        EXPECT_EQ(verifier.shown, std::vector<std::wstring>{kBadBox});
+    }
+    bool paletteAsked = false;
+    DLTagVerifier::SetPlacedNodesCheck([&](const DLTagVerifier& verifier) {
+        paletteAsked = true;
+        return !verifier.HasTag(42, 7);  // the palette's user stops
+    });
+    {
+        ScriptedVerifier verifier(doc.document);
+        verifier.answers = {true, false};
+        verifier.VerifyTags();
+        EXPECT_EQ(verifier.shown, (std::vector<std::wstring>{kBadBox, kBadText}));
+        EXPECT_FALSE(paletteAsked);
+    }
+    {
+        ScriptedVerifier verifier(doc.document);
+        verifier.VerifyTags();
+        EXPECT_TRUE(paletteAsked);
+        EXPECT_EQ(verifier.shown, (std::vector<std::wstring>{kBadBox, kBadText}));
+    }
+}
+
+}  // namespace

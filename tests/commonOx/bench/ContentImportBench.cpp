@@ -1,0 +1,128 @@
+// Times the content XML text importer against a bare Xerces parse of the
+// same content XML, in one run. Not a test: a person runs it on an
+// optimised build without sanitizers.
+//
+//     content-import-bench [--paragraphs N] [--runs R]
+//
+// The content XML holds N paragraphs (default 5000), each with a paragraph
+// style name, an alignment, a font size, a colour, a font style change
+// inside the paragraph and a special character. Each case runs R times
+// (default 3); the best time counts.
+//   xerces: a default XercesDOMParser reads the text (nothing imported);
+//   import: the bounded content XML reader reads the same text and the
+//           importer inserts it with its formatting into an empty story of
+//           a document of the stand-in host.
+
+#include "DLContentUpdater.h"
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "HostSession.h"
+#include "IDataBase.h"
+#include "IDocument.h"
+#include "ISession.h"
+#include "ITextModel.h"
+#include "InterfacePtr.h"
+#include "TwContentXml.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string MakeContent(int paragraphs)
+{
+    std::string xml = "<TEXT nodeid=\"1\">";
+    const char* aligns[] = {"left", "center", "right", "justify"};
+    for (int i = 0; i < paragraphs; ++i) {
+        xml += "<?PSTYLENAME Body?><?PALIGN ";
+        xml += aligns[i % 4];
+        xml += "?><?CFONTSIZE " + std::to_string(9 + i % 5) + "?><?CCOLOR #000000:0:" + ((i % 2) != 0 ? "50" : "100") +
+               "?>Paragraph " + std::to_string(i) + " of the story with some words";
+        xml += "<?CFONTSTYLE Bold?><?EMSPACE?>in bold and more words to fill a line of text\n";
+    }
+    return xml + "</TEXT>";
+}
+
+double BestOf(int runs, const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int paragraphs = 5000;
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--paragraphs") == 0)
+            paragraphs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
+    }
+    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
+    {
+        HostSession session;
+        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+        InterfacePtr<IDocFileHandler> files(static_cast<IDocFileHandler*>(app->QueryInterface(IID_IDOCFILEHANDLER)));
+        IDataBase* db = files->NewDocument(PMString("Bench")).GetDataBase();
+        InterfacePtr<IDocument> document(db, db->GetRootUID(), IID_IDOCUMENT);
+        db->BeginTransaction();
+        HostLayout::NewStyle(db, 1, kInvalidUID, PMString("Body"), kInvalidUID, {});
+        db->EndTransaction();
+
+        const std::string xml = MakeContent(paragraphs);
+        std::printf("content XML: %d paragraphs, %zu bytes\n", paragraphs, xml.size());
+
+        const double xerces = BestOf(runs, [&] {
+            XERCES_CPP_NAMESPACE::XercesDOMParser parser;
+            XERCES_CPP_NAMESPACE::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
+                                                          "bench");
+            parser.parse(source);
+            if (parser.getErrorCount() != 0) {
+                std::fprintf(stderr, "Xerces could not read the content\n");
+                std::exit(1);
+            }
+        });
+        int32_t inserted = 0;
+        const double import = BestOf(runs, [&] {
+            db->BeginTransaction();
+            const UID storyUID = HostLayout::NewStory(db);
+            db->EndTransaction();
+            InterfacePtr<ITextModel> story(db, storyUID, IID_ITEXTMODEL);
+            std::string error;
+            TwDOMDocumentPtr content = TwParseContentXml(xml, error);
+            if (!content) {
+                std::fprintf(stderr, "unreadable: %s\n", error.c_str());
+                std::exit(1);
+            }
+            DLContentUpdater updater(document.get());
+            const int32_t result = updater.UpdateStoryText(content->getDocumentElement(), story.get(), 0, &inserted);
+            if (result != DLContentUpdater::kImported) {
+                std::fprintf(stderr, "import failed (%d): %s\n", result, updater.GetLastError().c_str());
+                std::exit(1);
+            }
+        });
+        std::printf("xerces parse: %.3f s\nimport:       %.3f s (%d characters)\nratio:        %.2f\n", xerces, import,
+                    inserted, import / xerces);
+    }
+    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
+    return 0;
+}
