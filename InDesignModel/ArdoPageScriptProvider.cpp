@@ -1,13 +1,13 @@
 #include "ArdoPageScriptProvider.h"
 
 #include "ArdoScriptAccess.h"
-#include "IDataBase.h"
-#include "ITwPageData.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "TwMemXferBytes.h"
 #include "TwModelIDs.h"
+#include "TwPageBlackBoxXferBytes.h"
 
-#include <cstring>
+#include <utility>
 
 void ArdoPageScriptProvider::GetScriptElements(std::vector<ScriptElement>& elements) const
 {
@@ -20,26 +20,15 @@ ErrorCode ArdoPageScriptProvider::AccessProperty(ScriptRequest& request)
     return ArdoAccessProperty(
         request,
         [&page] {
-            InterfacePtr<ITwPageData> data(page, IID_ITWPAGEDATA);
-            std::vector<uint8_t> blob(8);
-            if (!data || data->GetData(blob.data(), 8) < 8)
-                return ScriptData::Stream({});
-            int32_t length = 0;
-            std::memcpy(&length, blob.data() + 4, 4);
-            blob.resize(8 + static_cast<size_t>(std::max(length, 0)));
-            blob.resize(static_cast<size_t>(data->GetData(blob.data(), static_cast<int32_t>(blob.size()))));
-            return ScriptData::Stream(blob);
+            TwPageBlackBoxXferBytes stream(page);
+            return ScriptData::Stream(TwReadAll(stream));
         },
         [&page](const ScriptData& value) {
             std::vector<uint8_t> bytes;
             if (!value.GetStream(bytes))
                 return kArdoScriptWrongParameter;
-            InterfacePtr<ITwPageData> data(page, IID_ITWPAGEDATA);
-            if (!data)
-                return kSuccess;
-            page.GetDataBase()->BeginTransaction();
-            data->SetData(bytes.data(), static_cast<int32_t>(bytes.size()));
-            page.GetDataBase()->EndTransaction();
+            TwMemXferBytes stream(std::move(bytes));
+            TwWritePageDataFromStream(page, stream);
             return kSuccess;
         });
 }

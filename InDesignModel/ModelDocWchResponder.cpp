@@ -22,6 +22,7 @@
 #include "HostUtils.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "TwDLTextUpdateManager.h"
 #include "TwModelIDs.h"
 #include "TwOxHostUtils.h"
 
@@ -116,8 +117,9 @@ void ModelDocWchResponder::Respond(ISignalMgr* signalMgr)
     case 3609: {
         if (!hasDocument)
             break;
-        // Applying the queued text changes and the pending placements
-        // belongs to the content manager's updater.
+        // The document's queued text changes go into their contents now
+        // (the pending placements belong to the deferred placement).
+        TwDLTextUpdateManager::GetInstance().FlushNow();
         InterfacePtr<IDatabaseObserver> database(document, IID_IDLDATABASEOBSERVER);
         if (database)
             document.GetDataBase()->DetachObserver(database);

@@ -6,13 +6,14 @@
 #include "HostClassIDs.h"
 #include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
+#include "TwDLPreferenceCommands.h"
 #include "TwModelIDs.h"
 
 namespace {
 
-const PluginResources& TwModelResources()
+PluginResources MakeResources()
 {
-    static const PluginResources resources{
+    PluginResources resources{
         kArdoModelPluginID,
         "ArdoModel",
         {{kArdoMStartupShutdownBoss,
@@ -41,7 +42,11 @@ const PluginResources& TwModelResources()
          {kArdoInsPointAttrBoss,
           kInvalidClass,
           {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
-          "kArdoInsPointAttrBoss"}},
+          "kArdoInsPointAttrBoss"},
+         {kTwDLTagAttrBoss,
+          kInvalidClass,
+          {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}},
+          "kTwDLTagAttrBoss"}},
         {
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
@@ -49,7 +54,8 @@ const PluginResources& TwModelResources()
               {IID_IARDOMODELUTILS, kArdoModelUtilsImpl},
               {IID_IARDOCONTENTMANAGER, kArdoContentManagerImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
-              {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl}}},
+              {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl},
+              {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl}}},
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_IDLDOCOBSERVER, kDLDocObserverImpl},
@@ -69,6 +75,19 @@ const PluginResources& TwModelResources()
               {IID_ITWXMLSNAPSHOTINTERFACE, kTwXMLSnapshotInterfaceImpl},
               {IID_IARDOEDTSTORYOBSERVER, kArdoEdtStoryObserverImpl}}},
         }};
+    // The preference commands, each with its data.
+    for (auto* command = TwDLPreferenceCommandsBegin(); command != TwDLPreferenceCommandsEnd(); ++command)
+        resources.classes.push_back(
+            {command->commandClass,
+             kInvalidClass,
+             {{IID_ICOMMAND, command->implementation}, {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl}},
+             command->name});
+    return resources;
+}
+
+const PluginResources& TwModelResources()
+{
+    static const PluginResources resources = MakeResources();
     return resources;
 }
 
@@ -89,6 +108,16 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoSpreadAutotagData);
     REFERENCE_PMINTERFACE(ArdoPageAutotagData);
     REFERENCE_PMINTERFACE(ArdoInsPointDataAttr);
+    REFERENCE_PMINTERFACE(CTwDLDataTagTextAttr);
+    REFERENCE_PMINTERFACE(CTwDLPreferences);
+    REFERENCE_PMINTERFACE(TwDLSetTagHilitedCmd);
+    REFERENCE_PMINTERFACE(TwDLSetContinueTagCmd);
+    REFERENCE_PMINTERFACE(TwDLSetShowUntaggedTextCmd);
+    REFERENCE_PMINTERFACE(TwDLSetShowRedPageCmd);
+    REFERENCE_PMINTERFACE(TwDLSetShowAnnotLayerCmd);
+    REFERENCE_PMINTERFACE(TwDLSetAnnotDefaultValuesCmd);
+    REFERENCE_PMINTERFACE(TwDLSetShowInsertionPointsCmd);
+    REFERENCE_PMINTERFACE(TwDLSetShowAutotagLayerCmd);
     REFERENCE_PMINTERFACE(ModelDocWchServiceProvider);
     REFERENCE_PMINTERFACE(ModelDocWchResponder);
     REFERENCE_PMINTERFACE(DLDocObserver);

@@ -36,7 +36,7 @@ void TwXMLSnapshotInterface::ReplayChanges()
     TwDLTextUpdateManager& manager = TwDLTextUpdateManager::GetInstance();
     for (int32_t index = low; index < high; ++index) {
         for (const auto& entry : fHistory[static_cast<size_t>(index)])
-            manager.QueueChange(entry);
+            manager.Add(entry);
     }
     fReplayedPosition = fPosition;
 }

@@ -31,6 +31,8 @@ public:
     int32_t GetTagIndex() const { return fTagIndex; }
     const PMString& GetTagName() const { return fTagName; }
     const TwRangeData& GetTagRange() const { return fTagRange; }
+    // The current tag's data, held by the iterator (null before the first).
+    ITwDLDataTagTextAttr* GetTagData() const { return fTag; }
 
     // Removes the current tag from its extent; true when the tag utilities
     // did so (they are then told the tag went).

@@ -5,6 +5,7 @@
 
 #include "IXferBytes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     void Flush() override {}
     StreamState GetStreamState() override { return fState; }
     void SetEndOfStream() override { fData.resize(fPosition); }
+
+    std::size_t GetSize() const { return fData.size(); }
 
 private:
     std::vector<uint8_t> fData;

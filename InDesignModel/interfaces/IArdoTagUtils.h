@@ -43,6 +43,9 @@ public:
     // into the content node of the tag.
     virtual void ApplyContentToItem(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& target,
                                     const TwRangeData& range) = 0;
+    // The content node of the tag changed (its text is gone or was replaced):
+    // the object's content is marked modified and the listeners are told.
+    virtual void ReportContentChange(int32_t objectType, int32_t objectId, int32_t tagIndex) = 0;
     // The listeners apply their queued tag tasks.
     virtual void FlushListeners() = 0;
     // Puts the insertion-point attribute with the id at the owned item's

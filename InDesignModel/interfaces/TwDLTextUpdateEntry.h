@@ -1,9 +1,10 @@
 #pragma once
 
 // One changed tag of one story: the tag, the story and its document. Entries
-// are ordered by document UID, story UID, object id, object type and tag
-// index (the UIDs unsigned, the tag values signed); two entries with the same
-// five values are the same entry.
+// are ordered by document UID, story database, story UID, object id, object
+// type and tag index (the UIDs unsigned, the tag values signed); two entries
+// with the same six values are the same entry. The database is part of the
+// key because two open documents may have equal root and story UIDs.
 
 #include "UIDRef.h"
 
@@ -21,9 +22,17 @@ struct TwDLTextUpdateEntry {
     friend bool operator<(const TwDLTextUpdateEntry& a, const TwDLTextUpdateEntry& b) { return a.Key() < b.Key(); }
     friend bool operator==(const TwDLTextUpdateEntry& a, const TwDLTextUpdateEntry& b) { return a.Key() == b.Key(); }
 
-private:
-    std::tuple<uint32_t, uint32_t, int32_t, int32_t, int32_t> Key() const
+    // The same story of the same document.
+    bool SameStory(const TwDLTextUpdateEntry& other) const
     {
-        return {rootUID.Get(), storyUID.Get(), objectId, objectType, tagIndex};
+        return rootUID == other.rootUID && storyUID == other.storyUID
+            && story.GetDataBase() == other.story.GetDataBase();
+    }
+
+private:
+    std::tuple<uint32_t, uintptr_t, uint32_t, int32_t, int32_t, int32_t> Key() const
+    {
+        return {rootUID.Get(), reinterpret_cast<uintptr_t>(story.GetDataBase()), storyUID.Get(), objectId, objectType,
+                tagIndex};
     }
 };

@@ -13,6 +13,7 @@ inline constexpr PluginID kArdoModelPluginID{0xC1A00};
 // Interfaces.
 inline constexpr PMIID IID_ITWPAGEDATA{0xC1A03};
 inline constexpr PMIID IID_ITWDLDATATAGTEXTATTR{0xC1A06};
+inline constexpr PMIID IID_ITWDLPREFERENCES{0xC1A09};
 inline constexpr PMIID IID_ITWANNOTDATAPERSIST{0xC1A1E};
 inline constexpr PMIID IID_IHIDTXTOWNEDITEM{0xC1A1F};
 inline constexpr PMIID IID_ITWSPREADAUTOTAGDATAPERSIST{0xC1A25};
@@ -40,6 +41,16 @@ inline constexpr PMIID IID_IARDOINSPOINTDATAATTR{0xC1A3F};
 
 // Implementations.
 inline constexpr ImplementationID kTwPageDataPersistImpl{0xC1A07};
+inline constexpr ImplementationID kTwDLDataTagTextAttrImpl{0xC1A14};
+inline constexpr ImplementationID kTwDLPreferencesImpl{0xC1A1A};
+inline constexpr ImplementationID kTwDLSetTagHilitedCmdImpl{0xC1A1B};
+inline constexpr ImplementationID kTwDLSetContinueTagCmdImpl{0xC1A3B};
+inline constexpr ImplementationID kTwDLSetShowUntaggedTextCmdImpl{0xC1A3F};
+inline constexpr ImplementationID kTwDLSetShowRedPageCmdImpl{0xC1A4E};
+inline constexpr ImplementationID kTwDLSetShowAnnotLayerCmdImpl{0xC1A5E};
+inline constexpr ImplementationID kTwDLSetAnnotDefaultValuesCmdImpl{0xC1A69};
+inline constexpr ImplementationID kTwDLSetShowInsertionPointsCmdImpl{0xC1A7F};
+inline constexpr ImplementationID kTwDLSetShowAutotagLayerCmdImpl{0xC1A80};
 inline constexpr ImplementationID kTwAnnotDataPersistImpl{0xC1A61};
 inline constexpr ImplementationID kArdoAutotagDataPersistImpl{0xC1A81};
 inline constexpr ImplementationID kArdoAutotagDocDataPersistImpl{0xC1A82};
@@ -75,6 +86,15 @@ inline constexpr ImplementationID kArdoInsPointAttrReportImpl{0xC1AA9};
 inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service
 inline constexpr ClassID kTwDLTagAttrBoss{0xC1A09};          // the tag text attribute
 inline constexpr ClassID kArdoInsPointAttrBoss{0xC1A5B};
+// The tag-display preference commands.
+inline constexpr ClassID kTwDLSetTagHilitedCmdBoss{0xC1A0B};
+inline constexpr ClassID kTwDLSetContinueTagCmdBoss{0xC1A1F};
+inline constexpr ClassID kTwDLSetShowUntaggedTextCmdBoss{0xC1A21};
+inline constexpr ClassID kTwDLSetShowRedPageCmdBoss{0xC1A30};
+inline constexpr ClassID kTwDLSetShowAnnotLayerCmdBoss{0xC1A3A};
+inline constexpr ClassID kTwDLSetAnnotDefaultValuesCmdBoss{0xC1A44};
+inline constexpr ClassID kTwDLSetShowInsertionPointsCmdBoss{0xC1A4D};
+inline constexpr ClassID kTwDLSetShowAutotagLayerCmdBoss{0xC1A4F};
 inline constexpr ClassID kHidTxtOwnedItemBoss{0xC1A47};      // the owned item of hidden text
 inline constexpr ClassID kModelDocWchResponderBoss{0xC1A86};  // the responder service
 inline constexpr ClassID kArdoModelScriptBoss{0xC1A90};       // the script providers, by object

@@ -16,45 +16,7 @@
 
 namespace {
 
-constexpr ImplementationID kFakeTagDataImpl{0x7F2001};
 constexpr ImplementationID kFakeTagUtilsImpl{0x7F2002};
-
-class FakeTagData final : public CPMUnknown<ITwDLDataTagTextAttr> {
-public:
-    explicit FakeTagData(IPMUnknown* boss) : CPMUnknown<ITwDLDataTagTextAttr>(boss) {}
-    PMString GetName() const override { return fName; }
-    int32_t GetTagIndex() const override { return fTagIndex; }
-    int32_t GetObjectType() const override { return fObjectType; }
-    int32_t GetObjectId() const override { return fObjectId; }
-    int32_t GetFlag() const override { return fFlag; }
-    void Set(PMString name, int32_t tagIndex, int32_t objectType, int32_t objectId) override
-    {
-        fName = name;
-        fTagIndex = tagIndex;
-        fObjectType = objectType;
-        fObjectId = objectId;
-    }
-    bool IsSameTag(const ITwDLDataTagTextAttr* other) const override
-    {
-        return other->GetTagIndex() == fTagIndex && other->GetObjectType() == fObjectType
-            && other->GetObjectId() == fObjectId;
-    }
-    void ReadWrite(IPMStream* stream, ImplementationID)
-    {
-        fName.ReadWrite(stream);
-        stream->XferInt32(fTagIndex);
-        stream->XferInt32(fObjectType);
-        stream->XferInt32(fObjectId);
-        stream->XferInt32(fFlag);
-    }
-
-private:
-    PMString fName;
-    int32_t fTagIndex = 0;
-    int32_t fObjectType = 0;
-    int32_t fObjectId = 0;
-    int32_t fFlag = 0;
-};
 
 std::vector<FakeTagCall> gCalls;
 
@@ -137,6 +99,10 @@ public:
     {
         Record("content", objectType, objectId, tagIndex, target, range);
     }
+    void ReportContentChange(int32_t objectType, int32_t objectId, int32_t tagIndex) override
+    {
+        Record("changed", objectType, objectId, tagIndex);
+    }
     void FlushListeners() override { Record("flush"); }
     void ConvertHiddenInsPoint(const UIDRef& story, const OwnedItemData& entry, int32_t id) override
     {
@@ -171,14 +137,13 @@ const PluginResources& FakeResources()
     static const PluginResources resources{
         PluginID(0x7F2000),
         "FakeTagUtils",
-        {{kTwDLTagAttrBoss, kInvalidClass, {{IID_ITWDLDATATAGTEXTATTR, kFakeTagDataImpl}}, "kFakeTagAttrBoss"}},
+        {},
         {{kWorkspaceBoss, {{IID_IARDOTAGUTILS, kFakeTagUtilsImpl}}}}};
     return resources;
 }
 
 }  // namespace
 
-CREATE_PERSIST_PMINTERFACE(FakeTagData, kFakeTagDataImpl.Get());
 CREATE_PMINTERFACE(FakeTagUtils, kFakeTagUtilsImpl.Get());
 
 void RegisterFakeTagUtils(HostSession& session)

@@ -1,9 +1,9 @@
 #pragma once
 
-// A stand-in for ArdoModel's tag utilities and tag text attribute, enough
-// for the code that walks and changes tags: the tag attribute (class
-// 0xC1A09) holds its five fields, and the utilities find, apply and remove
-// tags by text commands and record what they were told.
+// A stand-in for ArdoModel's tag utilities, enough for the code that walks
+// and changes tags: with ArdoModel's own tag attribute (class 0xC1A09), the
+// utilities find, apply and remove tags by text commands and record what
+// they were told.
 
 #include "IArdoTagUtils.h"
 #include "UIDRef.h"
@@ -23,7 +23,7 @@ struct FakeTagCall {
     TwRangeData range;
 };
 
-// Registers the attribute class and the utilities on the session's
+// Registers the utilities on the session's
 // workspace. Calls from earlier sessions are forgotten.
 void RegisterFakeTagUtils(HostSession& session);
 // What the utilities were told, in order.
