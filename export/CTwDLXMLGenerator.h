@@ -1,0 +1,89 @@
+#pragma once
+
+// Writes a whole document as the Corvel package: a zip archive holding the
+// character and paragraph styles, the document XML ("content.xml", root
+// CorvelDoc with CONTENT, LAYOUT, INTERACTIVE and ENTITY) and the PDF of the
+// document as the pages' background. The layout holds the spreads, pages,
+// spread layers and the boxes the package renders itself; the PDF is
+// exported with those boxes hidden (GetPdfHiddenItems).
+//
+// Order of an export: construct, WriteStories, WriteLayout, export the PDF
+// hiding GetPdfHiddenItems, WritePackage.
+
+#include "IDataBase.h"
+#include "UIDRef.h"
+
+#include <xercesc/dom/DOM.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IPMUnknown;
+
+// An unsigned value as decimal wide text through a wide string stream
+// imbued with the named locale (callers pass "C"); a failing stream raises
+// boost::bad_lexical_cast.
+std::wstring TwUIntToWString(uint32_t value, const char* localeName);
+
+class CTwDLXMLGenerator {
+public:
+    // Told after each GRAPHIC element is written; not owned.
+    class Listener {
+    public:
+        virtual void GraphicWritten(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* graphic) = 0;
+        virtual ~Listener() = default;
+    };
+
+    // Writes into `document` (not owned) or, with null, into a new CorvelDoc
+    // document it owns. Works on the document of the active context.
+    explicit CTwDLXMLGenerator(XERCES_CPP_NAMESPACE::DOMDocument* document);
+    // The same over the given document, whichever document is in front.
+    CTwDLXMLGenerator(XERCES_CPP_NAMESPACE::DOMDocument* document, const UIDRef& hostDocument);
+    ~CTwDLXMLGenerator();
+
+    CTwDLXMLGenerator(const CTwDLXMLGenerator&) = delete;
+    CTwDLXMLGenerator& operator=(const CTwDLXMLGenerator&) = delete;
+
+    // Clears the written-story and hide lists and records the stories of the
+    // document as written (a text frame gets TEXTBOX only for those).
+    void WriteStories();
+    // Fills LAYOUT; `pdfFileName` is the name (no folder) of the PDF that
+    // will be stored as "content.pdf".
+    void WriteLayout(const std::wstring& pdfFileName);
+    // The page items to hide while the package's PDF is exported.
+    const UIDList& GetPdfHiddenItems() const { return fPdfHiddenItems; }
+    // Writes the archive; "content.pdf" only when `pdfPath` exists. False
+    // (with the reason in `error`) when the archive could not be written
+    // whole: the caller must not report the export as done.
+    bool WritePackage(const std::wstring& packagePath, const std::wstring& pdfPath, std::string* error = nullptr);
+
+    void AddListener(Listener* listener) { fListeners.push_back(listener); }
+
+    XERCES_CPP_NAMESPACE::DOMDocument* GetDocument() const { return fDoc; }
+    const UIDRef& GetHostDocument() const { return fDocument; }
+
+private:
+    void Init(const UIDRef& hostDocument);
+    XERCES_CPP_NAMESPACE::DOMElement* RootChild(const wchar_t* name) const;
+    XERCES_CPP_NAMESPACE::DOMElement* Append(XERCES_CPP_NAMESPACE::DOMElement* parent, const wchar_t* name);
+
+    void WritePageSetting(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WriteSections(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WriteSpreads(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WritePage(XERCES_CPP_NAMESPACE::DOMElement* parent, UID page, UID spread);
+    void WritePageItem(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
+    void VisitChildren(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
+    void CollectHiddenFrame(UID item);
+    void AddHidden(UID item);
+
+    XERCES_CPP_NAMESPACE::DOMDocument* fDoc = nullptr;
+    XERCES_CPP_NAMESPACE::DOMImplementation* fImpl = nullptr;
+    bool fOwnsDoc = false;
+    UIDList fWrittenStories;
+    UIDList fPdfHiddenItems;
+    UIDRef fDocument;
+    int32_t fObjectType = 0;
+    int32_t fObjectId = 0;
+    std::vector<Listener*> fListeners;
+};
