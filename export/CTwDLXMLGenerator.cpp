@@ -9,7 +9,11 @@
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "InterfacePtr.h"
+#include "IStyles.h"
+#include "ITextModel.h"
+#include "OxPageItem.h"
 #include "TwAttrValues.h"
+#include "TwOxColors.h"
 #include "TwUCSConv.h"
 #include "TwZip.h"
 
@@ -18,6 +22,7 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <locale>
 #include <sstream>
@@ -56,15 +61,6 @@ template <class T>
 InterfacePtr<T> Query(IDataBase* db, UID uid)
 {
     return InterfacePtr<T>(db, uid, T::kDefaultIID);
-}
-
-// The item's bounds in the coordinates of its spread.
-PMRect SpreadBounds(IDataBase* db, UID item)
-{
-    auto geometry = Query<IGeometry>(db, item);
-    if (!geometry)
-        return PMRect();
-    return InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
 }
 
 }  // namespace
@@ -171,7 +167,7 @@ void CTwDLXMLGenerator::WritePageSetting(DOMElement* layout)
         return;
     PMReal left = 0, top = 0, right = 0, bottom = 0;
     margins->GetMargins(&left, &top, &right, &bottom);
-    const PMRect spreadBounds = SpreadBounds(db, spreads->GetNth(0));
+    const PMRect spreadBounds = GetBoundsInSpread(UIDRef(db, spreads->GetNth(0)));
 
     DOMElement* setting = Append(layout, L"PAGESETTING");
     Set(setting, L"width", TwRealText(setup->GetWidth()));
@@ -230,10 +226,7 @@ void CTwDLXMLGenerator::WriteSpreads(DOMElement* layout)
         Set(element, L"ActiveLayer", Id(activeLayer));
         Set(element, L"zorder", TwIntText(z));
 
-        if (auto pagesLayer = Query<IHierarchy>(db, spread->GetPagesLayerUID())) {
-            for (int32_t i = 0; i < pagesLayer->GetChildCount(); ++i)
-                WritePage(element, pagesLayer->GetChildUID(i), spreadUID);
-        }
+        VisitChildren(element, spread->GetPagesLayerUID(), &CTwDLXMLGenerator::WritePage);
         // The stand-in host lists only content layers (its pages layer is
         // no document layer), so every entry gets a spread layer.
         for (int32_t l = 0; l < layers->GetCount(); ++l) {
@@ -255,83 +248,162 @@ void CTwDLXMLGenerator::WriteSpreads(DOMElement* layout)
             Set(layer, L"GuideVisibleLayer", Flag(docLayer->AreGuidesVisible()));
             Set(layer, L"DocLayer", Id(docLayerUID));
             Set(layer, L"colour", ColourName(docLayer->GetColor()));
-            for (int32_t i = 0; i < children->GetChildCount(); ++i) {
-                const UID child = children->GetChildUID(i);
-                if (docLayer->IsVisible()) {
-                    WritePageItem(layer, child);
-                } else {
-                    CollectHiddenFrame(child);
-                }
+            if (docLayer->IsVisible()) {
+                VisitChildren(layer, spreadLayerUID, &CTwDLXMLGenerator::WritePageItem);
+            } else {
+                VisitChildren(layer, spreadLayerUID, &CTwDLXMLGenerator::CollectHiddenFrame);
             }
         }
     }
 }
 
-void CTwDLXMLGenerator::WritePage(DOMElement* parent, UID page, UID spread)
+DOMElement* CTwDLXMLGenerator::WritePage(DOMElement* parent, UID page)
 {
-    IDataBase* db = fDocument.GetDataBase();
-    const PMRect bounds = SpreadBounds(db, page);
+    const UIDRef ref(fDocument.GetDataBase(), page);
+    const PMRect bounds = GetBoundsInSpread(ref);
+    Utils<IPageUtils> pageUtils;
     DOMElement* element = Append(parent, L"PAGE");
     Set(element, L"id", Id(page));
     Set(element, L"x", TwRealText(bounds.Left()));
     Set(element, L"y", TwRealText(bounds.Top()));
-    Set(element, L"spread", Id(spread));
-    VisitChildren(element, page);
+    Set(element, L"spread", Id(pageUtils ? pageUtils->GetSpreadUID(ref) : kInvalidUID));
+    return element;
 }
 
-void CTwDLXMLGenerator::VisitChildren(DOMElement* parent, UID item)
+void CTwDLXMLGenerator::VisitChildren(DOMElement* parent, UID item, Writer writer)
 {
     auto hierarchy = Query<IHierarchy>(fDocument.GetDataBase(), item);
     if (!hierarchy)
         return;
-    for (int32_t i = 0; i < hierarchy->GetChildCount(); ++i)
-        WritePageItem(parent, hierarchy->GetChildUID(i));
+    for (int32_t i = 0; i < hierarchy->GetChildCount(); ++i) {
+        const UID child = hierarchy->GetChildUID(i);
+        DOMElement* element = (this->*writer)(parent, child);
+        VisitChildren(element, child, writer);
+    }
 }
 
-void CTwDLXMLGenerator::WritePageItem(DOMElement* parent, UID item)
+DOMElement* CTwDLXMLGenerator::WritePageItem(DOMElement* parent, UID item)
 {
-    IDataBase* db = fDocument.GetDataBase();
-    const UIDRef ref(db, item);
+    if (parent == nullptr)
+        return nullptr;
+    const UIDRef ref(fDocument.GetDataBase(), item);
     Utils<IPageItemTypeUtils> types;
-    Utils<IPageUtils> pageUtils;
-    auto frame = Query<IGraphicFrameData>(db, item);
-    const bool group = types && types->IsGroup(ref);
-    if (!group && !frame) {
-        VisitChildren(parent, item);
-        return;
-    }
-    static const wchar_t* const kFrameElements[] = {L"PAGEITEMBOX", L"GRAPHICITEMBOX", L"FRAMEITEMBOX",
-                                                    L"GRAPHICFRAMEITEM"};
-    const wchar_t* name = L"GROUPBOX";
-    if (!group) {
-        const int32_t kind = static_cast<int32_t>(frame->GetFrameKind());
-        name = kind >= 0 && kind < 4 ? kFrameElements[kind] : L"TEXTBOX";
-    }
-    const PMRect bounds = SpreadBounds(db, item);
-    auto hierarchy = Query<IHierarchy>(db, item);
-    const UID ownerPage = pageUtils && hierarchy ? pageUtils->GetOwnerPageUID(hierarchy) : kInvalidUID;
-    const DLPageItem pageItem(ref);
+    if (!types)
+        return nullptr;
+    if (types->IsGroup(ref))
+        return WriteBox(parent, ref, L"GROUPBOX");
+    if (types->IsTextFrame(ref))
+        return WriteTextBox(parent, ref);
+    if (Query<IGraphicFrameData>(ref.GetDataBase(), item))
+        return WriteBox(parent, ref, GetBoxElementName(ref));
+    return nullptr;
+}
 
-    DOMElement* box = Append(parent, name);
-    Set(box, L"uuid", pageItem.GetUUID());
-    Set(box, L"id", Id(item));
+DOMElement* CTwDLXMLGenerator::WriteTextBox(DOMElement* parent, const UIDRef& frame)
+{
+    IDataBase* db = frame.GetDataBase();
+    auto locks = Query<ILockData>(db, frame.GetUID());
+    auto frameData = Query<IGraphicFrameData>(db, frame.GetUID());
+    const UID textBox = frameData ? frameData->GetTextContentUID() : kInvalidUID;
+    auto multi = Query<IMultiColumnTextFrame>(db, textBox);
+    if (!locks || !multi || !Query<IHierarchy>(db, textBox))
+        return nullptr;
+    InterfacePtr<IFrameList> frames(multi->QueryFrameList());
+    if (!fWrittenStories.Contains(multi->GetTextModelUID()) || !frames)
+        return nullptr;
+    AddHidden(frame.GetUID());
+
+    // The text box holding the column at an index of the story's frame list.
+    auto boxAt = [&](int32_t index) {
+        auto column = Query<IHierarchy>(db, frames->GetNthFrameUID(index));
+        return column ? column->GetParentUID() : kInvalidUID;
+    };
+    const int32_t first = multi->GetFirstFrameIndex();
+    const int32_t last = multi->GetLastFrameIndex();
+    const UID prev = first > 0 ? boxAt(first - 1) : kInvalidUID;
+    const UID next = last >= 0 && last < frames->GetFrameCount() - 1 ? boxAt(last + 1) : kInvalidUID;
+
+    DOMElement* box = fDoc->createElement(TwUCSConv("TEXTBOX").GetText());
+    Set(box, L"uuid", DLPageItem(frame).GetUUID());
+    Set(box, L"id", Id(textBox));
+    Set(box, L"prevbox", Id(prev));
+    Set(box, L"nextbox", Id(next));
+    WriteIdentity(box, frame, textBox, GetBoundsInSpread(UIDRef(db, textBox)), true);
+    WriteTransform(frame, box);
+    parent->appendChild(box);
+    WriteEntityItem(frame, textBox);
+    return box;
+}
+
+DOMElement* CTwDLXMLGenerator::WriteBox(DOMElement* parent, const UIDRef& item, const wchar_t* name)
+{
+    DOMElement* box = fDoc->createElement(TwUCSConv(name).GetText());
+    Set(box, L"uuid", DLPageItem(item).GetUUID());
+    WriteIdentity(box, item, item.GetUID(), GetBoundsInSpread(item), false);
+    const bool group = std::wstring(name) == L"GROUPBOX";
+    Utils<IPageItemTypeUtils> types;
+    // A frame of placed content: the package shows its preview itself.
+    if (!group && types && types->IsGraphicFrame(item) && !types->IsEmptyFrame(item))
+        AddHidden(item.GetUID());
+    WriteTransform(item, box);
+    parent->appendChild(box);
+    if (!group)
+        WriteEntityItem(item, item.GetUID());
+    return box;
+}
+
+void CTwDLXMLGenerator::WriteIdentity(DOMElement* box, const UIDRef& item, UID id, const PMRect& bounds,
+                                      bool frameLocks)
+{
+    Utils<IPageUtils> pageUtils;
+    auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
+    const UID ownerPage = pageUtils && hierarchy ? pageUtils->GetOwnerPageUID(hierarchy) : kInvalidUID;
+    Set(box, L"id", Id(id));
     Set(box, L"height", TwRealText(bounds.Height()));
     Set(box, L"width", TwRealText(bounds.Width()));
     Set(box, L"x", TwRealText(bounds.Left()));
     Set(box, L"y", TwRealText(bounds.Top()));
     Set(box, L"ownerpage", Id(ownerPage));
     Set(box, L"drawingpage", Id(ownerPage));
-    if (!group) {
-        if (DOMElement* entities = RootChild(L"ENTITY")) {
-            DOMElement* entity = Append(entities, L"EIITEM");
-            Set(entity, L"id", Id(item));
-            Set(entity, L"ei", TwIntText(pageItem.GetEiId()));
-            Set(entity, L"box", Id(item));
-            Set(entity, L"automatic", Flag(pageItem.IsEiAutomatic()));
-            Set(entity, L"type", TwIntText(pageItem.GetEiType()));
-        }
+    if (frameLocks) {
+        auto locks = Query<ILockData>(item.GetDataBase(), item.GetUID());
+        Set(box, L"InsertLock", Flag(locks && locks->GetInsertLock()));
+        Set(box, L"AttributeLock", Flag(locks && locks->GetAttributeLock()));
     }
-    VisitChildren(box, item);
+}
+
+void CTwDLXMLGenerator::WriteTransform(const UIDRef& item, DOMElement* box)
+{
+    auto transform = Query<ITransform>(item.GetDataBase(), item.GetUID());
+    if (!transform)
+        return;
+    // Scale, skew and rotation of the item's own matrix: the x axis gives
+    // the horizontal scale and the rotation, the determinant the vertical
+    // scale, the y axis's deviation from the normal the skew.
+    const PMMatrix m = transform->GetInnerToParentMatrix();
+    const double scaleX = std::hypot(m.A(), m.B());
+    const double determinant = m.A() * m.D() - m.B() * m.C();
+    const double scaleY = scaleX > 0 ? determinant / scaleX : 0;
+    const double skew = scaleX > 0 ? std::atan2(m.A() * m.C() + m.B() * m.D(), determinant) * 180 / M_PI : 0;
+    DOMElement* element = Append(box, L"TRANSFORM");
+    Set(element, L"ItemScaleX", TwRealText(scaleX));
+    Set(element, L"ItemScaleY", TwRealText(scaleY));
+    Set(element, L"ItemSkewAngle", TwRealText(skew));
+    Set(element, L"ItemRotationAngle", TwRealText(m.GetRotationAngle()));
+}
+
+void CTwDLXMLGenerator::WriteEntityItem(const UIDRef& item, UID box)
+{
+    DOMElement* entities = RootChild(L"ENTITY");
+    if (entities == nullptr)
+        return;
+    const DLPageItem pageItem(item);
+    DOMElement* entity = Append(entities, L"EIITEM");
+    Set(entity, L"id", Id(box));
+    Set(entity, L"ei", TwIntText(pageItem.GetEiId()));
+    Set(entity, L"box", Id(box));
+    Set(entity, L"automatic", Flag(pageItem.IsEiAutomatic()));
+    Set(entity, L"type", TwIntText(pageItem.GetEiType()));
 }
 
 void CTwDLXMLGenerator::AddHidden(UID item)
@@ -340,16 +412,55 @@ void CTwDLXMLGenerator::AddHidden(UID item)
         fPdfHiddenItems.Append(item);
 }
 
-void CTwDLXMLGenerator::CollectHiddenFrame(UID item)
+DOMElement* CTwDLXMLGenerator::CollectHiddenFrame(DOMElement*, UID item)
 {
-    IDataBase* db = fDocument.GetDataBase();
-    if (Query<IGraphicFrameData>(db, item))
+    if (Query<IGraphicFrameData>(fDocument.GetDataBase(), item))
         AddHidden(item);
-    auto hierarchy = Query<IHierarchy>(db, item);
-    if (!hierarchy)
-        return;
-    for (int32_t i = 0; i < hierarchy->GetChildCount(); ++i)
-        CollectHiddenFrame(hierarchy->GetChildUID(i));
+    return nullptr;
+}
+
+const wchar_t* CTwDLXMLGenerator::GetBoxElementName(const UIDRef& item)
+{
+    static const wchar_t* const kNames[] = {L"PAGEITEMBOX", L"GRAPHICITEMBOX", L"FRAMEITEMBOX", L"GRAPHICFRAMEITEM"};
+    auto frame = Query<IGraphicFrameData>(item.GetDataBase(), item.GetUID());
+    const int32_t kind = frame ? static_cast<int32_t>(frame->GetFrameKind()) : -1;
+    return kind >= 0 && kind < 4 ? kNames[kind] : L"TEXTBOX";
+}
+
+PMRect CTwDLXMLGenerator::GetBoundsInSpread(const UIDRef& item)
+{
+    auto geometry = Query<IGeometry>(item.GetDataBase(), item.GetUID());
+    auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
+    if (!geometry || !hierarchy)
+        return PMRect();
+    return InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
+}
+
+PMMatrix CTwDLXMLGenerator::GetSpreadMatrix(const UIDRef& item)
+{
+    auto geometry = Query<IGeometry>(item.GetDataBase(), item.GetUID());
+    auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
+    return geometry && hierarchy ? InnerToSpreadMatrix(geometry) : PMMatrix();
+}
+
+std::wstring CTwDLXMLGenerator::GetSwatchText(IDataBase* db, UID swatch, std::wstring* gradient) const
+{
+    if (gradient != nullptr)
+        gradient->clear();
+    if (db == nullptr || swatch == kInvalidUID)
+        return L"#FFFFFF";
+    auto swatches = Query<ISwatchList>(db, db->GetRootUID());
+    if (swatches && swatch == swatches->GetNoneSwatchUID())
+        return L"None";
+    // The stand-in host has plain colour swatches only (no gradients).
+    if (auto colour = Query<IColorData>(db, swatch))
+        return TwColorValuesToName(colour, fDocument);
+    return L"#FFFFFF";
+}
+
+double CTwDLXMLGenerator::GradientAngle(double gradientAngle, const PMMatrix& itemToSpread)
+{
+    return TwAddAngles(-itemToSpread.GetRotationAngle(), gradientAngle);
 }
 
 bool CTwDLXMLGenerator::WritePackage(const std::wstring& packagePath, const std::wstring& pdfPath, std::string* error)

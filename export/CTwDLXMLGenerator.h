@@ -11,6 +11,7 @@
 // hiding GetPdfHiddenItems, WritePackage.
 
 #include "IDataBase.h"
+#include "HostGeometry.h"
 #include "UIDRef.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -60,6 +61,19 @@ public:
 
     void AddListener(Listener* listener) { fListeners.push_back(listener); }
 
+    // The package's name of an item's box element by its frame type.
+    static const wchar_t* GetBoxElementName(const UIDRef& item);
+    // The item's bounds in its spread's coordinates (empty without geometry
+    // or spread) and the matrix from its inner coordinates to the spread
+    // (identity then).
+    static PMRect GetBoundsInSpread(const UIDRef& item);
+    static PMMatrix GetSpreadMatrix(const UIDRef& item);
+    // "#RRGGBB" of a colour swatch, "None" for the none swatch and any
+    // gradient (whose text goes to `gradient`), "#FFFFFF" otherwise.
+    std::wstring GetSwatchText(IDataBase* db, UID swatch, std::wstring* gradient) const;
+    // A gradient's angle combined with an item matrix's rotation.
+    static double GradientAngle(double gradientAngle, const PMMatrix& itemToSpread);
+
     XERCES_CPP_NAMESPACE::DOMDocument* GetDocument() const { return fDoc; }
     const UIDRef& GetHostDocument() const { return fDocument; }
 
@@ -71,10 +85,21 @@ private:
     void WritePageSetting(XERCES_CPP_NAMESPACE::DOMElement* layout);
     void WriteSections(XERCES_CPP_NAMESPACE::DOMElement* layout);
     void WriteSpreads(XERCES_CPP_NAMESPACE::DOMElement* layout);
-    void WritePage(XERCES_CPP_NAMESPACE::DOMElement* parent, UID page, UID spread);
-    void WritePageItem(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
-    void VisitChildren(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
-    void CollectHiddenFrame(UID item);
+    using Writer = XERCES_CPP_NAMESPACE::DOMElement* (CTwDLXMLGenerator::*)(XERCES_CPP_NAMESPACE::DOMElement*, UID);
+    XERCES_CPP_NAMESPACE::DOMElement* WritePage(XERCES_CPP_NAMESPACE::DOMElement* parent, UID page);
+    XERCES_CPP_NAMESPACE::DOMElement* WritePageItem(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
+    XERCES_CPP_NAMESPACE::DOMElement* CollectHiddenFrame(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
+    // Calls the writer for each child of the item, then visits the child's
+    // children below what the writer answered (nothing is written below a
+    // null element, but every descendant is reached).
+    void VisitChildren(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item, Writer writer);
+    XERCES_CPP_NAMESPACE::DOMElement* WriteTextBox(XERCES_CPP_NAMESPACE::DOMElement* parent, const UIDRef& frame);
+    XERCES_CPP_NAMESPACE::DOMElement* WriteBox(XERCES_CPP_NAMESPACE::DOMElement* parent, const UIDRef& item,
+                                               const wchar_t* name);
+    void WriteIdentity(XERCES_CPP_NAMESPACE::DOMElement* box, const UIDRef& item, UID id, const PMRect& bounds,
+                       bool frameLocks);
+    void WriteTransform(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteEntityItem(const UIDRef& item, UID box);
     void AddHidden(UID item);
 
     XERCES_CPP_NAMESPACE::DOMDocument* fDoc = nullptr;

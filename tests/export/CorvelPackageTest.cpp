@@ -6,6 +6,7 @@
 #include "CvMemBufFormatTarget.h"
 #include "HostLayoutFixture.h"
 #include "IClipboard.h"
+#include "IStyles.h"
 #include "TestSupport.h"
 #include "TwUCSConv.h"
 #include "TwUTF8Conv.h"
@@ -274,11 +275,95 @@ TEST_F(CorvelPackageTest, AGroupIsABoxWithoutEntityEntry)
     EXPECT_EQ(Attr(groups[0], "id"), Id(group));
     EXPECT_EQ(Attr(groups[0], "width"), "90");
     EXPECT_EQ(Attr(groups[0], "ownerpage"), Id(Page(fDb)));
-    EXPECT_EQ(ChildNames(groups[0]).size(), 2u);
+    EXPECT_EQ(ChildNames(groups[0]), (std::vector<std::string>{"TRANSFORM", "FRAMEITEMBOX", "FRAMEITEMBOX"}));
     std::vector<std::string> entityIds;
     for (const DOMElement* entity : Children(Children(fRoot, "ENTITY").at(0), "EIITEM"))
         entityIds.push_back(Attr(entity, "id"));
     EXPECT_EQ(entityIds, (std::vector<std::string>{Id(a), Id(b)}));
+}
+
+TEST_F(CorvelPackageTest, ThreadedTextBoxesNameEachOther)
+{
+    const UID layer = LayerOn(fDb, Spread(fDb));
+    const UID first = HostLayout::NewTextFrame(fDb, layer, PMRect(0, 0, 100, 50), 1, L"some text");
+    const UID second = HostLayout::NewTextFrame(fDb, layer, PMRect(0, 100, 100, 150));
+    const UID unthreaded = HostLayout::NewTextFrame(fDb, layer, PMRect(200, 0, 300, 50), 1, L"alone");
+    ASSERT_TRUE(HostLayout::ThreadFrames(fDb, first, second));
+    Export();
+    const auto boxes = Children(Children(FirstSpread(), "SPREADLAYER").at(0), "TEXTBOX");
+    ASSERT_EQ(boxes.size(), 3u);
+    auto textBox = [&](UID frame) {
+        InterfacePtr<IGraphicFrameData> data(fDb, frame, IID_IGRAPHICFRAMEDATA);
+        return Id(data->GetTextContentUID());
+    };
+    EXPECT_EQ(AttributeNames(boxes[0]),
+              Sorted({"uuid", "id", "prevbox", "nextbox", "height", "width", "x", "y", "ownerpage", "drawingpage",
+                      "InsertLock", "AttributeLock"}));
+    const std::pair<std::string, std::string> links[] = {
+        {"0", textBox(second)}, {textBox(first), "0"}, {"0", "0"}};
+    const UID frames[] = {first, second, unthreaded};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Attr(boxes[i], "id"), textBox(frames[i]));
+        EXPECT_EQ(Attr(boxes[i], "prevbox"), links[i].first) << i;
+        EXPECT_EQ(Attr(boxes[i], "nextbox"), links[i].second) << i;
+        EXPECT_EQ(Attr(boxes[i], "ownerpage"), Attr(boxes[i], "drawingpage"));
+        EXPECT_TRUE(fHidden.Contains(frames[i]));
+    }
+    EXPECT_EQ(Attr(boxes[2], "width"), "100");
+    // Each text box has its entity entry under the text box's id.
+    std::vector<std::string> entityIds;
+    for (const DOMElement* entity : Children(Children(fRoot, "ENTITY").at(0), "EIITEM"))
+        entityIds.push_back(Attr(entity, "id"));
+    EXPECT_EQ(entityIds, (std::vector<std::string>{textBox(first), textBox(second), textBox(unthreaded)}));
+}
+
+TEST_F(CorvelPackageTest, TransformTellsScaleSkewAndRotation)
+{
+    const UID frame = HostLayout::NewRectangle(fDb, LayerOn(fDb, Spread(fDb)), PMRect(0, 0, 100, 50));
+    InterfacePtr<ITransform> transform(fDb, frame, IID_ITRANSFORM);
+    PMMatrix matrix = transform->GetInnerToParentMatrix();
+    matrix.PreScale(2, 0.5);
+    matrix.Rotate(30);
+    fDb->BeginTransaction();
+    transform->SetInnerToParentMatrix(matrix);
+    fDb->EndTransaction();
+    Export();
+    const DOMElement* box = Children(FirstSpread(), "SPREADLAYER").at(0)->getFirstElementChild();
+    ASSERT_NE(box, nullptr);
+    const DOMElement* element = Children(box, "TRANSFORM").at(0);
+    EXPECT_NEAR(std::stod(Attr(element, "ItemScaleX")), 2, 1e-9);
+    EXPECT_NEAR(std::stod(Attr(element, "ItemScaleY")), 0.5, 1e-9);
+    EXPECT_NEAR(std::stod(Attr(element, "ItemSkewAngle")), 0, 1e-9);
+    EXPECT_NEAR(std::stod(Attr(element, "ItemRotationAngle")), matrix.GetRotationAngle(), 1e-9);
+}
+
+TEST_F(CorvelPackageTest, DrawingValues)
+{
+    // Gradient angles combine with minus the item's rotation.
+    const struct {
+        double gradient, rotation, expected;
+    } angles[] = {{0, 30, -30}, {0, -30, 30}, {170, -20, -170}, {180, 0, 180}};
+    for (const auto& c : angles) {
+        PMMatrix matrix;
+        matrix.Rotate(c.rotation);
+        EXPECT_NEAR(CTwDLXMLGenerator::GradientAngle(c.gradient, matrix), c.expected, 1e-9)
+            << c.gradient << " " << c.rotation;
+    }
+
+    CTwDLXMLGenerator generator(nullptr, Root(fDb));
+    const UID pink = HostLayout::NewColorSwatch(fDb, PMString("Pink"), 1, 0, 128.0 / 255);
+    InterfacePtr<ISwatchList> swatches(Root(fDb), IID_ISWATCHLIST);
+    std::wstring gradient = L"stale";
+    EXPECT_EQ(generator.GetSwatchText(fDb, pink, &gradient), L"#FF0080");
+    EXPECT_EQ(gradient, L"");
+    EXPECT_EQ(generator.GetSwatchText(fDb, swatches->GetNoneSwatchUID(), &gradient), L"None");
+    EXPECT_EQ(generator.GetSwatchText(fDb, kInvalidUID, &gradient), L"#FFFFFF");
+    EXPECT_EQ(generator.GetSwatchText(fDb, Page(fDb), &gradient), L"#FFFFFF");
+
+    // Without geometry: empty bounds and the identity matrix.
+    EXPECT_EQ(CTwDLXMLGenerator::GetBoundsInSpread(Root(fDb)).Width(), 0);
+    EXPECT_TRUE(CTwDLXMLGenerator::GetSpreadMatrix(Root(fDb)).IsIdentity());
+    EXPECT_STREQ(CTwDLXMLGenerator::GetBoxElementName(Root(fDb)), L"TEXTBOX");
 }
 
 TEST_F(CorvelPackageTest, TheDocumentAskedForIsWrittenWhateverIsInFront)
