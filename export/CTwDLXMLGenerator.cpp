@@ -1,6 +1,13 @@
 #include "CTwDLXMLGenerator.h"
 
 #include "CvMemBufFormatTarget.h"
+#include "ArdoTextModel.h"
+#include "DLDocument.h"
+#include "IArdoTagUtils.h"
+#include "IDHyperlink.h"
+#include "ITableModel.h"
+#include "ITwDLDataTagTextAttr.h"
+#include "TwOxHostUtils.h"
 #include "DLPageItem.h"
 #include "HostUtils.h"
 #include "IClipboard.h"
@@ -19,6 +26,8 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 #include <xercesc/util/PlatformUtils.hpp>
 
@@ -119,20 +128,6 @@ DOMElement* CTwDLXMLGenerator::RootChild(const wchar_t* name) const
             return child;
     }
     return nullptr;
-}
-
-void CTwDLXMLGenerator::WriteStories()
-{
-    IDataBase* db = fDocument.GetDataBase();
-    fWrittenStories = UIDList(db);
-    fPdfHiddenItems = UIDList(db);
-    if (db == nullptr)
-        return;
-    auto stories = Query<IStoryList>(db, db->GetRootUID());
-    if (!stories)
-        return;
-    for (int32_t i = 0; i < stories->Count(); ++i)
-        fWrittenStories.Append(stories->GetNth(i));
 }
 
 void CTwDLXMLGenerator::WriteLayout(const std::wstring& pdfFileName)
@@ -472,6 +467,8 @@ bool CTwDLXMLGenerator::WritePackage(const std::wstring& packagePath, const std:
     };
     if (fDoc == nullptr)
         return fail("no XML document to write");
+    if (!fErrors.empty())
+        return fail(fErrors.front().c_str());
 
     std::vector<uint8_t> content;
     {
@@ -508,4 +505,355 @@ bool CTwDLXMLGenerator::WritePackage(const std::wstring& packagePath, const std:
         return fail("the package file could not be replaced");
     }
     return true;
+}
+
+// ---- Stories ----
+
+namespace {
+
+// Characters written as an instruction of their own (empty data).
+struct SpecialChar {
+    wchar_t character;
+    const wchar_t* target;
+};
+constexpr SpecialChar kSpecialChars[] = {
+    {0x0000, L"TEXTCHARNULL"},     {0x0003, L"BREAKRUNINSTYLE"},   {0x0007, L"INDENTTOHERE"},
+    {0x0008, L"RIGHTALIGNEDTAB"},  {0x0018, L"PAGENUMBER"},        {0x0019, L"SECTIONNAME"},
+    {0x001A, L"NONROMANSPECIALGLYPH"}, {0x00AD, L"DISCHYPHEN"},    {0x2001, L"FLURSPACE"},
+    {0x2002, L"ENSPACE"},          {0x2003, L"EMSPACE"},           {0x2004, L"THIRDSPACE"},
+    {0x2005, L"QUARTERSPACE"},     {0x2006, L"SIXTHSPACE"},        {0x2007, L"FIGURESPACE"},
+    {0x2008, L"PUNCTUATIONSPACE"}, {0x2009, L"THINSPACE"},         {0x200A, L"HAIRSPACE"},
+    {0x200B, L"BREAKSPACE"},       {0xE00B, L"BREAKCOLUMN"},       {0xE00C, L"BREAKPAGE"},
+    {0xE00D, L"BREAKFRAME"},       {0xE00E, L"BREAKFRAME"},        {0xE00F, L"BREAKEVENPAGE"},
+};
+// A paragraph end by the paragraph's start position (others stay text).
+constexpr const wchar_t* kParagraphBreaks[] = {nullptr, L"BREAKCOLUMN", L"BREAKPAGE", L"BREAKFRAME", L"BREAKFRAME",
+                                               L"BREAKEVENPAGE"};
+
+// ":" in a name would end its field: written as "%3A".
+std::wstring EscapeColons(const std::wstring& text)
+{
+    std::wstring escaped;
+    for (wchar_t c : text) {
+        if (c == L':')
+            escaped += L"%3A";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// A new random (version 4) UUID in its 36-character lower-case form.
+std::wstring NewUUIDText() { return boost::uuids::to_wstring(boost::uuids::random_generator()()); }
+
+}  // namespace
+
+void CTwDLXMLGenerator::Instruction(DOMElement* element, const wchar_t* target, const std::wstring& data)
+{
+    element->appendChild(fDoc->createProcessingInstruction(TwUCSConv(target).GetText(), TwUCSConv(data).GetText()));
+}
+
+void CTwDLXMLGenerator::Flush(std::wstring& pending, DOMElement* element)
+{
+    if (pending.empty())
+        return;
+    WriteTextRun(pending, false, false, element);
+    pending.clear();
+}
+
+int32_t CTwDLXMLGenerator::DocumentId() const
+{
+    return fDocument.GetDataBase() != nullptr ? DLDocument(fDocument).GetDocumentId() : 0;
+}
+
+void CTwDLXMLGenerator::WriteStories()
+{
+    IDataBase* db = fDocument.GetDataBase();
+    fWrittenStories = UIDList(db);
+    fPdfHiddenItems = UIDList(db);
+    if (db == nullptr)
+        return;
+    auto stories = Query<IStoryList>(db, db->GetRootUID());
+    for (int32_t i = stories ? stories->Count() : 0; i-- > 0;)
+        WriteDocumentStory(UIDRef(db, stories->GetNth(i)));
+}
+
+void CTwDLXMLGenerator::WriteDocumentStory(const UIDRef& story)
+{
+    IDataBase* db = story.GetDataBase();
+    auto text = Query<ITextModel>(db, story.GetUID());
+    InterfacePtr<IFrameList> frames(text ? text->QueryFrameList() : nullptr);
+    if (frames && frames->GetFrameCount() > 0) {
+        auto column = Query<IHierarchy>(db, frames->GetNthFrameUID(0));
+        const UID textBox = column ? column->GetParentUID() : kInvalidUID;
+        auto textBoxHierarchy = Query<IHierarchy>(db, textBox);
+        if (!textBoxHierarchy)
+            return;
+        Utils<ILayerUtils> layers;
+        Utils<IPageUtils> pages;
+        const UID spreadLayer = layers ? layers->GetSpreadLayerUID(textBoxHierarchy) : kInvalidUID;
+        if (spreadLayer == kInvalidUID)
+            return;
+        const UID page = pages ? pages->GetOwnerPageUID(textBoxHierarchy) : kInvalidUID;
+        if (page != kInvalidUID && db->GetClass(page) != kInvalidClass && pages->IsMasterPage(UIDRef(db, page)))
+            return;
+        auto layer = Query<ISpreadLayer>(db, spreadLayer);
+        InterfacePtr<IDocumentLayer> docLayer(layer ? layer->QueryDocLayer() : nullptr);
+        if (!layer || (docLayer && !docLayer->IsVisible()))
+            return;
+    }
+    WriteStory(story, static_cast<int32_t>(story.GetUID().Get()));
+}
+
+DOMElement* CTwDLXMLGenerator::WriteStory(const UIDRef& story, int32_t id)
+{
+    DOMElement* content = RootChild(L"CONTENT");
+    if (story.GetDataBase() == nullptr || content == nullptr)
+        return nullptr;
+    DOMElement* element = content;
+    if (id != -1) {
+        element = Append(content, L"STORY");
+        Set(element, L"id", TwUIntToWString(static_cast<uint32_t>(id), "C"));
+    }
+    auto text = Query<ITextModel>(story.GetDataBase(), story.GetUID());
+    if (!text)
+        return element;
+    const int32_t end = text->GetPrimaryStoryThreadSpan();
+    WriteStoryStart(element, text, 0);
+    WriteStoryText(element, text, 0, end - 1);
+    fWrittenStories.Append(story.GetUID());
+    return element;
+}
+
+void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, int32_t index, int32_t count)
+{
+    if (count <= 0)
+        return;
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    const std::wstring characters = text->CopyRange(index, count);
+    std::wstring pending;
+    InterfacePtr<ITwDLDataTagTextAttr> lastTag;
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(characters.size()); ++i) {
+        const int32_t at = index + i;
+        InterfacePtr<ITwDLDataTagTextAttr> tag;
+        if (tags) {
+            TwRangeData range;
+            tag.reset(tags->QueryTagAt(text, at, range));
+        }
+        fObjectType = tag ? tag->GetObjectType() : 0;
+        fObjectId = tag ? tag->GetObjectId() : 0;
+        const wchar_t c = characters[static_cast<size_t>(i)];
+        switch (c) {
+        case 0x0004:  // a footnote's marker: the stand-in host has no footnotes
+        case 0x0017:
+            break;
+        case 0x0016:
+            Flush(pending, element);
+            WriteTable(element, text, at);
+            break;
+        case 0xFEFF:
+            // The program's insertion point: its attribute is read by the
+            // tag utilities, which do not give it yet.
+            Flush(pending, element);
+            break;
+        default:
+            // The stand-in host keeps no paragraph start position: break
+            // kind 0 (a paragraph end stays in the text).
+            WriteSpecialChar(pending, c, element, 0, text, at);
+            break;
+        }
+        lastTag = std::move(tag);
+    }
+    Flush(pending, element);
+    if (lastTag)
+        WriteTagMark(element, L"LABELFINISH", lastTag);
+}
+
+void CTwDLXMLGenerator::WriteSpecialChar(std::wstring& pending, wchar_t character, DOMElement* element,
+                                         int32_t breakKind, ITextModel* text, int32_t index)
+{
+    const wchar_t* target = nullptr;
+    if (character == 0x0D) {
+        target = breakKind > 0 && breakKind < 6 ? kParagraphBreaks[breakKind] : nullptr;
+    } else if (character == 0xFFFC) {
+        Flush(pending, element);
+        const UID owned = text->GetOwnedItemAt(index);
+        if (owned != kInvalidUID && text && ::GetDataBase(text)->GetClass(owned) == kInlineBoss)
+            Instruction(element, L"OBJECTREPLACEMENTCHAR",
+                        TwIntText(DocumentId()) + L"_" + TwUIntToWString(static_cast<uint32_t>(owned.Get()), "C"));
+        return;
+    } else {
+        for (const SpecialChar& special : kSpecialChars) {
+            if (special.character == character)
+                target = special.target;
+        }
+        if (target == nullptr && ((character < 0x20 && character != 0x09 && character != 0x0A) || character == 0xFEFF))
+            target = L"UNKNOWNCHAR";
+    }
+    if (target == nullptr) {
+        pending += character;
+        return;
+    }
+    Flush(pending, element);
+    Instruction(element, target, std::wstring());
+}
+
+void CTwDLXMLGenerator::WriteTable(DOMElement* element, ITextModel* text, int32_t index)
+{
+    IDataBase* db = ::GetDataBase(text);
+    auto frame = Query<ITableFrame>(db, text->GetOwnedItemAt(index));
+    InterfacePtr<ITableModel> table(frame ? frame->QueryModel() : nullptr);
+    if (!table)
+        return;
+    DOMElement* graphic = Append(element, L"TABLEGRAPHIC");
+    Set(graphic, L"isinline", L"true");
+    const std::wstring preview = L"table_" + NewUUIDText() + L".png";
+    Set(graphic, L"preview", preview);
+    DLDocument(fDocument).SetTablePreviewInfo(UIDRef(db, ::GetUID(frame)), preview, fObjectId, fObjectType);
+    WriteTableContent(element, table);
+}
+
+void CTwDLXMLGenerator::WriteTableContent(DOMElement* element, ITableModel* table)
+{
+    IDataBase* db = ::GetDataBase(table);
+    auto textRef = Query<ITableTextModelRef>(db, ::GetUID(table));
+    const UID textUID = textRef ? textRef->GetTextModelUID() : kInvalidUID;
+    auto text = Query<ITextModel>(db, textUID);
+    auto container = Query<ITableTextContainer>(db, ::GetUID(table));
+    if (!text || !container)
+        return;
+    const uint32_t tableUID = static_cast<uint32_t>(::GetUID(table).Get());
+    const int32_t header = table->GetHeaderRowCount();
+    const int32_t footer = table->GetFooterRowCount();
+    Instruction(element, L"TABLE",
+                L"on:" + TwUIntToWString(tableUID, "C") + L":" + TwIntText(table->GetTotalRows() - header - footer) +
+                    L":" + TwIntText(table->GetTotalCols()) + L":" + TwIntText(header) + L":" + TwIntText(footer));
+    // The table and cell formatting is written by the text style, which is
+    // not part of the package writer yet: each closes with its marker.
+    Instruction(element, L"TATTR", L"off:table");
+    ArdoTextModel flowIds(UIDRef(db, textUID));
+    bool rowOpen = false;
+    int32_t lastRow = -1;
+    for (const GridAddress& cell : table->GetCellAnchors()) {
+        if (!rowOpen || cell.row > lastRow) {
+            if (rowOpen)
+                Instruction(element, L"TABLEROW", L"off");
+            Instruction(element, L"TABLEROW", L"on:" + TwIntText(cell.row));
+            rowOpen = true;
+            lastRow = cell.row;
+        }
+        const GridSpan span = table->GetCellSpan(cell);
+        std::wstring data = L"on:" + TwIntText(cell.row) + L":" + TwIntText(cell.col) + L":" + TwIntText(span.rows) +
+                            L":" + TwIntText(span.cols);
+        const bool textCell = table->GetCellContentKind(cell) == kTextCellContentBoss;
+        if (textCell)
+            data += L":" + TwIntText(flowIds.GetTextFlowId(tableUID, static_cast<uint32_t>(cell.row),
+                                                           static_cast<uint32_t>(cell.col)));
+        Instruction(element, L"TABLECELL", data);
+        Instruction(element, L"TATTR", L"off:cell");
+        int32_t start = 0, end = 0;
+        if (textCell && container->GetCellTextRange(cell, start, end))
+            WriteStoryText(element, text, start, end - start - 1);
+        Instruction(element, L"TABLECELL", L"off");
+    }
+    if (rowOpen)
+        Instruction(element, L"TABLEROW", L"off");
+    Instruction(element, L"TABLE", L"off:" + TwUIntToWString(tableUID, "C"));
+}
+
+// ---- Marks ----
+
+void CTwDLXMLGenerator::WriteTextRun(const std::wstring& run, bool lineEnd, bool hyphen, DOMElement* element)
+{
+    if (fDoc == nullptr || element == nullptr)
+        return;
+    element->appendChild(fDoc->createTextNode(TwUCSConv(run).GetText()));
+    if (hyphen)
+        Instruction(element, L"HYPHEN", std::wstring());
+    if (lineEnd)
+        Instruction(element, L"NEWLINE", std::wstring());
+}
+
+void CTwDLXMLGenerator::WriteBoxMarks(const UIDRef& textBox, DOMElement* element)
+{
+    if (fDoc == nullptr || element == nullptr)
+        return;
+    Instruction(element, L"TEXTINBOX", TwUIntToWString(static_cast<uint32_t>(textBox.GetUID().Get()), "C"));
+    IDataBase* db = textBox.GetDataBase();
+    for (UID item = textBox.GetUID(); item != kInvalidUID;) {
+        if (Query<IGraphicFrameData>(db, item)) {
+            Instruction(element, L"TEXTINFRAME", TwUIntToWString(static_cast<uint32_t>(item.Get()), "C"));
+            return;
+        }
+        auto hierarchy = Query<IHierarchy>(db, item);
+        item = hierarchy ? hierarchy->GetParentUID() : kInvalidUID;
+    }
+}
+
+void CTwDLXMLGenerator::WriteStoryStart(DOMElement* story, ITextModel* text, int32_t index)
+{
+    InterfacePtr<IFrameList> frames(text ? text->QueryFrameList() : nullptr);
+    if (!frames || frames->GetFrameCount() == 0)
+        return;
+    IDataBase* db = ::GetDataBase(text);
+    UID column = kInvalidUID;
+    for (int32_t i = 0; i < frames->GetFrameCount() && column == kInvalidUID; ++i) {
+        const int32_t start = frames->GetTextStart(i);
+        if (index >= start && index < start + frames->GetTextSpan(i))
+            column = frames->GetNthFrameUID(i);
+    }
+    if (column == kInvalidUID)
+        column = frames->GetNthFrameUID(0);
+    auto columnHierarchy = Query<IHierarchy>(db, column);
+    const UID textBox = columnHierarchy ? columnHierarchy->GetParentUID() : kInvalidUID;
+    WriteBoxMarks(UIDRef(db, textBox), story);
+    if (index == 0) {
+        auto boxHierarchy = Query<IHierarchy>(db, textBox);
+        if (boxHierarchy)
+            Set(story, L"uuid", DLPageItem(UIDRef(db, boxHierarchy->GetParentUID())).GetUUID());
+    }
+}
+
+void CTwDLXMLGenerator::WriteHyperlinkMark(DOMElement* element, std::shared_ptr<IDHyperlink> hyperlink, int32_t kind)
+{
+    if (fDoc == nullptr || !hyperlink || (kind != 0 && kind != 1))
+        return;
+    int32_t documentId = 0;
+    try {
+        documentId = hyperlink->GetDocumentId();
+    } catch (const std::exception& e) {
+        fErrors.push_back(e.what());
+        return;
+    }
+    const std::wstring link = TwIntText(documentId) + L"_" + Id(hyperlink->GetUID());
+    std::wstring data;
+    if (kind == 1) {
+        data = L"off:" + link;
+    } else if (hyperlink->IsURLDestination()) {
+        data = L"on:" + link + L":1:" + EscapeColons(hyperlink->GetDestinationURL());
+    } else {
+        data = L"on:" + link + L":2:" + TwIntText(documentId) + L"_" + Id(hyperlink->GetDestinationUID()) + L":" +
+               EscapeColons(hyperlink->GetDestinationName()) + L":" + TwIntText(documentId);
+    }
+    Instruction(element, L"HYPERLINK", data);
+}
+
+void CTwDLXMLGenerator::WriteAnchorMark(int32_t documentId, DOMElement* element,
+                                        const std::shared_ptr<IDHyperlinkDestination>& destination)
+{
+    if (fDoc == nullptr || !destination)
+        return;
+    Instruction(element, L"ANCHOR",
+                TwIntText(documentId) + L"_" + Id(destination->GetUID()) + L":" +
+                    EscapeColons(destination->HasReferrer() ? destination->GetLinkedName() : destination->GetName()) +
+                    L":" + (destination->HasReferrer() ? L"true" : L"false"));
+}
+
+void CTwDLXMLGenerator::WriteTagMark(DOMElement* element, const wchar_t* target, const ITwDLDataTagTextAttr* tag)
+{
+    if (fDoc == nullptr || tag == nullptr)
+        return;
+    Instruction(element, target,
+                TwIntText(tag->GetObjectId()) + L":0:" + TwIntText(tag->GetTagIndex()) + L":" +
+                    TwIntText(tag->GetObjectType()) + L":" + tag->GetName().GetWideString());
 }

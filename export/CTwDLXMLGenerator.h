@@ -17,10 +17,16 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class IDHyperlink;
+class IDHyperlinkDestination;
 class IPMUnknown;
+class ITableModel;
+class ITextModel;
+class ITwDLDataTagTextAttr;
 
 // An unsigned value as decimal wide text through a wide string stream
 // imbued with the named locale (callers pass "C"); a failing stream raises
@@ -46,9 +52,32 @@ public:
     CTwDLXMLGenerator(const CTwDLXMLGenerator&) = delete;
     CTwDLXMLGenerator& operator=(const CTwDLXMLGenerator&) = delete;
 
-    // Clears the written-story and hide lists and records the stories of the
-    // document as written (a text frame gets TEXTBOX only for those).
+    // Clears the written-story and hide lists and writes the stories of the
+    // document into CONTENT, the last first. A story whose first frame is
+    // on a master page or a hidden layer is left out.
     void WriteStories();
+    // STORY (with the id; -1 writes into CONTENT itself) holding the
+    // story's text without its final paragraph end; null without a story
+    // or XML document.
+    XERCES_CPP_NAMESPACE::DOMElement* WriteStory(const UIDRef& story, int32_t id);
+
+    // Marks in story text: a text node, then HYPHEN and NEWLINE as flagged;
+    // TEXTINBOX (and TEXTINFRAME for the frame around the text box); the
+    // story's start marks (and uuid at index 0); HYPERLINK at the start
+    // (kind 0) or end (1) of a source; ANCHOR; a tag under the target.
+    void WriteTextRun(const std::wstring& run, bool lineEnd, bool hyphen, XERCES_CPP_NAMESPACE::DOMElement* element);
+    void WriteBoxMarks(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* element);
+    void WriteStoryStart(XERCES_CPP_NAMESPACE::DOMElement* story, ITextModel* text, int32_t index);
+    void WriteHyperlinkMark(XERCES_CPP_NAMESPACE::DOMElement* element, std::shared_ptr<IDHyperlink> hyperlink,
+                            int32_t kind);
+    void WriteAnchorMark(int32_t documentId, XERCES_CPP_NAMESPACE::DOMElement* element,
+                         const std::shared_ptr<IDHyperlinkDestination>& destination);
+    void WriteTagMark(XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target,
+                      const ITwDLDataTagTextAttr* tag);
+
+    // What went wrong while writing (an unreadable document id); WritePackage
+    // fails while there is any.
+    const std::vector<std::string>& GetErrors() const { return fErrors; }
     // Fills LAYOUT; `pdfFileName` is the name (no folder) of the PDF that
     // will be stored as "content.pdf".
     void WriteLayout(const std::wstring& pdfFileName);
@@ -100,6 +129,16 @@ private:
                        bool frameLocks);
     void WriteTransform(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
     void WriteEntityItem(const UIDRef& item, UID box);
+
+    void WriteDocumentStory(const UIDRef& story);
+    void WriteStoryText(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index, int32_t count);
+    void WriteSpecialChar(std::wstring& pending, wchar_t character, XERCES_CPP_NAMESPACE::DOMElement* element,
+                          int32_t breakKind, ITextModel* text, int32_t index);
+    void WriteTable(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index);
+    void WriteTableContent(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table);
+    void Flush(std::wstring& pending, XERCES_CPP_NAMESPACE::DOMElement* element);
+    void Instruction(XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target, const std::wstring& data);
+    int32_t DocumentId() const;
     void AddHidden(UID item);
 
     XERCES_CPP_NAMESPACE::DOMDocument* fDoc = nullptr;
@@ -111,4 +150,5 @@ private:
     int32_t fObjectType = 0;
     int32_t fObjectId = 0;
     std::vector<Listener*> fListeners;
+    std::vector<std::string> fErrors;
 };
