@@ -72,11 +72,14 @@ bool TwZip::AddBuffer(const std::wstring& entryName, const std::vector<uint8_t>&
         return false;
     // libzip reads the bytes only when the archive is written; its own copy
     // keeps them whatever the caller does with the vector meanwhile.
-    void* copy = std::malloc(std::max<size_t>(data.size(), 1));
+    // An empty entry has no bytes: libzip would not free a buffer of
+    // length 0.
+    if (data.empty())
+        return Add(EntryName(entryName), zip_source_buffer(fArchive, nullptr, 0, 0));
+    void* copy = std::malloc(data.size());
     if (copy == nullptr)
         return false;
-    if (!data.empty())
-        std::memcpy(copy, data.data(), data.size());
+    std::memcpy(copy, data.data(), data.size());
     zip_source_t* source = zip_source_buffer(fArchive, copy, data.size(), 1);
     if (source == nullptr)
         std::free(copy);

@@ -41,6 +41,11 @@ bool IDHyperlinkDestination::IsUrl() const
     return fDestination != nullptr && fDestination->GetKind() == IHyperlinkDestination::kURL;
 }
 
+std::wstring IDHyperlinkDestination::GetURL() const
+{
+    return fDestination != nullptr ? TwPMStringToWString(fDestination->GetText()) : std::wstring();
+}
+
 std::wstring IDHyperlinkDestination::GetName() const
 {
     return fDestination != nullptr ? TwPMStringToWString(fDestination->GetName()) : std::wstring();

@@ -31,6 +31,8 @@ public:
     bool IsTextAnchor() const;
     bool IsUrl() const;
     std::wstring GetName() const;
+    // The address of a URL destination (its text for other kinds).
+    std::wstring GetURL() const;
     // The referring bookmark's name or, without one, the destination's
     // second text.
     std::wstring GetLinkedName() const;

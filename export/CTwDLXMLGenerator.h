@@ -1,0 +1,154 @@
+#pragma once
+
+// Writes a whole document as the Corvel package: a zip archive holding the
+// character and paragraph styles, the document XML ("content.xml", root
+// CorvelDoc with CONTENT, LAYOUT, INTERACTIVE and ENTITY) and the PDF of the
+// document as the pages' background. The layout holds the spreads, pages,
+// spread layers and the boxes the package renders itself; the PDF is
+// exported with those boxes hidden (GetPdfHiddenItems).
+//
+// Order of an export: construct, WriteStories, WriteLayout, export the PDF
+// hiding GetPdfHiddenItems, WritePackage.
+
+#include "IDataBase.h"
+#include "HostGeometry.h"
+#include "UIDRef.h"
+
+#include <xercesc/dom/DOM.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IDHyperlink;
+class IDHyperlinkDestination;
+class IPMUnknown;
+class ITableModel;
+class ITextModel;
+class ITwDLDataTagTextAttr;
+
+// An unsigned value as decimal wide text through a wide string stream
+// imbued with the named locale (callers pass "C"); a failing stream raises
+// boost::bad_lexical_cast.
+std::wstring TwUIntToWString(uint32_t value, const char* localeName);
+
+class CTwDLXMLGenerator {
+public:
+    // Told after each GRAPHIC element is written; not owned.
+    class Listener {
+    public:
+        virtual void GraphicWritten(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* graphic) = 0;
+        virtual ~Listener() = default;
+    };
+
+    // Writes into `document` (not owned) or, with null, into a new CorvelDoc
+    // document it owns. Works on the document of the active context.
+    explicit CTwDLXMLGenerator(XERCES_CPP_NAMESPACE::DOMDocument* document);
+    // The same over the given document, whichever document is in front.
+    CTwDLXMLGenerator(XERCES_CPP_NAMESPACE::DOMDocument* document, const UIDRef& hostDocument);
+    ~CTwDLXMLGenerator();
+
+    CTwDLXMLGenerator(const CTwDLXMLGenerator&) = delete;
+    CTwDLXMLGenerator& operator=(const CTwDLXMLGenerator&) = delete;
+
+    // Clears the written-story and hide lists and writes the stories of the
+    // document into CONTENT, the last first. A story whose first frame is
+    // on a master page or a hidden layer is left out.
+    void WriteStories();
+    // STORY (with the id; -1 writes into CONTENT itself) holding the
+    // story's text without its final paragraph end; null without a story
+    // or XML document.
+    XERCES_CPP_NAMESPACE::DOMElement* WriteStory(const UIDRef& story, int32_t id);
+
+    // Marks in story text: a text node, then HYPHEN and NEWLINE as flagged;
+    // TEXTINBOX (and TEXTINFRAME for the frame around the text box); the
+    // story's start marks (and uuid at index 0); HYPERLINK at the start
+    // (kind 0) or end (1) of a source; ANCHOR; a tag under the target.
+    void WriteTextRun(const std::wstring& run, bool lineEnd, bool hyphen, XERCES_CPP_NAMESPACE::DOMElement* element);
+    void WriteBoxMarks(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* element);
+    void WriteStoryStart(XERCES_CPP_NAMESPACE::DOMElement* story, ITextModel* text, int32_t index);
+    void WriteHyperlinkMark(XERCES_CPP_NAMESPACE::DOMElement* element, std::shared_ptr<IDHyperlink> hyperlink,
+                            int32_t kind);
+    void WriteAnchorMark(int32_t documentId, XERCES_CPP_NAMESPACE::DOMElement* element,
+                         const std::shared_ptr<IDHyperlinkDestination>& destination);
+    void WriteTagMark(XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target,
+                      const ITwDLDataTagTextAttr* tag);
+
+    // What went wrong while writing (an unreadable document id); WritePackage
+    // fails while there is any.
+    const std::vector<std::string>& GetErrors() const { return fErrors; }
+    // Fills LAYOUT; `pdfFileName` is the name (no folder) of the PDF that
+    // will be stored as "content.pdf".
+    void WriteLayout(const std::wstring& pdfFileName);
+    // The page items to hide while the package's PDF is exported.
+    const UIDList& GetPdfHiddenItems() const { return fPdfHiddenItems; }
+    // Writes the archive; "content.pdf" only when `pdfPath` exists. False
+    // (with the reason in `error`) when the archive could not be written
+    // whole: the caller must not report the export as done.
+    bool WritePackage(const std::wstring& packagePath, const std::wstring& pdfPath, std::string* error = nullptr);
+
+    void AddListener(Listener* listener) { fListeners.push_back(listener); }
+
+    // The package's name of an item's box element by its frame type.
+    static const wchar_t* GetBoxElementName(const UIDRef& item);
+    // The item's bounds in its spread's coordinates (empty without geometry
+    // or spread) and the matrix from its inner coordinates to the spread
+    // (identity then).
+    static PMRect GetBoundsInSpread(const UIDRef& item);
+    static PMMatrix GetSpreadMatrix(const UIDRef& item);
+    // "#RRGGBB" of a colour swatch, "None" for the none swatch and any
+    // gradient (whose text goes to `gradient`), "#FFFFFF" otherwise.
+    std::wstring GetSwatchText(IDataBase* db, UID swatch, std::wstring* gradient) const;
+    // A gradient's angle combined with an item matrix's rotation.
+    static double GradientAngle(double gradientAngle, const PMMatrix& itemToSpread);
+
+    XERCES_CPP_NAMESPACE::DOMDocument* GetDocument() const { return fDoc; }
+    const UIDRef& GetHostDocument() const { return fDocument; }
+
+private:
+    void Init(const UIDRef& hostDocument);
+    XERCES_CPP_NAMESPACE::DOMElement* RootChild(const wchar_t* name) const;
+    XERCES_CPP_NAMESPACE::DOMElement* Append(XERCES_CPP_NAMESPACE::DOMElement* parent, const wchar_t* name);
+
+    void WritePageSetting(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WriteSections(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WriteSpreads(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    using Writer = XERCES_CPP_NAMESPACE::DOMElement* (CTwDLXMLGenerator::*)(XERCES_CPP_NAMESPACE::DOMElement*, UID);
+    XERCES_CPP_NAMESPACE::DOMElement* WritePage(XERCES_CPP_NAMESPACE::DOMElement* parent, UID page);
+    XERCES_CPP_NAMESPACE::DOMElement* WritePageItem(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
+    XERCES_CPP_NAMESPACE::DOMElement* CollectHiddenFrame(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item);
+    // Calls the writer for each child of the item, then visits the child's
+    // children below what the writer answered (nothing is written below a
+    // null element, but every descendant is reached).
+    void VisitChildren(XERCES_CPP_NAMESPACE::DOMElement* parent, UID item, Writer writer);
+    XERCES_CPP_NAMESPACE::DOMElement* WriteTextBox(XERCES_CPP_NAMESPACE::DOMElement* parent, const UIDRef& frame);
+    XERCES_CPP_NAMESPACE::DOMElement* WriteBox(XERCES_CPP_NAMESPACE::DOMElement* parent, const UIDRef& item,
+                                               const wchar_t* name);
+    void WriteIdentity(XERCES_CPP_NAMESPACE::DOMElement* box, const UIDRef& item, UID id, const PMRect& bounds,
+                       bool frameLocks);
+    void WriteTransform(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteEntityItem(const UIDRef& item, UID box);
+
+    void WriteDocumentStory(const UIDRef& story);
+    void WriteStoryText(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index, int32_t count);
+    void WriteSpecialChar(std::wstring& pending, wchar_t character, XERCES_CPP_NAMESPACE::DOMElement* element,
+                          int32_t breakKind, ITextModel* text, int32_t index);
+    void WriteTable(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index);
+    void WriteTableContent(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table);
+    void Flush(std::wstring& pending, XERCES_CPP_NAMESPACE::DOMElement* element);
+    void Instruction(XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target, const std::wstring& data);
+    int32_t DocumentId() const;
+    void AddHidden(UID item);
+
+    XERCES_CPP_NAMESPACE::DOMDocument* fDoc = nullptr;
+    XERCES_CPP_NAMESPACE::DOMImplementation* fImpl = nullptr;
+    bool fOwnsDoc = false;
+    UIDList fWrittenStories;
+    UIDList fPdfHiddenItems;
+    UIDRef fDocument;
+    int32_t fObjectType = 0;
+    int32_t fObjectId = 0;
+    std::vector<Listener*> fListeners;
+    std::vector<std::string> fErrors;
+};
