@@ -422,7 +422,7 @@ TEST_F(StartupTest, ShellLogsInServesTheServersRequestsAndShutsDownOnInterrupt)
     EXPECT_EQ(1u, CommandCount(kLogin));
 
     shell.Interrupt();
-    EXPECT_EQ(0, shell.Wait());
+    EXPECT_EQ(0, shell.Wait()) << shell.Output();
     const std::string output = shell.Output();
     EXPECT_NE(std::string::npos, output.find("ardo-host: interrupted, shutting down")) << output;
     EXPECT_NE(std::string::npos, output.find("ardo-host: shut down")) << output;
@@ -442,7 +442,7 @@ TEST_F(StartupTest, ShellWithRefusedLoginShowsOneAlertInTheHostsLanguage)
         ardotest::TempDir home("shell-home");
         Configure(home.Path(), fDesktop.Port());
         Shell shell({"--idle-ms", "200"}, home.Path(), language);
-        EXPECT_EQ(0, shell.Wait());
+        EXPECT_EQ(0, shell.Wait()) << shell.Output();
         const std::string output = shell.Output();
         EXPECT_EQ(1u, Occurrences(output, "alert:")) << output;
         EXPECT_EQ(1u, Occurrences(output, alert)) << output;
@@ -455,7 +455,7 @@ TEST_F(StartupTest, ShellWithoutDesktopClientIsSilentAndNotLoggedIn)
     ardotest::TempDir home("shell-home");
     Configure(home.Path(), ClosedPort());
     Shell shell({"--idle-ms", "300"}, home.Path());
-    EXPECT_EQ(0, shell.Wait());
+    EXPECT_EQ(0, shell.Wait()) << shell.Output();
     EXPECT_EQ(std::string::npos, shell.Output().find("alert:")) << shell.Output();
     EXPECT_TRUE(fPeer->Requests().empty());
     EXPECT_EQ(1u, Occurrences(ModelLog(home.Path()), "\n"));
@@ -478,7 +478,7 @@ TEST_F(StartupTest, ShellReconnectsWhenTheServerComesBack)
     EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
 
     shell.Interrupt();
-    EXPECT_EQ(0, shell.Wait());
+    EXPECT_EQ(0, shell.Wait()) << shell.Output();
     const std::string log = ModelLog(home.Path());
     EXPECT_EQ(1u, Occurrences(log, "Error en SCli_serve: ")) << log;
     EXPECT_EQ(1u, Occurrences(log, "SCLogin error")) << log;
