@@ -15,7 +15,7 @@
 namespace {
 
 using ardotest::PdfPage;
-using ardotest::PdfSpec;
+using ardotest::PdfLayout;
 using ardotest::ReadPdf;
 using ardotest::WritePdf;
 
@@ -25,12 +25,12 @@ const auto W = ardotest::WidePath;
 std::string MakePdf(const ardotest::TempDir& dir, const std::string& name, int pages, const std::string& labels,
                     double height = 200)
 {
-    PdfSpec spec;
+    PdfLayout layout;
     for (int i = 0; i < pages; ++i)
-        spec.pages.push_back(PdfPage{100.0 + i, height, {}});
-    spec.pageLabels = labels;
+        layout.pages.push_back(PdfPage{100.0 + i, height, {}});
+    layout.pageLabels = labels;
     const std::string path = dir / name;
-    WritePdf(path, spec);
+    WritePdf(path, layout);
     return path;
 }
 
@@ -110,10 +110,10 @@ TEST(PdfAssembly, PageSizeAndResourcesInheritedFromThePageTreeAreCopied)
 {
     ardotest::TempDir dir("pdfjoin");
     const std::string first = MakePdf(dir, "first.pdf", 1, "none");
-    PdfSpec spec;
-    spec.pages.push_back(PdfPage{321, 654, {}});
-    spec.inheritedMediaBox = true;
-    WritePdf(dir / "inherits.pdf", spec);
+    PdfLayout layout;
+    layout.pages.push_back(PdfPage{321, 654, {}});
+    layout.inheritedMediaBox = true;
+    WritePdf(dir / "inherits.pdf", layout);
 
     TwPDFDocument document;
     ASSERT_TRUE(document.Open(W(first)));

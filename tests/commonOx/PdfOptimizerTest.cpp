@@ -18,7 +18,7 @@ namespace {
 using ardotest::PdfDraw;
 using ardotest::PdfImage;
 using ardotest::PdfPage;
-using ardotest::PdfSpec;
+using ardotest::PdfLayout;
 
 const auto W = ardotest::WidePath;
 
@@ -114,10 +114,10 @@ TEST_P(PdfOptimizerCases, RewritesTheImagesAboveTheTarget)
 {
     const OptimiseCase& c = GetParam();
     ardotest::TempDir dir("pdfopt");
-    PdfSpec spec;
-    spec.images = c.images;
-    spec.pages = c.pages;
-    ardotest::WritePdf(dir / "in.pdf", spec);
+    PdfLayout layout;
+    layout.images = c.images;
+    layout.pages = c.pages;
+    ardotest::WritePdf(dir / "in.pdf", layout);
 
     TwPDFOptimizer optimizer(c.target, 0);
     ASSERT_TRUE(optimizer.Open(W(dir / "in.pdf")));
@@ -137,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Table, PdfOptimizerCases, ::testing::ValuesIn(kCases));
 TEST(PdfOptimizer, QualityOutsideTwoToHundredLeavesTheDefault)
 {
     ardotest::TempDir dir("pdfopt");
-    PdfSpec spec;
-    spec.images = {{400, 400, PdfImage::kRgb}};
-    spec.pages = {{800, 800, {{0, 96, 96}}}};
-    ardotest::WritePdf(dir / "in.pdf", spec);
+    PdfLayout layout;
+    layout.images = {{400, 400, PdfImage::kRgb}};
+    layout.pages = {{800, 800, {{0, 96, 96}}}};
+    ardotest::WritePdf(dir / "in.pdf", layout);
 
     const auto imageLength = [&](bool setQuality, int quality) {
         TwPDFOptimizer optimizer(150, 0);
@@ -164,9 +164,9 @@ TEST(PdfOptimizer, FailuresAnswerFalseAndWriteNoFile)
     namespace fs = boost::filesystem;
     ardotest::TempDir dir("pdfopt");
     ardotest::WriteFile(dir / "text.pdf", "not a PDF at all");
-    PdfSpec spec;
-    spec.pages = {{100, 100, {}}};
-    ardotest::WritePdf(dir / "in.pdf", spec);
+    PdfLayout layout;
+    layout.pages = {{100, 100, {}}};
+    ardotest::WritePdf(dir / "in.pdf", layout);
 
     TwPDFOptimizer optimizer(150, 50);
     EXPECT_FALSE(optimizer.Save(W(dir / "never.pdf"))) << "nothing opened";

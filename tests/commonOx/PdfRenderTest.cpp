@@ -22,11 +22,11 @@ protected:
     {
         // A 200 x 100 point page whose lower half is a gray image (top half
         // white) and a second page of 50 x 40 points.
-        ardotest::PdfSpec spec;
-        spec.images.push_back(ardotest::PdfImage{20, 10, ardotest::PdfImage::kGray, false});
-        spec.pages.push_back(ardotest::PdfPage{200, 100, {ardotest::PdfDraw{0, 200, 50}}, {}});
-        spec.pages.push_back(ardotest::PdfPage{50, 40, {}, {}});
-        ardotest::WritePdf(fDir / "page.pdf", spec);
+        ardotest::PdfLayout layout;
+        layout.images.push_back(ardotest::PdfImage{20, 10, ardotest::PdfImage::kGray, false});
+        layout.pages.push_back(ardotest::PdfPage{200, 100, {ardotest::PdfDraw{0, 200, 50}}, {}});
+        layout.pages.push_back(ardotest::PdfPage{50, 40, {}, {}});
+        ardotest::WritePdf(fDir / "page.pdf", layout);
         fEngine.SetFolder(ardotest::WidePath(fDir.Path()));
     }
 

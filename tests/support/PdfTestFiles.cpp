@@ -105,7 +105,7 @@ std::string Name(fz_context* ctx, pdf_obj* obj)
 
 }  // namespace
 
-void WritePdf(const std::string& path, const PdfSpec& spec)
+void WritePdf(const std::string& path, const PdfLayout& layout)
 {
     Context context;
     fz_context* ctx = context.ctx;
@@ -114,9 +114,9 @@ void WritePdf(const std::string& path, const PdfSpec& spec)
     {
         doc = pdf_create_document(ctx);
         std::vector<pdf_obj*> images;
-        for (const PdfImage& image : spec.images)
+        for (const PdfImage& image : layout.images)
             images.push_back(AddImage(ctx, doc, image));
-        for (const PdfPage& page : spec.pages) {
+        for (const PdfPage& page : layout.pages) {
             pdf_obj* resources = pdf_new_dict(ctx, doc, 1);
             pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 4);
             fz_buffer* contents = fz_new_buffer(ctx, 256);
@@ -134,7 +134,7 @@ void WritePdf(const std::string& path, const PdfSpec& spec)
             pdf_obj* pageObj = pdf_add_page(ctx, doc, fz_make_rect(0, 0, page.width, page.height), 0, resources,
                                             contents);
             pdf_insert_page(ctx, doc, -1, pageObj);
-            if (spec.inheritedMediaBox) {
+            if (layout.inheritedMediaBox) {
                 pdf_obj* pages = pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)),
                                               PDF_NAME(Pages));
                 pdf_dict_put(ctx, pages, PDF_NAME(MediaBox), pdf_dict_get(ctx, pageObj, PDF_NAME(MediaBox)));
@@ -148,8 +148,8 @@ void WritePdf(const std::string& path, const PdfSpec& spec)
         }
         for (pdf_obj* image : images)
             pdf_drop_obj(ctx, image);
-        if (spec.pageLabels != "none") {
-            pdf_obj* labels = ParseObject(ctx, doc, spec.pageLabels);
+        if (layout.pageLabels != "none") {
+            pdf_obj* labels = ParseObject(ctx, doc, layout.pageLabels);
             pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
             pdf_dict_puts_drop(ctx, root, "PageLabels", labels);
         }

@@ -18,7 +18,7 @@ struct PdfImage {
 };
 
 struct PdfDraw {
-    int image = 0;  // index into PdfSpec::images
+    int image = 0;  // index into PdfLayout::images
     double width = 0, height = 0;  // drawn size in points
 };
 
@@ -28,7 +28,7 @@ struct PdfPage {
     std::vector<int> listedOnly = {};  // images in the page's resources, never drawn
 };
 
-struct PdfSpec {
+struct PdfLayout {
     std::vector<PdfImage> images;
     std::vector<PdfPage> pages;
     // The catalogue's page labels, as PDF source: "none" for no entry,
@@ -38,7 +38,7 @@ struct PdfSpec {
     bool inheritedMediaBox = false;
 };
 
-void WritePdf(const std::string& path, const PdfSpec& spec);
+void WritePdf(const std::string& path, const PdfLayout& layout);
 
 // A path as the program's wide text.
 std::wstring WidePath(const std::string& path);

@@ -96,12 +96,12 @@ int main(int argc, char** argv)
     const std::string input = (dir / "in.pdf").string();
     const std::string output = (dir / "out.pdf").string();
     const double drawn = pixels * 72.0 / 300.0;
-    ardotest::PdfSpec spec;
+    ardotest::PdfLayout layout;
     for (int i = 0; i < pages; ++i) {
-        spec.images.push_back(ardotest::PdfImage{pixels, pixels, ardotest::PdfImage::kRgb, false});
-        spec.pages.push_back(ardotest::PdfPage{drawn, drawn, {ardotest::PdfDraw{i, drawn, drawn}}, {}});
+        layout.images.push_back(ardotest::PdfImage{pixels, pixels, ardotest::PdfImage::kRgb, false});
+        layout.pages.push_back(ardotest::PdfPage{drawn, drawn, {ardotest::PdfDraw{i, drawn, drawn}}, {}});
     }
-    ardotest::WritePdf(input, spec);
+    ardotest::WritePdf(input, layout);
     std::printf("%d pages, each a %d x %d RGB image at 300 dpi (%.1f MB file)\n", pages, pixels, pixels,
                 boost::filesystem::file_size(input) / 1e6);
 
