@@ -21,4 +21,19 @@ source scripts/test-env.sh
 
 # Tests that show windows need a display: one virtual X server for the run.
 cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" "$@"
+status=0
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" "$@" || status=$?
+
+# The output of a failed test scrolls away among the others': print it again
+# (its last lines) after the summary, where a truncated log still shows it.
+if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+  while IFS=: read -r _ name; do
+    echo "===== output of the failed test $name (last 60 lines) ====="
+    awk -v t="$name" '
+      index($0, " Testing: " t) && substr($0, index($0, " Testing: ") + 10) == t { on = 1 }
+      on { print }
+      on && index($0, "\"" t "\" end time") == 1 { on = 0 }
+    ' Testing/Temporary/LastTest.log | tail -n 60
+  done < Testing/Temporary/LastTestsFailed.log
+fi
+exit "$status"
