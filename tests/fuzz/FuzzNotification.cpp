@@ -21,11 +21,24 @@ namespace {
 SOAP_SOCKET Open(struct soap*, const char*, const char*, int) { return SOAP_INVALID_SOCKET; }
 int CloseDescriptor(struct soap*, SOAP_SOCKET socket) { return ::close(socket); }
 
+// As the runtime disconnects: the wire's stand-in close keeps the shared
+// descriptor open, but the service's own copy must go when it disconnects.
+int Disconnect(struct soap* soap)
+{
+    if (soap_valid_socket(soap->socket)) {
+        soap->fclosesocket(soap, soap->socket);
+        soap->socket = SOAP_INVALID_SOCKET;
+    }
+    return SOAP_OK;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ardofuzz::Init();
+    ardofuzz::NullDescriptor();  // opened once, on first use
+    const size_t descriptors = ardofuzz::OpenDescriptors();
     ardofuzz::Input input(data, size);
     const std::string connectRead = input.Piece(255);
     const size_t answer = ArdoHttpMessageLength(connectRead);
@@ -39,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // Serves on a descriptor of its own, closed when it goes.
         DLSSvrClientService service(connection, Open, CloseDescriptor, ahead);
+        service.fclose = Disconnect;
         if (soap_valid_socket(service.socket) && service.serve() != SOAP_OK)
             service.soap_force_close_socket();
     }
@@ -49,5 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ArdoCheckinMessageData message(0);
     while (ArdoCheckinMessage::GetInstance().Take(message)) {
     }
+    // The service's own descriptor is closed whatever the server sent.
+    if (ardofuzz::OpenDescriptors() != descriptors)
+        std::abort();
     return 0;
 }

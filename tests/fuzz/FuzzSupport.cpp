@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -108,6 +109,15 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
         std::fprintf(stderr, "ardo fuzz: cannot write %s\n", path.c_str());
         std::abort();
     }
+}
+
+size_t OpenDescriptors()
+{
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
 }
 
 }  // namespace ardofuzz

@@ -31,6 +31,10 @@ void ClearFolder(const std::string& folder);
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
 
+// The number of descriptors the process has open: a target that runs code
+// owning descriptors checks that one input leaves as many as it found.
+size_t OpenDescriptors();
+
 // Takes choices and pieces off the front of an input; past the end it gives
 // zeros and empty pieces.
 class Input {
