@@ -82,7 +82,7 @@ private:
     void LoadDummyLayouts();
 
     const std::wstring fEmptyText;
-    const std::vector<ArdoBinaryStageData> fEmptyStages;
+    const std::vector<ArdoBinaryStageData> fEmptyStages{};
     ArdoListLoader fLoader;
 
     std::map<int, ArdoUserData> fUsers;
