@@ -3,6 +3,7 @@
 #include <stdsoap2.h>
 
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ struct GuardState {
     // The runtime's own socket functions, for a context without a socket.
     size_t (*recv)(struct soap*, char*, size_t) = nullptr;
     int (*send)(struct soap*, const char*, size_t) = nullptr;
+    int (*parseHeader)(struct soap*, const char*, const char*) = nullptr;
 
     uint64_t maxXml = kArdoDefaultMaxXmlMessage;
     uint64_t maxAttachments = UINT64_MAX;
@@ -195,6 +197,31 @@ int BoundXml(struct soap* soap, const char*, size_t)
     return SOAP_OK;
 }
 
+// An HTTP length is a plain decimal number. The runtime would read "-57" as
+// a length near 2^64 and try to allocate it for the body: such a message is
+// malformed and fails as too long.
+bool IsDecimalLength(const char* value)
+{
+    while (*value == ' ' || *value == '\t')
+        ++value;
+    if (*value < '0' || *value > '9')
+        return false;
+    size_t digits = 0;
+    for (; *value >= '0' && *value <= '9'; ++value)
+        ++digits;
+    while (*value == ' ' || *value == '\t')
+        ++value;
+    return *value == '\0' && digits <= 19;  // fits in 64 bits
+}
+
+int ParseHeader(struct soap* soap, const char* key, const char* value)
+{
+    GuardState* state = State(soap);
+    if (key != nullptr && value != nullptr && ::strcasecmp(key, "Content-Length") == 0 && !IsDecimalLength(value))
+        return soap->error = SOAP_LENGTH;
+    return state != nullptr && state->parseHeader != nullptr ? state->parseHeader(soap, key, value) : SOAP_OK;
+}
+
 int NewMessage(struct soap* soap)
 {
     if (GuardState* state = State(soap))
@@ -210,6 +237,7 @@ int CopyState(struct soap*, struct soap_plugin* target, struct soap_plugin* sour
         return SOAP_EOM;
     copy->recv = from->recv;
     copy->send = from->send;
+    copy->parseHeader = from->parseHeader;
     copy->maxXml = from->maxXml;
     copy->maxAttachments = from->maxAttachments;
     target->data = copy;
@@ -225,6 +253,7 @@ int CreateState(struct soap* soap, struct soap_plugin* plugin, void*)
         return SOAP_EOM;
     state->recv = soap->frecv;
     state->send = soap->fsend;
+    state->parseHeader = soap->fparsehdr;
     plugin->id = kPluginId;
     plugin->data = state;
     plugin->fcopy = CopyState;
@@ -242,6 +271,7 @@ void ArdoGuardExchanges(struct soap* soap)
     soap->fsend = GuardedSend;
     soap->fpreparerecv = BoundXml;
     soap->fprepareinitrecv = NewMessage;
+    soap->fparsehdr = ParseHeader;
     soap->transfer_timeout = 0;  // the guard's deadline instead
     soap->recv_maxlength = 0;    // the XML part and the attachments are bounded each on its own
     if (GuardState* state = State(soap))

@@ -16,6 +16,8 @@
 // envelope and whatever is not an attachment), compressed or not, may hold
 // at most ArdoMaxXmlMessage bytes as it arrives; attachments stream to disk
 // and are bounded by the receiving SoapUserContext.
+// A message whose HTTP length (Content-Length) is not a plain decimal number
+// is malformed and fails as too long (SOAP_LENGTH).
 
 #include <atomic>
 #include <cstddef>

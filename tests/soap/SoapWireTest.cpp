@@ -1,6 +1,7 @@
 // The catalogue's messages as text: what a request looks like, and how
 // values, booleans, unknown elements, references and SOAP 1.1 are read.
 
+#include "SoapExchangeGuard.h"
 #include "SoapMemory.h"
 #include "soapDLClientServerProxy.h"
 #include "soapDLSSvrProxy.h"
@@ -544,3 +545,28 @@ TEST(SoapWire, SessionEngineAndEditorMessages)
 }
 
 }  // namespace
+
+// The runtime takes a length of "-57" as one near 2^64 and allocates it for
+// the body: a guarded context refuses any length that is not a plain number.
+TEST(SoapWire, GuardedContextRefusesAMalformedContentLength)
+{
+    const struct {
+        const char* length;
+        bool accepted;
+    } cases[] = {{"4", true},     {" 4\t", true},  {"-57", false}, {"-1", false},
+                 {"+4", false},   {"4x", false},   {"0x10", false}, {"99999999999999999999", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        Context context;
+        ArdoGuardExchanges(&context);
+        std::istringstream in(std::string("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\nContent-Length: ") +
+                              c.length + "\r\n\r\n<a/>");
+        context.is = &in;
+        const int error = soap_begin_recv(&context);
+        context.is = nullptr;
+        if (c.accepted)
+            EXPECT_EQ(error, SOAP_OK);
+        else
+            EXPECT_EQ(error, SOAP_LENGTH);
+    }
+}
