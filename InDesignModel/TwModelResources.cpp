@@ -5,6 +5,7 @@
 
 #include "HostClassIDs.h"
 #include "IK2ServiceRegistry.h"
+#include "ITextCommandHooks.h"
 #include "ImplementationRegistry.h"
 #include "TwDLPreferenceCommands.h"
 #include "TwModelIDs.h"
@@ -43,11 +44,18 @@ PluginResources MakeResources()
           kInvalidClass,
           {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
           "kArdoInsPointAttrBoss"},
+         {kTwDLTextHooksBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kTextCommandHookProviderImpl},
+           {IID_ITEXTCOMMANDPREPROCESS, kCTwDLTextPreProcessImpl},
+           {IID_ITEXTCOMMANDPOSTPROCESS, kCTwDLTextPostProcessImpl}},
+          "kTwDLTextHooksBoss"},
          {kTwDLTagAttrBoss,
           kInvalidClass,
           {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}},
           "kTwDLTagAttrBoss"}},
         {
+            {kSessionBoss, {{IID_IARDOENGINEIDLETASK, kArdoEngineIdleTaskImpl}}},
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
@@ -55,7 +63,8 @@ PluginResources MakeResources()
               {IID_IARDOCONTENTMANAGER, kArdoContentManagerImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl},
-              {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl}}},
+              {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl},
+              {IID_IARDOTAGUTILS, kArdoTagUtilsImpl}}},
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_IDLDOCOBSERVER, kDLDocObserverImpl},
@@ -135,6 +144,10 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
     REFERENCE_PMINTERFACE(ArdoModelUtils);
+    REFERENCE_PMINTERFACE(ArdoTagUtils);
+    REFERENCE_PMINTERFACE(ArdoEngineIdleTask);
+    REFERENCE_PMINTERFACE(CTwDLTextPreProcess);
+    REFERENCE_PMINTERFACE(CTwDLTextPostProcess);
     REFERENCE_PMINTERFACE(ArdoContentManager);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
