@@ -33,7 +33,6 @@ using namespace xercesc;
 namespace {
 
 constexpr int32_t kInformationEntity = 6;
-constexpr int32_t kImageNode = 3;
 constexpr wchar_t kTableAnchor = 0x16;
 constexpr wchar_t kTableEndAnchor = 0x17;
 constexpr wchar_t kObjectReplacement = 0xFFFC;
@@ -332,9 +331,8 @@ void ArdoTagUtils::UpdateContentFromItem(int32_t objectType, int32_t objectId, i
     PMString written;
     if (text && GetText(text, range.start, range.end - range.start, written) == kSuccess)
         node->appendChild(node->getOwnerDocument()->createTextNode(TwUCSConv(written.GetWideString()).GetText()));
-    // An image node keeps its graphic element: the graphic writer of the
-    // document package is not part of this build.
-    static_cast<void>(kImageNode);
+    // An image node (type 3) is left empty: the document package's graphic
+    // writer is not part of this build yet.
     Notify(true, [&](Listener* listener) { listener->ContentChanged(objectType, id, tagIndex); });
 }
 
@@ -545,8 +543,9 @@ void ArdoTagUtils::RemoveInsPoints(ITextModel* model, const int32_t& start, int3
     if (model == nullptr || length <= 0)
         return;
     ArdoInsPointIterator points(StoryOf(model), start, start + length);
-    while (points.Next())
-        points.DeleteCurrent();
+    // A marker that cannot go (a locked story) ends the walk.
+    while (points.Next() && points.DeleteCurrent()) {
+    }
 }
 
 void ArdoTagUtils::RemoveStoryInsPoints(const UIDRef& item)

@@ -155,8 +155,9 @@ bool CTwDLTextPostProcess::CleanPastedTags(const UIDRef& story, int32_t position
     }
     if (removed) {
         ArdoInsPointIterator points(story, position, position + length);
-        while (points.Next())
-            points.DeleteCurrent();
+        // A marker that cannot go (a locked story) ends the walk.
+        while (points.Next() && points.DeleteCurrent()) {
+        }
     }
     return result;
 }

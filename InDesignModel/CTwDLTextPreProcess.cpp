@@ -103,8 +103,10 @@ std::optional<std::wstring> CTwDLTextPreProcess::ReplacePreProcess(ITextModel* s
                                                                    int32_t& length, const std::wstring& text)
 {
     const UIDRef ref = StoryRef(story);
+    // A refused replace puts back the text it would replace, so that
+    // nothing is lost (an empty text would delete the range).
     if (IsEditRefused(ref))
-        return std::wstring();
+        return story->CopyRange(position, length);
     if (IsActive(ref) && !IsStandingAside(ref))
         TwDLTextUpdateManager::GetInstance().SaveReplacedRuns(ref, position, length);
     return CTextCommandPreProcess::ReplacePreProcess(story, position, length, text);
@@ -145,9 +147,10 @@ bool CTwDLTextPreProcess::DeletePreProcess(ITextModel* story, int32_t& position,
                     manager.ClearContinueTag();
                 else if (first)
                     manager.SetContinueTag(runs.GetTagData(), ref, position);
-                if (run.start >= start && run.end <= end)
-                    manager.QueueTagsOfRange(ref, run.start, run.end - run.start);
-                else if (run.start < start)
+                if (run.start >= start && run.end <= end) {
+                    if (TwDLTextUpdateManager::IsXmlUpdateOn())
+                        manager.QueueTagsOfRange(ref, run.start, run.end - run.start);
+                } else if (run.start < start)
                     manager.SetHeadRange(TwRangeData{run.start, start, 0});
                 else if (run.end > end)
                     manager.SetTailRange(TwRangeData{start, run.end - length, 0});

@@ -5,6 +5,7 @@
 
 #include "HostClassIDs.h"
 #include "IK2ServiceRegistry.h"
+#include "IAttrReport.h"
 #include "ITextCommandHooks.h"
 #include "ImplementationRegistry.h"
 #include "TwDLPreferenceCommands.h"
@@ -52,7 +53,7 @@ PluginResources MakeResources()
           "kTwDLTextHooksBoss"},
          {kTwDLTagAttrBoss,
           kInvalidClass,
-          {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}},
+          {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}, {IID_IATTRREPORT, kTwDLTxtAttrReportImpl}},
           "kTwDLTagAttrBoss"}},
         {
             {kSessionBoss, {{IID_IARDOENGINEIDLETASK, kArdoEngineIdleTaskImpl}}},
@@ -118,6 +119,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoPageAutotagData);
     REFERENCE_PMINTERFACE(ArdoInsPointDataAttr);
     REFERENCE_PMINTERFACE(CTwDLDataTagTextAttr);
+    REFERENCE_PMINTERFACE(CTwDLTxtAttrReport);
     REFERENCE_PMINTERFACE(CTwDLPreferences);
     REFERENCE_PMINTERFACE(TwDLSetTagHilitedCmd);
     REFERENCE_PMINTERFACE(TwDLSetContinueTagCmd);

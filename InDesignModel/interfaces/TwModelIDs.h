@@ -42,6 +42,7 @@ inline constexpr PMIID IID_IARDOINSPOINTDATAATTR{0xC1A3F};
 // Implementations.
 inline constexpr ImplementationID kTwPageDataPersistImpl{0xC1A07};
 inline constexpr ImplementationID kTwDLDataTagTextAttrImpl{0xC1A14};
+inline constexpr ImplementationID kTwDLTxtAttrReportImpl{0xC1A18};
 inline constexpr ImplementationID kTwDLPreferencesImpl{0xC1A1A};
 inline constexpr ImplementationID kTwDLSetTagHilitedCmdImpl{0xC1A1B};
 inline constexpr ImplementationID kTwDLSetContinueTagCmdImpl{0xC1A3B};
@@ -89,6 +90,7 @@ inline constexpr ImplementationID kArdoInsPointAttrReportImpl{0xC1AA9};
 // Classes.
 inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service
 inline constexpr ClassID kTwDLTagAttrBoss{0xC1A09};          // the tag text attribute
+inline constexpr ClassID kArdoTagAdornmentBoss{0x18620A};    // ArdoUI's tag adornment
 inline constexpr ClassID kArdoInsPointAttrBoss{0xC1A5B};
 // The tag-display preference commands.
 inline constexpr ClassID kTwDLSetTagHilitedCmdBoss{0xC1A0B};

@@ -836,6 +836,49 @@ public:
         }
         return UIDRef::gNull;
     }
+    std::vector<TextAdornmentRequest> GetRunAdornments(const UIDRef& story, int32_t index) const override
+    {
+        struct Collect final : ITextAdornmentStyle {
+            void AddTextAdornment(ClassID adornment, ClassID attributeClass, IPMUnknown*) override
+            {
+                requests.push_back({{adornment, attributeClass}, priority});
+            }
+            std::vector<std::pair<TextAdornmentRequest, int32_t>> requests;
+            int32_t priority = 0;
+        } collect;
+        ForEachReport(story, index, [&collect](IAttrReport* report) {
+            collect.priority = report->GetAdornmentPriority();
+            report->AddAdornment(&collect);
+        });
+        std::stable_sort(collect.requests.begin(), collect.requests.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::vector<TextAdornmentRequest> requests;
+        for (const auto& [request, priority] : collect.requests)
+            requests.push_back(request);
+        return requests;
+    }
+    PMString DescribeRunAttributes(const UIDRef& story, int32_t index) const override
+    {
+        PMString description;
+        ForEachReport(story, index, [&description](IAttrReport* report) { report->AppendDescription(description); });
+        return description;
+    }
+
+private:
+    template <class Visit>
+    static void ForEachReport(const UIDRef& story, int32_t index, Visit visit)
+    {
+        InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
+        InterfacePtr<IAttributeStrand> strand(model ? model->QueryStrand(kCharAttrStrandBoss) : nullptr);
+        if (!strand || index < 0 || index >= model->TotalLength())
+            return;
+        const AttributeBossList overrides = strand->GetLocalOverrides(index);
+        for (int32_t i = 0; i < overrides.CountBosses(); ++i) {
+            InterfacePtr<IAttrReport> report(static_cast<IAttrReport*>(overrides.QueryBossN(i, IID_IATTRREPORT)));
+            if (report)
+                visit(report.get());
+        }
+    }
 };
 
 // ---- Stand-aside query ----

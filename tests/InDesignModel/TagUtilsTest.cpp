@@ -9,6 +9,7 @@
 #include "ArdoTagNotifyLocker.h"
 #include "DLDocument.h"
 #include "HostLayoutEdit.h"
+#include "HostUtils.h"
 #include "IArdoInsPointDataAttr.h"
 #include "IArdoTagUtils.h"
 #include "ICommand.h"
@@ -278,6 +279,25 @@ TEST_F(TagUtilsTest, OnlyDocumentsWithAServerIdAreServerDocuments)
     EXPECT_FALSE(utils->IsServerDocument(text));
     DLDocument(doc.document).SetDocumentId(700);
     EXPECT_TRUE(utils->IsServerDocument(text));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TagUtilsTest, TheAttributeReportAsksForTheAdornmentOnlyOnTagsOfANode)
+{
+    Tag(text, 0, 5, 0);  // tag index 0: no node
+    Tag(text, 6, 6, 3);
+    Utils<ITextUtils> textUtils;
+    ASSERT_TRUE(textUtils);
+    const std::vector<TextAdornmentRequest> none;
+    const std::vector<TextAdornmentRequest> adornment{{kArdoTagAdornmentBoss, kTwDLTagAttrBoss}};
+    EXPECT_EQ(textUtils->GetRunAdornments(story, 2), none);
+    EXPECT_EQ(textUtils->GetRunAdornments(story, 8), adornment);
+    EXPECT_EQ(textUtils->GetRunAdornments(story, 15), none);  // untagged
+    EXPECT_EQ(textUtils->DescribeRunAttributes(story, 8).GetWideString(), L"Content tag");
+    EXPECT_EQ(textUtils->DescribeRunAttributes(story, 15).GetWideString(), L"");
 }
 
 }  // namespace
