@@ -36,7 +36,7 @@ void TagNotice(const UIDRef& item, IArdoTagUtils* tags)
         index = data.GetTagIndex();
     }
     if (index != 0)
-        tags->NotifyTaggedItemRemoved(type, id, index, item, TwRangeData{0, 1, 0});
+        tags->RequestContentUpdate(type, id, index, &item, TwRangeData{0, 1, 0});
 }
 
 // The item and the chain of items it hangs from.

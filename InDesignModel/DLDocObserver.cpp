@@ -252,7 +252,7 @@ void DLDocObserver::OnItemsAdded(ICommand* command)
             }
             if (index != 0) {
                 if (InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>()); tags)
-                    tags->ApplyContentToItem(type, id, index, frame, TwRangeData{0, 1, 0});
+                    tags->UpdateContentFromItem(type, id, index, frame, TwRangeData{0, 1, 0});
             }
             if (OxPageItem(frame).IsSpreadLevelItem())
                 ApplyAnchorTag(frame);
@@ -362,7 +362,7 @@ void DLDocObserver::ReleaseItemTags(const UIDList& items)
         UIDList thread(items.GetDataBase());
         OxPageItem(items.GetRef(i)).GetLinkedItems(thread);
         if (thread.Length() <= 1)
-            tags->ReleaseTags(items.GetRef(i));
+            tags->ItemContentChanged(items.GetRef(i));
     }
 }
 
@@ -386,8 +386,8 @@ void DLDocObserver::ApplyAnchorTag(const UIDRef& frame)
     CTwDLTagIterator tags(story, position, position + 1);
     InterfacePtr<IArdoTagUtils> utils(TwQuerySessionInterface<IArdoTagUtils>());
     if (utils && tags.Next())
-        utils->ApplyContentToItem(tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), story,
-                                  tags.GetTagRange());
+        utils->UpdateContentFromItem(tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), story,
+                                  tags.GetRunRange());
 }
 
 DLNewEiDecision DLDocObserver::DecideNewContentElement(int32_t typeKind, bool mayCreate, int32_t selectedTarget,

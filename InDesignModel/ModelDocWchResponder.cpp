@@ -183,7 +183,7 @@ void ModelDocWchResponder::ConvertHiddenInsPoints(const UIDRef& document)
             if (remove)
                 CmdUtils::ProcessCommand(remove);
             if (utils)
-                utils->ConvertHiddenInsPoint(story, *it, marker.id);
+                utils->InsertInsPoint(text, it->at, marker.id);
         }
     });
 }

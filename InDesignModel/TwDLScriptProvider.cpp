@@ -69,7 +69,7 @@ ErrorCode TwDLScriptProvider::AccessInsPoint(ScriptRequest& request)
         || target.textStart + target.textLength > text->TotalLength())
         return kArdoScriptTargetRefuses;
     InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
-    InterfacePtr<IArdoInsPointDataAttr> attr(tags ? tags->CreateInsPointAttr(id) : nullptr);
+    InterfacePtr<IArdoInsPointDataAttr> attr(tags ? tags->CreateInsPoint(id) : nullptr);
     if (!attr)
         return kFailure;
     AttributeBossList list;

@@ -31,13 +31,13 @@ TwDLTextUpdateEntry EntryOf(const CTwDLTagIterator& run, const UIDRef& story)
     return entry;
 }
 
-bool XmlUpdateOn()
+}  // namespace
+
+bool TwDLTextUpdateManager::IsXmlUpdateOn()
 {
     InterfacePtr<IArdoLoginData> login(TwQuerySessionInterface<IArdoLoginData>());
     return login && login->GetServerPref42();
 }
-
-}  // namespace
 
 TwDLTextUpdateManager& TwDLTextUpdateManager::GetInstance()
 {
@@ -132,8 +132,8 @@ void TwDLTextUpdateManager::Flush()
                 if (found == work.end())
                     continue;
                 work.erase(found);
-                tags->ApplyContentToItem(runs.GetObjectType(), runs.GetObjectId(), runs.GetTagIndex(), story,
-                                         runs.GetTagRange());
+                tags->UpdateContentFromItem(runs.GetObjectType(), runs.GetObjectId(), runs.GetTagIndex(), story,
+                                         runs.GetRunRange());
                 progress.DoTask(PMString(L""));
             }
         }
@@ -163,7 +163,7 @@ void TwDLTextUpdateManager::SaveReplacedRuns(const UIDRef& story, int32_t start,
         run.tag = runs.GetTagData();
         if (run.tag != nullptr)
             run.tag->AddRef();
-        run.run = runs.GetTagRange();
+        run.run = runs.GetRunRange();
         run.story = story;
         run.replacedStart = start;
         run.replacedEnd = start + std::max(length, 0);
@@ -187,7 +187,7 @@ bool TwDLTextUpdateManager::ApplyReplacedRuns(const UIDRef& story, int32_t newEn
                 SetContinueTag(run.tag, story, start + shift);
                 begin = run.run.start;
             }
-            if (XmlUpdateOn())
+            if (IsXmlUpdateOn())
                 QueueTagsOfRange(story, begin, end - begin);
             result = true;
         } else {

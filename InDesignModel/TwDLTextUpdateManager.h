@@ -30,6 +30,8 @@ public:
     static constexpr std::chrono::milliseconds kFlushDelay{500};
 
     static TwDLTextUpdateManager& GetInstance();
+    // Changed tags are queued only while the server's preference 42 is on.
+    static bool IsXmlUpdateOn();
     virtual ~TwDLTextUpdateManager();
 
     // Hands an entry for every tagged run of the range (whole runs) to the

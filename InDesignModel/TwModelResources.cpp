@@ -5,6 +5,8 @@
 
 #include "HostClassIDs.h"
 #include "IK2ServiceRegistry.h"
+#include "IAttrReport.h"
+#include "ITextCommandHooks.h"
 #include "ImplementationRegistry.h"
 #include "TwDLPreferenceCommands.h"
 #include "TwModelIDs.h"
@@ -43,11 +45,18 @@ PluginResources MakeResources()
           kInvalidClass,
           {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
           "kArdoInsPointAttrBoss"},
+         {kTwDLTextHooksBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kTextCommandHookProviderImpl},
+           {IID_ITEXTCOMMANDPREPROCESS, kCTwDLTextPreProcessImpl},
+           {IID_ITEXTCOMMANDPOSTPROCESS, kCTwDLTextPostProcessImpl}},
+          "kTwDLTextHooksBoss"},
          {kTwDLTagAttrBoss,
           kInvalidClass,
-          {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}},
+          {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}, {IID_IATTRREPORT, kTwDLTxtAttrReportImpl}},
           "kTwDLTagAttrBoss"}},
         {
+            {kSessionBoss, {{IID_IARDOENGINEIDLETASK, kArdoEngineIdleTaskImpl}}},
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
@@ -55,7 +64,8 @@ PluginResources MakeResources()
               {IID_IARDOCONTENTMANAGER, kArdoContentManagerImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl},
-              {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl}}},
+              {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl},
+              {IID_IARDOTAGUTILS, kArdoTagUtilsImpl}}},
             {kDocBoss,
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_IDLDOCOBSERVER, kDLDocObserverImpl},
@@ -109,6 +119,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoPageAutotagData);
     REFERENCE_PMINTERFACE(ArdoInsPointDataAttr);
     REFERENCE_PMINTERFACE(CTwDLDataTagTextAttr);
+    REFERENCE_PMINTERFACE(CTwDLTxtAttrReport);
     REFERENCE_PMINTERFACE(CTwDLPreferences);
     REFERENCE_PMINTERFACE(TwDLSetTagHilitedCmd);
     REFERENCE_PMINTERFACE(TwDLSetContinueTagCmd);
@@ -135,6 +146,10 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl);
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
     REFERENCE_PMINTERFACE(ArdoModelUtils);
+    REFERENCE_PMINTERFACE(ArdoTagUtils);
+    REFERENCE_PMINTERFACE(ArdoEngineIdleTask);
+    REFERENCE_PMINTERFACE(CTwDLTextPreProcess);
+    REFERENCE_PMINTERFACE(CTwDLTextPostProcess);
     REFERENCE_PMINTERFACE(ArdoContentManager);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);

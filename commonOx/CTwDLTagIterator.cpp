@@ -8,6 +8,8 @@
 #include "TwOxHostUtils.h"
 #include "TwOxItemData.h"
 
+#include <algorithm>
+
 namespace {
 
 IArdoTagUtils* QueryTagUtils() { return TwQuerySessionInterface<IArdoTagUtils>(); }
@@ -76,7 +78,7 @@ bool CTwDLTagIterator::Next()
         if (!attributes.ContainsClass(kTwDLTagAttrBoss))
             return false;
         TwRangeData range{at, at, 0};
-        ITwDLDataTagTextAttr* tag = utils->QueryTagAt(text.get(), at, range);
+        ITwDLDataTagTextAttr* tag = utils->FindTag(text.get(), at, &range);
         if (tag == nullptr || tag->GetObjectType() == 0) {
             if (tag != nullptr)
                 tag->Release();
@@ -97,16 +99,32 @@ bool CTwDLTagIterator::Next()
     return found;
 }
 
-bool CTwDLTagIterator::RemoveTag()
+bool CTwDLTagIterator::RemoveCurrentTag()
 {
     InterfacePtr<ITextModel> text(fStory, IID_ITEXTMODEL);
     InterfacePtr<IArdoTagUtils> utils(QueryTagUtils());
     if (!text || !utils || fTag == nullptr)
         return false;
-    if (utils->RemoveTag(text.get(), fTagRange.start, fTagRange.end - fTagRange.start) != kSuccess)
+    return utils->RemoveTag(text.get(), fTagRange.start, fTagRange.end - fTagRange.start) == kSuccess;
+}
+
+bool CTwDLTagIterator::UntagCurrent()
+{
+    if (!RemoveCurrentTag())
         return false;
-    utils->TagRemoved(fObjectType, fObjectId, fTagIndex);
+    InterfacePtr<IArdoTagUtils> utils(QueryTagUtils());
+    utils->ReportContentChange(fObjectType, fObjectId, fTagIndex);
     return true;
+}
+
+void CTwDLTagIterator::SetCurrentLength(int32_t newLength)
+{
+    if (fTag == nullptr || fEnd < 0)
+        return;
+    const int32_t difference = newLength - (fTagRange.end - fTagRange.start);
+    fEnd = std::max(fEnd + difference, fTagRange.start);
+    fTagRange.end = fTagRange.start + newLength;
+    fPosition = fTagRange.end;
 }
 
 bool CTwDLTagIterator::Retag(int32_t objectType, int32_t objectId, int32_t tagIndex)
@@ -141,7 +159,7 @@ void RetagFrame(const UIDRef& item, int32_t objectId, int32_t objectType, const 
         tagIndex = MappedIndex(data.GetTagIndex(), map);
         data.SetTagIndex(tagIndex);
     }  // saved here
-    utils->ApplyContentToItem(objectType, objectId, tagIndex, item, TwRangeData{0, 1, 0});
+    utils->UpdateContentFromItem(objectType, objectId, tagIndex, item, TwRangeData{0, 1, 0});
 }
 
 void RetagText(const UIDRef& item, int32_t objectId, int32_t objectType, const std::map<int32_t, int32_t>* map,
@@ -154,8 +172,8 @@ void RetagText(const UIDRef& item, int32_t objectId, int32_t objectType, const s
     CTwDLTagIterator tags(story, 0, text->TotalLength());
     while (tags.Next()) {
         tags.Retag(objectType, objectId, MappedIndex(tags.GetTagIndex(), map));
-        utils->ApplyContentToItem(tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), story,
-                                  tags.GetTagRange());
+        utils->UpdateContentFromItem(tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), story,
+                                  tags.GetRunRange());
     }
 }
 

@@ -30,13 +30,20 @@ public:
     int32_t GetObjectId() const { return fObjectId; }
     int32_t GetTagIndex() const { return fTagIndex; }
     const PMString& GetTagName() const { return fTagName; }
-    const TwRangeData& GetTagRange() const { return fTagRange; }
+    const TwRangeData& GetRunRange() const { return fTagRange; }
     // The current tag's data, held by the iterator (null before the first).
     ITwDLDataTagTextAttr* GetTagData() const { return fTag; }
 
     // Removes the current tag from its extent; true when the tag utilities
-    // did so (they are then told the tag went).
-    bool RemoveTag();
+    // did so (the tag's content is then reported changed).
+    bool UntagCurrent();
+    // Removes the current tag from its extent and reports nothing; true when
+    // the removal succeeded.
+    bool RemoveCurrentTag();
+    // The caller replaced the current run's text by `newLength` characters:
+    // the run and the end of the walked range follow, and the walk goes on
+    // behind the new text.
+    void SetCurrentLength(int32_t newLength);
     // Puts a tag with the current name and the given values over the
     // current extent; true when it was applied (the values are then held).
     bool Retag(int32_t objectType, int32_t objectId, int32_t tagIndex);

@@ -189,7 +189,7 @@ void DLDocument::ReattachItemsOfDeletedEis(const std::set<int32_t>& eiIds)
         CTwDLTagIterator tags(story, 0, StoryLength(story));
         while (tags.Next())
             if (tags.GetObjectType() == kEiObjectType && eiIds.count(tags.GetObjectId()) != 0)
-                tags.RemoveTag();
+                tags.UntagCurrent();
     }
     for (int32_t id : eiIds)
         RemoveEi(id);

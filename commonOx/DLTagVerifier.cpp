@@ -89,7 +89,7 @@ bool DLTagVerifier::WalkRuns(const std::function<bool(const Tag&)>& visit, bool*
             break;
         CTwDLTagIterator tags(story, 0, text->TotalLength());
         while (tags.Next()) {
-            TwRangeData range = tags.GetTagRange();
+            TwRangeData range = tags.GetRunRange();
             if (!visit(Tag{tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), story, &range, true}))
                 return false;
         }
@@ -103,7 +103,7 @@ int32_t DLTagVerifier::CommitTags()
     if (!utils)
         return 0;
     auto commit = [&](const Tag& tag) {
-        utils->ApplyContentToItem(tag.objectType, tag.objectId, tag.tagIndex, tag.target, *tag.range);
+        utils->UpdateContentFromItem(tag.objectType, tag.objectId, tag.tagIndex, tag.target, *tag.range);
         return true;
     };
     WalkFrames(commit);

@@ -638,7 +638,7 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
         InterfacePtr<ITwDLDataTagTextAttr> tag;
         if (tags) {
             TwRangeData range;
-            tag.reset(tags->QueryTagAt(text, at, range));
+            tag.reset(tags->FindTag(text, at, &range));
         }
         fObjectType = tag ? tag->GetObjectType() : 0;
         fObjectId = tag ? tag->GetObjectId() : 0;

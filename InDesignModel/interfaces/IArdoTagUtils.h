@@ -1,11 +1,12 @@
 #pragma once
 
-// ArdoModel's tagging utilities (interface 0xC1A35 on the session's
-// workspace): tags in text and frames, insertion points, and the listeners
-// that follow tag changes. The operations here are those the document
-// wrappers, the responder and the observers use.
+// ArdoModel's tag utilities (interface 0xC1A35 on the session's workspace):
+// the one place that creates, finds, applies and removes tags on text and
+// insertion points, reports that tagged content changed, reads and sets the
+// tag-display preferences, and tells its listeners about tagging events.
+// Main thread only. Error codes are the host's: 0 for success, 1 when no
+// command could be built.
 
-#include "HostGeometry.h"
 #include "IPMUnknown.h"
 #include "ITextModel.h"
 #include "PMString.h"
@@ -28,37 +29,80 @@ class IArdoTagUtils : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_IARDOTAGUTILS;
 
-    // The tag at the position, referenced (null when none); `range` becomes
-    // the extent over which the same tag continues, over neighbouring runs.
-    virtual ITwDLDataTagTextAttr* QueryTagAt(ITextModel* text, int32_t position, TwRangeData& range) = 0;
-    // A new tag attribute with these values, referenced.
-    virtual ITwDLDataTagTextAttr* CreateTag(const PMString& name, int32_t tagIndex, int32_t objectType,
+    // Told of content changes and tagging events. Listeners remove
+    // themselves before they go; the list holds plain pointers.
+    class Listener {
+    public:
+        virtual void ContentChanged(int32_t, int32_t, int32_t) {}
+        virtual void TagRemoving() {}
+        virtual void ContentEdited(int32_t, int32_t, int32_t) {}
+        virtual void ItemsAdded() {}
+        virtual void LibraryItemsAdded() {}
+        virtual void AnchoredItemDeleted() {}
+        virtual void AnchoredTextDeleted() {}
+        virtual void ContentUpdateRequested(int32_t, int32_t, int32_t, const UIDRef*, TwRangeData) {}
+        virtual void ContentUpdatesDue() {}
+    };
+
+    // The tag at the position, referenced (null when none); `outRange`
+    // becomes the whole run of that tag inside the text thread.
+    virtual ITwDLDataTagTextAttr* FindTag(ITextModel* model, int32_t position, TwRangeData* outRange) = 0;
+    // A new tag attribute with these values, referenced; null when the host
+    // cannot make one.
+    virtual ITwDLDataTagTextAttr* CreateTag(PMString name, int32_t tagIndex, int32_t objectType,
                                             int32_t objectId) = 0;
-    // 0 on success, else an error code.
-    virtual ErrorCode ApplyTag(ITextModel* text, int32_t start, int32_t length, ITwDLDataTagTextAttr* tag) = 0;
-    virtual ErrorCode RemoveTag(ITextModel* text, int32_t start, int32_t length) = 0;
-    // The object's content drops the tag index; the listeners are told.
-    virtual void TagRemoved(int32_t objectType, int32_t objectId, int32_t tagIndex) = 0;
-    // Writes the target's content (a story's range, or a frame's graphic)
-    // into the content node of the tag.
-    virtual void ApplyContentToItem(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& target,
-                                    const TwRangeData& range) = 0;
-    // The content node of the tag changed (its text is gone or was replaced):
-    // the object's content is marked modified and the listeners are told.
+    // True for an empty range, a locked story, or a range whose first tagged
+    // run belongs to an object.
+    virtual bool IsTagged(ITextModel* model, int32_t start, int32_t length) = 0;
+    virtual ErrorCode ApplyTag(ITextModel* model, const int32_t& start, int32_t length,
+                               ITwDLDataTagTextAttr* tag) = 0;
+    // The range's text without table anchors and anchored objects; 1 (and
+    // `out` untouched) when the range is bad or nothing is left.
+    virtual ErrorCode GetText(ITextModel* model, const int32_t& start, int32_t length, PMString& out) = 0;
+    virtual ErrorCode SetTagHilited(bool on) = 0;
+    // Writes the item's text in range (a story) or graphic (an image node)
+    // into the tag's content node.
+    virtual void UpdateContentFromItem(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& item,
+                                       const TwRangeData& range) = 0;
+    // The tag's node is emptied when the content has it.
+    virtual void ReportNodeChange(int32_t objectType, int32_t objectId, int32_t tagIndex) = 0;
+    // The content is marked modified and the node emptied, found or not.
     virtual void ReportContentChange(int32_t objectType, int32_t objectId, int32_t tagIndex) = 0;
-    // The listeners apply their queued tag tasks.
-    virtual void FlushListeners() = 0;
-    // Puts the insertion-point attribute with the id at the owned item's
-    // position.
-    virtual void ConvertHiddenInsPoint(const UIDRef& story, const OwnedItemData& entry, int32_t id) = 0;
+    virtual bool IsTagHilited() = 0;
+    // Listeners hear TagRemoving first.
+    virtual ErrorCode RemoveTag(ITextModel* model, const int32_t& start, int32_t length) = 0;
+    // The story's text and the text of its table cells.
+    virtual ErrorCode RemoveStoryTags(const UIDRef& story) = 0;
+    // A story: every tagged run is reported changed; a frame: its own tag.
+    virtual void ItemContentChanged(const UIDRef& item) = 0;
+    // The object's database is a document with a server document id.
+    virtual bool IsServerDocument(const IPMUnknown* object) = 0;
+    virtual ErrorCode SetContinueTag(bool on) = 0;
+    virtual bool IsContinueTag() = 0;
+    virtual ErrorCode SetShowUntaggedText(bool on) = 0;
+    virtual bool IsShowUntaggedText() = 0;
+    // A listener added twice is told twice; removing drops one registration.
+    virtual void AddListener(Listener* listener) = 0;
+    virtual void RemoveListener(Listener* listener) = 0;
+    virtual void SetNotifyMuted(bool muted) = 0;
+    virtual bool IsNotifyMuted() = 0;
     virtual void NotifyItemsAdded() = 0;
-    virtual void NotifyDocumentCheck(const UIDRef& item) = 0;
-    virtual void NotifyTaggedItemRemoved(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& item,
-                                         const TwRangeData& range) = 0;
-    virtual void ReleaseTags(const UIDRef& object) = 0;
-    virtual void RemoveStoryTags(const UIDRef& item) = 0;
-    virtual void RemoveStoryInsPoints(const UIDRef& item) = 0;
+    virtual void NotifyLibraryItemsAdded() = 0;
+    // Gives the document's items the EI ids and types their groups and
+    // tagged stories say.
+    virtual void RelinkDocumentItems(const UIDRef& document) = 0;
+    virtual void NotifyAnchoredItemDeleted(const UIDRef& item) = 0;
+    virtual void NotifyAnchoredTextDeleted(const void* context) = 0;
+    // Never muted.
+    virtual void RequestContentUpdate(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef* item,
+                                      const TwRangeData& range) = 0;
+    virtual void FlushContentUpdates() = 0;
     // A new insertion-point attribute holding the id, referenced; null when
     // none can be made.
-    virtual IArdoInsPointDataAttr* CreateInsPointAttr(int32_t id) = 0;
+    virtual IArdoInsPointDataAttr* CreateInsPoint(int32_t id) = 0;
+    // Inserts a U+FEFF at the position and makes it the insertion point.
+    virtual ErrorCode InsertInsPoint(ITextModel* model, const int32_t& position, int32_t id) = 0;
+    virtual IArdoInsPointDataAttr* FindInsPoint(ITextModel* model, int32_t position) = 0;
+    virtual void RemoveInsPoints(ITextModel* model, const int32_t& start, int32_t length) = 0;
+    virtual void RemoveStoryInsPoints(const UIDRef& story) = 0;
 };

@@ -42,6 +42,7 @@ inline constexpr PMIID IID_IARDOINSPOINTDATAATTR{0xC1A3F};
 // Implementations.
 inline constexpr ImplementationID kTwPageDataPersistImpl{0xC1A07};
 inline constexpr ImplementationID kTwDLDataTagTextAttrImpl{0xC1A14};
+inline constexpr ImplementationID kTwDLTxtAttrReportImpl{0xC1A18};
 inline constexpr ImplementationID kTwDLPreferencesImpl{0xC1A1A};
 inline constexpr ImplementationID kTwDLSetTagHilitedCmdImpl{0xC1A1B};
 inline constexpr ImplementationID kTwDLSetContinueTagCmdImpl{0xC1A3B};
@@ -61,6 +62,7 @@ inline constexpr ImplementationID kModelDocWchResponderImpl{0xC1A87};
 inline constexpr ImplementationID kTwTransDocDataImpl{0xC1A85};
 inline constexpr ImplementationID kArdoMStartupShutdownImpl{0xC1A88};
 inline constexpr ImplementationID kArdoCheckinMessageImpl{0xC1A89};
+inline constexpr ImplementationID kArdoEngineIdleTaskImpl{0xC1A8A};
 inline constexpr ImplementationID kTwTransPageDataImpl{0xC1A8B};
 inline constexpr ImplementationID kDLDatabaseObserverImpl{0xC1A8C};
 inline constexpr ImplementationID kDLDocObserverImpl{0xC1A8D};
@@ -68,9 +70,12 @@ inline constexpr ImplementationID kArdoSpreadAutotagDataImpl{0xC1A8E};
 inline constexpr ImplementationID kArdoPageAutotagDataImpl{0xC1A8F};
 inline constexpr ImplementationID kTwDLImgTagScriptProviderImpl{0xC1A90};
 inline constexpr ImplementationID kTwDLScriptProviderImpl{0xC1A91};
+inline constexpr ImplementationID kCTwDLTextPostProcessImpl{0xC1A92};
+inline constexpr ImplementationID kCTwDLTextPreProcessImpl{0xC1A93};
 inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
 inline constexpr ImplementationID kArdoEdtStoryObserverImpl{0xC1A95};
 inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
+inline constexpr ImplementationID kArdoTagUtilsImpl{0xC1A99};
 inline constexpr ImplementationID kArdoContentManagerImpl{0xC1A9A};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
@@ -85,6 +90,7 @@ inline constexpr ImplementationID kArdoInsPointAttrReportImpl{0xC1AA9};
 // Classes.
 inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service
 inline constexpr ClassID kTwDLTagAttrBoss{0xC1A09};          // the tag text attribute
+inline constexpr ClassID kArdoTagAdornmentBoss{0x18620A};    // ArdoUI's tag adornment
 inline constexpr ClassID kArdoInsPointAttrBoss{0xC1A5B};
 // The tag-display preference commands.
 inline constexpr ClassID kTwDLSetTagHilitedCmdBoss{0xC1A0B};
@@ -95,6 +101,7 @@ inline constexpr ClassID kTwDLSetShowAnnotLayerCmdBoss{0xC1A3A};
 inline constexpr ClassID kTwDLSetAnnotDefaultValuesCmdBoss{0xC1A44};
 inline constexpr ClassID kTwDLSetShowInsertionPointsCmdBoss{0xC1A4D};
 inline constexpr ClassID kTwDLSetShowAutotagLayerCmdBoss{0xC1A4F};
+inline constexpr ClassID kTwDLTextHooksBoss{0xC1A92};      // the text-command hooks
 inline constexpr ClassID kHidTxtOwnedItemBoss{0xC1A47};      // the owned item of hidden text
 inline constexpr ClassID kModelDocWchResponderBoss{0xC1A86};  // the responder service
 inline constexpr ClassID kArdoModelScriptBoss{0xC1A90};       // the script providers, by object

@@ -18,6 +18,7 @@
 #include "AttributeBossList.h"
 #include "HostGeometry.h"
 #include "HostLayoutIDs.h"
+#include "IAttrReport.h"
 #include "IPMUnknown.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -163,6 +164,11 @@ public:
     // The text frame (spline item) whose column shows the index, the null
     // reference when the text is overset there.
     virtual UIDRef GetFrameOfIndex(const UIDRef& story, int32_t index) const = 0;
+    // The adornments that the reports (IAttrReport) of the local overrides
+    // of the character run at the index ask for, in the order of their
+    // priorities; and the overrides' descriptions, one after the other.
+    virtual std::vector<TextAdornmentRequest> GetRunAdornments(const UIDRef& story, int32_t index) const = 0;
+    virtual PMString DescribeRunAttributes(const UIDRef& story, int32_t index) const = 0;
 };
 
 // ---- Values of text attributes ----

@@ -4,12 +4,16 @@
 
 #include "HostLayoutInternal.h"
 #include "HostUtils.h"
+#include "IK2ServiceRegistry.h"
 #include "ILayout.h"
 #include "IStyles.h"
+#include "ITextCommandHooks.h"
 #include "ITextModel.h"
+#include "HostTextHooks.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace HostInternal;
 
@@ -654,60 +658,137 @@ public:
     using CPMUnknown::CPMUnknown;
     ICommand* InsertCmd(int32_t position, const std::wstring& text) const override
     {
-        return Edit("Typing", [=](ITextModel* model) { return model->Insert(position, text); });
+        return Edit("Typing", [=](ITextModel* model, const TextHooks& hooks) {
+            std::wstring inserted = text;
+            for (const auto& hook : hooks.pre) {
+                if (auto instead = hook->InsertPreProcess(model, position, inserted))
+                    inserted = std::move(*instead);
+            }
+            if (inserted.empty())
+                return true;  // a hook refused the text
+            if (!model->Insert(position, inserted))
+                return false;
+            for (const auto& hook : hooks.post)
+                hook->InsertPostProcess(model, position, inserted);
+            return true;
+        });
     }
     ICommand* DeleteCmd(int32_t position, int32_t length, int16_t) const override
     {
-        return Edit("Delete Text", [=](ITextModel* model) { return model->Delete(position, length); });
+        return Edit("Delete Text", [=](ITextModel* model, const TextHooks& hooks) {
+            int32_t at = position;
+            int32_t count = length;
+            for (const auto& hook : hooks.pre)
+                hook->DeletePreProcess(model, at, count);
+            // The post-process hooks hear of every delete their pre-process
+            // hooks saw, also one that failed (with nothing deleted).
+            const bool deleted = count <= 0 || model->Delete(at, count);
+            for (const auto& hook : hooks.post)
+                hook->DeletePostProcess(model, at, deleted ? std::max(count, 0) : 0);
+            return deleted;
+        });
     }
     ICommand* ReplaceCmd(int32_t position, int32_t length, const std::wstring& text) const override
     {
-        return Edit("Replace Text", [=](ITextModel* model) { return model->Replace(position, length, text); });
+        return ReplaceCmd(std::vector<Replacement>{{position, length, text}});
     }
     ICommand* ReplaceCmd(const std::vector<Replacement>& replacements) const override
     {
-        auto sorted = replacements;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const Replacement& a, const Replacement& b) { return a.position > b.position; });
-        return Edit("Replace Text", [sorted](ITextModel* model) {
+        return Edit("Replace Text", [replacements](ITextModel* model, const TextHooks& hooks) {
+            // The hooks see each replacement in list order before any is
+            // made; the text changes from the last position to the first.
+            auto edits = replacements;
+            for (auto& item : edits) {
+                for (const auto& hook : hooks.pre) {
+                    if (auto instead = hook->ReplacePreProcess(model, item.position, item.length, item.text))
+                        item.text = std::move(*instead);
+                }
+            }
+            auto sorted = edits;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const Replacement& a, const Replacement& b) { return a.position > b.position; });
             for (const auto& item : sorted) {
                 if (!model->Replace(item.position, item.length, item.text))
                     return false;
             }
+            auto done = std::make_shared<std::vector<TextReplacement>>();
+            for (const auto& item : edits)
+                done->push_back({item.position, item.length, static_cast<int32_t>(item.text.size())});
+            const TextReplacementList list = done;
+            for (const auto& hook : hooks.post)
+                hook->ReplacePostProcess(model, list);
             return true;
         });
     }
     ICommand* ApplyCmd(int32_t start, int32_t length, const AttributeBossList& attributes,
                        ClassID strand) const override
     {
-        return Edit("Apply Attributes",
-                    [=](ITextModel* model) { return model->ApplyAttributes(start, length, attributes, strand); });
+        return Edit("Apply Attributes", [=](ITextModel* model, const TextHooks& hooks) {
+            for (const auto& hook : hooks.pre)
+                hook->ApplyOverridesPreProcess(model, start, length, attributes, strand);
+            if (!model->ApplyAttributes(start, length, attributes, strand))
+                return false;
+            for (const auto& hook : hooks.post)
+                hook->ApplyOverridesPostProcess(model, start, length, attributes, strand);
+            return true;
+        });
     }
     ICommand* RemoveAttributesCmd(int32_t start, int32_t length, const std::vector<ClassID>& classes,
                                   ClassID strand) const override
     {
-        return Edit("Remove Attributes",
-                    [=](ITextModel* model) { return model->RemoveAttributes(start, length, classes, strand); });
+        return ClearCmd("Remove Attributes", start, length, strand, [=](ITextModel* model) {
+            return model->RemoveAttributes(start, length, classes, strand);
+        });
     }
     ICommand* ApplyStyleCmd(int32_t start, int32_t length, UID style, ClassID strand) const override
     {
-        return Edit("Apply Style", [=](ITextModel* model) { return model->ApplyStyle(start, length, style, strand); });
+        return Edit("Apply Style", [=](ITextModel* model, const TextHooks& hooks) {
+            for (const auto& hook : hooks.pre)
+                hook->ApplyStylePreProcess(model, start, length, style, strand);
+            if (!model->ApplyStyle(start, length, style, strand))
+                return false;
+            for (const auto& hook : hooks.post)
+                hook->ApplyStylePostProcess(model, start, length, style, strand);
+            return true;
+        });
     }
     ICommand* ClearOverridesCmd(int32_t start, int32_t length, ClassID strand) const override
     {
-        return Edit("Clear Overrides",
-                    [=](ITextModel* model) { return model->ClearOverrides(start, length, strand); });
+        return ClearCmd("Clear Overrides", start, length, strand,
+                        [=](ITextModel* model) { return model->ClearOverrides(start, length, strand); });
     }
+    // An anchor goes in without the typing hooks.
     ICommand* InsertOwnedItemCmd(int32_t position, wchar_t anchor, UID item) const override
     {
-        return Edit("Insert", [=](ITextModel* model) { return model->InsertOwnedItem(position, anchor, item); });
+        return Edit("Insert", [=](ITextModel* model, const TextHooks&) {
+            return model->InsertOwnedItem(position, anchor, item);
+        });
     }
 
 private:
-    ICommand* Edit(const char* name, std::function<bool(ITextModel*)> edit) const
+    using Action = std::function<bool(ITextModel*, const TextHooks&)>;
+
+    ICommand* ClearCmd(const char* name, int32_t start, int32_t length, ClassID strand,
+                       std::function<bool(ITextModel*)> clear) const
+    {
+        return Edit(name, [=](ITextModel* model, const TextHooks& hooks) {
+            const AttributeBossList none;
+            for (const auto& hook : hooks.pre)
+                hook->ClearOverridesPreProcess(model, start, length, none, strand);
+            if (!clear(model))
+                return false;
+            for (const auto& hook : hooks.post)
+                hook->ClearOverridesPostProcess(model, start, length, none, strand);
+            return true;
+        });
+    }
+
+    ICommand* Edit(const char* name, Action edit) const
     {
         const UIDRef story = ::GetUIDRef(this);
-        return NewEditCommand(UIDList(story), PMString(name), [story, edit] {
+        // The command, for the hooks' begin and end calls (set once made).
+        auto self = std::make_shared<ICommand*>(nullptr);
+        ICommand* command = NewEditCommand(UIDList(story), PMString(name), [story, edit, self] {
             InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
             InterfacePtr<ILockData> lock(story, IID_ILOCKDATA);
             if (!model) {
@@ -718,12 +799,18 @@ private:
                 Fail("the story is locked");
                 return false;
             }
-            if (!edit(model)) {
+            const TextHooks hooks;
+            hooks.Begin(*self);
+            const bool done = edit(model, hooks);
+            hooks.End(*self);
+            if (!done) {
                 Fail("the text range is not in the story");
                 return false;
             }
             return true;
         });
+        *self = command;
+        return command;
     }
 };
 
@@ -749,6 +836,75 @@ public:
         }
         return UIDRef::gNull;
     }
+    std::vector<TextAdornmentRequest> GetRunAdornments(const UIDRef& story, int32_t index) const override
+    {
+        struct Collect final : ITextAdornmentStyle {
+            void AddTextAdornment(ClassID adornment, ClassID attributeClass, IPMUnknown*) override
+            {
+                requests.push_back({{adornment, attributeClass}, priority});
+            }
+            std::vector<std::pair<TextAdornmentRequest, int32_t>> requests;
+            int32_t priority = 0;
+        } collect;
+        ForEachReport(story, index, [&collect](IAttrReport* report) {
+            collect.priority = report->GetAdornmentPriority();
+            report->AddAdornment(&collect);
+        });
+        std::stable_sort(collect.requests.begin(), collect.requests.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::vector<TextAdornmentRequest> requests;
+        for (const auto& [request, priority] : collect.requests)
+            requests.push_back(request);
+        return requests;
+    }
+    PMString DescribeRunAttributes(const UIDRef& story, int32_t index) const override
+    {
+        PMString description;
+        ForEachReport(story, index, [&description](IAttrReport* report) { report->AppendDescription(description); });
+        return description;
+    }
+
+private:
+    template <class Visit>
+    static void ForEachReport(const UIDRef& story, int32_t index, Visit visit)
+    {
+        InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
+        InterfacePtr<IAttributeStrand> strand(model ? model->QueryStrand(kCharAttrStrandBoss) : nullptr);
+        if (!strand || index < 0 || index >= model->TotalLength())
+            return;
+        const AttributeBossList overrides = strand->GetLocalOverrides(index);
+        for (int32_t i = 0; i < overrides.CountBosses(); ++i) {
+            InterfacePtr<IAttrReport> report(static_cast<IAttrReport*>(overrides.QueryBossN(i, IID_IATTRREPORT)));
+            if (report)
+                visit(report.get());
+        }
+    }
+};
+
+// ---- Stand-aside query ----
+
+// The databases whose text the hooks leave alone (the session's utilities
+// live as long as the session).
+class TextHookStandAsideImpl final : public CPMUnknown<ITextHookStandAside> {
+public:
+    using CPMUnknown::CPMUnknown;
+    bool IsStandingAside(const IDataBase* db) const override { return Databases().count(db) != 0; }
+    void SetStandingAside(const IDataBase* db, bool standAside) override
+    {
+        if (standAside)
+            Databases().insert(db);
+        else
+            Databases().erase(db);
+    }
+
+private:
+    // Shared by every utilities object of the process (each query of the
+    // utilities boss may make a new one).
+    static std::set<const IDataBase*>& Databases()
+    {
+        static std::set<const IDataBase*> databases;
+        return databases;
+    }
 };
 
 // ---- Registration ----
@@ -758,6 +914,14 @@ enum : uint32_t {
     kFrameListImpl,
     kTextModelCmdsImpl,
     kTextUtilsImpl,
+    kTextHookStandAsideImpl,
+};
+static_assert(kTextHookStandAsideImpl + 1 == kTextCommandHookProviderImpl.Get());
+
+class TextCommandHookProviderImpl final : public CServiceProvider {
+public:
+    using CServiceProvider::CServiceProvider;
+    ServiceID GetServiceID() override { return kTextCommandHookService; }
 };
 
 const ImplementationRecord kRecords[] = {
@@ -765,6 +929,10 @@ const ImplementationRecord kRecords[] = {
     MakeImplementationRecord<FrameListImpl, ImplKind::kPersistent>(kFrameListImpl, "FrameListImpl"),
     MakeImplementationRecord<TextModelCmdsImpl, ImplKind::kPlain>(kTextModelCmdsImpl, "TextModelCmdsImpl"),
     MakeImplementationRecord<TextUtilsImpl, ImplKind::kPlain>(kTextUtilsImpl, "TextUtilsImpl"),
+    MakeImplementationRecord<TextHookStandAsideImpl, ImplKind::kPlain>(kTextHookStandAsideImpl,
+                                                                        "TextHookStandAsideImpl"),
+    MakeImplementationRecord<TextCommandHookProviderImpl, ImplKind::kPlain>(kTextCommandHookProviderImpl.Get(),
+                                                                             "TextCommandHookProviderImpl"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -779,7 +947,7 @@ const PluginResources& Resources()
             {kTextStoryBoss,
              {I(IID_ITEXTMODEL, kTextModelImpl), I(IID_IFRAMELIST, kFrameListImpl),
               I(IID_ITEXTMODELCMDS, kTextModelCmdsImpl), I(IID_ILOCKDATA, kHostLockDataImpl)}},
-            {kUtilsBoss, {I(IID_ITEXTUTILS, kTextUtilsImpl)}},
+            {kUtilsBoss, {I(IID_ITEXTUTILS, kTextUtilsImpl), I(IID_ITEXTHOOKSTANDASIDE, kTextHookStandAsideImpl)}},
         }};
     return resources;
 }

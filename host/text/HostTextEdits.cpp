@@ -5,6 +5,7 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
+#include "HostTextHooks.h"
 #include "HostUtils.h"
 #include "ICommandData.h"
 #include "ILayout.h"
@@ -217,7 +218,18 @@ public:
             Fail("the story is locked");
             return;
         }
-        if (!CopyRange(from, start, end, to, at, replaced))
+        // A paste of text: the text-command hooks see it.
+        const TextHooks hooks;
+        hooks.Begin(this);
+        for (const auto& hook : hooks.pre)
+            hook->PastePreProcess(toText, at, end - start, replaced);
+        const bool copied = CopyRange(from, start, end, to, at, replaced);
+        if (copied) {
+            for (const auto& hook : hooks.post)
+                hook->PastePostProcess(toText, at, end - start, replaced);
+        }
+        hooks.End(this);
+        if (!copied)
             Fail("the text could not be copied");
     }
 };

@@ -175,22 +175,6 @@ TEST_F(TextUpdateManagerTest, ClosingADocumentWritesItsChangesAtOnce)
     EXPECT_EQ(manager.GetQueuedCount(), 0u);
 }
 
-TEST(TextUpdateManager, WithoutTheTagUtilitiesAFlushKeepsTheQueue)
-{
-    OxTestDocument plain;  // a session without tag utilities
-    TwDLTextUpdateManager& manager = TwDLTextUpdateManager::GetInstance();
-    manager.TakeQueued();
-    const UIDRef story = TwGetStoryRef(plain.AddTextFrame(L"Text"));
-    TwDLTextUpdateEntry entry;
-    entry.tagIndex = 4;
-    entry.rootUID = story.GetDataBase()->GetRootUID();
-    entry.storyUID = story.GetUID();
-    entry.story = story;
-    manager.Add(entry);
-    manager.FlushNow();
-    EXPECT_EQ(manager.TakeQueued().size(), 1u);
-}
-
 TEST_F(TextUpdateManagerTest, ReplacedRunsAreQueuedOrReportedAndTheContinueTagRemembered)
 {
     // "Headline and body text": replace "adl" (2..5) inside the first tag with

@@ -1,5 +1,7 @@
 #include "FakeTagUtils.h"
 
+#include "ArdoTagUtils.h"
+
 #include "CPMUnknown.h"
 #include "HostClassIDs.h"
 #include "HostSession.h"
@@ -38,64 +40,14 @@ ErrorCode Run(ICommand* command)
     return held ? CmdUtils::ProcessCommand(held) : ErrorCode(1);
 }
 
-class FakeTagUtils final : public CPMUnknown<IArdoTagUtils> {
+// ArdoModel's own tag utilities, except that what would reach the content
+// store and the listeners is recorded instead.
+class FakeTagUtils final : public ArdoTagUtils {
 public:
-    explicit FakeTagUtils(IPMUnknown* boss) : CPMUnknown<IArdoTagUtils>(boss) {}
+    using ArdoTagUtils::ArdoTagUtils;
 
-    ITwDLDataTagTextAttr* QueryTagAt(ITextModel* text, int32_t position, TwRangeData& range) override
-    {
-        InterfacePtr<IAttributeStrand> strand(text->QueryStrand(kCharAttrStrandBoss));
-        int32_t length = 0;
-        ITwDLDataTagTextAttr* tag = TagOfRun(strand, position, &length);
-        if (tag == nullptr)
-            return nullptr;
-        // Backwards and forwards over neighbouring runs with the same tag.
-        int32_t start = strand->GetRunStart(position);
-        while (start > 0) {
-            InterfacePtr<ITwDLDataTagTextAttr> before(TagOfRun(strand, start - 1, nullptr));
-            if (!before || !before->IsSameTag(tag))
-                break;
-            start = strand->GetRunStart(start - 1);
-        }
-        int32_t end = position + length;
-        while (end < text->TotalLength()) {
-            int32_t next = 0;
-            InterfacePtr<ITwDLDataTagTextAttr> after(TagOfRun(strand, end, &next));
-            if (!after || !after->IsSameTag(tag) || next < 1)
-                break;
-            end += next;
-        }
-        range = {start, end, 0};
-        return tag;
-    }
-    ITwDLDataTagTextAttr* CreateTag(const PMString& name, int32_t tagIndex, int32_t objectType,
-                                    int32_t objectId) override
-    {
-        auto* tag = CreateObject2<ITwDLDataTagTextAttr>(kTwDLTagAttrBoss, IID_ITWDLDATATAGTEXTATTR);
-        if (tag != nullptr)
-            tag->Set(name, tagIndex, objectType, objectId);
-        return tag;
-    }
-    ErrorCode ApplyTag(ITextModel* text, int32_t start, int32_t length, ITwDLDataTagTextAttr* tag) override
-    {
-        if (fFailApply)
-            return 1;
-        InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
-        AttributeBossList list;
-        list.ApplyAttribute(tag);
-        return Run(commands->ApplyCmd(start, length, list, kCharAttrStrandBoss));
-    }
-    ErrorCode RemoveTag(ITextModel* text, int32_t start, int32_t length) override
-    {
-        InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
-        return Run(commands->RemoveAttributesCmd(start, length, {kTwDLTagAttrBoss}, kCharAttrStrandBoss));
-    }
-    void TagRemoved(int32_t objectType, int32_t objectId, int32_t tagIndex) override
-    {
-        Record("removed", objectType, objectId, tagIndex);
-    }
-    void ApplyContentToItem(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& target,
-                            const TwRangeData& range) override
+    void UpdateContentFromItem(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& target,
+                               const TwRangeData& range) override
     {
         Record("content", objectType, objectId, tagIndex, target, range);
     }
@@ -103,33 +55,30 @@ public:
     {
         Record("changed", objectType, objectId, tagIndex);
     }
-    void FlushListeners() override { Record("flush"); }
-    void ConvertHiddenInsPoint(const UIDRef& story, const OwnedItemData& entry, int32_t id) override
+    void ReportNodeChange(int32_t objectType, int32_t objectId, int32_t tagIndex) override
     {
-        Record("ins-point", 0, id, 0, story, TwRangeData{entry.at, entry.at, 0});
+        Record("node-changed", objectType, objectId, tagIndex);
+    }
+    void FlushContentUpdates() override { Record("flush"); }
+    ErrorCode InsertInsPoint(ITextModel*, const int32_t& position, int32_t id) override
+    {
+        Record("ins-point", 0, id, 0, UIDRef::gNull, TwRangeData{position, position, 0});
+        return kSuccess;
     }
     void NotifyItemsAdded() override { Record("items-added"); }
-    void NotifyDocumentCheck(const UIDRef& item) override { Record("check", 0, 0, 0, item); }
-    void NotifyTaggedItemRemoved(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& item,
-                                 const TwRangeData& range) override
+    void NotifyAnchoredItemDeleted(const UIDRef& item) override { Record("check", 0, 0, 0, item); }
+    void RequestContentUpdate(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef* item,
+                              const TwRangeData& range) override
     {
-        Record("item-removed", objectType, objectId, tagIndex, item, range);
+        Record("item-removed", objectType, objectId, tagIndex, item != nullptr ? *item : UIDRef::gNull, range);
     }
-    void ReleaseTags(const UIDRef& object) override { Record("release", 0, 0, 0, object); }
-    void RemoveStoryTags(const UIDRef& item) override { Record("remove-tags", 0, 0, 0, item); }
-    void RemoveStoryInsPoints(const UIDRef& item) override
+    void ItemContentChanged(const UIDRef& object) override { Record("release", 0, 0, 0, object); }
+    ErrorCode RemoveStoryTags(const UIDRef& item) override
     {
-        Record("remove-ins-points", 0, 0, 0, item);
+        Record("remove-tags", 0, 0, 0, item);
+        return kSuccess;
     }
-    IArdoInsPointDataAttr* CreateInsPointAttr(int32_t id) override
-    {
-        auto* attr = CreateObject2<IArdoInsPointDataAttr>(kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR);
-        if (attr != nullptr)
-            attr->SetId(id);
-        return attr;
-    }
-
-    static inline bool fFailApply = false;
+    void RemoveStoryInsPoints(const UIDRef& item) override { Record("remove-ins-points", 0, 0, 0, item); }
 };
 
 const PluginResources& FakeResources()
@@ -149,7 +98,6 @@ CREATE_PMINTERFACE(FakeTagUtils, kFakeTagUtilsImpl.Get());
 void RegisterFakeTagUtils(HostSession& session)
 {
     gCalls.clear();
-    FakeTagUtils::fFailApply = false;
     std::string error;
     EXPECT_TRUE(session.RegisterModule(&FakeResources(), nullptr, error)) << error;
 }

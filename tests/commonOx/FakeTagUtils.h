@@ -1,9 +1,8 @@
 #pragma once
 
-// A stand-in for ArdoModel's tag utilities, enough for the code that walks
-// and changes tags: with ArdoModel's own tag attribute (class 0xC1A09), the
-// utilities find, apply and remove tags by text commands and record what
-// they were told.
+// ArdoModel's tag utilities for tests of the code that walks and changes
+// tags: they find, apply and remove tags as ArdoModel does, but what would
+// reach the content store and the listeners is recorded instead.
 
 #include "IArdoTagUtils.h"
 #include "UIDRef.h"
@@ -15,7 +14,7 @@ class HostSession;
 class ITwDLDataTagTextAttr;
 
 struct FakeTagCall {
-    std::string what;  // "removed", "content", "ins-point", "items-added", "check", "item-removed", ...
+    std::string what;  // "changed", "content", "ins-point", "items-added", "check", "item-removed", ...
     int32_t objectType = 0;
     int32_t objectId = 0;
     int32_t tagIndex = 0;

@@ -28,8 +28,8 @@ std::vector<Seen> Walk(const UIDRef& story, int32_t start, int32_t end)
     std::vector<Seen> seen;
     CTwDLTagIterator tags(story, start, end);
     while (tags.Next())
-        seen.push_back({tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), tags.GetTagRange().start,
-                        tags.GetTagRange().end});
+        seen.push_back({tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), tags.GetRunRange().start,
+                        tags.GetRunRange().end});
     return seen;
 }
 
@@ -80,9 +80,9 @@ TEST_F(TagIteratorTest, RemovesAndRetagsTheCurrentTag)
     FakeApplyTag(story, 13, 4, L"body", 5, 6, 42);
     {
         CTwDLTagIterator tags(story, 0, 27);
-        EXPECT_FALSE(tags.RemoveTag());  // no current tag yet
+        EXPECT_FALSE(tags.UntagCurrent());  // no current tag yet
         ASSERT_TRUE(tags.Next());
-        EXPECT_TRUE(tags.RemoveTag());
+        EXPECT_TRUE(tags.UntagCurrent());
         ASSERT_TRUE(tags.Next());
         EXPECT_TRUE(tags.Retag(6, 77, 50));
         EXPECT_EQ(tags.GetObjectId(), 77);
@@ -96,7 +96,7 @@ TEST_F(TagIteratorTest, RemovesAndRetagsTheCurrentTag)
     EXPECT_EQ(moved->GetTagIndex(), 50);
     EXPECT_EQ(moved->GetName().GetWideString(), L"body");
     ASSERT_EQ(FakeTagCalls().size(), 1u);
-    EXPECT_EQ(FakeTagCalls()[0].what, "removed");
+    EXPECT_EQ(FakeTagCalls()[0].what, "changed");
     EXPECT_EQ(FakeTagCalls()[0].tagIndex, 3);
 }
 

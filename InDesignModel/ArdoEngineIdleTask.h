@@ -1,0 +1,20 @@
+#pragma once
+
+// ArdoModel's idle task (implementation 0xC1A8A, on the session under
+// interface 0xC1A2B; the start-up installs it). On every pass in which the
+// application is free it writes changed tags back into their content XML
+// once the last change is old enough. Main thread only.
+
+#include "IIdleTask.h"
+
+class ArdoEngineIdleTask : public CIdleTask {
+public:
+    explicit ArdoEngineIdleTask(IPMUnknown* boss) : CIdleTask(boss) {}
+
+    uint32_t RunTask(uint32_t appFlags, IdleTimer* timeCheck) override;
+    const char* TaskName() override { return "Engine idle task"; }
+
+private:
+    // Set while the task works, so that a pass nested in its work returns.
+    bool fBusy = false;
+};
