@@ -497,6 +497,7 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostColorCommands(model);
     RegisterHostLanguages(model);
     RegisterHostTableAttributes(model);
+    RegisterHostComposition(model);
 }
 
 // ---- Building ----

@@ -144,6 +144,7 @@ inline constexpr PMIID IID_ITEXTATTRSTRING{0x7F003D};
 inline constexpr PMIID IID_ITEXTATTRTABSTOPS{0x1B05};
 inline constexpr PMIID IID_ITEXTATTROTFEATURES{0x4226};
 inline constexpr PMIID IID_ICOMPOSESCANNER{0x233};
+inline constexpr PMIID IID_ICOMPOSEDLINES{0x7F0092};
 inline constexpr PMIID IID_ILANGUAGE{0x2D0C};
 inline constexpr PMIID IID_ILANGUAGELIST{0x2D0D};
 // ---- Interfaces: tables ----
