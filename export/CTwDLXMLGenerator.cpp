@@ -21,6 +21,7 @@
 #include "OxPageItem.h"
 #include "TwAttrValues.h"
 #include "TwOxColors.h"
+#include "TwTextStyle.h"
 #include "TwUCSConv.h"
 #include "TwZip.h"
 
@@ -33,6 +34,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -102,6 +104,9 @@ void CTwDLXMLGenerator::Init(const UIDRef& hostDocument)
     fDocument = hostDocument;
     fWrittenStories = UIDList(fDocument.GetDataBase());
     fPdfHiddenItems = UIDList(fDocument.GetDataBase());
+    if (IDataBase* db = fDocument.GetDataBase())
+        fHostDocument.reset(static_cast<IDocument*>(db->Instantiate(db->GetRootUID(), IID_IDOCUMENT)));
+    fStyle = std::make_unique<TwTextStyle>(fHostDocument.get());
 }
 
 CTwDLXMLGenerator::~CTwDLXMLGenerator()
@@ -561,9 +566,47 @@ void CTwDLXMLGenerator::Flush(std::wstring& pending, DOMElement* element)
     pending.clear();
 }
 
-int32_t CTwDLXMLGenerator::DocumentId() const
+int32_t CTwDLXMLGenerator::DocumentId(IDataBase* db) const
 {
+    if (db != nullptr && db != fDocument.GetDataBase())
+        return DLDocument(UIDRef(db, db->GetRootUID())).GetDocumentId();
     return fDocument.GetDataBase() != nullptr ? DLDocument(fDocument).GetDocumentId() : 0;
+}
+
+void CTwDLXMLGenerator::SetStyleText(ITextModel* text, bool reset)
+{
+    fStyleText = text;
+    fStyle->SetHostObject(text);
+    if (reset)
+        fStyle->Reset();
+}
+
+int32_t CTwDLXMLGenerator::StartPosition(ITextModel* text, int32_t index)
+{
+    InterfacePtr<IComposeScanner> scanner(text, IID_ICOMPOSESCANNER);
+    InterfacePtr<ITextAttrInt32> start(static_cast<ITextAttrInt32*>(
+        scanner ? scanner->QueryAttributeAt(index, index + 1, HostTextAttr::kStartParagraph, IID_ITEXTATTRINT)
+                : nullptr));
+    return start ? start->Get() : 0;
+}
+
+void CTwDLXMLGenerator::WriteFormatting(std::wstring& pending, DOMElement* element, int32_t index, bool paragraph)
+{
+    if (fStyleText == nullptr)
+        return;
+    if (fScratch == nullptr)
+        fScratch = fDoc->createElement(TwUCSConv("FORMATTING").GetText());
+    if (paragraph)
+        fStyle->WriteParagraph(index, fDoc, fScratch);
+    fStyle->WriteCharacter(index, fDoc, fScratch);
+    fStyle->WriteCPI(index, fDoc, fScratch);
+    if (fScratch->getFirstChild() == nullptr)
+        return;
+    // What changed applies from this index on: the text before it goes
+    // first.
+    Flush(pending, element);
+    while (DOMNode* node = fScratch->getFirstChild())
+        element->appendChild(fScratch->removeChild(node));
 }
 
 void CTwDLXMLGenerator::WriteStories()
@@ -618,6 +661,7 @@ DOMElement* CTwDLXMLGenerator::WriteStory(const UIDRef& story, int32_t id)
     auto text = Query<ITextModel>(story.GetDataBase(), story.GetUID());
     if (!text)
         return element;
+    SetStyleText(text, true);
     const int32_t end = text->GetPrimaryStoryThreadSpan();
     WriteStoryStart(element, text, 0);
     WriteStoryText(element, text, 0, end - 1);
@@ -630,11 +674,21 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
     if (count <= 0)
         return;
     InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    InterfacePtr<IComposeScanner> scanner(text, IID_ICOMPOSESCANNER);
     const std::wstring characters = text->CopyRange(index, count);
     std::wstring pending;
     InterfacePtr<ITwDLDataTagTextAttr> lastTag;
+    int32_t chunkEnd = index;  // the first index after the run of equal formatting
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(characters.size()); ++i) {
         const int32_t at = index + i;
+        const bool paragraphStart = i == 0 || characters[static_cast<size_t>(i - 1)] == kTextChar_CR;
+        if (at >= chunkEnd) {
+            Flush(pending, element);
+            chunkEnd = at + std::max(scanner ? scanner->GetRunLength(at) : count, 1);
+            WriteFormatting(pending, element, at, paragraphStart);
+        } else if (paragraphStart) {
+            WriteFormatting(pending, element, at, true);
+        }
         InterfacePtr<ITwDLDataTagTextAttr> tag;
         if (tags) {
             TwRangeData range;
@@ -644,21 +698,24 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
         fObjectId = tag ? tag->GetObjectId() : 0;
         const wchar_t c = characters[static_cast<size_t>(i)];
         switch (c) {
-        case 0x0004:  // a footnote's marker: the stand-in host has no footnotes
+        case 0x0004:
+            WriteFootnote(pending, text, at, c, element);
+            break;
         case 0x0017:
             break;
-        case 0x0016:
+        case kTextChar_Table:
             Flush(pending, element);
             WriteTable(element, text, at);
             break;
-        case 0xFEFF:
+        case kTextChar_ZeroSpaceNoBreak:
             // The program's insertion point: its attribute is read by the
             // tag utilities, which do not give it yet.
             Flush(pending, element);
             break;
+        case kTextChar_CR:
+            WriteSpecialChar(pending, c, element, StartPosition(text, at), text, at);
+            break;
         default:
-            // The stand-in host keeps no paragraph start position: break
-            // kind 0 (a paragraph end stays in the text).
             WriteSpecialChar(pending, c, element, 0, text, at);
             break;
         }
@@ -667,6 +724,131 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
     Flush(pending, element);
     if (lastTag)
         WriteTagMark(element, L"LABELFINISH", lastTag);
+}
+
+bool CTwDLXMLGenerator::WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
+                                      DOMElement* element)
+{
+    if (character != 0x0004 || text == nullptr)
+        return false;
+    IDataBase* db = ::GetDataBase(text);
+    const UID owned = text->GetOwnedItemAt(index);
+    if (owned == kInvalidUID || db->GetClass(owned) != kFootnoteReferenceBoss)
+        return false;
+    auto footnote = Query<IFootnoteReference>(db, owned);
+    if (!footnote)
+        return false;
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "fn-%d-%d:", static_cast<int>(DocumentId(db)),
+                  static_cast<int>(owned.Get()));
+    Flush(pending, element);
+    Instruction(element, L"FOOTNOTEMARKER",
+                std::wstring(prefix, prefix + std::strlen(prefix)) + footnote->GetMarkerText(IFootnoteReference::kReferenceMarker).GetWideString());
+    return true;
+}
+
+void CTwDLXMLGenerator::WriteTextRange(const UIDRef& story, int32_t start, int32_t end, DOMElement* element,
+                                       int32_t objectType, int32_t objectId)
+{
+    fObjectType = objectType;
+    fObjectId = objectId;
+    IDataBase* db = story.GetDataBase();
+    auto text = Query<ITextModel>(db, story.GetUID());
+    auto composed = Query<IComposedLines>(db, story.GetUID());
+    if (fDoc == nullptr || element == nullptr || !text || !composed)
+        return;
+    const DLDocument document(UIDRef(db, db->GetRootUID()));
+    const ArrayPtrIDHyperlink hyperlinks = document.GetHyperlinks(story.GetUID());
+    const ArrayPtrIDHyperlinkDestination destinations = document.GetHyperlinkDestinations(story.GetUID());
+    const int32_t documentId = DocumentId(db);
+    auto parentOf = [db](UID item) {
+        auto hierarchy = Query<IHierarchy>(db, item);
+        return hierarchy ? hierarchy->GetParentUID() : kInvalidUID;
+    };
+    InterfacePtr<IFrameList> frames(text->QueryFrameList());
+    if (frames && frames->GetFrameCount() > 0) {
+        const UID textBox = parentOf(frames->GetNthFrameUID(0));
+        if (textBox != kInvalidUID)
+            WriteInlineRef(element, UIDRef(db, textBox));
+    }
+    ITextModel* const outer = fStyleText;
+    SetStyleText(text, true);
+    InterfacePtr<IComposeScanner> scanner(text, IID_ICOMPOSESCANNER);
+
+    std::wstring pending;
+    UID lastBox = kInvalidUID;
+    for (const ComposedLine& line : composed->GetLines(start, end)) {
+        const int32_t first = std::max(line.start, start);
+        const int32_t last = std::min(line.start + line.count, end);  // after the line's last character
+        if (first == start || text->GetParagraphStart(first) == first)
+            WriteFormatting(pending, element, first, true);
+        const UID box = parentOf(line.column);
+        if (box != lastBox) {
+            Flush(pending, element);
+            WriteBoxMarks(UIDRef(db, box), element);
+            lastBox = box;
+        }
+        bool wrote = false;
+        for (int32_t j = first; j < last; ++j) {
+            if (j == first || (scanner && scanner->GetRunLength(j - 1) == 1)) {
+                Flush(pending, element);
+                WriteFormatting(pending, element, j, false);
+            }
+            int32_t kind = -1;
+            const std::shared_ptr<IDHyperlink> hyperlink = FindHyperlinkAt(hyperlinks, story.GetUID(), j, &kind);
+            const std::shared_ptr<IDHyperlinkDestination> destination =
+                FindHyperlinkDestinationAt(destinations, story.GetUID(), j);
+            if (hyperlink || destination) {
+                Flush(pending, element);
+                WriteHyperlinkMark(element, hyperlink, kind);
+                WriteAnchorMark(documentId, element, destination);
+            }
+            const wchar_t c = text->GetChar(j);
+            if (!WriteFootnote(pending, text, j, c, element))
+                WriteSpecialChar(pending, c, element, line.breakKind, text, j);
+            if (c == kTextChar_Table) {
+                WriteTable(element, text, j);
+            } else if (c == kTextChar_ZeroSpaceNoBreak) {
+                // The program's insertion point: read by the tag utilities,
+                // which do not give it yet.
+                Flush(pending, element);
+            }
+            wrote = true;
+        }
+        const bool lineEnd = last < end;
+        if (!pending.empty()) {
+            WriteTextRun(pending, lineEnd, line.hyphenated, element);
+            pending.clear();
+        } else if (wrote) {
+            // A line that ends in an instruction still ends.
+            if (line.hyphenated)
+                Instruction(element, L"HYPHEN", std::wstring());
+            if (lineEnd)
+                Instruction(element, L"NEWLINE", std::wstring());
+        }
+    }
+    if (outer != nullptr)
+        SetStyleText(outer, false);
+}
+
+void CTwDLXMLGenerator::WriteInlineRef(DOMElement* element, const UIDRef& item)
+{
+    IDataBase* db = item.GetDataBase();
+    if (element == nullptr || db == nullptr)
+        return;
+    // Up the hierarchy to an inline object that a story owns.
+    for (UID uid = item.GetUID(); uid != kInvalidUID;) {
+        if (db->GetClass(uid) == kInlineBoss) {
+            auto owned = Query<IOwnedItem>(db, uid);
+            auto story = owned ? Query<ITextModel>(db, owned->GetTextModelUID()) : InterfacePtr<ITextModel>();
+            if (story && owned->GetTextIndex() >= 0 && story->GetOwnedItemAt(owned->GetTextIndex()) == uid) {
+                Set(element, L"inlineref", TwIntText(DocumentId(db)) + L"_" + Id(uid));
+                return;
+            }
+        }
+        auto hierarchy = Query<IHierarchy>(db, uid);
+        uid = hierarchy ? hierarchy->GetParentUID() : kInvalidUID;
+    }
 }
 
 void CTwDLXMLGenerator::WriteSpecialChar(std::wstring& pending, wchar_t character, DOMElement* element,
@@ -728,9 +910,11 @@ void CTwDLXMLGenerator::WriteTableContent(DOMElement* element, ITableModel* tabl
     Instruction(element, L"TABLE",
                 L"on:" + TwUIntToWString(tableUID, "C") + L":" + TwIntText(table->GetTotalRows() - header - footer) +
                     L":" + TwIntText(table->GetTotalCols()) + L":" + TwIntText(header) + L":" + TwIntText(footer));
-    // The table and cell formatting is written by the text style, which is
-    // not part of the package writer yet: each closes with its marker.
-    Instruction(element, L"TATTR", L"off:table");
+    fStyle->WriteTable(table, fDoc, element);
+    fStyle->Reset();
+    // The cell texts are formatted from the table's text.
+    ITextModel* const outer = fStyleText;
+    SetStyleText(text, false);
     ArdoTextModel flowIds(UIDRef(db, textUID));
     bool rowOpen = false;
     int32_t lastRow = -1;
@@ -750,15 +934,17 @@ void CTwDLXMLGenerator::WriteTableContent(DOMElement* element, ITableModel* tabl
             data += L":" + TwIntText(flowIds.GetTextFlowId(tableUID, static_cast<uint32_t>(cell.row),
                                                            static_cast<uint32_t>(cell.col)));
         Instruction(element, L"TABLECELL", data);
-        Instruction(element, L"TATTR", L"off:cell");
+        fStyle->WriteCell(table, cell, fDoc, element);
         int32_t start = 0, end = 0;
         if (textCell && container->GetCellTextRange(cell, start, end))
             WriteStoryText(element, text, start, end - start - 1);
+        fStyle->Reset();
         Instruction(element, L"TABLECELL", L"off");
     }
     if (rowOpen)
         Instruction(element, L"TABLEROW", L"off");
     Instruction(element, L"TABLE", L"off:" + TwUIntToWString(tableUID, "C"));
+    SetStyleText(outer, false);
 }
 
 // ---- Marks ----

@@ -12,6 +12,8 @@
 
 #include "IDataBase.h"
 #include "HostGeometry.h"
+#include "IDocument.h"
+#include "InterfacePtr.h"
 #include "UIDRef.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -27,6 +29,7 @@ class IPMUnknown;
 class ITableModel;
 class ITextModel;
 class ITwDLDataTagTextAttr;
+class TwTextStyle;
 
 // An unsigned value as decimal wide text through a wide string stream
 // imbued with the named locale (callers pass "C"); a failing stream raises
@@ -60,6 +63,16 @@ public:
     // story's text without its final paragraph end; null without a story
     // or XML document.
     XERCES_CPP_NAMESPACE::DOMElement* WriteStory(const UIDRef& story, int32_t id);
+    // The text of [start, end) of the story into the element, composed line
+    // by line: a NEWLINE after every line but the last, HYPHEN where the
+    // host hyphenated; box marks where the text moves to another text box,
+    // hyperlink and anchor marks, formatting where it changes. The object
+    // type and id are those of the tagged text written.
+    void WriteTextRange(const UIDRef& story, int32_t start, int32_t end, XERCES_CPP_NAMESPACE::DOMElement* element,
+                        int32_t objectType, int32_t objectId);
+    // The inlineref attribute ("document id_inline UID") on the element
+    // when the item, or an item it lies in, is anchored in a story.
+    void WriteInlineRef(XERCES_CPP_NAMESPACE::DOMElement* element, const UIDRef& item);
 
     // Marks in story text: a text node, then HYPHEN and NEWLINE as flagged;
     // TEXTINBOX (and TEXTINFRAME for the frame around the text box); the
@@ -134,11 +147,26 @@ private:
     void WriteStoryText(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index, int32_t count);
     void WriteSpecialChar(std::wstring& pending, wchar_t character, XERCES_CPP_NAMESPACE::DOMElement* element,
                           int32_t breakKind, ITextModel* text, int32_t index);
+    // A footnote's reference ("FOOTNOTEMARKER") for its anchor character;
+    // false when the character is none or its footnote cannot be had.
+    bool WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
+                       XERCES_CPP_NAMESPACE::DOMElement* element);
+    // The paragraph (when asked), character and composite-font formatting
+    // at the index that changed since the last write; pending text is
+    // written first when any is.
+    void WriteFormatting(std::wstring& pending, XERCES_CPP_NAMESPACE::DOMElement* element, int32_t index,
+                         bool paragraph);
+    // The start position of the paragraph holding the index (0 when none
+    // is set): the break kind of its paragraph end.
+    static int32_t StartPosition(ITextModel* text, int32_t index);
+    // Points the text style at the text (and resets it when asked).
+    void SetStyleText(ITextModel* text, bool reset);
     void WriteTable(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index);
     void WriteTableContent(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table);
     void Flush(std::wstring& pending, XERCES_CPP_NAMESPACE::DOMElement* element);
     void Instruction(XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target, const std::wstring& data);
-    int32_t DocumentId() const;
+    // The server id of the document (that of the export without one).
+    int32_t DocumentId(IDataBase* db = nullptr) const;
     void AddHidden(UID item);
 
     XERCES_CPP_NAMESPACE::DOMDocument* fDoc = nullptr;
@@ -147,6 +175,11 @@ private:
     UIDList fWrittenStories;
     UIDList fPdfHiddenItems;
     UIDRef fDocument;
+    InterfacePtr<IDocument> fHostDocument;
+    std::unique_ptr<TwTextStyle> fStyle;
+    ITextModel* fStyleText = nullptr;
+    // Formatting is written here first, to learn whether any changed.
+    XERCES_CPP_NAMESPACE::DOMElement* fScratch = nullptr;
     int32_t fObjectType = 0;
     int32_t fObjectId = 0;
     std::vector<Listener*> fListeners;

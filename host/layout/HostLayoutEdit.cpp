@@ -498,6 +498,7 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostLanguages(model);
     RegisterHostTableAttributes(model);
     RegisterHostComposition(model);
+    RegisterHostFootnotes(model);
 }
 
 // ---- Building ----

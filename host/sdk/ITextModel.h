@@ -316,6 +316,17 @@ public:
     virtual std::vector<ComposedLine> GetLines(int32_t start, int32_t end) const = 0;
 };
 
+// A footnote: its reference in the text is an owned item of class
+// kFootnoteReferenceBoss at a U+0004 anchor character. The footnotes of a
+// story are numbered from 1 in text order; both markers show the number.
+class IFootnoteReference : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_IFOOTNOTEREFERENCE;
+    enum MarkerKind { kReferenceMarker = 0, kFootnoteMarker = 1 };
+    // The marker's text; empty when the reference is no longer in a story.
+    virtual PMString GetMarkerText(int32_t kind) const = 0;
+};
+
 // The host's text attribute classes (each with one value interface of the
 // kind named).
 namespace HostTextAttr {
