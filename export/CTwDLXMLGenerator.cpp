@@ -21,7 +21,11 @@
 #include "OxPageItem.h"
 #include "TwAttrValues.h"
 #include "TwOxColors.h"
+#include "TwDateUtils.h"
 #include "TwTextStyle.h"
+#include "TwXmlLimits.h"
+#include "ILinks.h"
+#include "OxPage.h"
 #include "TwUCSConv.h"
 #include "TwZip.h"
 
@@ -30,6 +34,9 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <cmath>
@@ -332,6 +339,7 @@ DOMElement* CTwDLXMLGenerator::WriteTextBox(DOMElement* parent, const UIDRef& fr
     WriteTransform(frame, box);
     parent->appendChild(box);
     WriteEntityItem(frame, textBox);
+    WriteStoryInlines(parent, frame);
     return box;
 }
 
@@ -863,6 +871,7 @@ void CTwDLXMLGenerator::WriteSpecialChar(std::wstring& pending, wchar_t characte
         if (owned != kInvalidUID && text && ::GetDataBase(text)->GetClass(owned) == kInlineBoss)
             Instruction(element, L"OBJECTREPLACEMENTCHAR",
                         TwIntText(DocumentId()) + L"_" + TwUIntToWString(static_cast<uint32_t>(owned.Get()), "C"));
+        WriteInlineGraphic(text, index, element);
         return;
     } else {
         for (const SpecialChar& special : kSpecialChars) {
@@ -1042,4 +1051,159 @@ void CTwDLXMLGenerator::WriteTagMark(DOMElement* element, const wchar_t* target,
     Instruction(element, target,
                 TwIntText(tag->GetObjectId()) + L":0:" + TwIntText(tag->GetTagIndex()) + L":" +
                     TwIntText(tag->GetObjectType()) + L":" + tag->GetName().GetWideString());
+}
+
+// ---- Graphics ----
+
+void CTwDLXMLGenerator::AddListener(Listener* listener)
+{
+    std::erase(fListeners, listener);
+    fListeners.push_back(listener);
+}
+
+void CTwDLXMLGenerator::WriteStoryInlines(DOMElement* parent, const UIDRef& frame)
+{
+    IDataBase* db = frame.GetDataBase();
+    auto frameData = Query<IGraphicFrameData>(db, frame.GetUID());
+    auto multi = Query<IMultiColumnTextFrame>(db, frameData ? frameData->GetTextContentUID() : kInvalidUID);
+    InterfacePtr<ITextModel> text(multi ? multi->QueryTextModel() : nullptr);
+    if (!text)
+        return;
+    for (const OwnedItemData& owned : text->GetOwnedItems(0, text->TotalLength() - 1)) {
+        if (owned.classId == kInlineBoss)
+            VisitChildren(parent, owned.uid, &CTwDLXMLGenerator::WritePageItem);
+    }
+}
+
+void CTwDLXMLGenerator::WriteInlineGraphic(ITextModel* text, int32_t index, DOMElement* element)
+{
+    IDataBase* db = ::GetDataBase(text);
+    const UID owned = text->GetOwnedItemAt(index);
+    if (owned == kInvalidUID || db->GetClass(owned) != kInlineBoss)
+        return;
+    auto inlineData = Query<IInlineData>(db, owned);
+    const UIDRef frame(db, inlineData ? inlineData->GetItemUID() : kInvalidUID);
+    if (frame.GetUID() == kInvalidUID || !OxPageItem(frame).IsGraphicFrame())
+        return;
+    const DLPageItem item(frame);
+    const int32_t ei = item.GetEiId();
+    if (ei != 0 && ei != fObjectId)
+        return;
+    DOMElement* graphic = WriteGraphic(frame, element, DocumentId(db), fObjectType, fObjectId, false);
+    if (graphic == nullptr)
+        return;
+    double left = 0, top = 0, width = 0, height = 0;
+    OxPageItem(frame).GetBoundsOnPage(left, top, width, height);
+    Set(graphic, L"height", TwDoubleToString(height, "C"));
+    Set(graphic, L"width", TwDoubleToString(width, "C"));
+    Set(graphic, L"itemid", Id(frame.GetUID()));
+    Set(graphic, L"inlineid", Id(owned));
+    Set(graphic, L"INDDinlineUID", Id(owned));
+    if (item.GetTagIndex() != 0)
+        Set(graphic, L"relatednodeid", TwIntText(item.GetTagIndex()));
+}
+
+DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* parent, int32_t documentId,
+                                            int32_t objectType, int32_t objectId, bool isInline)
+{
+    if (fDoc == nullptr || parent == nullptr || frame.GetDataBase() == nullptr)
+        return nullptr;
+    IDataBase* db = frame.GetDataBase();
+    if (isInline)
+        WriteInlineRef(parent, frame);
+    const OxPageItem item(frame);
+    std::wstring src;
+    auto hierarchy = Query<IHierarchy>(db, frame.GetUID());
+    Utils<ILinkFileUtils> files;
+    IDFile file;
+    if (hierarchy && hierarchy->GetChildCount() == 1 && files &&
+        files->GetFileOfLink(UIDRef(db, hierarchy->GetChildUID(0)), file) && !file.IsEmpty())
+        src = L"file://" + file.GrabWString();
+
+    DOMElement* graphic = fDoc->createElement(TwUCSConv("GRAPHIC").GetText());
+    DLPageItem data(frame);
+    std::wstring preview;
+    if (item.IsInFrame()) {
+        Set(graphic, L"isinline", L"true");
+        preview = data.GetPreviewName();
+        if (preview.rfind(L"inl_", 0) != 0)
+            preview = L"inl_" + NewUUIDText() + L".png";
+    } else {
+        // The node id of the element the graphic belongs to (0 without one).
+        int32_t nodeId = 0;
+        try {
+            const std::wstring text = TwUCSConv::ToWString(parent->getAttribute(TwUCSConv("nodeid").GetText()));
+            nodeId = text.empty() ? 0 : std::stoi(text);
+        } catch (const std::exception&) {
+            nodeId = 0;
+        }
+        wchar_t name[64];
+        std::swprintf(name, 64, L"prev_%d_%d.png", static_cast<int>(objectId), static_cast<int>(nodeId));
+        preview = name;
+    }
+    OxPage page;
+    double pageWidth = 0, pageHeight = 0;
+    if (item.GetPage(page))
+        page.GetBoundsSize(pageWidth, pageHeight);
+    wchar_t widthText[64];
+    std::swprintf(widthText, 64, L"%.6f", pageWidth);
+    const bool math = data.IsMath() || !data.GetMathEquation().empty();
+    const std::wstring hyperlink = item.GetHyperlinkURL();
+
+    Set(graphic, L"src", src);
+    Set(graphic, L"preview", preview);
+    Set(graphic, L"docid", TwIntText(documentId));
+    Set(graphic, L"boxid", Id(frame.GetUID()));
+    Set(graphic, L"pagewidth", widthText);
+    Set(graphic, L"backgroundcolor", TwColorToName(item.GetFillColorUID(), UIDRef(db, db->GetRootUID())));
+    Set(graphic, L"binaryId", TwIntText(data.GetBinaryId()));
+    if (!hyperlink.empty())
+        Set(graphic, L"HYPERLINK", hyperlink);
+    Set(graphic, L"ismath", math ? L"true" : L"false");
+    if (isInline && parent->getFirstChild() != nullptr)
+        parent->insertBefore(graphic, parent->getFirstChild());
+    else
+        parent->appendChild(graphic);
+
+    data.SetHasPreview(true);
+    data.SetPreviewName(preview);
+    data.SetTagObjectType(objectType);
+    data.SetTagObjectId(objectId);
+    data.SetPreviewChanged(true);
+    for (Listener* listener : fListeners)
+        listener->GraphicWritten(frame, graphic);
+    if (math)
+        WriteMathML(frame, parent);
+    return graphic;
+}
+
+void CTwDLXMLGenerator::WriteMathML(const UIDRef& item, DOMElement* parent)
+{
+    const std::string equation = DLPageItem(item).GetMathEquation();
+    if (fDoc == nullptr || parent == nullptr || equation.empty())
+        return;
+    XercesDOMParser parser;
+    parser.setValidationScheme(XercesDOMParser::Val_Never);
+    parser.setDoNamespaces(false);
+    parser.setCreateEntityReferenceNodes(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setLoadExternalDTD(false);
+    // Fatal errors throw; other errors are counted.
+    HandlerBase errors;
+    parser.setErrorHandler(&errors);
+    try {
+        // The formula came from outside: within the bounds, no document
+        // type (nothing loaded or expanded).
+        const auto* bytes = reinterpret_cast<const XMLByte*>(equation.data());
+        TwCheckXmlLimits(bytes, equation.size());
+        MemBufInputSource source(bytes, equation.size(), "dummy");
+        parser.parse(source);
+    } catch (...) {
+        return;
+    }
+    DOMDocument* formula = parser.getDocument();
+    if (parser.getErrorCount() > 0 || formula == nullptr ||
+        formula->getDocumentElement() == nullptr)
+        return;
+    parent->appendChild(fDoc->importNode(formula->getDocumentElement(), true));
 }

@@ -101,7 +101,18 @@ public:
     // whole: the caller must not report the export as done.
     bool WritePackage(const std::wstring& packagePath, const std::wstring& pdfPath, std::string* error = nullptr);
 
-    void AddListener(Listener* listener) { fListeners.push_back(listener); }
+    // A listener added again moves to the end of the list.
+    void AddListener(Listener* listener);
+    // GRAPHIC for an image frame, appended to the parent (with `isInline`,
+    // which also sets the parent's inlineref, put first in it); records
+    // the preview name and the tag in the item's data and tells the
+    // listeners. Null when it could not be created.
+    XERCES_CPP_NAMESPACE::DOMElement* WriteGraphic(const UIDRef& frame, XERCES_CPP_NAMESPACE::DOMElement* parent,
+                                                   int32_t documentId, int32_t objectType, int32_t objectId,
+                                                   bool isInline);
+    // The item's math formula (MathML) below the parent; nothing when it
+    // does not parse.
+    void WriteMathML(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* parent);
 
     // The package's name of an item's box element by its frame type.
     static const wchar_t* GetBoxElementName(const UIDRef& item);
@@ -143,6 +154,10 @@ private:
     void WriteTransform(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
     void WriteEntityItem(const UIDRef& item, UID box);
 
+    // The anchored objects of the frame's story, below the parent.
+    void WriteStoryInlines(XERCES_CPP_NAMESPACE::DOMElement* parent, const UIDRef& frame);
+    // GRAPHIC for the inline graphic frame anchored at the index.
+    void WriteInlineGraphic(ITextModel* text, int32_t index, XERCES_CPP_NAMESPACE::DOMElement* element);
     void WriteDocumentStory(const UIDRef& story);
     void WriteStoryText(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index, int32_t count);
     void WriteSpecialChar(std::wstring& pending, wchar_t character, XERCES_CPP_NAMESPACE::DOMElement* element,
