@@ -9,6 +9,7 @@
 #include "ITwDLDataTagTextAttr.h"
 #include "TwOxHostUtils.h"
 #include "DLPageItem.h"
+#include "HostFontManager.h"
 #include "HostUtils.h"
 #include "IClipboard.h"
 #include "IDocument.h"
@@ -156,6 +157,29 @@ void CTwDLXMLGenerator::WriteLayout(const std::wstring& pdfFileName)
     // BASELINEGRID and TEXTOPTIONS are left out as for a missing set.
     WriteSections(layout);
     WriteSpreads(layout);
+    WriteFonts(layout);
+}
+
+void CTwDLXMLGenerator::WriteFonts(DOMElement* layout)
+{
+    IDataBase* db = fDocument.GetDataBase();
+    auto used = Query<IUsedFontList>(db, db->GetRootUID());
+    if (!used || used->GetUsedFontCount() == 0)
+        return;
+    DOMElement* fonts = Append(layout, L"FONTS");
+    HostFontManager* manager = HostSessionFontManager();
+    // The stand-in host lists the families in use, not their styles: each
+    // family gives its regular face.
+    for (int32_t i = 0; manager != nullptr && i < used->GetUsedFontCount(); ++i) {
+        HostFont* face = manager->QueryFont(used->GetNthUsedFontName(i));
+        if (face == nullptr)
+            continue;
+        DOMElement* font = Append(fonts, L"FONT");
+        Set(font, L"fontname", face->GetFamilyName());
+        Set(font, L"fontface", face->GetStyleName());
+        Set(font, L"fontpsname", face->GetPostScriptName());
+        face->Release();
+    }
 }
 
 void CTwDLXMLGenerator::WritePageSetting(DOMElement* layout)
@@ -336,6 +360,7 @@ DOMElement* CTwDLXMLGenerator::WriteTextBox(DOMElement* parent, const UIDRef& fr
     Set(box, L"prevbox", Id(prev));
     Set(box, L"nextbox", Id(next));
     WriteIdentity(box, frame, textBox, GetBoundsInSpread(UIDRef(db, textBox)), true);
+    WriteColumns(UIDRef(db, textBox), box);
     WriteTransform(frame, box);
     parent->appendChild(box);
     WriteEntityItem(frame, textBox);
@@ -398,6 +423,23 @@ void CTwDLXMLGenerator::WriteTransform(const UIDRef& item, DOMElement* box)
     Set(element, L"ItemScaleY", TwRealText(scaleY));
     Set(element, L"ItemSkewAngle", TwRealText(skew));
     Set(element, L"ItemRotationAngle", TwRealText(m.GetRotationAngle()));
+}
+
+void CTwDLXMLGenerator::WriteColumns(const UIDRef& textBox, DOMElement* box)
+{
+    IDataBase* db = textBox.GetDataBase();
+    auto sizer = Query<ITextColumnSizer>(db, textBox.GetUID());
+    auto columns = Query<IHierarchy>(db, textBox.GetUID());
+    if (!sizer || !columns || columns->GetChildCount() == 0)
+        return;
+    auto first = Query<IGeometry>(db, columns->GetChildUID(0));
+    DOMElement* element = Append(box, L"COLUMNS");
+    // The stand-in host keeps no column mode: the number of columns is
+    // never fixed.
+    Set(element, L"fixed", L"0");
+    Set(element, L"number", TwIntText(sizer->GetNumberOfColumns()));
+    Set(element, L"gutter", TwRealText(sizer->GetGutter()));
+    Set(element, L"width", TwRealText(first ? first->GetPathBoundingBox().Width() : PMReal(0)));
 }
 
 void CTwDLXMLGenerator::WriteEntityItem(const UIDRef& item, UID box)

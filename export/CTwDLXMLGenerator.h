@@ -152,6 +152,8 @@ private:
     void WriteIdentity(XERCES_CPP_NAMESPACE::DOMElement* box, const UIDRef& item, UID id, const PMRect& bounds,
                        bool frameLocks);
     void WriteTransform(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteColumns(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteFonts(XERCES_CPP_NAMESPACE::DOMElement* layout);
     void WriteEntityItem(const UIDRef& item, UID box);
 
     // The anchored objects of the frame's story, below the parent.
