@@ -25,6 +25,7 @@
 #include "TwDateUtils.h"
 #include "TwTextStyle.h"
 #include "TwXmlLimits.h"
+#include "IImageData.h"
 #include "ILinks.h"
 #include "OxPage.h"
 #include "TwUCSConv.h"
@@ -985,6 +986,8 @@ void CTwDLXMLGenerator::WriteTableContent(DOMElement* element, ITableModel* tabl
             data += L":" + TwIntText(flowIds.GetTextFlowId(tableUID, static_cast<uint32_t>(cell.row),
                                                            static_cast<uint32_t>(cell.col)));
         Instruction(element, L"TABLECELL", data);
+        if (table->GetCellContentKind(cell) == kGraphicCellContentBoss)
+            WriteCellGraphic(element, table, cell);
         fStyle->WriteCell(table, cell, fDoc, element);
         int32_t start = 0, end = 0;
         if (textCell && container->GetCellTextRange(cell, start, end))
@@ -1154,13 +1157,7 @@ DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* par
     if (isInline)
         WriteInlineRef(parent, frame);
     const OxPageItem item(frame);
-    std::wstring src;
-    auto hierarchy = Query<IHierarchy>(db, frame.GetUID());
-    Utils<ILinkFileUtils> files;
-    IDFile file;
-    if (hierarchy && hierarchy->GetChildCount() == 1 && files &&
-        files->GetFileOfLink(UIDRef(db, hierarchy->GetChildUID(0)), file) && !file.IsEmpty())
-        src = L"file://" + file.GrabWString();
+    const std::wstring src = LinkedSource(frame);
 
     DOMElement* graphic = fDoc->createElement(TwUCSConv("GRAPHIC").GetText());
     DLPageItem data(frame);
@@ -1183,12 +1180,6 @@ DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* par
         std::swprintf(name, 64, L"prev_%d_%d.png", static_cast<int>(objectId), static_cast<int>(nodeId));
         preview = name;
     }
-    OxPage page;
-    double pageWidth = 0, pageHeight = 0;
-    if (item.GetPage(page))
-        page.GetBoundsSize(pageWidth, pageHeight);
-    wchar_t widthText[64];
-    std::swprintf(widthText, 64, L"%.6f", pageWidth);
     const bool math = data.IsMath() || !data.GetMathEquation().empty();
     const std::wstring hyperlink = item.GetHyperlinkURL();
 
@@ -1196,7 +1187,7 @@ DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* par
     Set(graphic, L"preview", preview);
     Set(graphic, L"docid", TwIntText(documentId));
     Set(graphic, L"boxid", Id(frame.GetUID()));
-    Set(graphic, L"pagewidth", widthText);
+    Set(graphic, L"pagewidth", PageWidthText(frame));
     Set(graphic, L"backgroundcolor", TwColorToName(item.GetFillColorUID(), UIDRef(db, db->GetRootUID())));
     Set(graphic, L"binaryId", TwIntText(data.GetBinaryId()));
     if (!hyperlink.empty())
@@ -1217,6 +1208,87 @@ DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* par
     if (math)
         WriteMathML(frame, parent);
     return graphic;
+}
+
+std::wstring CTwDLXMLGenerator::LinkedSource(const UIDRef& item)
+{
+    auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
+    Utils<ILinkFileUtils> files;
+    IDFile file;
+    if (hierarchy && hierarchy->GetChildCount() == 1 && files &&
+        files->GetFileOfLink(UIDRef(item.GetDataBase(), hierarchy->GetChildUID(0)), file) && !file.IsEmpty())
+        return L"file://" + file.GrabWString();
+    return std::wstring();
+}
+
+std::wstring CTwDLXMLGenerator::PageWidthText(const UIDRef& item)
+{
+    OxPage page;
+    double width = 0, height = 0;
+    if (OxPageItem(item).GetPage(page))
+        page.GetBoundsSize(width, height);
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.6f", width);
+    return text;
+}
+
+void CTwDLXMLGenerator::WriteCellGraphic(DOMElement* element, ITableModel* table, const GridAddress& cell)
+{
+    IDataBase* db = ::GetDataBase(table);
+    const UIDRef item(db, table->GetCellGraphic(cell));
+    if (item.GetUID() == kInvalidUID)
+        return;
+    DLPageItem data(item);
+    std::wstring preview = data.GetPreviewName();
+    if (preview.rfind(L"inl_", 0) != 0)
+        preview = L"inl_" + NewUUIDText() + L".png";
+    data.SetHasPreview(true);
+    data.SetPreviewName(preview);
+    data.SetPreviewChanged(true);
+
+    DOMElement* graphic = fDoc->createElement(TwUCSConv("GRAPHIC").GetText());
+    Set(graphic, L"src", LinkedSource(item));
+    Set(graphic, L"preview", preview);
+    Set(graphic, L"docid", TwIntText(DocumentId(db)));
+    Set(graphic, L"boxid", L"0");
+    Set(graphic, L"pagewidth", PageWidthText(item));
+    const UID fill = OxPageItem(item).GetFillColorUID();
+    Set(graphic, L"backgroundcolor",
+        fill == kInvalidUID ? std::wstring(L"#000000") : TwColorToName(fill, UIDRef(db, db->GetRootUID())));
+    Set(graphic, L"binaryId", TwIntText(data.GetBinaryId()));
+
+    // The image's place in the cell item, turned as on the spread, in
+    // pixels of the image.
+    const UIDRef image = OxPageItem(item).GetFirstChildRef();
+    auto imageTransform = Query<ITransform>(db, image.GetUID());
+    auto imageGeometry = Query<IGeometry>(db, image.GetUID());
+    auto itemGeometry = Query<IGeometry>(db, item.GetUID());
+    if (image.GetUID() != kInvalidUID && imageTransform && imageGeometry && itemGeometry) {
+        PMMatrix matrix = imageTransform->GetInnerToParentMatrix();
+        const PMRect bounds = itemGeometry->GetPathBoundingBox();
+        matrix.Translate(-bounds.Left(), -bounds.Top());
+        const PMMatrix toSpread = InnerToSpreadMatrix(itemGeometry);
+        matrix = matrix.Concat(PMMatrix(toSpread.A(), toSpread.B(), toSpread.C(), toSpread.D(), 0, 0));
+        uint32_t width = 0, height = 0;
+        uint32_t xResolution = 72u << 16, yResolution = 72u << 16;
+        auto access = Query<IImageDataAccess>(db, image.GetUID());
+        auto attributes = Query<IImageAttributes>(db, access ? access->GetImageAttributesUID() : kInvalidUID);
+        if (attributes) {
+            attributes->GetTag(ImageTag::kWidth, width);
+            attributes->GetTag(ImageTag::kHeight, height);
+            attributes->GetTag(ImageTag::kXResolution, xResolution);
+            attributes->GetTag(ImageTag::kYResolution, yResolution);
+        }
+        auto perPixel = [](uint32_t resolution) { return resolution == 0 ? 1.0 : 72.0 * 65536.0 / resolution; };
+        matrix.PreScale(perPixel(xResolution), perPixel(yResolution));
+        const PMReal members[] = {matrix.A(), matrix.B(), matrix.C(), matrix.D(), matrix.Tx(), matrix.Ty()};
+        const wchar_t* const names[] = {L"mat00", L"mat10", L"mat01", L"mat11", L"mat02", L"mat12"};
+        for (int i = 0; i < 6; ++i)
+            Set(graphic, names[i], TwRealText(members[i]));
+        Set(graphic, L"previewwidth", TwUIntToWString(width, "C"));
+        Set(graphic, L"previewheight", TwUIntToWString(height, "C"));
+    }
+    element->appendChild(graphic);
 }
 
 void CTwDLXMLGenerator::WriteMathML(const UIDRef& item, DOMElement* parent)

@@ -27,6 +27,7 @@ class IDHyperlink;
 class IDHyperlinkDestination;
 class IPMUnknown;
 class ITableModel;
+struct GridAddress;
 class ITextModel;
 class ITwDLDataTagTextAttr;
 class TwTextStyle;
@@ -180,6 +181,13 @@ private:
     void SetStyleText(ITextModel* text, bool reset);
     void WriteTable(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index);
     void WriteTableContent(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table);
+    // GRAPHIC of a graphic cell, with the image's matrix and pixel size.
+    void WriteCellGraphic(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table, const GridAddress& cell);
+    // "file://" and the file linked to the item's only child; empty
+    // without.
+    static std::wstring LinkedSource(const UIDRef& item);
+    // The width of the item's page ("0.000000" when on no page).
+    static std::wstring PageWidthText(const UIDRef& item);
     void Flush(std::wstring& pending, XERCES_CPP_NAMESPACE::DOMElement* element);
     void Instruction(XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target, const std::wstring& data);
     // The server id of the document (that of the export without one).

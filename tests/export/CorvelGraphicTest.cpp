@@ -6,6 +6,7 @@
 #include "DLDocument.h"
 #include "DLPageItem.h"
 #include "ILayoutUtils.h"
+#include "ITableModel.h"
 #include "ImplementationRegistry.h"
 
 using Strings = std::vector<std::string>;
@@ -173,4 +174,43 @@ TEST_F(CorvelGraphicTest, InlineGraphicsAreWrittenInTheTextAndAfterTheirTextBox)
     EXPECT_EQ(ids, (Strings{"TEXTBOX " + Id(frameData->GetTextContentUID()),
                             std::string(TwUTF8Conv::Narrow(CTwDLXMLGenerator::GetBoxElementName(UIDRef(fDb, frame)))) +
                                 " " + Id(frame)}));
+}
+
+TEST_F(CorvelGraphicTest, AGraphicCellHasItsGraphicBeforeItsFormatting)
+{
+    const UID layer = LayerOn(fDb, Spread(fDb));
+    const UID story = HostLayout::GetStoryOfFrame(
+        fDb, HostLayout::NewTextFrame(fDb, layer, PMRect(0, 0, 300, 200), 1, L"ab"));
+    const UID table = HostLayout::NewTable(fDb, story, 1, 1, 2);
+    const UID picture = HostLayout::NewGraphicFrame(fDb, layer, PMRect(10, 20, 50, 80), PMString("picture.png"));
+    fDb->BeginTransaction();
+    ASSERT_TRUE(InterfacePtr<ITableModel>(fDb, table, IID_ITABLEMODEL)->SetCellGraphic({0, 1}, picture));
+    fDb->EndTransaction();
+    Export();
+
+    const DOMElement* storyElement = nullptr;
+    for (const DOMElement* element : Children(Children(fRoot, "CONTENT").at(0), "STORY")) {
+        if (Attr(element, "id") == Id(story))
+            storyElement = element;
+    }
+    ASSERT_NE(storyElement, nullptr);
+    Strings nodes = Nodes(storyElement);
+    std::erase_if(nodes, IsFormatting);
+    const auto cell = std::find_if(nodes.begin(), nodes.end(),
+                                   [](const std::string& node) { return node.rfind("?TABLECELL on:0:1:1:1", 0) == 0; });
+    ASSERT_NE(cell, nodes.end()) << ::testing::PrintToString(nodes);
+    ASSERT_GE(nodes.end() - cell, 4);
+    EXPECT_EQ(Strings(cell + 1, cell + 4), (Strings{"<GRAPHIC>", "?TATTR off:cell", "?TABLECELL off"}));
+
+    const DOMElement* graphic = Children(storyElement, "GRAPHIC").at(0);
+    EXPECT_EQ(corveltest::AttributeNames(graphic),
+              Sorted({"src", "preview", "docid", "boxid", "pagewidth", "backgroundcolor", "binaryId", "mat00", "mat10",
+                      "mat01", "mat11", "mat02", "mat12", "previewwidth", "previewheight"}));
+    EXPECT_EQ(Attr(graphic, "boxid"), "0");
+    const std::string preview = Attr(graphic, "preview");
+    EXPECT_EQ(preview.rfind("inl_", 0), 0u);
+    EXPECT_EQ(TwUTF8Conv::Wide(preview), DLPageItem(UIDRef(fDb, picture)).GetPreviewName());
+    // Neither turned nor scaled (72 pixels an inch without image data).
+    EXPECT_EQ((Strings{Attr(graphic, "mat00"), Attr(graphic, "mat10"), Attr(graphic, "mat01"), Attr(graphic, "mat11")}),
+              (Strings{"1", "0", "0", "1"}));
 }
