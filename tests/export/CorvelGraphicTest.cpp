@@ -36,6 +36,14 @@ protected:
     {
         return generator.GetDocument()->createElement(TwUCSConv(name).GetText());
     }
+    const DOMElement* StoryElement(UID story) const
+    {
+        for (const DOMElement* element : Children(Children(fRoot, "CONTENT").at(0), "STORY")) {
+            if (Attr(element, "id") == Id(story))
+                return element;
+        }
+        return nullptr;
+    }
     // A text frame holding "ab" with an inline graphic frame anchored
     // after the "a".
     struct Inline {
@@ -145,11 +153,7 @@ TEST_F(CorvelGraphicTest, InlineGraphicsAreWrittenInTheTextAndAfterTheirTextBox)
     ASSERT_NE(frame, kInvalidUID);
     Export();
 
-    const DOMElement* storyElement = nullptr;
-    for (const DOMElement* element : Children(Children(fRoot, "CONTENT").at(0), "STORY")) {
-        if (Attr(element, "id") == Id(story))
-            storyElement = element;
-    }
+    const DOMElement* storyElement = StoryElement(story);
     ASSERT_NE(storyElement, nullptr);
     Strings nodes = Nodes(storyElement);
     std::erase_if(nodes, IsFormatting);
@@ -188,11 +192,7 @@ TEST_F(CorvelGraphicTest, AGraphicCellHasItsGraphicBeforeItsFormatting)
     fDb->EndTransaction();
     Export();
 
-    const DOMElement* storyElement = nullptr;
-    for (const DOMElement* element : Children(Children(fRoot, "CONTENT").at(0), "STORY")) {
-        if (Attr(element, "id") == Id(story))
-            storyElement = element;
-    }
+    const DOMElement* storyElement = StoryElement(story);
     ASSERT_NE(storyElement, nullptr);
     Strings nodes = Nodes(storyElement);
     std::erase_if(nodes, IsFormatting);
