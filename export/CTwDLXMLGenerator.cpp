@@ -9,6 +9,7 @@
 #include "ITwDLDataTagTextAttr.h"
 #include "TwOxHostUtils.h"
 #include "DLPageItem.h"
+#include "HostFontManager.h"
 #include "HostUtils.h"
 #include "IClipboard.h"
 #include "IDocument.h"
@@ -21,6 +22,12 @@
 #include "OxPageItem.h"
 #include "TwAttrValues.h"
 #include "TwOxColors.h"
+#include "TwDateUtils.h"
+#include "TwTextStyle.h"
+#include "TwXmlLimits.h"
+#include "IImageData.h"
+#include "ILinks.h"
+#include "OxPage.h"
 #include "TwUCSConv.h"
 #include "TwZip.h"
 
@@ -29,10 +36,14 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -102,6 +113,9 @@ void CTwDLXMLGenerator::Init(const UIDRef& hostDocument)
     fDocument = hostDocument;
     fWrittenStories = UIDList(fDocument.GetDataBase());
     fPdfHiddenItems = UIDList(fDocument.GetDataBase());
+    if (IDataBase* db = fDocument.GetDataBase())
+        fHostDocument.reset(static_cast<IDocument*>(db->Instantiate(db->GetRootUID(), IID_IDOCUMENT)));
+    fStyle = std::make_unique<TwTextStyle>(fHostDocument.get());
 }
 
 CTwDLXMLGenerator::~CTwDLXMLGenerator()
@@ -144,6 +158,29 @@ void CTwDLXMLGenerator::WriteLayout(const std::wstring& pdfFileName)
     // BASELINEGRID and TEXTOPTIONS are left out as for a missing set.
     WriteSections(layout);
     WriteSpreads(layout);
+    WriteFonts(layout);
+}
+
+void CTwDLXMLGenerator::WriteFonts(DOMElement* layout)
+{
+    IDataBase* db = fDocument.GetDataBase();
+    auto used = Query<IUsedFontList>(db, db->GetRootUID());
+    if (!used || used->GetUsedFontCount() == 0)
+        return;
+    DOMElement* fonts = Append(layout, L"FONTS");
+    HostFontManager* manager = HostSessionFontManager();
+    // The stand-in host lists the families in use, not their styles: each
+    // family gives its regular face.
+    for (int32_t i = 0; manager != nullptr && i < used->GetUsedFontCount(); ++i) {
+        HostFont* face = manager->QueryFont(used->GetNthUsedFontName(i));
+        if (face == nullptr)
+            continue;
+        DOMElement* font = Append(fonts, L"FONT");
+        Set(font, L"fontname", face->GetFamilyName());
+        Set(font, L"fontface", face->GetStyleName());
+        Set(font, L"fontpsname", face->GetPostScriptName());
+        face->Release();
+    }
 }
 
 void CTwDLXMLGenerator::WritePageSetting(DOMElement* layout)
@@ -324,9 +361,11 @@ DOMElement* CTwDLXMLGenerator::WriteTextBox(DOMElement* parent, const UIDRef& fr
     Set(box, L"prevbox", Id(prev));
     Set(box, L"nextbox", Id(next));
     WriteIdentity(box, frame, textBox, GetBoundsInSpread(UIDRef(db, textBox)), true);
+    WriteColumns(UIDRef(db, textBox), box);
     WriteTransform(frame, box);
     parent->appendChild(box);
     WriteEntityItem(frame, textBox);
+    WriteStoryInlines(parent, frame);
     return box;
 }
 
@@ -385,6 +424,23 @@ void CTwDLXMLGenerator::WriteTransform(const UIDRef& item, DOMElement* box)
     Set(element, L"ItemScaleY", TwRealText(scaleY));
     Set(element, L"ItemSkewAngle", TwRealText(skew));
     Set(element, L"ItemRotationAngle", TwRealText(m.GetRotationAngle()));
+}
+
+void CTwDLXMLGenerator::WriteColumns(const UIDRef& textBox, DOMElement* box)
+{
+    IDataBase* db = textBox.GetDataBase();
+    auto sizer = Query<ITextColumnSizer>(db, textBox.GetUID());
+    auto columns = Query<IHierarchy>(db, textBox.GetUID());
+    if (!sizer || !columns || columns->GetChildCount() == 0)
+        return;
+    auto first = Query<IGeometry>(db, columns->GetChildUID(0));
+    DOMElement* element = Append(box, L"COLUMNS");
+    // The stand-in host keeps no column mode: the number of columns is
+    // never fixed.
+    Set(element, L"fixed", L"0");
+    Set(element, L"number", TwIntText(sizer->GetNumberOfColumns()));
+    Set(element, L"gutter", TwRealText(sizer->GetGutter()));
+    Set(element, L"width", TwRealText(first ? first->GetPathBoundingBox().Width() : PMReal(0)));
 }
 
 void CTwDLXMLGenerator::WriteEntityItem(const UIDRef& item, UID box)
@@ -561,9 +617,47 @@ void CTwDLXMLGenerator::Flush(std::wstring& pending, DOMElement* element)
     pending.clear();
 }
 
-int32_t CTwDLXMLGenerator::DocumentId() const
+int32_t CTwDLXMLGenerator::DocumentId(IDataBase* db) const
 {
+    if (db != nullptr && db != fDocument.GetDataBase())
+        return DLDocument(UIDRef(db, db->GetRootUID())).GetDocumentId();
     return fDocument.GetDataBase() != nullptr ? DLDocument(fDocument).GetDocumentId() : 0;
+}
+
+void CTwDLXMLGenerator::SetStyleText(ITextModel* text, bool reset)
+{
+    fStyleText = text;
+    fStyle->SetHostObject(text);
+    if (reset)
+        fStyle->Reset();
+}
+
+int32_t CTwDLXMLGenerator::StartPosition(ITextModel* text, int32_t index)
+{
+    InterfacePtr<IComposeScanner> scanner(text, IID_ICOMPOSESCANNER);
+    InterfacePtr<ITextAttrInt32> start(static_cast<ITextAttrInt32*>(
+        scanner ? scanner->QueryAttributeAt(index, index + 1, HostTextAttr::kStartParagraph, IID_ITEXTATTRINT)
+                : nullptr));
+    return start ? start->Get() : 0;
+}
+
+void CTwDLXMLGenerator::WriteFormatting(std::wstring& pending, DOMElement* element, int32_t index, bool paragraph)
+{
+    if (fStyleText == nullptr)
+        return;
+    if (fScratch == nullptr)
+        fScratch = fDoc->createElement(TwUCSConv("FORMATTING").GetText());
+    if (paragraph)
+        fStyle->WriteParagraph(index, fDoc, fScratch);
+    fStyle->WriteCharacter(index, fDoc, fScratch);
+    fStyle->WriteCPI(index, fDoc, fScratch);
+    if (fScratch->getFirstChild() == nullptr)
+        return;
+    // What changed applies from this index on: the text before it goes
+    // first.
+    Flush(pending, element);
+    while (DOMNode* node = fScratch->getFirstChild())
+        element->appendChild(fScratch->removeChild(node));
 }
 
 void CTwDLXMLGenerator::WriteStories()
@@ -618,6 +712,7 @@ DOMElement* CTwDLXMLGenerator::WriteStory(const UIDRef& story, int32_t id)
     auto text = Query<ITextModel>(story.GetDataBase(), story.GetUID());
     if (!text)
         return element;
+    SetStyleText(text, true);
     const int32_t end = text->GetPrimaryStoryThreadSpan();
     WriteStoryStart(element, text, 0);
     WriteStoryText(element, text, 0, end - 1);
@@ -630,11 +725,21 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
     if (count <= 0)
         return;
     InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    InterfacePtr<IComposeScanner> scanner(text, IID_ICOMPOSESCANNER);
     const std::wstring characters = text->CopyRange(index, count);
     std::wstring pending;
     InterfacePtr<ITwDLDataTagTextAttr> lastTag;
+    int32_t chunkEnd = index;  // the first index after the run of equal formatting
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(characters.size()); ++i) {
         const int32_t at = index + i;
+        const bool paragraphStart = i == 0 || characters[static_cast<size_t>(i - 1)] == kTextChar_CR;
+        if (at >= chunkEnd) {
+            Flush(pending, element);
+            chunkEnd = at + std::max(scanner ? scanner->GetRunLength(at) : count, 1);
+            WriteFormatting(pending, element, at, paragraphStart);
+        } else if (paragraphStart) {
+            WriteFormatting(pending, element, at, true);
+        }
         InterfacePtr<ITwDLDataTagTextAttr> tag;
         if (tags) {
             TwRangeData range;
@@ -644,21 +749,24 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
         fObjectId = tag ? tag->GetObjectId() : 0;
         const wchar_t c = characters[static_cast<size_t>(i)];
         switch (c) {
-        case 0x0004:  // a footnote's marker: the stand-in host has no footnotes
+        case 0x0004:
+            WriteFootnote(pending, text, at, c, element);
+            break;
         case 0x0017:
             break;
-        case 0x0016:
+        case kTextChar_Table:
             Flush(pending, element);
             WriteTable(element, text, at);
             break;
-        case 0xFEFF:
+        case kTextChar_ZeroSpaceNoBreak:
             // The program's insertion point: its attribute is read by the
             // tag utilities, which do not give it yet.
             Flush(pending, element);
             break;
+        case kTextChar_CR:
+            WriteSpecialChar(pending, c, element, StartPosition(text, at), text, at);
+            break;
         default:
-            // The stand-in host keeps no paragraph start position: break
-            // kind 0 (a paragraph end stays in the text).
             WriteSpecialChar(pending, c, element, 0, text, at);
             break;
         }
@@ -667,6 +775,131 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
     Flush(pending, element);
     if (lastTag)
         WriteTagMark(element, L"LABELFINISH", lastTag);
+}
+
+bool CTwDLXMLGenerator::WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
+                                      DOMElement* element)
+{
+    if (character != 0x0004 || text == nullptr)
+        return false;
+    IDataBase* db = ::GetDataBase(text);
+    const UID owned = text->GetOwnedItemAt(index);
+    if (owned == kInvalidUID || db->GetClass(owned) != kFootnoteReferenceBoss)
+        return false;
+    auto footnote = Query<IFootnoteReference>(db, owned);
+    if (!footnote)
+        return false;
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "fn-%d-%d:", static_cast<int>(DocumentId(db)),
+                  static_cast<int>(owned.Get()));
+    Flush(pending, element);
+    Instruction(element, L"FOOTNOTEMARKER",
+                std::wstring(prefix, prefix + std::strlen(prefix)) + footnote->GetMarkerText(IFootnoteReference::kReferenceMarker).GetWideString());
+    return true;
+}
+
+void CTwDLXMLGenerator::WriteTextRange(const UIDRef& story, int32_t start, int32_t end, DOMElement* element,
+                                       int32_t objectType, int32_t objectId)
+{
+    fObjectType = objectType;
+    fObjectId = objectId;
+    IDataBase* db = story.GetDataBase();
+    auto text = Query<ITextModel>(db, story.GetUID());
+    auto composed = Query<IComposedLines>(db, story.GetUID());
+    if (fDoc == nullptr || element == nullptr || !text || !composed)
+        return;
+    const DLDocument document(UIDRef(db, db->GetRootUID()));
+    const ArrayPtrIDHyperlink hyperlinks = document.GetHyperlinks(story.GetUID());
+    const ArrayPtrIDHyperlinkDestination destinations = document.GetHyperlinkDestinations(story.GetUID());
+    const int32_t documentId = DocumentId(db);
+    auto parentOf = [db](UID item) {
+        auto hierarchy = Query<IHierarchy>(db, item);
+        return hierarchy ? hierarchy->GetParentUID() : kInvalidUID;
+    };
+    InterfacePtr<IFrameList> frames(text->QueryFrameList());
+    if (frames && frames->GetFrameCount() > 0) {
+        const UID textBox = parentOf(frames->GetNthFrameUID(0));
+        if (textBox != kInvalidUID)
+            WriteInlineRef(element, UIDRef(db, textBox));
+    }
+    ITextModel* const outer = fStyleText;
+    SetStyleText(text, true);
+    InterfacePtr<IComposeScanner> scanner(text, IID_ICOMPOSESCANNER);
+
+    std::wstring pending;
+    UID lastBox = kInvalidUID;
+    for (const ComposedLine& line : composed->GetLines(start, end)) {
+        const int32_t first = std::max(line.start, start);
+        const int32_t last = std::min(line.start + line.count, end);  // after the line's last character
+        if (first == start || text->GetParagraphStart(first) == first)
+            WriteFormatting(pending, element, first, true);
+        const UID box = parentOf(line.column);
+        if (box != lastBox) {
+            Flush(pending, element);
+            WriteBoxMarks(UIDRef(db, box), element);
+            lastBox = box;
+        }
+        bool wrote = false;
+        for (int32_t j = first; j < last; ++j) {
+            if (j == first || (scanner && scanner->GetRunLength(j - 1) == 1)) {
+                Flush(pending, element);
+                WriteFormatting(pending, element, j, false);
+            }
+            int32_t kind = -1;
+            const std::shared_ptr<IDHyperlink> hyperlink = FindHyperlinkAt(hyperlinks, story.GetUID(), j, &kind);
+            const std::shared_ptr<IDHyperlinkDestination> destination =
+                FindHyperlinkDestinationAt(destinations, story.GetUID(), j);
+            if (hyperlink || destination) {
+                Flush(pending, element);
+                WriteHyperlinkMark(element, hyperlink, kind);
+                WriteAnchorMark(documentId, element, destination);
+            }
+            const wchar_t c = text->GetChar(j);
+            if (!WriteFootnote(pending, text, j, c, element))
+                WriteSpecialChar(pending, c, element, line.breakKind, text, j);
+            if (c == kTextChar_Table) {
+                WriteTable(element, text, j);
+            } else if (c == kTextChar_ZeroSpaceNoBreak) {
+                // The program's insertion point: read by the tag utilities,
+                // which do not give it yet.
+                Flush(pending, element);
+            }
+            wrote = true;
+        }
+        const bool lineEnd = last < end;
+        if (!pending.empty()) {
+            WriteTextRun(pending, lineEnd, line.hyphenated, element);
+            pending.clear();
+        } else if (wrote) {
+            // A line that ends in an instruction still ends.
+            if (line.hyphenated)
+                Instruction(element, L"HYPHEN", std::wstring());
+            if (lineEnd)
+                Instruction(element, L"NEWLINE", std::wstring());
+        }
+    }
+    if (outer != nullptr)
+        SetStyleText(outer, false);
+}
+
+void CTwDLXMLGenerator::WriteInlineRef(DOMElement* element, const UIDRef& item)
+{
+    IDataBase* db = item.GetDataBase();
+    if (element == nullptr || db == nullptr)
+        return;
+    // Up the hierarchy to an inline object that a story owns.
+    for (UID uid = item.GetUID(); uid != kInvalidUID;) {
+        if (db->GetClass(uid) == kInlineBoss) {
+            auto owned = Query<IOwnedItem>(db, uid);
+            auto story = owned ? Query<ITextModel>(db, owned->GetTextModelUID()) : InterfacePtr<ITextModel>();
+            if (story && owned->GetTextIndex() >= 0 && story->GetOwnedItemAt(owned->GetTextIndex()) == uid) {
+                Set(element, L"inlineref", TwIntText(DocumentId(db)) + L"_" + Id(uid));
+                return;
+            }
+        }
+        auto hierarchy = Query<IHierarchy>(db, uid);
+        uid = hierarchy ? hierarchy->GetParentUID() : kInvalidUID;
+    }
 }
 
 void CTwDLXMLGenerator::WriteSpecialChar(std::wstring& pending, wchar_t character, DOMElement* element,
@@ -681,6 +914,7 @@ void CTwDLXMLGenerator::WriteSpecialChar(std::wstring& pending, wchar_t characte
         if (owned != kInvalidUID && text && ::GetDataBase(text)->GetClass(owned) == kInlineBoss)
             Instruction(element, L"OBJECTREPLACEMENTCHAR",
                         TwIntText(DocumentId()) + L"_" + TwUIntToWString(static_cast<uint32_t>(owned.Get()), "C"));
+        WriteInlineGraphic(text, index, element);
         return;
     } else {
         for (const SpecialChar& special : kSpecialChars) {
@@ -728,9 +962,11 @@ void CTwDLXMLGenerator::WriteTableContent(DOMElement* element, ITableModel* tabl
     Instruction(element, L"TABLE",
                 L"on:" + TwUIntToWString(tableUID, "C") + L":" + TwIntText(table->GetTotalRows() - header - footer) +
                     L":" + TwIntText(table->GetTotalCols()) + L":" + TwIntText(header) + L":" + TwIntText(footer));
-    // The table and cell formatting is written by the text style, which is
-    // not part of the package writer yet: each closes with its marker.
-    Instruction(element, L"TATTR", L"off:table");
+    fStyle->WriteTable(table, fDoc, element);
+    fStyle->Reset();
+    // The cell texts are formatted from the table's text.
+    ITextModel* const outer = fStyleText;
+    SetStyleText(text, false);
     ArdoTextModel flowIds(UIDRef(db, textUID));
     bool rowOpen = false;
     int32_t lastRow = -1;
@@ -750,15 +986,19 @@ void CTwDLXMLGenerator::WriteTableContent(DOMElement* element, ITableModel* tabl
             data += L":" + TwIntText(flowIds.GetTextFlowId(tableUID, static_cast<uint32_t>(cell.row),
                                                            static_cast<uint32_t>(cell.col)));
         Instruction(element, L"TABLECELL", data);
-        Instruction(element, L"TATTR", L"off:cell");
+        if (table->GetCellContentKind(cell) == kGraphicCellContentBoss)
+            WriteCellGraphic(element, table, cell);
+        fStyle->WriteCell(table, cell, fDoc, element);
         int32_t start = 0, end = 0;
         if (textCell && container->GetCellTextRange(cell, start, end))
             WriteStoryText(element, text, start, end - start - 1);
+        fStyle->Reset();
         Instruction(element, L"TABLECELL", L"off");
     }
     if (rowOpen)
         Instruction(element, L"TABLEROW", L"off");
     Instruction(element, L"TABLE", L"off:" + TwUIntToWString(tableUID, "C"));
+    SetStyleText(outer, false);
 }
 
 // ---- Marks ----
@@ -856,4 +1096,228 @@ void CTwDLXMLGenerator::WriteTagMark(DOMElement* element, const wchar_t* target,
     Instruction(element, target,
                 TwIntText(tag->GetObjectId()) + L":0:" + TwIntText(tag->GetTagIndex()) + L":" +
                     TwIntText(tag->GetObjectType()) + L":" + tag->GetName().GetWideString());
+}
+
+// ---- Graphics ----
+
+void CTwDLXMLGenerator::AddListener(Listener* listener)
+{
+    std::erase(fListeners, listener);
+    fListeners.push_back(listener);
+}
+
+void CTwDLXMLGenerator::WriteStoryInlines(DOMElement* parent, const UIDRef& frame)
+{
+    IDataBase* db = frame.GetDataBase();
+    auto frameData = Query<IGraphicFrameData>(db, frame.GetUID());
+    auto multi = Query<IMultiColumnTextFrame>(db, frameData ? frameData->GetTextContentUID() : kInvalidUID);
+    InterfacePtr<ITextModel> text(multi ? multi->QueryTextModel() : nullptr);
+    if (!text)
+        return;
+    for (const OwnedItemData& owned : text->GetOwnedItems(0, text->TotalLength() - 1)) {
+        if (owned.classId == kInlineBoss)
+            VisitChildren(parent, owned.uid, &CTwDLXMLGenerator::WritePageItem);
+    }
+}
+
+void CTwDLXMLGenerator::WriteInlineGraphic(ITextModel* text, int32_t index, DOMElement* element)
+{
+    IDataBase* db = ::GetDataBase(text);
+    const UID owned = text->GetOwnedItemAt(index);
+    if (owned == kInvalidUID || db->GetClass(owned) != kInlineBoss)
+        return;
+    auto inlineData = Query<IInlineData>(db, owned);
+    const UIDRef frame(db, inlineData ? inlineData->GetItemUID() : kInvalidUID);
+    if (frame.GetUID() == kInvalidUID || !OxPageItem(frame).IsGraphicFrame())
+        return;
+    const DLPageItem item(frame);
+    const int32_t ei = item.GetEiId();
+    if (ei != 0 && ei != fObjectId)
+        return;
+    DOMElement* graphic = WriteGraphic(frame, element, DocumentId(db), fObjectType, fObjectId, false);
+    if (graphic == nullptr)
+        return;
+    double left = 0, top = 0, width = 0, height = 0;
+    OxPageItem(frame).GetBoundsOnPage(left, top, width, height);
+    Set(graphic, L"height", TwDoubleToString(height, "C"));
+    Set(graphic, L"width", TwDoubleToString(width, "C"));
+    Set(graphic, L"itemid", Id(frame.GetUID()));
+    Set(graphic, L"inlineid", Id(owned));
+    Set(graphic, L"INDDinlineUID", Id(owned));
+    if (item.GetTagIndex() != 0)
+        Set(graphic, L"relatednodeid", TwIntText(item.GetTagIndex()));
+}
+
+DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* parent, int32_t documentId,
+                                            int32_t objectType, int32_t objectId, bool isInline)
+{
+    if (fDoc == nullptr || parent == nullptr || frame.GetDataBase() == nullptr)
+        return nullptr;
+    IDataBase* db = frame.GetDataBase();
+    if (isInline)
+        WriteInlineRef(parent, frame);
+    const OxPageItem item(frame);
+    const std::wstring src = LinkedSource(frame);
+
+    DOMElement* graphic = fDoc->createElement(TwUCSConv("GRAPHIC").GetText());
+    DLPageItem data(frame);
+    std::wstring preview;
+    if (item.IsInFrame()) {
+        Set(graphic, L"isinline", L"true");
+        preview = data.GetPreviewName();
+        if (preview.rfind(L"inl_", 0) != 0)
+            preview = L"inl_" + NewUUIDText() + L".png";
+    } else {
+        // The node id of the element the graphic belongs to (0 without one).
+        int32_t nodeId = 0;
+        try {
+            const std::wstring text = TwUCSConv::ToWString(parent->getAttribute(TwUCSConv("nodeid").GetText()));
+            nodeId = text.empty() ? 0 : std::stoi(text);
+        } catch (const std::exception&) {
+            nodeId = 0;
+        }
+        wchar_t name[64];
+        std::swprintf(name, 64, L"prev_%d_%d.png", static_cast<int>(objectId), static_cast<int>(nodeId));
+        preview = name;
+    }
+    const bool math = data.IsMath() || !data.GetMathEquation().empty();
+    const std::wstring hyperlink = item.GetHyperlinkURL();
+
+    Set(graphic, L"src", src);
+    Set(graphic, L"preview", preview);
+    Set(graphic, L"docid", TwIntText(documentId));
+    Set(graphic, L"boxid", Id(frame.GetUID()));
+    Set(graphic, L"pagewidth", PageWidthText(frame));
+    Set(graphic, L"backgroundcolor", TwColorToName(item.GetFillColorUID(), UIDRef(db, db->GetRootUID())));
+    Set(graphic, L"binaryId", TwIntText(data.GetBinaryId()));
+    if (!hyperlink.empty())
+        Set(graphic, L"HYPERLINK", hyperlink);
+    Set(graphic, L"ismath", math ? L"true" : L"false");
+    if (isInline && parent->getFirstChild() != nullptr)
+        parent->insertBefore(graphic, parent->getFirstChild());
+    else
+        parent->appendChild(graphic);
+
+    data.SetHasPreview(true);
+    data.SetPreviewName(preview);
+    data.SetTagObjectType(objectType);
+    data.SetTagObjectId(objectId);
+    data.SetPreviewChanged(true);
+    for (Listener* listener : fListeners)
+        listener->GraphicWritten(frame, graphic);
+    if (math)
+        WriteMathML(frame, parent);
+    return graphic;
+}
+
+std::wstring CTwDLXMLGenerator::LinkedSource(const UIDRef& item)
+{
+    auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
+    Utils<ILinkFileUtils> files;
+    IDFile file;
+    if (hierarchy && hierarchy->GetChildCount() == 1 && files &&
+        files->GetFileOfLink(UIDRef(item.GetDataBase(), hierarchy->GetChildUID(0)), file) && !file.IsEmpty())
+        return L"file://" + file.GrabWString();
+    return std::wstring();
+}
+
+std::wstring CTwDLXMLGenerator::PageWidthText(const UIDRef& item)
+{
+    OxPage page;
+    double width = 0, height = 0;
+    if (OxPageItem(item).GetPage(page))
+        page.GetBoundsSize(width, height);
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.6f", width);
+    return text;
+}
+
+void CTwDLXMLGenerator::WriteCellGraphic(DOMElement* element, ITableModel* table, const GridAddress& cell)
+{
+    IDataBase* db = ::GetDataBase(table);
+    const UIDRef item(db, table->GetCellGraphic(cell));
+    if (item.GetUID() == kInvalidUID)
+        return;
+    DLPageItem data(item);
+    std::wstring preview = data.GetPreviewName();
+    if (preview.rfind(L"inl_", 0) != 0)
+        preview = L"inl_" + NewUUIDText() + L".png";
+    data.SetHasPreview(true);
+    data.SetPreviewName(preview);
+    data.SetPreviewChanged(true);
+
+    DOMElement* graphic = fDoc->createElement(TwUCSConv("GRAPHIC").GetText());
+    Set(graphic, L"src", LinkedSource(item));
+    Set(graphic, L"preview", preview);
+    Set(graphic, L"docid", TwIntText(DocumentId(db)));
+    Set(graphic, L"boxid", L"0");
+    Set(graphic, L"pagewidth", PageWidthText(item));
+    const UID fill = OxPageItem(item).GetFillColorUID();
+    Set(graphic, L"backgroundcolor",
+        fill == kInvalidUID ? std::wstring(L"#000000") : TwColorToName(fill, UIDRef(db, db->GetRootUID())));
+    Set(graphic, L"binaryId", TwIntText(data.GetBinaryId()));
+
+    // The image's place in the cell item, turned as on the spread, in
+    // pixels of the image.
+    const UIDRef image = OxPageItem(item).GetFirstChildRef();
+    auto imageTransform = Query<ITransform>(db, image.GetUID());
+    auto imageGeometry = Query<IGeometry>(db, image.GetUID());
+    auto itemGeometry = Query<IGeometry>(db, item.GetUID());
+    if (image.GetUID() != kInvalidUID && imageTransform && imageGeometry && itemGeometry) {
+        PMMatrix matrix = imageTransform->GetInnerToParentMatrix();
+        const PMRect bounds = itemGeometry->GetPathBoundingBox();
+        matrix.Translate(-bounds.Left(), -bounds.Top());
+        const PMMatrix toSpread = InnerToSpreadMatrix(itemGeometry);
+        matrix = matrix.Concat(PMMatrix(toSpread.A(), toSpread.B(), toSpread.C(), toSpread.D(), 0, 0));
+        uint32_t width = 0, height = 0;
+        uint32_t xResolution = 72u << 16, yResolution = 72u << 16;
+        auto access = Query<IImageDataAccess>(db, image.GetUID());
+        auto attributes = Query<IImageAttributes>(db, access ? access->GetImageAttributesUID() : kInvalidUID);
+        if (attributes) {
+            attributes->GetTag(ImageTag::kWidth, width);
+            attributes->GetTag(ImageTag::kHeight, height);
+            attributes->GetTag(ImageTag::kXResolution, xResolution);
+            attributes->GetTag(ImageTag::kYResolution, yResolution);
+        }
+        auto perPixel = [](uint32_t resolution) { return resolution == 0 ? 1.0 : 72.0 * 65536.0 / resolution; };
+        matrix.PreScale(perPixel(xResolution), perPixel(yResolution));
+        const PMReal members[] = {matrix.A(), matrix.B(), matrix.C(), matrix.D(), matrix.Tx(), matrix.Ty()};
+        const wchar_t* const names[] = {L"mat00", L"mat10", L"mat01", L"mat11", L"mat02", L"mat12"};
+        for (int i = 0; i < 6; ++i)
+            Set(graphic, names[i], TwRealText(members[i]));
+        Set(graphic, L"previewwidth", TwUIntToWString(width, "C"));
+        Set(graphic, L"previewheight", TwUIntToWString(height, "C"));
+    }
+    element->appendChild(graphic);
+}
+
+void CTwDLXMLGenerator::WriteMathML(const UIDRef& item, DOMElement* parent)
+{
+    const std::string equation = DLPageItem(item).GetMathEquation();
+    if (fDoc == nullptr || parent == nullptr || equation.empty())
+        return;
+    XercesDOMParser parser;
+    parser.setValidationScheme(XercesDOMParser::Val_Never);
+    parser.setDoNamespaces(false);
+    parser.setCreateEntityReferenceNodes(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setLoadExternalDTD(false);
+    // Fatal errors throw; other errors are counted.
+    HandlerBase errors;
+    parser.setErrorHandler(&errors);
+    try {
+        // The formula came from outside: within the bounds, no document
+        // type (nothing loaded or expanded).
+        const auto* bytes = reinterpret_cast<const XMLByte*>(equation.data());
+        TwCheckXmlLimits(bytes, equation.size());
+        MemBufInputSource source(bytes, equation.size(), "dummy");
+        parser.parse(source);
+    } catch (...) {
+        return;
+    }
+    DOMDocument* formula = parser.getDocument();
+    if (parser.getErrorCount() > 0 || formula == nullptr ||
+        formula->getDocumentElement() == nullptr)
+        return;
+    parent->appendChild(fDoc->importNode(formula->getDocumentElement(), true));
 }

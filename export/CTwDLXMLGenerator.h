@@ -12,6 +12,8 @@
 
 #include "IDataBase.h"
 #include "HostGeometry.h"
+#include "IDocument.h"
+#include "InterfacePtr.h"
 #include "UIDRef.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -25,8 +27,10 @@ class IDHyperlink;
 class IDHyperlinkDestination;
 class IPMUnknown;
 class ITableModel;
+struct GridAddress;
 class ITextModel;
 class ITwDLDataTagTextAttr;
+class TwTextStyle;
 
 // An unsigned value as decimal wide text through a wide string stream
 // imbued with the named locale (callers pass "C"); a failing stream raises
@@ -60,6 +64,16 @@ public:
     // story's text without its final paragraph end; null without a story
     // or XML document.
     XERCES_CPP_NAMESPACE::DOMElement* WriteStory(const UIDRef& story, int32_t id);
+    // The text of [start, end) of the story into the element, composed line
+    // by line: a NEWLINE after every line but the last, HYPHEN where the
+    // host hyphenated; box marks where the text moves to another text box,
+    // hyperlink and anchor marks, formatting where it changes. The object
+    // type and id are those of the tagged text written.
+    void WriteTextRange(const UIDRef& story, int32_t start, int32_t end, XERCES_CPP_NAMESPACE::DOMElement* element,
+                        int32_t objectType, int32_t objectId);
+    // The inlineref attribute ("document id_inline UID") on the element
+    // when the item, or an item it lies in, is anchored in a story.
+    void WriteInlineRef(XERCES_CPP_NAMESPACE::DOMElement* element, const UIDRef& item);
 
     // Marks in story text: a text node, then HYPHEN and NEWLINE as flagged;
     // TEXTINBOX (and TEXTINFRAME for the frame around the text box); the
@@ -88,7 +102,18 @@ public:
     // whole: the caller must not report the export as done.
     bool WritePackage(const std::wstring& packagePath, const std::wstring& pdfPath, std::string* error = nullptr);
 
-    void AddListener(Listener* listener) { fListeners.push_back(listener); }
+    // A listener added again moves to the end of the list.
+    void AddListener(Listener* listener);
+    // GRAPHIC for an image frame, appended to the parent (with `isInline`,
+    // which also sets the parent's inlineref, put first in it); records
+    // the preview name and the tag in the item's data and tells the
+    // listeners. Null when it could not be created.
+    XERCES_CPP_NAMESPACE::DOMElement* WriteGraphic(const UIDRef& frame, XERCES_CPP_NAMESPACE::DOMElement* parent,
+                                                   int32_t documentId, int32_t objectType, int32_t objectId,
+                                                   bool isInline);
+    // The item's math formula (MathML) below the parent; nothing when it
+    // does not parse.
+    void WriteMathML(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* parent);
 
     // The package's name of an item's box element by its frame type.
     static const wchar_t* GetBoxElementName(const UIDRef& item);
@@ -128,17 +153,45 @@ private:
     void WriteIdentity(XERCES_CPP_NAMESPACE::DOMElement* box, const UIDRef& item, UID id, const PMRect& bounds,
                        bool frameLocks);
     void WriteTransform(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteColumns(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteFonts(XERCES_CPP_NAMESPACE::DOMElement* layout);
     void WriteEntityItem(const UIDRef& item, UID box);
 
+    // The anchored objects of the frame's story, below the parent.
+    void WriteStoryInlines(XERCES_CPP_NAMESPACE::DOMElement* parent, const UIDRef& frame);
+    // GRAPHIC for the inline graphic frame anchored at the index.
+    void WriteInlineGraphic(ITextModel* text, int32_t index, XERCES_CPP_NAMESPACE::DOMElement* element);
     void WriteDocumentStory(const UIDRef& story);
     void WriteStoryText(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index, int32_t count);
     void WriteSpecialChar(std::wstring& pending, wchar_t character, XERCES_CPP_NAMESPACE::DOMElement* element,
                           int32_t breakKind, ITextModel* text, int32_t index);
+    // A footnote's reference ("FOOTNOTEMARKER") for its anchor character;
+    // false when the character is none or its footnote cannot be had.
+    bool WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
+                       XERCES_CPP_NAMESPACE::DOMElement* element);
+    // The paragraph (when asked), character and composite-font formatting
+    // at the index that changed since the last write; pending text is
+    // written first when any is.
+    void WriteFormatting(std::wstring& pending, XERCES_CPP_NAMESPACE::DOMElement* element, int32_t index,
+                         bool paragraph);
+    // The start position of the paragraph holding the index (0 when none
+    // is set): the break kind of its paragraph end.
+    static int32_t StartPosition(ITextModel* text, int32_t index);
+    // Points the text style at the text (and resets it when asked).
+    void SetStyleText(ITextModel* text, bool reset);
     void WriteTable(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index);
     void WriteTableContent(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table);
+    // GRAPHIC of a graphic cell, with the image's matrix and pixel size.
+    void WriteCellGraphic(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table, const GridAddress& cell);
+    // "file://" and the file linked to the item's only child; empty
+    // without.
+    static std::wstring LinkedSource(const UIDRef& item);
+    // The width of the item's page ("0.000000" when on no page).
+    static std::wstring PageWidthText(const UIDRef& item);
     void Flush(std::wstring& pending, XERCES_CPP_NAMESPACE::DOMElement* element);
     void Instruction(XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target, const std::wstring& data);
-    int32_t DocumentId() const;
+    // The server id of the document (that of the export without one).
+    int32_t DocumentId(IDataBase* db = nullptr) const;
     void AddHidden(UID item);
 
     XERCES_CPP_NAMESPACE::DOMDocument* fDoc = nullptr;
@@ -147,6 +200,11 @@ private:
     UIDList fWrittenStories;
     UIDList fPdfHiddenItems;
     UIDRef fDocument;
+    InterfacePtr<IDocument> fHostDocument;
+    std::unique_ptr<TwTextStyle> fStyle;
+    ITextModel* fStyleText = nullptr;
+    // Formatting is written here first, to learn whether any changed.
+    XERCES_CPP_NAMESPACE::DOMElement* fScratch = nullptr;
     int32_t fObjectType = 0;
     int32_t fObjectId = 0;
     std::vector<Listener*> fListeners;

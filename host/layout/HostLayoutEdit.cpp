@@ -497,6 +497,8 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostColorCommands(model);
     RegisterHostLanguages(model);
     RegisterHostTableAttributes(model);
+    RegisterHostComposition(model);
+    RegisterHostFootnotes(model);
 }
 
 // ---- Building ----

@@ -236,6 +236,8 @@ void RegisterHostLinks(HostObjectModel& model);
 void RegisterHostColorCommands(HostObjectModel& model);
 void RegisterHostLanguages(HostObjectModel& model);
 void RegisterHostTableAttributes(HostObjectModel& model);
+void RegisterHostComposition(HostObjectModel& model);
+void RegisterHostFootnotes(HostObjectModel& model);
 
 // A copied link's resource in the target document (kInvalidUID when the
 // target is no document).

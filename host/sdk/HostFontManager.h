@@ -22,6 +22,8 @@ public:
     // The font file and the face's index in it.
     const std::string& GetFilePath() const { return fFile; }
     long GetFaceIndex() const { return fFaceIndex; }
+    // The face's PostScript name; empty when the file has none.
+    std::wstring GetPostScriptName() const;
 
     // The advance of UTF-16 text set at `size` (the em size, in drawing
     // units), kerning included.

@@ -17,6 +17,7 @@ inline constexpr ClassID kFrameItemBoss{0x7F0115};
 inline constexpr ClassID kGuideItemBoss{0x7F0116};
 inline constexpr ClassID kImageItemBoss{5890};
 inline constexpr ClassID kInlineBoss{0x262};
+inline constexpr ClassID kFootnoteReferenceBoss{0x24F};
 inline constexpr ClassID kUtilsBoss{0x7F0117};
 inline constexpr ClassID kScrapBoss{0x7F0118};
 inline constexpr ClassID kSelectionBoss{0x7F0119};
@@ -144,6 +145,8 @@ inline constexpr PMIID IID_ITEXTATTRSTRING{0x7F003D};
 inline constexpr PMIID IID_ITEXTATTRTABSTOPS{0x1B05};
 inline constexpr PMIID IID_ITEXTATTROTFEATURES{0x4226};
 inline constexpr PMIID IID_ICOMPOSESCANNER{0x233};
+inline constexpr PMIID IID_ICOMPOSEDLINES{0x7F0092};
+inline constexpr PMIID IID_IFOOTNOTEREFERENCE{0x7F0093};
 inline constexpr PMIID IID_ILANGUAGE{0x2D0C};
 inline constexpr PMIID IID_ILANGUAGELIST{0x2D0D};
 // ---- Interfaces: tables ----

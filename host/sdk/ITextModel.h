@@ -292,6 +292,47 @@ public:
     virtual int32_t GetFontStyleBits(int32_t index) const = 0;
 };
 
+// A composed line of a story: the characters it shows, the frame column
+// that shows it, whether the line ends in a hyphen the host added (at a
+// discretionary hyphen), and its break kind: for a line ending in a
+// paragraph return, the paragraph's start position (kStartParagraph: 0
+// anywhere, 1 next column, 2 next page, 3 and 4 next frame, 5 next even
+// page), else 0.
+struct ComposedLine {
+    int32_t start = 0;
+    int32_t count = 0;
+    UID column;
+    bool hyphenated = false;
+    int32_t breakKind = 0;
+    friend bool operator==(const ComposedLine&, const ComposedLine&) = default;
+};
+
+// The lines of a story (interface 0x7F0092 on the story). Each frame column
+// shows its part of the text (IFrameList) broken into lines to the width
+// of the column: at paragraph returns and forced line breaks, else after
+// the last space, hard hyphen or discretionary hyphen that lets the line
+// fit, measured with the font manager's advance widths of each run's font
+// and point size. A word wider than the column is cut where it no longer
+// fits. Overset text has no lines. The lines are composed when asked for,
+// so they always follow the text.
+class IComposedLines : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ICOMPOSEDLINES;
+    // The lines holding any character of [start, end), in text order.
+    virtual std::vector<ComposedLine> GetLines(int32_t start, int32_t end) const = 0;
+};
+
+// A footnote: its reference in the text is an owned item of class
+// kFootnoteReferenceBoss at a U+0004 anchor character. The footnotes of a
+// story are numbered from 1 in text order; both markers show the number.
+class IFootnoteReference : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_IFOOTNOTEREFERENCE;
+    enum MarkerKind { kReferenceMarker = 0, kFootnoteMarker = 1 };
+    // The marker's text; empty when the reference is no longer in a story.
+    virtual PMString GetMarkerText(int32_t kind) const = 0;
+};
+
 // The host's text attribute classes (each with one value interface of the
 // kind named).
 namespace HostTextAttr {
@@ -322,6 +363,7 @@ inline constexpr ClassID kFirstLineIndent{0x1B18}; // real
 inline constexpr ClassID kSpaceBefore{0x1B26};     // real
 inline constexpr ClassID kSpaceAfter{0x1B27};      // real
 inline constexpr ClassID kListLevel{0x1A418};      // int16
+inline constexpr ClassID kStartParagraph{0x1B37};  // int, a paragraph's start position
 // The stand-in's own classes for settings the plug-ins read but never name
 // by number: the paragraph border and the colours, tints and overprints of
 // the paragraph rules.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
@@ -113,6 +114,15 @@ void HostFont::Release() const
 {
     if (fReferences.fetch_sub(1) == 1)
         delete this;
+}
+
+std::wstring HostFont::GetPostScriptName() const
+{
+    std::lock_guard<std::mutex> ownLock(fMutex);
+    std::lock_guard<std::mutex> lock(FreeTypeMutex());
+    const char* name = fFace->face != nullptr ? FT_Get_Postscript_Name(fFace->face) : nullptr;
+    // PostScript names are ASCII.
+    return name != nullptr ? std::wstring(name, name + std::strlen(name)) : std::wstring();
 }
 
 double HostFont::GetAdvanceWidth(const std::u16string& text, double size) const

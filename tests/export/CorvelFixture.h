@@ -9,6 +9,7 @@
 #include "IClipboard.h"
 #include "IStyles.h"
 #include "TestSupport.h"
+#include "TwTextStyle.h"
 #include "TwUCSConv.h"
 #include "TwUTF8Conv.h"
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -113,6 +115,28 @@ inline std::vector<std::string> Nodes(const DOMElement* element)
         }
     }
     return nodes;
+}
+
+// An instruction of the text style (a paragraph, character, composite-font,
+// table or cell value; not its "TATTR" closers).
+inline bool IsFormatting(const std::string& node)
+{
+    static const std::set<std::string> keys = [] {
+        // The style names and the font style's two flags are written besides the
+        // attribute lists.
+        std::set<std::string> found{"PSTYLENAME", "CSTYLENAME", "CPI", "CBOLD", "CITALIC"};
+        TwTextStyle style(nullptr);
+        TwStyle* const styles[] = {&style.GetParaStyle(), &style.GetCharStyle(), &style.GetCPIStyle(),
+                                   &style.GetTableStyle(), &style.GetCellStyle()};
+        for (TwStyle* s : styles) {
+            for (const auto& attribute : s->GetAttributes())
+                found.insert(TwUTF8Conv::Narrow(attribute->GetKey()));
+        }
+        return found;
+    }();
+    if (node.empty() || node[0] != '?')
+        return false;
+    return keys.count(node.substr(1, node.find(' ') == std::string::npos ? std::string::npos : node.find(' ') - 1)) > 0;
 }
 
 }  // namespace corveltest

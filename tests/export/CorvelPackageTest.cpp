@@ -3,6 +3,7 @@
 // PDF, and the archive's members (read with libarchive).
 
 #include "CorvelFixture.h"
+#include "HostFontManager.h"
 
 using CorvelPackageTest = CorvelTest;
 
@@ -28,8 +29,20 @@ TEST_F(CorvelPackageTest, RootLayoutAndSpreadsKeepTheirOrder)
     EXPECT_EQ(Narrow(fRoot->getTagName()), "CorvelDoc");
     EXPECT_EQ(Attr(fRoot, "version"), "1");
     EXPECT_EQ(ChildNames(fRoot), (std::vector<std::string>{"CONTENT", "LAYOUT", "INTERACTIVE", "ENTITY"}));
-    EXPECT_EQ(ChildNames(Layout()), (std::vector<std::string>{"PDFPREVIEW", "PAGESETTING", "SECTION", "SPREAD"}));
+    EXPECT_EQ(ChildNames(Layout()),
+              (std::vector<std::string>{"PDFPREVIEW", "PAGESETTING", "SECTION", "SPREAD", "FONTS"}));
     EXPECT_EQ(Attr(Children(Layout(), "PDFPREVIEW").at(0), "src"), "Package.pdf");
+    // The document's default font, with its face's names.
+    InterfacePtr<IUsedFontList> used(Root(fDb), IID_IUSEDFONTLIST);
+    ASSERT_GT(used->GetUsedFontCount(), 0);
+    HostFont* face = HostFontManager::GetInstance().QueryFont(used->GetNthUsedFontName(0));
+    ASSERT_NE(face, nullptr);
+    const DOMElement* font = Children(Children(Layout(), "FONTS").at(0), "FONT").at(0);
+    EXPECT_EQ(W(Attr(font, "fontname")), face->GetFamilyName());
+    EXPECT_EQ(W(Attr(font, "fontface")), face->GetStyleName());
+    EXPECT_EQ(W(Attr(font, "fontpsname")), face->GetPostScriptName());
+    EXPECT_FALSE(Attr(font, "fontpsname").empty());
+    face->Release();
 
     const DOMElement* setting = Children(Layout(), "PAGESETTING").at(0);
     EXPECT_EQ(AttributeNames(setting), Sorted({"width", "height", "facingpages", "columns", "gutter", "topmargin",
@@ -154,11 +167,29 @@ TEST_F(CorvelPackageTest, ThreadedTextBoxesNameEachOther)
         EXPECT_TRUE(fHidden.Contains(frames[i]));
     }
     EXPECT_EQ(Attr(boxes[2], "width"), "100");
+    EXPECT_EQ(ChildNames(boxes[2]), (std::vector<std::string>{"COLUMNS", "TRANSFORM"}));
     // Each text box has its entity entry under the text box's id.
     std::vector<std::string> entityIds;
     for (const DOMElement* entity : Children(Children(fRoot, "ENTITY").at(0), "EIITEM"))
         entityIds.push_back(Attr(entity, "id"));
     EXPECT_EQ(entityIds, (std::vector<std::string>{textBox(first), textBox(second), textBox(unthreaded)}));
+}
+
+TEST_F(CorvelPackageTest, ColumnsOfATextBox)
+{
+    const UID frame = HostLayout::NewTextFrame(fDb, LayerOn(fDb, Spread(fDb)), PMRect(0, 0, 300, 50), 3, L"text");
+    Export();
+    const DOMElement* box = Children(Children(FirstSpread(), "SPREADLAYER").at(0), "TEXTBOX").at(0);
+    const DOMElement* columns = Children(box, "COLUMNS").at(0);
+    EXPECT_EQ(AttributeNames(columns), Sorted({"fixed", "number", "gutter", "width"}));
+    InterfacePtr<IGraphicFrameData> data(fDb, frame, IID_IGRAPHICFRAMEDATA);
+    InterfacePtr<ITextColumnSizer> sizer(fDb, data->GetTextContentUID(), IID_ITEXTCOLUMNSIZER);
+    EXPECT_EQ(Attr(columns, "number"), "3");
+    EXPECT_EQ(Attr(columns, "fixed"), "0");
+    // Three columns and two gutters fill the width.
+    const double gutter = std::stod(Attr(columns, "gutter"));
+    EXPECT_DOUBLE_EQ(gutter, static_cast<double>(sizer->GetGutter()));
+    EXPECT_NEAR(3 * std::stod(Attr(columns, "width")) + 2 * gutter, 300, 1e-6);
 }
 
 TEST_F(CorvelPackageTest, TransformTellsScaleSkewAndRotation)

@@ -4,6 +4,7 @@
 
 #include "CorvelFixture.h"
 #include "ArdoTextModel.h"
+#include "DLDocument.h"
 #include "DLPageItem.h"
 #include "FakeTagUtils.h"
 #include "IDHyperlink.h"
@@ -37,8 +38,9 @@ protected:
         }
         return nullptr;
     }
-    // The story's content without its leading box marks.
-    Strings Text(UID story) const
+    // The story's content without its leading box marks, and without its
+    // formatting unless asked for.
+    Strings Text(UID story, bool formatting = false) const
     {
         const DOMElement* element = StoryOf(story);
         if (element == nullptr)
@@ -46,7 +48,42 @@ protected:
         Strings nodes = Nodes(element);
         while (!nodes.empty() && (nodes[0].rfind("?TEXTINBOX", 0) == 0 || nodes[0].rfind("?TEXTINFRAME", 0) == 0))
             nodes.erase(nodes.begin());
+        if (!formatting)
+            std::erase_if(nodes, IsFormatting);
         return nodes;
+    }
+    // Applies one attribute to a range of the story's characters or
+    // paragraphs.
+    void Apply(UID story, int32_t start, int32_t length, IPMUnknown* attribute, ClassID strand = kCharAttrStrandBoss)
+    {
+        InterfacePtr<IPMUnknown> held(attribute);
+        AttributeBossList list;
+        list.ApplyAttribute(held.get());
+        InterfacePtr<ITextModel> text(fDb, story, IID_ITEXTMODEL);
+        fDb->BeginTransaction();
+        ASSERT_TRUE(text->ApplyAttributes(start, length, list, strand));
+        fDb->EndTransaction();
+    }
+    void SetStartParagraph(UID story, int32_t at, int32_t kind)
+    {
+        Apply(story, at, 1, HostNewIntAttribute(HostTextAttr::kStartParagraph, kind), kParaAttrStrandBoss);
+    }
+    // The range written line by line, without formatting unless asked for.
+    Strings Range(UID story, int32_t start, int32_t end, bool formatting = false)
+    {
+        CTwDLXMLGenerator generator(nullptr, Root(fDb));
+        DOMElement* element = generator.GetDocument()->createElement(TwUCSConv("TEXT").GetText());
+        generator.WriteTextRange(UIDRef(fDb, story), start, end, element, 0, 0);
+        Strings nodes = Nodes(element);
+        if (!formatting)
+            std::erase_if(nodes, IsFormatting);
+        return nodes;
+    }
+    Strings BoxMarks(UID frame) { return {"?TEXTINBOX " + Id(TextBox(frame)), "?TEXTINFRAME " + Id(frame)}; }
+    static Strings Join(Strings a, const Strings& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
     }
 };
 
@@ -220,6 +257,102 @@ TEST_F(CorvelStoryTest, MarksOfRunsBoxesAndHyperlinks)
         EXPECT_EQ(kind, f.kind) << f.index;
     }
     EXPECT_EQ(FindHyperlinkAt(hyperlinks, Story(Frame(L"other")), 10, nullptr), nullptr);
+}
+
+TEST_F(CorvelStoryTest, FormattingIsWrittenWhereItChanges)
+{
+    const UID story = Story(Frame(L"plain bold\rnext"));
+    Apply(story, 6, 4, HostNewRealAttribute(HostTextAttr::kPointSize, 18));
+    Apply(story, 11, 1, HostNewIntAttribute(HostTextAttr::kAlignment, 1), kParaAttrStrandBoss);
+    Export();
+    Strings nodes = Text(story, true);
+    // The first character gets the whole formatting, paragraph first.
+    const auto firstText = std::find(nodes.begin(), nodes.end(), "plain ");
+    ASSERT_NE(firstText, nodes.end());
+    const Strings opening(nodes.begin(), firstText);
+    ASSERT_FALSE(opening.empty());
+    EXPECT_EQ(opening.front().rfind("?PSTYLENAME ", 0), 0u) << opening.front();
+    for (const std::string& node : opening)
+        EXPECT_TRUE(IsFormatting(node)) << node;
+    EXPECT_NE(std::find(opening.begin(), opening.end(), "?CFONTSIZE 12"), opening.end());
+    // Then only what changes, between the texts it divides.
+    const Strings rest(firstText, nodes.end());
+    ASSERT_EQ(rest.size(), 7u) << ::testing::PrintToString(rest);
+    EXPECT_EQ(Strings(rest.begin(), rest.begin() + 5),
+              (Strings{"plain ", "?CFONTSIZE 18", "bold", "?CFONTSIZE 12", "\r"}));
+    EXPECT_EQ(rest[5].rfind("?PALIGN ", 0), 0u) << rest[5];
+    EXPECT_EQ(rest[6], "next");
+}
+
+TEST_F(CorvelStoryTest, AParagraphEndBreaksAsItsParagraphStarts)
+{
+    const UID story = Story(Frame(L"p0\rp1\rp2\rp3\rp4\rp5\rp6\rend"));
+    for (int32_t kind = 1; kind <= 6; ++kind)
+        SetStartParagraph(story, kind * 3, kind);
+    Export();
+    // Kinds 0 and 6 keep the return in the text.
+    EXPECT_EQ(Text(story), (Strings{"p0\rp1", "?BREAKCOLUMN", "p2", "?BREAKPAGE", "p3", "?BREAKFRAME", "p4",
+                                    "?BREAKFRAME", "p5", "?BREAKEVENPAGE", "p6\rend"}));
+}
+
+TEST_F(CorvelStoryTest, FootnoteReferencesAreMarked)
+{
+    std::string error;
+    ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
+    ASSERT_TRUE(DLDocument(Root(fDb)).SetDocumentId(12));
+    const UID frame = Frame(L"one two");
+    const UID story = Story(frame);
+    const UID first = HostLayout::NewFootnote(fDb, story, 3);
+    const UID second = HostLayout::NewFootnote(fDb, story, 8);
+    ASSERT_NE(first, kInvalidUID);
+    ASSERT_NE(second, kInvalidUID);
+    Export();
+    const Strings expected = {"one", "?FOOTNOTEMARKER fn-12-" + Id(first) + ":1", " two",
+                              "?FOOTNOTEMARKER fn-12-" + Id(second) + ":2"};
+    EXPECT_EQ(Text(story), expected);
+    // Line by line too.
+    EXPECT_EQ(Range(story, 0, 9), Join(BoxMarks(frame), expected));
+}
+
+TEST_F(CorvelStoryTest, ARangeIsWrittenLineByLine)
+{
+    // Three lines: a forced line break, a paragraph end, the last line.
+    const UID frame = Frame(L"first line\nsecond\rthird");
+    const UID story = Story(frame);
+    EXPECT_EQ(Range(story, 0, 23), Join(BoxMarks(frame), {"first line\n", "?NEWLINE", "second\r", "?NEWLINE", "third"}));
+    // Part of a line: no NEWLINE after a range that ends inside it; a range
+    // that starts mid-paragraph gets the paragraph's formatting there.
+    EXPECT_EQ(Range(story, 6, 9), Join(BoxMarks(frame), {"lin"}));
+    const Strings fromMiddle = Range(story, 6, 9, true);
+    ASSERT_FALSE(fromMiddle.empty());
+    EXPECT_EQ(fromMiddle.front().rfind("?PSTYLENAME ", 0), 0u);
+
+    // A page break ends its line with the instruction and the NEWLINE.
+    const UID brokenFrame = Frame(L"a\rb");
+    const UID broken = Story(brokenFrame);
+    SetStartParagraph(broken, 0, 2);
+    EXPECT_EQ(Range(broken, 0, 3), Join(BoxMarks(brokenFrame), {"a", "?BREAKPAGE", "?NEWLINE", "b"}));
+}
+
+TEST_F(CorvelStoryTest, AHyphenatedLineEndsWithHyphenThenNewline)
+{
+    // 40 points: "aaaa" and the discretionary hyphen fit, "aaaabb" does not.
+    const UID layer = LayerOn(fDb, Spread(fDb));
+    const UID frame = HostLayout::NewTextFrame(fDb, layer, PMRect(0, 0, 40, 100), 1, L"aaaa\u00ADbbbb");
+    const UID story = Story(frame);
+    EXPECT_EQ(Range(story, 0, 9), Join(BoxMarks(frame), {"aaaa", "?DISCHYPHEN", "?HYPHEN", "?NEWLINE", "bbbb"}));
+}
+
+TEST_F(CorvelStoryTest, AHyperlinkInsideALineSplitsItsText)
+{
+    const UID frame = Frame(L"see the link here");
+    const UID story = Story(frame);
+    Utils<IHyperlinkUtils> links;
+    const UID url = links->NewURLDestination(fDb, PMString("site"), PMString("http://host/"));
+    const UID link = links->NewTextHyperlink(fDb, story, 8, 4, url, PMString("one"));
+    ASSERT_NE(link, kInvalidUID);
+    EXPECT_EQ(Range(story, 0, 17), Join(BoxMarks(frame), {"see the ", "?HYPERLINK on:0_" + Id(link) + ":1:http%3A//host/",
+                                                          "link", "?HYPERLINK off:0_" + Id(link), " here"}));
 }
 
 TEST(CorvelDocumentIds, TheIdIsReadFromTheFileName)
