@@ -246,6 +246,11 @@ public:
     void ApplyStoryCommandFlag(bool flag);
 
     // ---- Page order, downloads, annotations ----
+    // Puts the pages into the order of their server order numbers; an even
+    // page starts a spread and the odd page after it joins it. Throws
+    // TwSoapException (36, "Can't move page") at the first page the host
+    // does not move; the pages moved before stay moved.
+    void SortPages();
     // Downloads the binary's interchange file into the document's folder;
     // its local path, empty on failure.
     std::wstring DownloadBinary(int32_t binaryId);

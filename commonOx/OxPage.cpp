@@ -10,6 +10,7 @@
 #include "ISession.h"
 #include "ITableModel.h"
 #include "ITextModel.h"
+#include "IPageCommands.h"
 #include "InterfacePtr.h"
 #include "OxDocument.h"
 #include "OxPageItem.h"
@@ -350,7 +351,7 @@ bool OxPage::ExportToPdf(const std::wstring& path, const std::wstring& presetNam
 
 bool OxPage::SetPageOption() const
 {
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kSetPageOptionCmdBoss));
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kDeletePageCmdBoss));
     InterfacePtr<IBoolData> data(command, IID_IBOOLDATA);
     if (!command || !data)
         return false;

@@ -41,7 +41,6 @@ inline constexpr ClassID kPasteCmdBoss{0xF05};
 inline constexpr ClassID kPasteIntoCmdBoss{0xF07};
 inline constexpr ClassID kMoveToLayerCmdBoss{0x30A};
 inline constexpr ClassID kSetLockPositionCmdBoss{0x2C21};
-inline constexpr ClassID kSetPageOptionCmdBoss{0x509};
 inline constexpr ClassID kPDFExportCmdBoss{0x2505};
 inline constexpr ClassID kUpdateDocumentCmdBoss{0xE0A};
 inline constexpr ClassID kHostEditCmdBoss{0x7F0121};
