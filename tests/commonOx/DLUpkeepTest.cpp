@@ -398,6 +398,23 @@ TEST_F(UpkeepTest, LocksFollowTheEditFlagsAndTheLayoutPrivilege)
     document.SetEiEditFlag2(5, false, true);
     document.UpdatePageItemLocks(false);
     EXPECT_FALSE(box.GetLockState());
+
+    // A box checked out for editing moves and carries the editing mark;
+    // the mark goes with the edit flag.
+    auto marked = [](const DLPageItem& item) {
+        InterfacePtr<IItemAdornmentList> marks(item.GetUIDRef(), IID_IITEMADORNMENTLIST);
+        return marks && marks->Has(ClassID(11445), 0x3fff);
+    };
+    EXPECT_FALSE(marked(box));
+    document.SetEiEditFlag(5, false, true);
+    document.UpdatePageItemLocks(false);
+    EXPECT_FALSE(positionLocked(box));
+    EXPECT_TRUE(marked(box));
+    EXPECT_FALSE(marked(free));
+    document.SetEiEditFlag(5, false, false);
+    document.UpdatePageItemLocks(true);
+    EXPECT_FALSE(marked(box));
+    EXPECT_FALSE(positionLocked(box));
 }
 
 TEST_F(UpkeepTest, TheEiLayoutIsTheUnionOfItsBoxesInHundredthsOfAPercent)
