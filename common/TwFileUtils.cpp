@@ -5,7 +5,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
-#include <stdlib.h>
 #include <cstdint>
 
 namespace fs = boost::filesystem;
@@ -197,18 +196,4 @@ bool TwEqualsNoCase(const std::wstring& a, const std::wstring& b, const std::loc
             return false;
     }
     return true;
-}
-
-TwPrivateFolder::TwPrivateFolder(const fs::path& folder, const std::string& purpose)
-{
-    std::string pattern = (folder / (".ardo-" + purpose + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr)
-        fPath = pattern;
-}
-
-TwPrivateFolder::~TwPrivateFolder()
-{
-    boost::system::error_code ignored;
-    if (!fPath.empty())
-        fs::remove_all(fPath, ignored);
 }

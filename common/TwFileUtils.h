@@ -51,18 +51,3 @@ bool TwRenameFile(const std::wstring& from, const std::wstring& to, bool replace
 // True when both texts have the same length and each pair of characters is
 // equal after the upper-case mapping of the locale's ctype facet.
 bool TwEqualsNoCase(const std::wstring& a, const std::wstring& b, const std::locale& locale = std::locale());
-
-// A folder of its own inside `folder` (".ardo-" followed by the purpose and
-// six random characters), made by the constructor and removed with what it
-// holds by the destructor. Path() is empty when it could not be made.
-class TwPrivateFolder {
-public:
-    TwPrivateFolder(const boost::filesystem::path& folder, const std::string& purpose);
-    ~TwPrivateFolder();
-    TwPrivateFolder(const TwPrivateFolder&) = delete;
-    TwPrivateFolder& operator=(const TwPrivateFolder&) = delete;
-    const boost::filesystem::path& Path() const { return fPath; }
-
-private:
-    boost::filesystem::path fPath;
-};

@@ -17,6 +17,7 @@
 #include "TwAnnotShape.h"
 #include "TwException.h"
 #include "TwFileUtils.h"
+#include "TwPrivateFolder.h"
 #include "TwMemSerializer.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"

@@ -6,6 +6,7 @@
 #include "ArdoLog.h"
 #include "CTwDLXMLGenerator.h"
 #include "TwFileUtils.h"
+#include "TwPrivateFolder.h"
 #include "TwUTF8Conv.h"
 
 #include <boost/filesystem.hpp>

@@ -137,7 +137,8 @@ void DLDocument::StampInlineUIDs()
             const DLPageItem item(items.GetRef(i));
             const int32_t eiId = item.GetEiIdRaw();
             UIDRef frameRef;
-            if (stamped.count(eiId) != 0 || !DLIsItemEditableDeep(item.GetUIDRef(), false)
+            // An item without EI has no content to stamp.
+            if (eiId == 0 || stamped.count(eiId) != 0 || !DLIsItemEditableDeep(item.GetUIDRef(), false)
                 || !item.HasParentFrame(&frameRef))
                 continue;
             const bool other = BelongsToAnotherEi(item, DLPageItem(frameRef));

@@ -15,7 +15,7 @@
 #include "ICommand.h"
 #include "ICommandData.h"
 #include "IDocumentStructure.h"
-#include "ILayout.h"
+#include "IItemAdornmentList.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
 #include "TwDocEiInfo.h"

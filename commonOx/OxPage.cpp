@@ -351,7 +351,7 @@ bool OxPage::ExportToPdf(const std::wstring& path, const std::wstring& presetNam
 
 bool OxPage::SetPageOption() const
 {
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kDeletePageCmdBoss));
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kSetPageOptionCmdBoss));
     InterfacePtr<IBoolData> data(command, IID_IBOOLDATA);
     if (!command || !data)
         return false;

@@ -2,6 +2,7 @@
 // locks, inline objects, guides, and the small command data.
 
 #include "HostLayoutInternal.h"
+#include "IItemAdornmentList.h"
 #include "ICommandData.h"
 #include "IDocument.h"
 #include "ILayout.h"

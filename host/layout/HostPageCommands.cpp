@@ -354,10 +354,10 @@ const PluginResources& Resources()
               {IID_IBOOLDATA, DataImplementation(IID_IBOOLDATA)},
               {IID_IPAGEPOSITIONDATA, DataImplementation(IID_IINTDATA)}},
              "kMovePagesToSpreadCmdBoss"},
-            {kDeletePageCmdBoss,
+            {kSetPageOptionCmdBoss,
              kInvalidClass,
              {I(IID_ICOMMAND, kDeletePageCmdImpl), {IID_IBOOLDATA, DataImplementation(IID_IBOOLDATA)}},
-             "kDeletePageCmdBoss"},
+             "kSetPageOptionCmdBoss"},
         },
         {}};
     return resources;

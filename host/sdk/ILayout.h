@@ -277,19 +277,6 @@ public:
     virtual void SetLocked(bool locked) = 0;
 };
 
-// Marks drawn with a page item (interface 0x2C25): each a class with an
-// order (a bit); the plug-ins put one on the boxes checked out for editing.
-// The stand-in keeps them with the item and draws nothing.
-class IItemAdornmentList : public IPMUnknown {
-public:
-    static constexpr PMIID kDefaultIID = IID_IITEMADORNMENTLIST;
-    // Adds the mark under the order (nothing when it is there).
-    virtual void Add(ClassID mark, uint32_t order) = 0;
-    virtual void Remove(ClassID mark, uint32_t order) = 0;
-    // The item carries the mark under an order the mask selects.
-    virtual bool Has(ClassID mark, uint32_t orderMask) const = 0;
-};
-
 // The edit locks of a story or page item (interface 0x2C50): two settings,
 // set together by the plug-ins, and the query (either one set). A story
 // whose lock is set refuses text commands.

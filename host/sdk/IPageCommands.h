@@ -2,7 +2,8 @@
 
 // The data of the page commands: a new spread (kNewSpreadCmdBoss), a page
 // moved into a spread (kMovePagesToSpreadCmdBoss) and pages removed from
-// their document (kDeletePageCmdBoss, its boolean datum unused).
+// their document (kSetPageOptionCmdBoss of HostLayoutIDs.h, its
+// boolean datum unused).
 //
 // New spread: its data (0x516) names the document, how many spreads and
 // where in the spread list (-1 appends), how many pages each gets at what
@@ -18,13 +19,13 @@
 // on it. A spread left without pages goes. The boolean datum is unused.
 
 #include "HostGeometry.h"
+#include "HostLayoutIDs.h"
 #include "ICommandData.h"
 #include "IPMUnknown.h"
 #include "UIDRef.h"
 
 inline constexpr ClassID kNewSpreadCmdBoss{0x505};
 inline constexpr ClassID kMovePagesToSpreadCmdBoss{0x50A};
-inline constexpr ClassID kDeletePageCmdBoss{0x509};
 
 inline constexpr PMIID IID_INEWSPREADCMDDATA{0x516};
 inline constexpr PMIID IID_INEWSPREADOPTIONDATA{0x530};

@@ -18,6 +18,7 @@
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
+#include "IItemAdornmentList.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "HostUtils.h"

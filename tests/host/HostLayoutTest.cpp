@@ -690,13 +690,13 @@ TEST_F(HostLayoutTest, PageCommandsAddSpreadsMoveAndRemovePagesUndoablyAndSaved)
     EXPECT_NE(MovePage(db, first, Page(db, 1), 0), kSuccess);  // not a spread
 
     // Removing a page takes its items; the last page cannot go.
-    InterfacePtr<ICommand> remove(CmdUtils::CreateCommand(kDeletePageCmdBoss));
+    InterfacePtr<ICommand> remove(CmdUtils::CreateCommand(kSetPageOptionCmdBoss));
     remove->SetItemList(UIDList(UIDRef(db, first)));
     remove->AddRef();
     ASSERT_EQ(Process(remove.get()), kSuccess);
     EXPECT_FALSE(db->IsValidUID(frame));
     EXPECT_EQ(PageList(db).size(), 2u);
-    InterfacePtr<ICommand> removeAll(CmdUtils::CreateCommand(kDeletePageCmdBoss));
+    InterfacePtr<ICommand> removeAll(CmdUtils::CreateCommand(kSetPageOptionCmdBoss));
     UIDList both(db);
     for (UID page : PageList(db))
         both.Append(page);
