@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CTwDLXMLGenerator;
 class DLPage;
 class DLPageItem;
 class TwAnnotShape;
@@ -246,6 +247,11 @@ public:
     void ApplyStoryCommandFlag(bool flag);
 
     // ---- Page order, downloads, annotations ----
+    // Puts the pages into the order of their server order numbers; an even
+    // page starts a spread and the odd page after it joins it. Throws
+    // TwSoapException (36, "Can't move page") at the first page the host
+    // does not move; the pages moved before stay moved.
+    void SortPages();
     // Downloads the binary's interchange file into the document's folder;
     // its local path, empty on failure.
     std::wstring DownloadBinary(int32_t binaryId);
@@ -259,6 +265,28 @@ public:
     void CopyAnnotationsFrom(const DLDocument& source, int32_t userId);
     // Every box without a unique id gets a random one.
     void EnsureItemUUIDs();
+    // ---- Exports (library ardo_ox_export) ----
+    // Writes the PNG preview of every box whose preview changed into the
+    // folder under its preview name and registers it with its content
+    // (its tag's object, else its EI); with a pixel width the resolution
+    // gives the box that many pixels across. Then the tables' previews of
+    // the document data; those written leave the data. False when a box's
+    // preview could not be written (the others still are).
+    bool ExportInlinePreviews(const std::wstring& folder, double scale, double resolution, int32_t pixelWidth);
+    // Ties every EI placed inline in another EI's text to this document:
+    // the "inlineUID" attribute of its content's CONTENT element becomes
+    // "<document id>_<inline id>"; an inline box of its frame's own EI
+    // loses the attribute. Each change marks the content modified.
+    void StampInlineUIDs();
+    // Unique ids for the boxes, the document saved when modified, then
+    // ExportPackageWith. The default makes a Corvel writer for the call.
+    bool ExportPackage(const std::wstring& path, CTwDLXMLGenerator& exporter);
+    bool ExportPackageDefault(const std::wstring& path);
+    // Writes the package at the path: the document XML through the writer
+    // and the pages' PDF (preset "CORVEL", the writer's boxes hidden), which
+    // is written apart and removed afterwards. False, with the reason
+    // logged, when the PDF export or the package write failed.
+    bool ExportPackageWith(const std::wstring& path, CTwDLXMLGenerator& exporter);
     // One pair per paragraph style: its group path and name joined by "/",
     // and the same joined by "#\#"; a style outside groups has its bare
     // name in both.

@@ -17,6 +17,7 @@
 #include "TwAnnotShape.h"
 #include "TwException.h"
 #include "TwFileUtils.h"
+#include "TwPrivateFolder.h"
 #include "TwMemSerializer.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
@@ -29,7 +30,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 
 namespace fs = boost::filesystem;
 
@@ -59,30 +59,6 @@ fs::path PlaceBeside(const fs::path& wanted, const fs::path& received)
     }
 }
 
-// A folder of its own inside `folder` for one download; removed with what it
-// holds when the object goes.
-class DownloadFolder {
-public:
-    explicit DownloadFolder(const fs::path& folder)
-    {
-        std::string pattern = (folder / ".ardo-download-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            fPath = pattern;
-    }
-    ~DownloadFolder()
-    {
-        boost::system::error_code ignored;
-        if (!fPath.empty())
-            fs::remove_all(fPath, ignored);
-    }
-    DownloadFolder(const DownloadFolder&) = delete;
-    DownloadFolder& operator=(const DownloadFolder&) = delete;
-    const fs::path& Path() const { return fPath; }
-
-private:
-    fs::path fPath;
-};
-
 // Executes a command whose reply carries one file (its name at result
 // position 0) and gives the file its plain name in `folder`. The file is
 // received apart first: the name the server gives never reaches outside the
@@ -96,7 +72,7 @@ std::wstring ReceiveFile(SoapCommand& command, std::wstring (*nameOf)(const Soap
     boost::system::error_code error;
     if (folder.empty() || !fs::is_directory(target, error))
         return {};
-    DownloadFolder incoming(target);
+    TwPrivateFolder incoming(target, "download");
     if (incoming.Path().empty())
         return {};
     SoapUserContext files(TwPathWide(incoming.Path()));

@@ -15,6 +15,7 @@
 #include "ICommand.h"
 #include "ICommandData.h"
 #include "IDocumentStructure.h"
+#include "IItemAdornmentList.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
 #include "TwDocEiInfo.h"
@@ -30,6 +31,11 @@ namespace {
 
 constexpr int32_t kEiObjectType = 6;
 constexpr int32_t kPageEiType = 1;
+// The host's mark of a box checked out for editing, its order, and the
+// orders a query for it looks at.
+constexpr ClassID kEditingMark{11445};
+constexpr uint32_t kEditingMarkOrder = 1;
+constexpr uint32_t kAnyMarkOrder = 0x3fff;
 
 int32_t StoryLength(const UIDRef& story)
 {
@@ -119,6 +125,13 @@ void DLDocument::UpdatePageItemLocks(bool mayEditLayout)
             bool editable = false;
             GetEiFlagEditable(ei, editable);
             item.SetLocked(!(editable || mayEditLayout));
+            // Boxes checked out for editing carry the editing mark.
+            InterfacePtr<IItemAdornmentList> marks(item.GetUIDRef(), IID_IITEMADORNMENTLIST);
+            const bool marked = marks && marks->Has(kEditingMark, kAnyMarkOrder);
+            if (marks && editable && !marked)
+                marks->Add(kEditingMark, kEditingMarkOrder);
+            else if (marks && !editable && marked)
+                marks->Remove(kEditingMark, kEditingMarkOrder);
         }
     }
     // Contents: only boxes of EIs checked out with edit flag 2 may change.

@@ -10,6 +10,7 @@
 #include "ISession.h"
 #include "ITableModel.h"
 #include "ITextModel.h"
+#include "IPageCommands.h"
 #include "InterfacePtr.h"
 #include "OxDocument.h"
 #include "OxPageItem.h"

@@ -60,6 +60,8 @@ public:
 
     bool ExportToPdf(const std::wstring& path, const std::wstring& presetName, double* pageWidth,
                      double* pageHeight, const std::wstring& documentName) const;
+    // Removes the page (with its items) from its document, as one undo
+    // step; false when the host refuses (the document's last page).
     bool SetPageOption() const;
     // 3 left, 1 single, 2 right, 0 unknown.
     int GetSide() const;

@@ -57,6 +57,34 @@ bool OxPageItem::HasContainerText() const { return Utils<IPageItemTypeUtils>()->
 bool OxPageItem::IsInFrame() const { return Utils<IInlineUtils>()->IsInline(fRef); }
 bool OxPageItem::HasParentFrame(UIDRef* frame) const { return Utils<IInlineUtils>()->IsInline(fRef, frame); }
 
+int32_t OxPageItem::GetInlineUID() const
+{
+    IDataBase* db = fRef.GetDataBase();
+    UID uid = fRef.GetUID();
+    for (int guard = 0; guard < 1000 && db != nullptr; ++guard) {
+        InterfacePtr<IHierarchy> hierarchy(db, uid, IID_IHIERARCHY);
+        if (!hierarchy || hierarchy->GetParentUID() == kInvalidUID)
+            return 0;
+        uid = hierarchy->GetParentUID();
+        if (db->GetClass(uid) == kInlineBoss)
+            return static_cast<int32_t>(uid.Get());
+    }
+    return 0;
+}
+
+bool OxPageItem::GetSize(double& width, double& height) const
+{
+    InterfacePtr<IGeometry> geometry(fRef, IID_IGEOMETRY);
+    InterfacePtr<ITransform> transform(fRef, IID_ITRANSFORM);
+    if (!geometry)
+        return false;
+    const PMRect inner = geometry->GetPathBoundingBox();
+    const PMRect bounds = transform ? transform->GetInnerToParentMatrix().Transform(inner) : inner;
+    width = bounds.Width();
+    height = bounds.Height();
+    return true;
+}
+
 bool OxPageItem::IsInsideInline() const
 {
     Utils<IInlineUtils> inlines;

@@ -49,6 +49,12 @@ public:
     // it.
     bool IsInFrame() const;
     bool HasParentFrame(UIDRef* frame = nullptr) const;
+    // The UID of the inline object that anchors the item in text; 0 when
+    // the item is not inline.
+    int32_t GetInlineUID() const;
+    // The width and height of the item's bounds in its parent's
+    // coordinates; false without geometry.
+    bool GetSize(double& width, double& height) const;
     bool IsInsideInline() const;
     bool IsGraphicFrame() const;
     bool IsTextFrame() const;

@@ -482,6 +482,7 @@ void RegisterHostLayout(HostObjectModel& model)
 {
     RegisterHostLayoutObjects(model);
     RegisterHostLayoutUtils(model);
+    RegisterHostPageCommands(model);
     RegisterHostText(model);
     RegisterHostTextAttributes(model);
     RegisterHostStyles(model);

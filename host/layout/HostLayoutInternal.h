@@ -133,6 +133,14 @@ void DeleteStory(IDataBase* db, UID story);
 // the spread layer.
 UID SpreadOf(IDataBase* db, UID uid);
 UID SpreadLayerOf(IDataBase* db, UID uid);
+// The matrix from an item's inner coordinates to its spread's, and the
+// item's transform set so that it keeps that place below a new parent.
+PMMatrix ToSpread(IDataBase* db, UID item);
+void KeepPlace(IDataBase* db, UID item, const PMMatrix& toSpread, UID newParent);
+// A page object at the document's page size (not yet in a spread), and
+// where a spread's page goes in the document's page list.
+UID NewPageObject(IDataBase* db);
+int32_t PageListIndex(IDataBase* db, UID spread, int32_t indexInSpread);
 // Places a spread's pages side by side and its spread on the pasteboard.
 void LayOutSpread(IDataBase* db, UID spread);
 void LayOutSpreads(IDataBase* db);
@@ -218,6 +226,7 @@ void SetUpApplicationLanguages(IDataBase* workspace);
 // Registration of the layout, text, table, clipboard and export parts.
 void RegisterHostLayoutObjects(HostObjectModel& model);
 void RegisterHostLayoutUtils(HostObjectModel& model);
+void RegisterHostPageCommands(HostObjectModel& model);
 void RegisterHostText(HostObjectModel& model);
 void RegisterHostTextAttributes(HostObjectModel& model);
 void RegisterHostStyles(HostObjectModel& model);

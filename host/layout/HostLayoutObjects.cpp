@@ -2,6 +2,7 @@
 // locks, inline objects, guides, and the small command data.
 
 #include "HostLayoutInternal.h"
+#include "IItemAdornmentList.h"
 #include "ICommandData.h"
 #include "IDocument.h"
 #include "ILayout.h"
@@ -884,6 +885,49 @@ private:
     bool fLocked = false;
 };
 
+class ItemAdornmentListImpl final : public CPMUnknown<IItemAdornmentList> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void Add(ClassID mark, uint32_t order) override
+    {
+        if (std::find(fMarks.begin(), fMarks.end(), std::make_pair(mark.Get(), order)) != fMarks.end())
+            return;
+        PreDirty();
+        fMarks.emplace_back(mark.Get(), order);
+    }
+    void Remove(ClassID mark, uint32_t order) override
+    {
+        const auto found = std::find(fMarks.begin(), fMarks.end(), std::make_pair(mark.Get(), order));
+        if (found == fMarks.end())
+            return;
+        PreDirty();
+        fMarks.erase(found);
+    }
+    bool Has(ClassID mark, uint32_t orderMask) const override
+    {
+        return std::any_of(fMarks.begin(), fMarks.end(), [&](const std::pair<uint32_t, uint32_t>& entry) {
+            return entry.first == mark.Get() && (entry.second & orderMask) != 0;
+        });
+    }
+    void ReadWrite(IPMStream* stream, ImplementationID)
+    {
+        int32_t count = static_cast<int32_t>(fMarks.size());
+        stream->XferInt32(count);
+        if (stream->IsReading())
+            fMarks.assign(static_cast<size_t>(std::max(0, std::min(count, 1024))), {});
+        for (auto& [mark, order] : fMarks) {
+            int32_t values[2] = {static_cast<int32_t>(mark), static_cast<int32_t>(order)};
+            stream->XferInt32(values[0]);
+            stream->XferInt32(values[1]);
+            mark = static_cast<uint32_t>(values[0]);
+            order = static_cast<uint32_t>(values[1]);
+        }
+    }
+
+private:
+    std::vector<std::pair<uint32_t, uint32_t>> fMarks;
+};
+
 class LockDataImpl final : public CPMUnknown<ILockData> {
 public:
     using CPMUnknown::CPMUnknown;
@@ -1174,6 +1218,7 @@ enum : uint32_t {
     kSecondTextContainerImpl,
     kTextOnPathColumnImpl,
     kTextOnPathGeometryImpl,
+    kItemAdornmentListImpl,
 };
 
 static_assert(kTransformImpl == kHostTransformImpl && kLockPositionImpl == kHostLockPositionImpl
@@ -1226,6 +1271,7 @@ const ImplementationRecord kRecords[] = {
     Record<SecondTextContainerImpl, P>(kSecondTextContainerImpl, "SecondTextContainerImpl"),
     Record<TextOnPathColumnImpl, P>(kTextOnPathColumnImpl, "TextOnPathColumnImpl"),
     Record<TextOnPathGeometryImpl>(kTextOnPathGeometryImpl, "TextOnPathGeometryImpl"),
+    Record<ItemAdornmentListImpl, P>(kItemAdornmentListImpl, "ItemAdornmentListImpl"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -1237,6 +1283,7 @@ const PluginResources& Resources()
     const std::vector<BossInterface> pageItem = {
         I(IID_ITRANSFORM, kTransformImpl),         I(IID_ILOCKPOSITION, kLockPositionImpl),
         I(IID_ILOCKDATA, kLockDataImpl),           I(IID_IITEMVISIBILITY, kItemVisibilityImpl),
+        I(IID_IITEMADORNMENTLIST, kItemAdornmentListImpl),
     };
     auto with = [](std::vector<BossInterface> base, std::initializer_list<BossInterface> more) {
         base.insert(base.end(), more.begin(), more.end());

@@ -276,8 +276,10 @@ public:
 
 // ---- Hierarchy edits, frames, moves, resizes ----
 
-// Gives an item the matrix that keeps it where it is on the spread below
-// its new parent.
+}  // namespace
+
+namespace HostInternal {
+
 void KeepPlace(IDataBase* db, UID item, const PMMatrix& toSpread, UID newParent)
 {
     InterfacePtr<ITransform> transform(db, item, IID_ITRANSFORM);
@@ -295,6 +297,10 @@ PMMatrix ToSpread(IDataBase* db, UID item)
     InterfacePtr<IHierarchy> hierarchy(db, item, IID_IHIERARCHY);
     return hierarchy ? InnerToSpreadMatrix(hierarchy) : PMMatrix();
 }
+
+}  // namespace HostInternal
+
+namespace {
 
 class HierarchyUtilsImpl final : public CPMUnknown<IHierarchyUtils> {
 public:
@@ -651,21 +657,6 @@ public:
     }
 };
 
-class SetPageOptionCmd final : public Command {
-public:
-    using Command::Command;
-    void Do() override
-    {
-        IDataBase* db = GetItemList().GetDataBase();
-        InterfacePtr<IBoolData> data(this, IID_IBOOLDATA);
-        for (UID page : GetItemList()) {
-            InterfacePtr<ISpread> spread(db, SpreadOf(db, page), IID_ISPREAD);
-            if (spread && data && spread->GetAllowPageShuffle() != data->Get())
-                spread->SetAllowPageShuffle(data->Get());
-        }
-    }
-};
-
 // Brings the document's layout up to date (spreads and pages placed).
 class UpdateDocumentCmd final : public Command {
 public:
@@ -729,7 +720,6 @@ enum : uint32_t {
     kDeleteCmdImpl,
     kMoveToLayerCmdImpl,
     kSetLockPositionCmdImpl,
-    kSetPageOptionCmdImpl,
     kUpdateDocumentCmdImpl,
     kSaveAsCmdImpl,
     kStoryRefreshCmdImpl,
@@ -761,7 +751,6 @@ const ImplementationRecord kRecords[] = {
     Record<DeleteCmd>(kDeleteCmdImpl, "DeleteCmd"),
     Record<MoveToLayerCmd>(kMoveToLayerCmdImpl, "MoveToLayerCmd"),
     Record<SetLockPositionCmd>(kSetLockPositionCmdImpl, "SetLockPositionCmd"),
-    Record<SetPageOptionCmd>(kSetPageOptionCmdImpl, "SetPageOptionCmd"),
     Record<UpdateDocumentCmd>(kUpdateDocumentCmdImpl, "UpdateDocumentCmd"),
     Record<SaveAsCmd>(kSaveAsCmdImpl, "SaveAsCmd"),
     Record<StoryCmd<42100>>(kStoryRefreshCmdImpl, "StoryRefreshCmd"),
@@ -800,10 +789,6 @@ const PluginResources& Resources()
              kInvalidClass,
              {I(IID_ICOMMAND, kSetLockPositionCmdImpl), D(IID_IINTDATA)},
              "kSetLockPositionCmdBoss"},
-            {kSetPageOptionCmdBoss,
-             kInvalidClass,
-             {I(IID_ICOMMAND, kSetPageOptionCmdImpl), D(IID_IBOOLDATA)},
-             "kSetPageOptionCmdBoss"},
             {kUpdateDocumentCmdBoss, kInvalidClass, {I(IID_ICOMMAND, kUpdateDocumentCmdImpl)}, "kUpdateDocumentCmdBoss"},
             {kSaveAsCmdBoss,
              kInvalidClass,

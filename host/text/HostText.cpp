@@ -33,31 +33,45 @@ public:
     Runs() { fRuns.push_back(Run{1, kInvalidUID, {}}); }
 
     const std::vector<Run>& Get() const { return fRuns; }
-    int32_t Total() const
-    {
-        int32_t total = 0;
-        for (const Run& run : fRuns)
-            total += run.length;
-        return total;
-    }
+    int32_t Total() const { return fTotal; }
     // The run holding the index (the last run for the end), and its start.
+    // Edits happen mostly near the end of a story (an import appends), so
+    // an index in the second half is looked for from the end.
     size_t Locate(int32_t index, int32_t* start = nullptr) const
     {
-        int32_t at = 0;
-        for (size_t i = 0; i < fRuns.size(); ++i) {
-            if (index < at + fRuns[i].length || i + 1 == fRuns.size()) {
-                if (start != nullptr)
-                    *start = at;
-                return i;
+        size_t found = 0;
+        int32_t foundStart = 0;
+        if (index >= fTotal / 2) {
+            int32_t at = fTotal;
+            for (size_t i = fRuns.size(); i-- > 0;) {
+                at -= fRuns[i].length;
+                if (index >= at || i == 0) {
+                    found = i;
+                    foundStart = i == 0 ? 0 : at;
+                    break;
+                }
             }
-            at += fRuns[i].length;
+        } else {
+            int32_t at = 0;
+            for (size_t i = 0; i < fRuns.size(); ++i) {
+                if (index < at + fRuns[i].length || i + 1 == fRuns.size()) {
+                    found = i;
+                    foundStart = at;
+                    break;
+                }
+                at += fRuns[i].length;
+            }
         }
         if (start != nullptr)
-            *start = 0;
-        return 0;
+            *start = foundStart;
+        return found;
     }
     // Lengthens the run holding `index` by `count`.
-    void Grow(int32_t index, int32_t count) { fRuns[Locate(index)].length += count; }
+    void Grow(int32_t index, int32_t count)
+    {
+        fRuns[Locate(index)].length += count;
+        fTotal += count;
+    }
     void Erase(int32_t position, int32_t count)
     {
         Split(position);
@@ -80,22 +94,23 @@ public:
         Split(start);
         Split(end);
         int32_t at = 0;
-        size_t first = fRuns.size(), last = 0;
-        for (size_t i = 0; i < fRuns.size(); ++i) {
-            if (at >= start && at < end) {
+        size_t i = Locate(start, &at);
+        const size_t none = fRuns.size();
+        size_t first = none, last = 0;
+        for (; i < fRuns.size() && at < end; ++i) {
+            if (at >= start) {
                 change(fRuns[i]);
                 first = std::min(first, i);
                 last = i;
             }
             at += fRuns[i].length;
         }
-        if (first == fRuns.size()) {
+        if (first == none) {
             Normalise();
             return;
         }
         MergeBetween(first > 0 ? first - 1 : 0, std::min(last + 1, fRuns.size() - 1));
     }
-    // Merges equal neighbours among the runs from..to (inclusive).
     void MergeBetween(size_t from, size_t to)
     {
         size_t kept = from;
@@ -134,11 +149,13 @@ public:
                 merged.push_back(std::move(run));
         }
         fRuns = std::move(merged);
+        Recount();
     }
     void Reset(int32_t length)
     {
         fRuns.clear();
         fRuns.push_back(Run{length, kInvalidUID, {}});
+        fTotal = length;
     }
     void Assign(std::vector<Run> runs)
     {
@@ -166,6 +183,7 @@ public:
             run.overrides.ReadWrite(stream);
             fRuns.push_back(std::move(run));
         }
+        Recount();
     }
     void RemapUIDs(const HostUIDHolder::UIDMap& map)
     {
@@ -177,7 +195,15 @@ public:
     }
 
 private:
+    void Recount()
+    {
+        fTotal = 0;
+        for (const Run& run : fRuns)
+            fTotal += run.length;
+    }
+
     std::vector<Run> fRuns;
+    int32_t fTotal = 1;  // the sum of the runs' lengths
 };
 
 class TextModelImpl;
@@ -788,7 +814,7 @@ private:
         const UIDRef story = ::GetUIDRef(this);
         // The command, for the hooks' begin and end calls (set once made).
         auto self = std::make_shared<ICommand*>(nullptr);
-        ICommand* command = NewEditCommand(UIDList(story), PMString(name), [story, edit, self] {
+        ICommand* command = NewEditCommand(UIDList(story), PMString(name), [story, edit = std::move(edit), self] {
             InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
             InterfacePtr<ILockData> lock(story, IID_ILOCKDATA);
             if (!model) {

@@ -62,14 +62,7 @@ class ContentStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(fHost.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
-        ArdoLoginData::GetInstance().Connect();
-        ArdoLoginData::GetInstance().SetUserName(L"ana");
-        fRoot = TwGetLocalFolder(L"ana");
-        TwRemoveFolderContents(fRoot);
-        fContents = std::make_unique<EditorialContents>(ardocontent::FixtureFolder());
-        fContents->Install(*gPeer);
+        fRoot = ardocontent::StartContentSession(fHost, ardocontent::FixtureFolder(), *gPeer, fContents);
         gPeer->ClearRequests();
         InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
         fStore = InterfacePtr<IArdoContentManager>(workspace, IID_IARDOCONTENTMANAGER);

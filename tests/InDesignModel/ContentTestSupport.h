@@ -6,7 +6,14 @@
 
 #include "DLXMLContent.h"
 
+#include <memory>
 #include <string>
+
+class HostSession;
+namespace ardopeer {
+class EditorialContents;
+class EditorialPeer;
+}  // namespace ardopeer
 
 namespace ardocontent {
 
@@ -46,6 +53,12 @@ public:
 private:
     DLXMLContent* fContent;
 };
+
+// ArdoModel registered in the session, the user "ana" logged in with an
+// empty repository, and the peer serving the contents of the fixture folder
+// (kept in `contents`); answers the repository's root.
+std::wstring StartContentSession(HostSession& host, const std::string& fixtureFolder, ardopeer::EditorialPeer& peer,
+                                 std::unique_ptr<ardopeer::EditorialContents>& contents);
 
 // A new information-entity content (6, 600) over the XML text.
 ContentRef Parsed(const std::string& xml);

@@ -18,7 +18,11 @@
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
+#include "IItemAdornmentList.h"
 #include "ILayout.h"
+#include "ILayoutUtils.h"
+#include "HostUtils.h"
+#include "IDocument.h"
 #include "ITextModel.h"
 #include "ITwAnnotDataPersist.h"
 #include "ImplementationRegistry.h"
@@ -395,6 +399,23 @@ TEST_F(UpkeepTest, LocksFollowTheEditFlagsAndTheLayoutPrivilege)
     document.SetEiEditFlag2(5, false, true);
     document.UpdatePageItemLocks(false);
     EXPECT_FALSE(box.GetLockState());
+
+    // A box checked out for editing moves and carries the editing mark;
+    // the mark goes with the edit flag.
+    auto marked = [](const DLPageItem& item) {
+        InterfacePtr<IItemAdornmentList> marks(item.GetUIDRef(), IID_IITEMADORNMENTLIST);
+        return marks && marks->Has(ClassID(11445), 0x3fff);
+    };
+    EXPECT_FALSE(marked(box));
+    document.SetEiEditFlag(5, false, true);
+    document.UpdatePageItemLocks(false);
+    EXPECT_FALSE(positionLocked(box));
+    EXPECT_TRUE(marked(box));
+    EXPECT_FALSE(marked(free));
+    document.SetEiEditFlag(5, false, false);
+    document.UpdatePageItemLocks(true);
+    EXPECT_FALSE(marked(box));
+    EXPECT_FALSE(positionLocked(box));
 }
 
 TEST_F(UpkeepTest, TheEiLayoutIsTheUnionOfItsBoxesInHundredthsOfAPercent)
@@ -436,6 +457,90 @@ TEST_F(UpkeepTest, SavingWithoutEditFlagsPutsThemBack)
 }
 
 // ---- Downloads ----
+
+// ---- Page order ----
+
+// The orders of the document's pages, spread by spread.
+std::vector<std::vector<int32_t>> SpreadOrders(const UIDRef& document)
+{
+    std::vector<std::vector<int32_t>> result;
+    InterfacePtr<ISpreadList> spreads(document, IID_ISPREADLIST);
+    for (int32_t i = 0; i < spreads->Count(); ++i) {
+        InterfacePtr<ISpread> spread(document.GetDataBase(), spreads->GetNth(i), IID_ISPREAD);
+        result.emplace_back();
+        for (int32_t p = 0; p < spread->GetNumPages(); ++p)
+            result.back().push_back(DLPage(UIDRef(document.GetDataBase(), spread->GetNthPageUID(p))).GetOrder());
+    }
+    return result;
+}
+
+TEST_F(UpkeepTest, PagesAreSortedIntoSpreadsOfAnEvenAndTheFollowingOddPage)
+{
+    struct Case {
+        std::vector<int32_t> orders;  // in the document's order before sorting
+        std::vector<std::vector<int32_t>> spreads;
+    };
+    const Case cases[] = {
+        {{5, 3, 1, 4, 2}, {{1}, {2, 3}, {4, 5}}},
+        {{4, 2, 3}, {{2, 3}, {4}}},
+        {{3, 4, 2}, {{2, 3}, {4}}},
+        {{3, 1}, {{1}, {3}}},
+        {{-3, -2, 0}, {{-3}, {-2}, {0}}},
+    };
+    for (const Case& c : cases) {
+        const UIDRef fresh = doc.Files()->NewDocument(PMString("Sort"));
+        IDataBase* db = fresh.GetDataBase();
+        InterfacePtr<ISpreadList> spreads(fresh, IID_ISPREADLIST);
+        for (size_t i = 1; i < c.orders.size(); ++i)
+            HostLayout::AddPage(db, spreads->GetNth(0));
+        for (size_t i = 0; i < c.orders.size(); ++i)
+            DLPage(OxDocument(fresh).GetPage(static_cast<int>(i))).SetOrder(c.orders[i]);
+        // An item on the first page.
+        double left = 0, top = 0, width = 0, height = 0;
+        OxDocument(fresh).GetPage(0).GetBounds(left, top, width, height);
+        const UIDRef item(db, HostLayout::NewRectangle(db, HostLayout::GetSpreadLayer(db, spreads->GetNth(0), kInvalidUID),
+                                                      PMRect(left + 10, top + 10, left + 60, top + 60)));
+        DLDocument sorted(fresh);
+        sorted.SortPages();
+        EXPECT_EQ(SpreadOrders(fresh), c.spreads) << c.orders.front();
+        // Every page is in the document's page list, in the new order.
+        std::vector<int32_t> listed;
+        for (int i = 0; i < OxDocument(fresh).GetPageCount(); ++i)
+            listed.push_back(DLPage(OxDocument(fresh).GetPage(i)).GetOrder());
+        std::vector<int32_t> sortedOrders = c.orders;
+        std::sort(sortedOrders.begin(), sortedOrders.end());
+        EXPECT_EQ(listed, sortedOrders);
+        // The item went along with its page and sits where it sat on it.
+        ASSERT_TRUE(db->IsValidUID(item.GetUID()));
+        DLPage first(OxDocument(fresh).GetPage(static_cast<int>(
+            std::find(sortedOrders.begin(), sortedOrders.end(), c.orders.front()) - sortedOrders.begin())));
+        first.GetBounds(left, top, width, height);
+        InterfacePtr<IGeometry> geometry(item, IID_IGEOMETRY);
+        EXPECT_EQ(InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox()),
+                  PMRect(left + 10, top + 10, left + 60, top + 60));
+        EXPECT_EQ(Utils<IPageUtils>()->GetSpreadUID(item), first.GetSpreadRef().GetUID());
+        sorted = DLDocument();
+        doc.Files()->Close(fresh);
+    }
+}
+
+TEST_F(UpkeepTest, APageTheHostDoesNotMoveStopsTheSortWithAnError)
+{
+    DLPage(Page(0, 11, 0)).SetOrder(2);
+    DLPage(Page(1, 12, 0)).SetOrder(1);
+    // A failure the host has not cleared yet: no command runs.
+    ErrorUtils::PMSetGlobalErrorCode(kFailure);
+    try {
+        document.SortPages();
+        ADD_FAILURE() << "no exception";
+    } catch (const TwSoapException& error) {
+        EXPECT_EQ(TwExceptionCode(error), SCErrInternal);
+        ASSERT_NE(TwExceptionMessage(error), nullptr);
+        EXPECT_EQ(*TwExceptionMessage(error), "Can't move page");
+    }
+    EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+    EXPECT_EQ(SpreadOrders(doc.document), (std::vector<std::vector<int32_t>>{{2, 1}}));
+}
 
 TEST_F(UpkeepTest, AnUnsavedDocumentHasNoPathForDownloads)
 {

@@ -298,8 +298,14 @@ TEST_F(OxWrapperTest, PagesTellTheirSidesNumbersAndNames)
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(540.0, 720.0));
     page.GetBounds(left, top, width, height);
     EXPECT_EQ(std::vector<double>({left, top, width, height}), std::vector<double>({0, -396, 612, 792}));
+    // The page option removes the page; the document keeps its last one.
     EXPECT_TRUE(page.SetPageOption());
-    EXPECT_FALSE(InterfacePtr<ISpread>(db, Spread(db), IID_ISPREAD)->GetAllowPageShuffle());
+    EXPECT_EQ(OxDocument(Root(db)).GetPageCount(), 2);
+    EXPECT_FALSE(db->IsValidUID(page.GetUIDRef().GetUID()));
+    EXPECT_TRUE(OxDocument(Root(db)).GetPage(0).SetPageOption());
+    EXPECT_FALSE(OxDocument(Root(db)).GetPage(0).SetPageOption());
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_EQ(OxDocument(Root(db)).GetPageCount(), 1);
 }
 
 TEST(OxAngles, AddAnglesNormalisesTheSum)

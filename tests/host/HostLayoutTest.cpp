@@ -13,6 +13,7 @@
 #include "ILayoutUtils.h"
 #include "IPDFExport.h"
 #include "IPMStream.h"
+#include "IPageCommands.h"
 #include "IStyles.h"
 #include "ITableModel.h"
 #include "TestSupport.h"
@@ -590,4 +591,130 @@ TEST(HostShellStructure, OpensTheDocumentsGivenAndPrintsTheirStructure)
     EXPECT_NE(result.output.find("text \"shown\\r\""), std::string::npos) << result.output;
     auto help = ardotest::RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--help"});
     EXPECT_NE(help.output.find("--structure"), std::string::npos);
+}
+
+namespace {
+
+// The document's pages, spread by spread.
+std::vector<std::vector<UID>> SpreadPages(IDataBase* db)
+{
+    std::vector<std::vector<UID>> result;
+    InterfacePtr<ISpreadList> spreads(UIDRef(db, db->GetRootUID()), IID_ISPREADLIST);
+    for (int32_t i = 0; i < spreads->Count(); ++i) {
+        InterfacePtr<ISpread> spread(db, spreads->GetNth(i), IID_ISPREAD);
+        result.emplace_back();
+        for (int32_t p = 0; p < spread->GetNumPages(); ++p)
+            result.back().push_back(spread->GetNthPageUID(p));
+    }
+    return result;
+}
+
+std::vector<UID> PageList(IDataBase* db)
+{
+    std::vector<UID> pages;
+    InterfacePtr<IPageList> list(UIDRef(db, db->GetRootUID()), IID_IPAGELIST);
+    for (int32_t i = 0; i < list->Count(); ++i)
+        pages.push_back(list->GetNth(i));
+    return pages;
+}
+
+ErrorCode NewSpreads(IDataBase* db, int32_t count, int32_t pagesEach, UIDList* made = nullptr)
+{
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kNewSpreadCmdBoss));
+    InterfacePtr<INewSpreadCmdData> data(command, IID_INEWSPREADCMDDATA);
+    INewSpreadCmdData::Values values;
+    values.document = UIDRef(db, db->GetRootUID());
+    values.spreadCount = count;
+    values.pagesPerSpread = pagesEach;
+    values.pageSize = PMPoint(300, 400);
+    data->Set(values);
+    command->SetItemList(UIDList(values.document));
+    command->AddRef();
+    const ErrorCode result = Process(command.get());
+    if (made != nullptr)
+        *made = data->GetNewSpreads();
+    return result;
+}
+
+ErrorCode MovePage(IDataBase* db, UID page, UID spread, int32_t position)
+{
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kMovePagesToSpreadCmdBoss));
+    InterfacePtr<ITargetSpreadData> target(command, IID_ITARGETSPREADDATA);
+    InterfacePtr<IIntData> at(command, IID_IPAGEPOSITIONDATA);
+    target->Set(UIDRef(db, spread), 1, 1, -1);
+    at->Set(position);
+    command->SetItemList(UIDList(UIDRef(db, page)));
+    command->AddRef();
+    return Process(command.get());
+}
+
+}  // namespace
+
+TEST_F(HostLayoutTest, PageCommandsAddSpreadsMoveAndRemovePagesUndoablyAndSaved)
+{
+    TempDir dir;
+    IDataBase* db = NewDocument();
+    const UID first = Page(db);
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(20, -300, 120, -200), 1, L"x");
+    const PMRect onPage = SpreadBounds(db, frame);
+    const int32_t level = fUndo->GetUndoLevel(db);
+
+    // Two new spreads of one 300 x 400 page each, at the end.
+    UIDList made;
+    ASSERT_EQ(NewSpreads(db, 2, 1, &made), kSuccess);
+    ASSERT_EQ(made.Length(), 2);
+    auto spreads = SpreadPages(db);
+    ASSERT_EQ(spreads.size(), 3u);
+    EXPECT_EQ(made.At(1), Spread(db, 2));
+    InterfacePtr<IGeometry> size(db, spreads[1][0], IID_IGEOMETRY);
+    EXPECT_EQ(size->GetPathBoundingBox(), PMRect(0, 0, 300, 400));
+    EXPECT_EQ(fUndo->GetUndoLevel(db), level + 1);
+
+    // The first page moves before the second spread's page; its frame goes
+    // along at the same place on the page; the emptied spread goes.
+    const UID second = spreads[1][0];
+    const UID third = spreads[2][0];
+    ASSERT_EQ(MovePage(db, first, made.At(0), 0), kSuccess);
+    EXPECT_EQ(SpreadPages(db), (std::vector<std::vector<UID>>{{first, second}, {third}}));
+    EXPECT_EQ(PageList(db), (std::vector<UID>{first, second, third}));
+    InterfacePtr<IHierarchy> frameHierarchy(db, frame, IID_IHIERARCHY);
+    InterfacePtr<IHierarchy> frameLayer(db, frameHierarchy->GetParentUID(), IID_IHIERARCHY);
+    EXPECT_EQ(frameLayer->GetParentUID(), made.At(0));
+    InterfacePtr<IGeometry> page(db, first, IID_IGEOMETRY);
+    EXPECT_EQ(SpreadBounds(db, frame), InnerToSpreadMatrix(page).Transform(PMRect(20, 96, 120, 196)));
+
+    // A negative position appends; the document's last page stays.
+    ASSERT_EQ(MovePage(db, third, made.At(0), -2), kSuccess);
+    EXPECT_EQ(SpreadPages(db).size(), 1u);
+    EXPECT_EQ(SpreadPages(db)[0].size(), 3u);
+    EXPECT_NE(MovePage(db, first, Page(db, 1), 0), kSuccess);  // not a spread
+
+    // Removing a page takes its items; the last page cannot go.
+    InterfacePtr<ICommand> remove(CmdUtils::CreateCommand(kSetPageOptionCmdBoss));
+    remove->SetItemList(UIDList(UIDRef(db, first)));
+    remove->AddRef();
+    ASSERT_EQ(Process(remove.get()), kSuccess);
+    EXPECT_FALSE(db->IsValidUID(frame));
+    EXPECT_EQ(PageList(db).size(), 2u);
+    InterfacePtr<ICommand> removeAll(CmdUtils::CreateCommand(kSetPageOptionCmdBoss));
+    UIDList both(db);
+    for (UID page : PageList(db))
+        both.Append(page);
+    removeAll->SetItemList(both);
+    removeAll->AddRef();
+    EXPECT_NE(Process(removeAll.get()), kSuccess);
+    EXPECT_EQ(PageList(db).size(), 2u);
+
+    // Saved and reopened as it is; undo goes back step by step.
+    const std::string path = dir / "pages.indd";
+    ASSERT_EQ(fFiles->SaveAs(Root(db), path), kSuccess);
+    const std::string saved = HostDescribeStructure(db);
+    for (int step = 0; step < 4; ++step)
+        ASSERT_EQ(fUndo->Undo(db), kSuccess) << step;
+    EXPECT_EQ(SpreadPages(db), (std::vector<std::vector<UID>>{{first}}));
+    EXPECT_EQ(SpreadBounds(db, frame), onPage);
+    ASSERT_EQ(fFiles->Close(Root(db)), kSuccess);
+    IDataBase* reopened = fFiles->Open(path).GetDataBase();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(HostDescribeStructure(reopened), saved);
 }
