@@ -18,6 +18,9 @@
 #include "InterfacePtr.h"
 #include "IStyles.h"
 #include "ITextModel.h"
+#include "ILinks.h"
+#include "OxPage.h"
+#include "TwDateUtils.h"
 #include "OxPageItem.h"
 #include "TwAttrValues.h"
 #include "TwOxColors.h"
@@ -31,6 +34,7 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
@@ -856,4 +860,98 @@ void CTwDLXMLGenerator::WriteTagMark(DOMElement* element, const wchar_t* target,
     Instruction(element, target,
                 TwIntText(tag->GetObjectId()) + L":0:" + TwIntText(tag->GetTagIndex()) + L":" +
                     TwIntText(tag->GetObjectType()) + L":" + tag->GetName().GetWideString());
+}
+
+void CTwDLXMLGenerator::AddListener(Listener* listener)
+{
+    fListeners.erase(std::remove(fListeners.begin(), fListeners.end(), listener), fListeners.end());
+    fListeners.push_back(listener);
+}
+
+namespace {
+
+// "file://" and the path of the file linked to the frame's only child;
+// empty otherwise.
+std::wstring LinkedSource(const UIDRef& item)
+{
+    auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
+    if (!hierarchy || hierarchy->GetChildCount() != 1)
+        return std::wstring();
+    Utils<ILinkFileUtils> files;
+    IDFile file;
+    if (!files || !files->GetFileOfLink(UIDRef(item.GetDataBase(), hierarchy->GetChildUID(0)), file) ||
+        file.IsEmpty())
+        return std::wstring();
+    return L"file://" + file.GrabWString();
+}
+
+int32_t ParentNodeId(const DOMElement* parent)
+{
+    const std::wstring text = TwUCSConv::ToWString(parent->getAttribute(TwUCSConv("nodeid").GetText()));
+    try {
+        return text.empty() ? 0 : std::stoi(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& item, DOMElement* parent, int32_t documentId,
+                                            int32_t objectType, int32_t objectId, bool inlineFlag)
+{
+    if (fDoc == nullptr || parent == nullptr)
+        return nullptr;
+    const std::wstring source = LinkedSource(item);
+    DOMElement* graphic = fDoc->createElement(TwUCSConv("GRAPHIC").GetText());
+    DLPageItem frame(item);
+    std::wstring preview;
+    if (frame.IsInFrame()) {
+        Set(graphic, L"isinline", L"true");
+        preview = frame.GetPreviewName();
+        if (preview.rfind(L"inl_", 0) != 0)
+            preview = L"inl_" + NewUUIDText() + L".png";
+    } else {
+        preview = L"prev_" + std::to_wstring(objectId) + L"_" + std::to_wstring(ParentNodeId(parent)) + L".png";
+    }
+    double pageWidth = 0.0;
+    double pageHeight = 0.0;
+    OxPage page;
+    if (frame.GetPage(page))
+        page.GetBoundsSize(pageWidth, pageHeight);
+    Set(graphic, L"src", source);
+    Set(graphic, L"preview", preview);
+    Set(graphic, L"docid", std::to_wstring(documentId));
+    Set(graphic, L"boxid", Id(item.GetUID()));
+    Set(graphic, L"pagewidth", TwDoubleToString(pageWidth, "C"));
+    Set(graphic, L"backgroundcolor", TwColorToName(frame.GetFillColorUID(), fDocument));
+    Set(graphic, L"binaryId", std::to_wstring(frame.GetBinaryId()));
+    const std::wstring url = frame.GetHyperlinkURL();
+    if (!url.empty())
+        Set(graphic, L"HYPERLINK", url);
+    Set(graphic, L"ismath", frame.IsMath() ? L"true" : L"false");
+    if (inlineFlag && parent->getFirstChild() != nullptr)
+        parent->insertBefore(graphic, parent->getFirstChild());
+    else
+        parent->appendChild(graphic);
+    frame.SetHasPreview(true);
+    frame.SetPreviewName(preview);
+    frame.SetTagObjectType(objectType);
+    frame.SetTagObjectId(objectId);
+    frame.SetPreviewChanged(true);
+    for (Listener* listener : fListeners)
+        listener->GraphicWritten(item, graphic);
+    return graphic;
+}
+
+void CTwDLXMLGenerator::WriteTextRange(const UIDRef& story, int32_t start, int32_t end, DOMElement* element,
+                                       int32_t objectType, int32_t objectId)
+{
+    fObjectType = objectType;
+    fObjectId = objectId;
+    auto text = Query<ITextModel>(story.GetDataBase(), story.GetUID());
+    if (!text || fDoc == nullptr || element == nullptr)
+        return;
+    const int32_t last = std::min(end, text->TotalLength());
+    WriteStoryText(element, text.get(), start, last - start);
 }

@@ -88,7 +88,22 @@ public:
     // whole: the caller must not report the export as done.
     bool WritePackage(const std::wstring& packagePath, const std::wstring& pdfPath, std::string* error = nullptr);
 
-    void AddListener(Listener* listener) { fListeners.push_back(listener); }
+    // Moves the listener to the end of the list (adding it when new).
+    void AddListener(Listener* listener);
+
+    // GRAPHIC for an image frame under `parent` (before its first child with
+    // `inlineFlag`), with the frame's link, preview name, document and box
+    // ids, page width, background colour, binary id, hyperlink and math
+    // flag. The frame's item data take the preview name, the tag object and
+    // both preview flags; then every listener is told. Null without an XML
+    // document.
+    XERCES_CPP_NAMESPACE::DOMElement* WriteGraphic(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* parent,
+                                                   int32_t documentId, int32_t objectType, int32_t objectId,
+                                                   bool inlineFlag);
+    // The story's text in [start, end) under `element`, with the marks of
+    // story text, for the content node of (objectType, objectId).
+    void WriteTextRange(const UIDRef& story, int32_t start, int32_t end, XERCES_CPP_NAMESPACE::DOMElement* element,
+                        int32_t objectType, int32_t objectId);
 
     // The package's name of an item's box element by its frame type.
     static const wchar_t* GetBoxElementName(const UIDRef& item);
