@@ -132,9 +132,16 @@ OwnedItemDataList OwnedItems(const UIDRef& story, int32_t start, int32_t end)
     return utils ? utils->GetOwnedItems(story, start, end) : OwnedItemDataList();
 }
 
-std::wstring NewPreviewName()
+// The preview name of a graphic cell's frame, made and stored when it has
+// none.
+std::wstring CellPreviewName(DLPageItem& frame)
 {
-    return L"inl_" + boost::uuids::to_wstring(boost::uuids::random_generator()()) + L".png";
+    std::wstring name = frame.GetPreviewName();
+    if (name.empty()) {
+        name = L"inl_" + boost::uuids::to_wstring(boost::uuids::random_generator()()) + L".png";
+        frame.SetPreviewName(name);
+    }
+    return name;
 }
 
 // Reads a whole regular file; false when it is not one or cannot be read.
@@ -675,11 +682,7 @@ void ArdoContentManagerUtil::WriteStoryOwnedItems(const DLPageItem& frame, DOMEl
             if (graphic == kInvalidUID)
                 continue;
             DLPageItem cellFrame(UIDRef(db, graphic));
-            std::wstring name = cellFrame.GetPreviewName();
-            if (name.empty()) {
-                name = NewPreviewName();
-                cellFrame.SetPreviewName(name);
-            }
+            const std::wstring name = CellPreviewName(cellFrame);
             if (cellFrame.ExportImagePixels(TempFolder() + L"/" + TwPlainFileName(name), nullptr, nullptr, nullptr,
                                             nullptr))
                 AddPreviewFile(name);
@@ -732,11 +735,7 @@ void ArdoContentManagerUtil::WriteTables(const DLPageItem& frame, int32_t start,
             if (graphic == kInvalidUID)
                 continue;
             DLPageItem cellFrame(UIDRef(db, graphic));
-            std::wstring name = cellFrame.GetPreviewName();
-            if (name.empty()) {
-                name = NewPreviewName();
-                cellFrame.SetPreviewName(name);
-            }
+            const std::wstring name = CellPreviewName(cellFrame);
             std::wstring path;
             if (auto hierarchy = Query<IHierarchy>(db, graphic); hierarchy && hierarchy->GetChildCount() == 1) {
                 Utils<ILinkFileUtils> files;
@@ -961,19 +960,23 @@ bool ArdoContentManagerUtil::CreateRelatedEditorDocument()
         fDocument->GetPage(0).GetBoundsSize(width, height);
     create.SetWidth(static_cast<float>(width));
     create.SetHeight(static_cast<float>(height));
+    int32_t secondValue = 0;
     {
+        // The reply lives in the leased connection: read it before the
+        // connection goes back.
         ArdoServerCall call;
         if (!call.Execute(create, nullptr, true))
             return false;
+        fDocId = create.GetEditorDocumentId();
+        secondValue = create.GetSecondValue();
     }
-    fDocId = create.GetEditorDocumentId();
     if (!WritePackage()) {
         TwRemoveFileIfExists(fPackagePath);
         return false;
     }
     SCUploadEditorDocument upload;
     upload.SetEditorDocumentId(fDocId);
-    upload.SetSecondValue(create.GetSecondValue());
+    upload.SetSecondValue(secondValue);
     upload.SetFile(new TwFile(fPackagePath, TwFile::kReadMode, false));
     bool uploaded = false;
     {
