@@ -4,6 +4,7 @@
 // keep every implementation registration of the model library.
 
 #include "HostClassIDs.h"
+#include "HostLayoutIDs.h"
 #include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
 #include "TwDLPreferenceCommands.h"
@@ -46,7 +47,12 @@ PluginResources MakeResources()
          {kTwDLTagAttrBoss,
           kInvalidClass,
           {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}},
-          "kTwDLTagAttrBoss"}},
+          "kTwDLTagAttrBoss"},
+         {kDLItemSuiteLayoutCSBBoss,
+          kInvalidClass,
+          {{IID_IDLITEMSUITE, kDLItemSuiteLayoutCSBImpl}},
+          "kDLItemSuiteLayoutCSBBoss"},
+         {kCTwDLTextSuiteCSBBoss, kInvalidClass, {{IID_ITWDLTEXTSUITE, kCTwDLTextSuiteCSBImpl}}, "kCTwDLTextSuiteCSBBoss"}},
         {
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
@@ -70,6 +76,7 @@ PluginResources MakeResources()
               {IID_ITWPAGEAUTOTAGDATAPERSIST, kArdoAutotagPageDataPersistImpl},
               {IID_IARDOPAGEAUTOTAGDATA, kArdoPageAutotagDataImpl},
               {IID_ITWTRANSPAGEDATA, kTwTransPageDataImpl}}},
+            {kSelectionBoss, {{IID_IDLITEMSUITE, kDLItemSuiteASBImpl}, {IID_ITWDLTEXTSUITE, kCTwDLTextSuiteASBImpl}}},
             {kTextStoryBoss,
              {{IID_ITWTEXTMODELDATAPERSIST, kArdoTextModelDataPersistImpl},
               {IID_ITWXMLSNAPSHOTINTERFACE, kTwXMLSnapshotInterfaceImpl},
@@ -139,4 +146,8 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);
+    REFERENCE_PMINTERFACE(DLItemSuiteASB);
+    REFERENCE_PMINTERFACE(DLItemSuiteLayoutCSB);
+    REFERENCE_PMINTERFACE(CTwDLTextSuiteASB);
+    REFERENCE_PMINTERFACE(CTwDLTextSuiteCSB);
 }
