@@ -52,7 +52,8 @@ PluginResources MakeResources()
           kInvalidClass,
           {{IID_IDLITEMSUITE, kDLItemSuiteLayoutCSBImpl}},
           "kDLItemSuiteLayoutCSBBoss"},
-         {kCTwDLTextSuiteCSBBoss, kInvalidClass, {{IID_ITWDLTEXTSUITE, kCTwDLTextSuiteCSBImpl}}, "kCTwDLTextSuiteCSBBoss"}},
+         {kCTwDLTextSuiteCSBBoss, kInvalidClass, {{IID_ITWDLTEXTSUITE, kCTwDLTextSuiteCSBImpl}}, "kCTwDLTextSuiteCSBBoss"},
+         {kHidTxtOwnedItemBoss, kInvalidClass, {{IID_IHIDTXTOWNEDITEM, kHidTxtModelImpl}}, "kHidTxtOwnedItemBoss"}},
         {
             {kWorkspaceBoss,
              {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl},
@@ -146,6 +147,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);
+    REFERENCE_PMINTERFACE(HidTxtModel);
     REFERENCE_PMINTERFACE(DLItemSuiteASB);
     REFERENCE_PMINTERFACE(DLItemSuiteLayoutCSB);
     REFERENCE_PMINTERFACE(CTwDLTextSuiteASB);

@@ -74,6 +74,7 @@ inline constexpr ImplementationID kTwXMLSnapshotInterfaceImpl{0xC1A94};
 inline constexpr ImplementationID kArdoEdtStoryObserverImpl{0xC1A95};
 inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
 inline constexpr ImplementationID kArdoContentManagerImpl{0xC1A9A};
+inline constexpr ImplementationID kHidTxtModelImpl{0xC1A6F};
 inline constexpr ImplementationID kDLItemSuiteASBImpl{0xC1A9C};
 inline constexpr ImplementationID kDLItemSuiteLayoutCSBImpl{0xC1A9D};
 inline constexpr ImplementationID kCTwDLTextSuiteASBImpl{0xC1A96};
