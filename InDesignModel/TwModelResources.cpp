@@ -4,6 +4,7 @@
 // keep every implementation registration of the model library.
 
 #include "HostClassIDs.h"
+#include "HostLayoutIDs.h"
 #include "IK2ServiceRegistry.h"
 #include "IAttrReport.h"
 #include "ITextCommandHooks.h"
@@ -54,7 +55,13 @@ PluginResources MakeResources()
          {kTwDLTagAttrBoss,
           kInvalidClass,
           {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}, {IID_IATTRREPORT, kTwDLTxtAttrReportImpl}},
-          "kTwDLTagAttrBoss"}},
+          "kTwDLTagAttrBoss"},
+         {kDLItemSuiteLayoutCSBBoss,
+          kInvalidClass,
+          {{IID_IDLITEMSUITE, kDLItemSuiteLayoutCSBImpl}},
+          "kDLItemSuiteLayoutCSBBoss"},
+         {kCTwDLTextSuiteCSBBoss, kInvalidClass, {{IID_ITWDLTEXTSUITE, kCTwDLTextSuiteCSBImpl}}, "kCTwDLTextSuiteCSBBoss"},
+         {kHidTxtOwnedItemBoss, kInvalidClass, {{IID_IHIDTXTOWNEDITEM, kHidTxtModelImpl}}, "kHidTxtOwnedItemBoss"}},
         {
             {kSessionBoss, {{IID_IARDOENGINEIDLETASK, kArdoEngineIdleTaskImpl}}},
             {kWorkspaceBoss,
@@ -80,6 +87,7 @@ PluginResources MakeResources()
               {IID_ITWPAGEAUTOTAGDATAPERSIST, kArdoAutotagPageDataPersistImpl},
               {IID_IARDOPAGEAUTOTAGDATA, kArdoPageAutotagDataImpl},
               {IID_ITWTRANSPAGEDATA, kTwTransPageDataImpl}}},
+            {kSelectionBoss, {{IID_IDLITEMSUITE, kDLItemSuiteASBImpl}, {IID_ITWDLTEXTSUITE, kCTwDLTextSuiteASBImpl}}},
             {kTextStoryBoss,
              {{IID_ITWTEXTMODELDATAPERSIST, kArdoTextModelDataPersistImpl},
               {IID_ITWXMLSNAPSHOTINTERFACE, kTwXMLSnapshotInterfaceImpl},
@@ -154,4 +162,9 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);
+    REFERENCE_PMINTERFACE(HidTxtModel);
+    REFERENCE_PMINTERFACE(DLItemSuiteASB);
+    REFERENCE_PMINTERFACE(DLItemSuiteLayoutCSB);
+    REFERENCE_PMINTERFACE(CTwDLTextSuiteASB);
+    REFERENCE_PMINTERFACE(CTwDLTextSuiteCSB);
 }

@@ -95,7 +95,7 @@ bool ArdoCompression::AddEntry(const std::wstring& name, const void* data, size_
     return ok;
 }
 
-bool ArdoCompression::OpenForReading()
+bool ArdoCompression::OpenForReading(ReadFormats formats)
 {
     ScopedUtf8Ctype utf8;
     if (fArchive != nullptr)
@@ -104,8 +104,13 @@ bool ArdoCompression::OpenForReading()
     fArchive = archive_read_new();
     if (fArchive == nullptr)
         return false;
-    archive_read_support_filter_all(fArchive);
-    archive_read_support_format_all(fArchive);
+    if (formats == kTarOnly) {
+        archive_read_support_filter_gzip(fArchive);
+        archive_read_support_format_tar(fArchive);
+    } else {
+        archive_read_support_filter_all(fArchive);
+        archive_read_support_format_all(fArchive);
+    }
     fOpen = archive_read_open_filename(fArchive, TwWidePathToBytes(fPath).c_str(), 10240) == ARCHIVE_OK;
     if (!fOpen)
         LogError(L"cannot be opened");

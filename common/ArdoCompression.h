@@ -32,7 +32,11 @@ public:
     // Close answers false too.
     bool AddEntry(const std::wstring& name, const void* data, size_t size);
 
-    bool OpenForReading();
+    // Which archives a reading accepts: any format and compression, or only
+    // a tar archive, plain or gzip-compressed (for archives from outside
+    // whose format is known).
+    enum ReadFormats { kAnyFormat, kTarOnly };
+    bool OpenForReading(ReadFormats formats = kAnyFormat);
     // Reads headers from the current position on until an entry's name
     // equals `name` exactly (case counts), and stops at its data. False at
     // the end of the archive, on a read error, or when not open.

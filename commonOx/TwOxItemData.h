@@ -53,6 +53,10 @@ public:
     int32_t GetVirtualPathId() const { return fVirtualPathId; }
     const std::wstring& GetTagRegistration() const { return fTagRegistration; }
     bool GetReplaceTags() const { return fReplaceTags; }
+    // Read only: the third of the record's four flags, and the number that
+    // follows its second text (written by other programs).
+    bool GetThirdFlag() const { return fReserved2; }
+    int32_t GetSecondTextNumber() const { return fReservedInt6; }
 
     void SetId(int32_t value) { Change(fId, value); }
     void SetType(int32_t value) { Change(fType, value); }

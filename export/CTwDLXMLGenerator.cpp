@@ -3,6 +3,7 @@
 #include "CvMemBufFormatTarget.h"
 #include "ArdoTextModel.h"
 #include "DLDocument.h"
+#include "DLExportStylesUtil.h"
 #include "IArdoTagUtils.h"
 #include "IDHyperlink.h"
 #include "ITableModel.h"
@@ -19,6 +20,9 @@
 #include "InterfacePtr.h"
 #include "IStyles.h"
 #include "ITextModel.h"
+#include "ILinks.h"
+#include "OxPage.h"
+#include "TwDateUtils.h"
 #include "OxPageItem.h"
 #include "TwAttrValues.h"
 #include "TwOxColors.h"
@@ -41,6 +45,7 @@
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -541,12 +546,20 @@ bool CTwDLXMLGenerator::WritePackage(const std::wstring& packagePath, const std:
         content.assign(target.getRawBuffer(), target.getRawBuffer() + target.getLen());
     }
 
+    // The document's styles; a member whose XML cannot be built stays
+    // empty.
+    std::vector<unsigned char> characterStyles;
+    std::vector<unsigned char> paragraphStyles;
+    {
+        DLExportStylesUtil styles(fDocument);
+        styles.ExportStyles(DLExportStylesUtil::kCharacterStyles, characterStyles);
+        styles.ExportStyles(DLExportStylesUtil::kParagraphStyles, paragraphStyles);
+    }
+
     try {
         TwZip zip(packagePath, true);
-        // No styles writer is part of this package yet: the styles members
-        // are written empty, as when their XML cannot be built.
-        bool added = zip.AddBuffer(L"character.xml", {}) && zip.AddBuffer(L"paragraph.xml", {}) &&
-                     zip.AddBuffer(L"content.xml", content);
+        bool added = zip.AddBuffer(L"character.xml", characterStyles) &&
+                     zip.AddBuffer(L"paragraph.xml", paragraphStyles) && zip.AddBuffer(L"content.xml", content);
         boost::system::error_code ec;
         if (added && !pdfPath.empty() && boost::filesystem::is_regular_file(boost::filesystem::path(pdfPath), ec))
             added = zip.AddFile(pdfPath, L"content.pdf");

@@ -33,6 +33,8 @@ inline constexpr PMIID IID_IARDOEDTSTORYOBSERVER{0xC1A32};
 inline constexpr PMIID IID_IARDOMODELUTILS{0xC1A34};
 inline constexpr PMIID IID_IARDOTAGUTILS{0xC1A35};
 inline constexpr PMIID IID_IARDOCONTENTMANAGER{0xC1A36};
+inline constexpr PMIID IID_IDLITEMSUITE{0xC1A38};
+inline constexpr PMIID IID_ITWDLTEXTSUITE{0xC1A33};
 inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};
 inline constexpr PMIID IID_ARDOIDCOMMANDPROTOCOL{0xC1A3B};  // a notification protocol
 inline constexpr PMIID IID_ITWTEXTMODELDATAPERSIST{0xC1A3D};
@@ -77,6 +79,11 @@ inline constexpr ImplementationID kArdoEdtStoryObserverImpl{0xC1A95};
 inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
 inline constexpr ImplementationID kArdoTagUtilsImpl{0xC1A99};
 inline constexpr ImplementationID kArdoContentManagerImpl{0xC1A9A};
+inline constexpr ImplementationID kHidTxtModelImpl{0xC1A6F};
+inline constexpr ImplementationID kDLItemSuiteASBImpl{0xC1A9C};
+inline constexpr ImplementationID kDLItemSuiteLayoutCSBImpl{0xC1A9D};
+inline constexpr ImplementationID kCTwDLTextSuiteASBImpl{0xC1A96};
+inline constexpr ImplementationID kCTwDLTextSuiteCSBImpl{0xC1A97};
 inline constexpr ImplementationID kArdoPrivilegesModelImpl{0xC1A9B};
 inline constexpr ImplementationID kArdoTextModelDataPersistImpl{0xC1AA2};
 inline constexpr ImplementationID kArdoAppScriptProviderImpl{0xC1AA3};
@@ -103,6 +110,8 @@ inline constexpr ClassID kTwDLSetShowInsertionPointsCmdBoss{0xC1A4D};
 inline constexpr ClassID kTwDLSetShowAutotagLayerCmdBoss{0xC1A4F};
 inline constexpr ClassID kTwDLTextHooksBoss{0xC1A92};      // the text-command hooks
 inline constexpr ClassID kHidTxtOwnedItemBoss{0xC1A47};      // the owned item of hidden text
+inline constexpr ClassID kDLItemSuiteLayoutCSBBoss{0xC1A9D};  // the concrete page-item suite
+inline constexpr ClassID kCTwDLTextSuiteCSBBoss{0xC1A97};     // the concrete text suite
 inline constexpr ClassID kModelDocWchResponderBoss{0xC1A86};  // the responder service
 inline constexpr ClassID kArdoModelScriptBoss{0xC1A90};       // the script providers, by object
 inline constexpr ClassID kArdoTextScriptBoss{0xC1A91};

@@ -496,6 +496,7 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostImages(model);
     RegisterHostLinks(model);
     RegisterHostColorCommands(model);
+    RegisterHostStyleCommands(model);
     RegisterHostLanguages(model);
     RegisterHostTableAttributes(model);
     RegisterHostComposition(model);

@@ -243,6 +243,7 @@ void RegisterHostFindChange(HostObjectModel& model);
 void RegisterHostImages(HostObjectModel& model);
 void RegisterHostLinks(HostObjectModel& model);
 void RegisterHostColorCommands(HostObjectModel& model);
+void RegisterHostStyleCommands(HostObjectModel& model);
 void RegisterHostLanguages(HostObjectModel& model);
 void RegisterHostTableAttributes(HostObjectModel& model);
 void RegisterHostComposition(HostObjectModel& model);

@@ -18,6 +18,10 @@ namespace {
 constexpr int kPutContentFiles = 2;
 constexpr int kGetSchemaAndContent = 112;
 constexpr int kImportContent = 258;
+constexpr int kCreateEditorDocument = 283;
+constexpr int kUploadEditorDocument = 284;
+constexpr int kFirstEditorDocument = 9001;
+constexpr int kEditorSecondValue = 5;
 
 std::string ReadAll(const fs::path& path)
 {
@@ -66,6 +70,8 @@ void EditorialContents::Install(EditorialPeer& peer)
         {kGetSchemaAndContent, &EditorialContents::SchemaAndContent},
         {kImportContent, &EditorialContents::ImportContent},
         {kPutContentFiles, &EditorialContents::PutContentFiles},
+        {kCreateEditorDocument, &EditorialContents::CreateEditorDocument},
+        {kUploadEditorDocument, &EditorialContents::UploadEditorDocument},
     };
     for (const auto& [code, handler] : handlers)
         peer.SetHandler(code, [this, handler](const RecordedRequest& request) {
@@ -106,6 +112,58 @@ std::vector<EditorialContents::ReceivedFile> EditorialContents::Files(int object
 std::vector<std::wstring> EditorialContents::Texts(int objectType, int objectId) const
 {
     return Read(objectType, objectId, &Object::texts);
+}
+
+std::vector<EditorialContents::EditorDocument> EditorialContents::EditorDocuments() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return fEditorDocuments;
+}
+
+namespace {
+
+// A real slot, sent as a float or a double.
+double RealAt(const tws__array* params, int slot)
+{
+    if (const auto* value = dynamic_cast<const xsd__float_*>(params->GetItem(static_cast<ULONG64>(slot))))
+        return value->__item;
+    return params->GetDouble(static_cast<ULONG64>(slot));
+}
+
+}  // namespace
+
+CannedReply EditorialContents::CreateEditorDocument(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    EditorDocument document;
+    document.editorId = kFirstEditorDocument + static_cast<int>(fEditorDocuments.size());
+    document.documentId = params->GetInt(0);
+    document.width = RealAt(params, 1);
+    document.height = RealAt(params, 2);
+    fEditorDocuments.push_back(document);
+    return CannedReply{Reply(kCreateEditorDocument, {Int(document.editorId), Int(kEditorSecondValue)})};
+}
+
+CannedReply EditorialContents::UploadEditorDocument(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const int editorId = params->GetInt(0);
+    auto found = std::find_if(fEditorDocuments.begin(), fEditorDocuments.end(),
+                              [editorId](const EditorDocument& d) { return d.editorId == editorId; });
+    if (found == fEditorDocuments.end())
+        return Refuse(kUploadEditorDocument, kUnknownObject, L"No such editor document");
+    if (fRefusing)
+        return Refuse(kUploadEditorDocument, kRefused, L"The package is not accepted now");
+    found->secondValue = params->GetInt(1);
+    const tws__attachedDataFile* file = params->GetAttachedFile(2);
+    const fs::path name = TwUTF8Conv::Narrow(params->GetAttachedFileName(2));
+    if (file == nullptr || name.empty() || !fs::is_regular_file(fUploads / name))
+        return Refuse(kUploadEditorDocument, kUnknownObject, L"No package attached");
+    found->fileType =
+        file->file != nullptr && file->file->type != nullptr ? std::string(file->file->type) : std::string(file->mFileType);
+    found->fileName = TwUTF8Conv::Wide(name.string());
+    found->package = ReadAll(fUploads / name);
+    return CannedReply{Reply(kUploadEditorDocument)};
 }
 
 CannedReply EditorialContents::SchemaAndContent(const RecordedRequest& request)

@@ -15,6 +15,12 @@
 //   slot 3 texts): the files' bytes and the texts are kept per object, in
 //   order of arrival; a begun transaction gets an id that later calls
 //   continue or end.
+// - "Create related ArdoEditor document" (283; slot 0 the document id,
+//   slots 1 and 2 the first page's width and height): a new editor document
+//   id (from 9001 on) and the second value 5;
+// - "Upload ArdoEditor document" (284; slot 0 an editor document id made by
+//   283, slot 1 the second value, slot 2 the package): the package's bytes
+//   and attachment type are kept with the editor document.
 //
 // Unknown objects are refused (error 10); while refusing (SetRefusing) the
 // two uploads are refused (error 16) and keep nothing.
@@ -50,6 +56,19 @@ public:
     void Install(EditorialPeer& peer);
     void SetRefusing(bool refusing);
 
+    // What 283 and 284 received.
+    struct EditorDocument {
+        int editorId = 0;
+        int documentId = 0;
+        double width = -1;
+        double height = -1;
+        int secondValue = 0;  // as sent with 284
+        std::string fileType;
+        std::wstring fileName;
+        std::string package;  // empty until uploaded
+    };
+    std::vector<EditorDocument> EditorDocuments() const;
+
     // The state, for tests (empty for an unknown object).
     std::string Content(int objectType, int objectId) const;
     int ImportCount(int objectType, int objectId) const;
@@ -75,6 +94,8 @@ private:
     CannedReply SchemaAndContent(const RecordedRequest& request);
     CannedReply ImportContent(const RecordedRequest& request);
     CannedReply PutContentFiles(const RecordedRequest& request);
+    CannedReply CreateEditorDocument(const RecordedRequest& request);
+    CannedReply UploadEditorDocument(const RecordedRequest& request);
 
     std::filesystem::path fUploads;
     mutable std::mutex fLock;
@@ -82,6 +103,7 @@ private:
     bool fRefusing = false;
     int fNextTransaction = 7001;
     std::vector<int> fTransactions;
+    std::vector<EditorDocument> fEditorDocuments;
 };
 
 }  // namespace ardopeer
