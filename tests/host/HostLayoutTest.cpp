@@ -329,6 +329,28 @@ TEST_F(HostLayoutTest, GroupsAndInlinesFollowTheirParentsAndAnchors)
     EXPECT_EQ(InterfacePtr<ITextModel>(db, story, IID_ITEXTMODEL)->GetOwnedItemIndex(holderObject), 1);
 }
 
+TEST_F(HostLayoutTest, AnAnchorMovesWithItsItemAsOneUndoableCommand)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 200, 200), 1, L"abcd");
+    const UIDRef story(db, HostLayout::GetStoryOfFrame(db, frame));
+    const UID inlineFrame = HostLayout::NewInlineFrame(db, story.GetUID(), 1, PMRect(0, 0, 20, 10));
+    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+    const UID holder = text->GetOwnedItemAt(1);
+    InterfacePtr<ITextModelCmds> commands(story, IID_ITEXTMODELCMDS);
+    // Forward: in front of "d"; back: to the start.
+    EXPECT_EQ(Process(commands->MoveOwnedItemCmd(1, 4)), kSuccess);
+    EXPECT_EQ(text->CopyRange(0, 5), std::wstring(L"abc\xFFFC" L"d"));
+    EXPECT_EQ(text->GetOwnedItemIndex(holder), 3);
+    EXPECT_EQ(Process(commands->MoveOwnedItemCmd(3, 0)), kSuccess);
+    EXPECT_EQ(text->GetOwnedItemIndex(holder), 0);
+    EXPECT_TRUE(db->IsValidUID(inlineFrame));
+    EXPECT_NE(Process(commands->MoveOwnedItemCmd(2, 0)), kSuccess);  // no item there
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(InterfacePtr<ITextModel>(story, IID_ITEXTMODEL)->GetOwnedItemIndex(holder), 3);
+}
+
 TEST_F(HostLayoutTest, TablesMergeCellsAndKeepTheirText)
 {
     IDataBase* db = NewDocument();
