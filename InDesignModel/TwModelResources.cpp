@@ -43,6 +43,10 @@ PluginResources MakeResources()
           kInvalidClass,
           {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
           "kArdoInsPointAttrBoss"},
+         {kNewEiFromLibraryCmdBoss,
+          kInvalidClass,
+          {{IID_ICOMMAND, kNewEiFromLibraryCmdImpl}},
+          "kNewEiFromLibraryCmdBoss"},
          {kTwDLTagAttrBoss,
           kInvalidClass,
           {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}},
@@ -60,7 +64,8 @@ PluginResources MakeResources()
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_IDLDOCOBSERVER, kDLDocObserverImpl},
               {IID_IDLDATABASEOBSERVER, kDLDatabaseObserverImpl},
-              {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl}}},
+              {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl},
+              {IID_IARDOIDCOMMANDSDATAMANAGER, kArdoIDCommandsDataManagerImpl}}},
             {kSpreadBoss,
              {{IID_ITWANNOTDATAPERSIST, kTwAnnotDataPersistImpl},
               {IID_ITWSPREADAUTOTAGDATAPERSIST, kArdoAutotagDataPersistImpl},
@@ -136,6 +141,8 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoPrivilegesModelImpl);
     REFERENCE_PMINTERFACE(ArdoModelUtils);
     REFERENCE_PMINTERFACE(ArdoContentManager);
+    REFERENCE_PMINTERFACE(ArdoIDCommandsDataManager);
+    REFERENCE_PMINTERFACE(NewEiFromLibraryCmd);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);

@@ -1,9 +1,16 @@
-// The model plug-in's content updater over a document: story text with its
+// The model plug-in's content updater over a document, the library-entity
+// command's data and the deferred placement: story text with its
 // formatting and tag, the value readers, tables built from their
 // instructions, images placed and named, inline graphics reused, previews
 // taken from a package, and the errors of an update.
 
 #include "ArdoCompression.h"
+#include "ArdoDPlaceProcessor.h"
+#include "ContentTestSupport.h"
+#include "DLXMLContent.h"
+#include "IArdoIDCommandsDataManager.h"
+#include "IArdoModelUtils.h"
+#include "NewEiFromLibraryCmd.h"
 #include "ArdoContentUpdater.h"
 #include "DLPageItem.h"
 #include "FakeTagUtils.h"
@@ -368,6 +375,119 @@ TEST_F(ContentUpdaterModelTest, PackagePreviewsArePlainNamesInsideTheExtractFold
     EXPECT_FALSE(boost::filesystem::exists(fTemp / "extract/evil.png"));
     item.SetPreviewName(L"missing.png");
     EXPECT_EQ(fUpdater->ExtractPreviewFile(frame), L"");
+}
+
+}  // namespace
+
+namespace {
+
+// The library-entity command's data store and the deferred placement.
+class LibraryCommandTest : public testing::Test {
+protected:
+    void SetUp() override { RegisterFakeTagUtils(doc.Session()); }
+    InterfacePtr<IArdoIDCommandsDataManager> Store() const
+    {
+        return InterfacePtr<IArdoIDCommandsDataManager>(doc.document, IID_IARDOIDCOMMANDSDATAMANAGER);
+    }
+    OxTestDocument doc;
+};
+
+TEST_F(LibraryCommandTest, DataNumbersStartAtOneAndUnknownNumbersHaveNoData)
+{
+    InterfacePtr<IArdoIDCommandsDataManager> store(Store());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetCommandData(0), nullptr);
+    auto* first = new ArdoIDCommandData;
+    EXPECT_EQ(store->AddCommandData(first), 1);
+    EXPECT_EQ(store->AddCommandData(new ArdoIDCommandData), 2);
+    EXPECT_EQ(store->GetCommandData(1), first);
+    EXPECT_EQ(store->GetCommandData(3), nullptr);
+}
+
+TEST_F(LibraryCommandTest, TheCommandsDataSurvivesUndoAndRedo)
+{
+    const UIDRef frame = doc.AddTextFrame(L"lib");
+    DLPageItem(frame).SetEiId(7);
+    DLPageItem(frame).SetEiType(3);
+    IDataBase* db = frame.GetDataBase();
+    FakeTagCalls().clear();
+    auto run = [](const UIDList& items) {
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kNewEiFromLibraryCmdBoss));
+        EXPECT_TRUE(command);
+        command->SetItemList(items);
+        return CmdUtils::ProcessCommand(command);
+    };
+    // Without items the listeners hear of it, and nothing is kept.
+    ASSERT_EQ(run(UIDList(db)), kSuccess);
+    EXPECT_EQ(Store()->GetCommandData(1), nullptr);
+    ASSERT_EQ(run(UIDList(frame)), kSuccess);
+    EXPECT_EQ(std::count_if(FakeTagCalls().begin(), FakeTagCalls().end(),
+                            [](const FakeTagCall& call) { return call.what == "items-added"; }),
+              2);
+    auto* data = dynamic_cast<NewEiFromLibraryCmdData*>(Store()->GetCommandData(1));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetEiId(), 7);
+    EXPECT_EQ(data->GetEiType(), 3);
+    EXPECT_EQ(data->GetDocument(), doc.document);
+    EXPECT_EQ(data->GetState(), 1);
+    ASSERT_EQ(doc.Undo()->Undo(db), kSuccess);
+    EXPECT_EQ(data->GetState(), 3);
+    ASSERT_EQ(doc.Undo()->Redo(db), kSuccess);
+    EXPECT_EQ(data->GetState(), 2);
+    EXPECT_EQ(Store()->GetCommandData(2), nullptr);
+
+    // The content kept is the content given back.
+    ardocontent::ContentRef content = ardocontent::Parsed("<EI nodeid=\"1\"><T nodeid=\"2\">kept</T></EI>");
+    ardocontent::ContentRef other(new DLXMLContent(6, 7, 0));
+    data->RestoreContent(*other);
+    EXPECT_EQ(other->GetDOMDocument(), nullptr);  // nothing kept yet
+    ASSERT_TRUE(data->SaveContent(*content));
+    data->RestoreContent(*other);
+    ASSERT_NE(other->FindNodeById(2), nullptr);
+}
+
+TEST_F(LibraryCommandTest, PlacedItemsAreKeptPerEntity)
+{
+    ArdoDPlaceProcessor& processor = ArdoDPlaceProcessor::GetInstance();
+    const UIDRef a = doc.AddItem();
+    const UIDRef b = doc.AddItem();
+    EXPECT_TRUE(processor.AddPlacedItem(a, 12));
+    EXPECT_FALSE(processor.AddPlacedItem(b, 12));
+    EXPECT_EQ(processor.FindItems(12).Length(), 2);
+    EXPECT_TRUE(processor.FindItems(12).Contains(b.GetUID()));
+    processor.ForgetElement(12);
+    EXPECT_TRUE(processor.FindItems(12).IsEmpty());
+    processor.ProcessPending();  // nothing pending: nothing happens
+}
+
+TEST_F(LibraryCommandTest, ALinkedFrameTakesTheEntityOfTheFrameBefore)
+{
+    ArdoDPlaceProcessor& processor = ArdoDPlaceProcessor::GetInstance();
+    IDataBase* db = doc.document.GetDataBase();
+    struct Case {
+        int32_t firstEi, firstType, secondEi, secondType;
+        int32_t wantFirstEi, wantSecondEi, wantSecondType;
+        bool warning;
+    };
+    for (const Case& c : {Case{7, 3, 0, 0, 7, 7, 3, false}, Case{7, 3, 5, 3, 7, 5, 3, true},
+                          Case{0, 0, 9, 1, 0, 9, 1, false}, Case{0, 0, 8, 2, 8, 8, 2, false}}) {
+        const UIDRef first = doc.AddTextFrame(L"first", PMRect(0, 0, 100, 100));
+        const UIDRef second = doc.AddTextFrame(L"", PMRect(0, 200, 100, 300));
+        ASSERT_TRUE(HostLayout::ThreadFrames(db, first.GetUID(), second.GetUID()));
+        DLPageItem(first).SetEiId(c.firstEi);
+        DLPageItem(first).SetEiType(c.firstType);
+        DLPageItem(second).SetEiId(c.secondEi);
+        DLPageItem(second).SetEiType(c.secondType);
+        InterfacePtr<IArdoModelUtils> utils(TwQuerySessionInterface<IArdoModelUtils>());
+        ASSERT_TRUE(utils);
+        utils->SetLinkWarningPending(false);
+        processor.SetLinkedFrame(second);
+        processor.ProcessPending();
+        EXPECT_EQ(DLPageItem(first).GetEiIdRaw(), c.wantFirstEi) << c.firstEi << "/" << c.secondEi;
+        EXPECT_EQ(DLPageItem(second).GetEiIdRaw(), c.wantSecondEi) << c.firstEi << "/" << c.secondEi;
+        EXPECT_EQ(DLPageItem(second).GetEiType(), c.wantSecondType) << c.firstEi << "/" << c.secondEi;
+        EXPECT_EQ(utils->GetLinkWarningPending(), c.warning) << c.firstEi << "/" << c.secondEi;
+    }
 }
 
 }  // namespace
