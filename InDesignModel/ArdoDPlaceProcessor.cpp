@@ -144,7 +144,7 @@ int32_t ArdoDPlaceProcessor::CreateEiFromItems(int32_t eiId, const UIDList& item
     const UIDList all = CollectItemsForEi(items);
     if (all.IsEmpty())
         return 0;
-    return fEiCreator ? fEiCreator(all, false, eiId, value) : 0;
+    return CreateEi(all, false, eiId, value);
 }
 
 void ArdoDPlaceProcessor::ApplyLibraryContent(NewEiFromLibraryCmdData& data, int32_t libraryEiId, int32_t targetEiId)

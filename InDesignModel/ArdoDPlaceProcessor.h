@@ -55,6 +55,10 @@ public:
     // document services. Without it no entity is created.
     using EiCreator = std::function<int32_t(const UIDList&, bool, int32_t, int32_t)>;
     void SetEiCreator(EiCreator creator) { fEiCreator = std::move(creator); }
+    int32_t CreateEi(const UIDList& items, bool copyContent, int32_t eiId, int32_t value) const
+    {
+        return fEiCreator ? fEiCreator(items, copyContent, eiId, value) : 0;
+    }
 
 private:
     ArdoDPlaceProcessor();

@@ -57,6 +57,7 @@ PluginResources MakeResources()
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
               {IID_IARDOMODELUTILS, kArdoModelUtilsImpl},
               {IID_IARDOCONTENTMANAGER, kArdoContentManagerImpl},
+              {IID_IARDOEICONTENTMANAGER, kArdoEIContentManagerImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl},
               {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl}}},
@@ -142,6 +143,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoModelUtils);
     REFERENCE_PMINTERFACE(ArdoContentManager);
     REFERENCE_PMINTERFACE(ArdoIDCommandsDataManager);
+    REFERENCE_PMINTERFACE(ArdoEIContentManagerImpl);
     REFERENCE_PMINTERFACE(NewEiFromLibraryCmd);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);

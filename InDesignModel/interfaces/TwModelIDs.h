@@ -84,6 +84,7 @@ inline constexpr ImplementationID kArdoPageScriptProviderImpl{0xC1AA7};
 inline constexpr ImplementationID kArdoInsPointDataAttrImpl{0xC1AA8};
 inline constexpr ImplementationID kArdoInsPointAttrReportImpl{0xC1AA9};
 
+inline constexpr ImplementationID kArdoEIContentManagerImpl{0xC1A9E};
 inline constexpr ImplementationID kNewEiFromLibraryCmdImpl{0xC1AA0};
 inline constexpr ImplementationID kArdoIDCommandsDataManagerImpl{0xC1AA1};
 
