@@ -15,6 +15,9 @@
 #include "EditorialPeer.h"
 #include "FakeTagUtils.h"
 #include "IArdoContentManager.h"
+#include "IArdoEIContentManager.h"
+#include "ITwDLDataTagTextAttr.h"
+#include "NewEiFromLibraryCmd.h"
 #include "ISession.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
@@ -76,6 +79,7 @@ protected:
     {
         TwDocEiInfo entry(eiId);
         entry.SetType(type);
+        entry.SetLinkedId(eiId);
         DLDocument(doc.document).GetDocData()->PutEi(entry);
     }
     // A graphic frame of the entity standing for the node.
@@ -224,6 +228,55 @@ TEST_F(ContentElementManagerTest, TextBeyondTheLastFrameIsReported)
     EXPECT_THROW(fManager.GetBoxOverflowInfo(kDocumentId + 1, 610, report), TwSoapException);
     fManager.GetBoxOverflowInfo(kDocumentId, 999, report);  // not on the server: nothing
     EXPECT_EQ(report.size(), 2u);
+}
+
+TEST_F(ContentElementManagerTest, AnEditorDocumentsTextIsRetaggedByTheModelsUpdater)
+{
+    DLDocument(doc.document).GetDocData()->SetDocumentType(kTwDocTypeContent);
+    AddEi(610, 3);
+    const UIDRef text = TextOf(610, {{L"Old title", 2}, {L"Old body", 4}});
+    ContentRef after(fStore->GetContent(kEntity, 611, false, true));
+    ASSERT_TRUE(fManager.MergeContent(kDocumentId, after->GetDOMDocument(), kTwDocTypeContent, 610, 0));
+    EXPECT_EQ(StoryText(text), L"New titleNew body");
+    const UIDRef story = TwGetStoryRef(text);
+    InterfacePtr<ITwDLDataTagTextAttr> title(FakeQueryTag(story, 0));
+    InterfacePtr<ITwDLDataTagTextAttr> body(FakeQueryTag(story, 10));
+    ASSERT_TRUE(title && body);
+    EXPECT_EQ(title->GetTagIndex(), 2);
+    EXPECT_EQ(body->GetTagIndex(), 4);
+    EXPECT_EQ(body->GetName().GetWideString(), L"BODY");
+}
+
+TEST_F(ContentElementManagerTest, UnsentModificationsSurviveAMerge)
+{
+    AddEi(610, 3);
+    (void)TextOf(610, {{L"Old title", 2}});
+    {
+        ContentRef cached(fStore->GetContent(kEntity, 610, true, false));
+        cached->AddNode(L"LOCAL");
+        cached->SetModified(true);
+    }
+    ContentRef after(fStore->GetContent(kEntity, 611, false, true));
+    ASSERT_TRUE(fManager.MergeContent(kDocumentId, after->GetDOMDocument(), kPageDocument, 610, 0));
+    ContentRef cached(fStore->GetContent(kEntity, 610, true, false));
+    EXPECT_TRUE(cached->IsModified());
+}
+
+TEST_F(ContentElementManagerTest, LibraryContentJoinsTheSelectedEntity)
+{
+    AddEi(610, 3);
+    const UIDRef item = GraphicOf(0, 0);
+    InterfacePtr<IArdoEIContentManager> manager(TwQuerySessionInterface<IArdoEIContentManager>());
+    ASSERT_TRUE(manager);
+    NewEiFromLibraryCmdData data(doc.document, item);
+    data.SetItems(UIDList(item));
+    const std::string before = Cached(610);
+    ArdoDPlaceProcessor::GetInstance().ApplyLibraryContent(data, 611, 610);
+    EXPECT_FALSE(data.GetIds().empty());
+    EXPECT_TRUE(data.HasContent());
+    EXPECT_NE(Cached(610), before);
+    EXPECT_NE(Cached(610).find("New body"), std::string::npos);
+    EXPECT_EQ(DLPageItem(item).GetEiIdRaw(), 610);
 }
 
 TEST_F(ContentElementManagerTest, ImportedNodesAreNumberedInTheTarget)
