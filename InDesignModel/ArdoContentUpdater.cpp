@@ -202,6 +202,23 @@ private:
     bool fWas = false;
 };
 
+// One undo step for what an operation changes; closed also when the
+// operation ends with an exception. The steps before a failure stay.
+class CommandSequence {
+public:
+    CommandSequence() : fSequence(CmdUtils::BeginCommandSequence()) {}
+    ~CommandSequence()
+    {
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        CmdUtils::EndCommandSequence(fSequence);
+    }
+    CommandSequence(const CommandSequence&) = delete;
+    CommandSequence& operator=(const CommandSequence&) = delete;
+
+private:
+    ICommandSequence* fSequence;
+};
+
 [[noreturn]] void ThrowPlacing(const std::wstring& path)
 {
     throw TwImportImageException(TwTranslate(L"Placing: ") + path);
@@ -302,6 +319,7 @@ void ArdoContentUpdater::UpdateStory(const DOMElement* node, const UIDRef& story
         return;
     // Check-in messages wait until the content is in.
     ArdoCheckinMessageScopedPause pause;
+    CommandSequence sequence;
     int32_t start = std::max(0, text->TotalLength() - 1);
     int32_t count = 0;
     if (!ImportStoryNodes(node, text, start, count, defaultParagraphStyle, reusableInlines) || count <= 0)
@@ -855,6 +873,7 @@ void ArdoContentUpdater::PlaceImage(const UIDRef& frame, DOMElement* node, int32
     if (frame == UIDRef::gNull || node == nullptr)
         return;
     ArdoCheckinMessageScopedPause pause;
+    CommandSequence sequence;
     DLPageItem item(frame);
     item.SetTagObjectType(objectType);
     item.SetTagObjectId(objectId);
