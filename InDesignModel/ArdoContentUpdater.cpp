@@ -819,9 +819,11 @@ bool ArdoContentUpdater::ApplyPreviewMatrix(const UIDRef& frame, const DOMElemen
     InterfacePtr<ITransform> transform(image, IID_ITRANSFORM);
     const bool sized = graphic != nullptr && graphic->hasAttribute(TwUCSConv("previewwidth").GetText()) &&
                        graphic->hasAttribute(TwUCSConv("previewheight").GetText());
-    // An image that reports no pixels cannot be scaled to the preview; it
-    // keeps its placement.
-    if (complete && sized && geometry && transform && pixelWidth > 0 && pixelHeight > 0) {
+    // An image that reports no pixels cannot be scaled to the preview: an
+    // error of the update.
+    if (complete && sized && geometry && transform && (pixelWidth == 0 || pixelHeight == 0))
+        throw TwImportImageException(L"The placed image reports a pixel size of 0");
+    if (complete && sized && geometry && transform) {
         PMMatrix matrix(m[0], m[1], m[2], m[3], m[4], m[5]);
         const double sx = TwGetIntAttribute(graphic, "previewwidth", 0) / double(pixelWidth) *
                           (xResolution / 65536.0) / 72.0;

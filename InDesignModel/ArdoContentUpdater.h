@@ -83,7 +83,8 @@ public:
     // empty outside package mode or when the package lacks it.
     std::wstring ExtractPreviewFile(const UIDRef& frame);
     // Sets the image's transformation from the element's preview matrix, or
-    // fits the content when asked; true when either happened.
+    // fits the content when asked; true when either happened. Throws
+    // TwImportImageException for an image that reports a pixel size of 0.
     bool ApplyPreviewMatrix(const UIDRef& frame, const XERCES_CPP_NAMESPACE::DOMElement* graphic, bool fit);
     // The given name when it begins with "inl_", else a new "inl_<uuid>.png".
     static std::wstring InlinePreviewName(const std::wstring& given);

@@ -26,6 +26,7 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "IDocument.h"
+#include "IImageData.h"
 #include "ILayout.h"
 #include "ITableModel.h"
 #include "ITextModel.h"
@@ -309,11 +310,25 @@ TEST_F(ContentUpdaterModelTest, FailuresAreErrorsOfTheUpdate)
                  TwException);
     const UIDRef story = Story(L"");
     EXPECT_THROW(Update(story, "<TEXT>a<GRAPHIC inlineid=\"1\" INDDinlineUID=\"u\"/></TEXT>"), TwException);
-    // An image without pixel size keeps its placement.
-    EXPECT_FALSE(fUpdater->ApplyPreviewMatrix(
-        frame, Parse("<GRAPHIC mat00=\"1\" mat10=\"0\" mat01=\"0\" mat11=\"1\" mat02=\"0\" mat12=\"0\" "
-                     "previewwidth=\"0\" previewheight=\"0\"/>"),
-        false));
+    // A frame without image gets no matrix; an image that reports no pixel
+    // size is an error.
+    const char* matrix = "<GRAPHIC mat00=\"1\" mat10=\"0\" mat01=\"0\" mat11=\"1\" mat02=\"0\" mat12=\"0\" "
+                         "previewwidth=\"20\" previewheight=\"10\"/>";
+    const UIDRef empty = NewGraphicFrame();
+    EXPECT_FALSE(fUpdater->ApplyPreviewMatrix(empty, Parse(matrix), false));
+    fUpdater->binaries[4] = W(fTemp / "picture.png");
+    fUpdater->PlaceImage(empty, Parse("<IMG><GRAPHIC binaryId=\"4\"/></IMG>"), 1, 6, 123);
+    const UIDRef image = DLContentUpdater::GetGraphicItems(empty);
+    ASSERT_NE(image, UIDRef::gNull);
+    EXPECT_TRUE(fUpdater->ApplyPreviewMatrix(empty, Parse(matrix), false));
+    InterfacePtr<IImageDataAccess> access(image, IID_IIMAGEDATAACCESS);
+    InterfacePtr<IImageAttributes> attributes(image.GetDataBase(), access->GetImageAttributesUID(),
+                                              IID_IIMAGEATTRIBUTES);
+    ASSERT_TRUE(attributes);
+    image.GetDataBase()->BeginTransaction();
+    attributes->SetTag(100, 0);
+    image.GetDataBase()->EndTransaction();
+    EXPECT_THROW(fUpdater->ApplyPreviewMatrix(empty, Parse(matrix), false), TwImportImageException);
 }
 
 TEST_F(ContentUpdaterModelTest, InlineGraphicsAreCreatedOrReused)
