@@ -52,6 +52,10 @@ PluginResources MakeResources()
            {IID_ITEXTCOMMANDPREPROCESS, kCTwDLTextPreProcessImpl},
            {IID_ITEXTCOMMANDPOSTPROCESS, kCTwDLTextPostProcessImpl}},
           "kTwDLTextHooksBoss"},
+         {kNewEiFromLibraryCmdBoss,
+          kInvalidClass,
+          {{IID_ICOMMAND, kNewEiFromLibraryCmdImpl}},
+          "kNewEiFromLibraryCmdBoss"},
          {kTwDLTagAttrBoss,
           kInvalidClass,
           {{IID_ITWDLDATATAGTEXTATTR, kTwDLDataTagTextAttrImpl}, {IID_IATTRREPORT, kTwDLTxtAttrReportImpl}},
@@ -69,6 +73,7 @@ PluginResources MakeResources()
               {IID_IARDOPRIVILEGES, kArdoPrivilegesModelImpl},
               {IID_IARDOMODELUTILS, kArdoModelUtilsImpl},
               {IID_IARDOCONTENTMANAGER, kArdoContentManagerImpl},
+              {IID_IARDOEICONTENTMANAGER, kArdoEIContentManagerImpl},
               {IID_IARDOCHECKINMESSAGE, kArdoCheckinMessageImpl},
               {IID_IARDOKILLUSERMESSAGE, kArdoKillUserMessageImpl},
               {IID_ITWDLPREFERENCES, kTwDLPreferencesImpl},
@@ -77,7 +82,8 @@ PluginResources MakeResources()
              {{IID_ITWDOCAUTOTAGDATAPERSIST, kArdoAutotagDocDataPersistImpl},
               {IID_IDLDOCOBSERVER, kDLDocObserverImpl},
               {IID_IDLDATABASEOBSERVER, kDLDatabaseObserverImpl},
-              {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl}}},
+              {IID_ITWTRANSDOCDATA, kTwTransDocDataImpl},
+              {IID_IARDOIDCOMMANDSDATAMANAGER, kArdoIDCommandsDataManagerImpl}}},
             {kSpreadBoss,
              {{IID_ITWANNOTDATAPERSIST, kTwAnnotDataPersistImpl},
               {IID_ITWSPREADAUTOTAGDATAPERSIST, kArdoAutotagDataPersistImpl},
@@ -159,6 +165,9 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(CTwDLTextPreProcess);
     REFERENCE_PMINTERFACE(CTwDLTextPostProcess);
     REFERENCE_PMINTERFACE(ArdoContentManager);
+    REFERENCE_PMINTERFACE(ArdoIDCommandsDataManager);
+    REFERENCE_PMINTERFACE(ArdoEIContentManagerImpl);
+    REFERENCE_PMINTERFACE(NewEiFromLibraryCmd);
     REFERENCE_PMINTERFACE(ArdoMStartupShutdown);
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);

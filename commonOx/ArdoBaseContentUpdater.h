@@ -10,6 +10,7 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <cstdint>
+#include <set>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMElement;
@@ -33,16 +34,24 @@ public:
     ArdoBaseContentUpdater(const ArdoBaseContentUpdater&) = delete;
     ArdoBaseContentUpdater& operator=(const ArdoBaseContentUpdater&) = delete;
 
-    virtual void UpdateStory(const XERCES_CPP_NAMESPACE::DOMNode* content, const UIDRef& story) = 0;
+    // Appends the node's content in front of the story's final character
+    // and tags what was appended with the node (the tag index, the object).
+    // `reusableInlines` holds the inline objects the story had before that
+    // may be moved into the new text; those reused leave the set.
+    virtual void UpdateStory(const XERCES_CPP_NAMESPACE::DOMElement* node, const UIDRef& story,
+                             UID defaultParagraphStyle, int32_t tagIndex, int32_t objectType, int32_t objectId,
+                             std::set<UID>& reusableInlines) = 0;
     // The text of a node copied into the content of another object.
-    virtual void UpdateContentObject(const XERCES_CPP_NAMESPACE::DOMElement* node, int32_t nodeId, int32_t objectType,
-                                     int32_t objectId) = 0;
-    virtual void UpdateGraphic(const UIDRef& frame, const XERCES_CPP_NAMESPACE::DOMElement* content,
-                               int32_t tagIndex, int32_t objectType, int32_t objectId) = 0;
+    virtual void UpdateNodeText(const XERCES_CPP_NAMESPACE::DOMElement* node, int32_t nodeId, int32_t objectType,
+                                int32_t objectId) = 0;
+    // Places the node's image into the frame and tags the frame; the
+    // node's GRAPHIC element learns the preview name.
+    virtual void PlaceImage(const UIDRef& frame, XERCES_CPP_NAMESPACE::DOMElement* node, int32_t nodeId,
+                            int32_t objectType, int32_t objectId) = 0;
     // The copy, or the null reference.
     virtual UIDRef DuplicateFrame(const UIDRef& frame) = 0;
     // The story of the copies, or the null reference.
-    virtual UIDRef DuplicateStoryFrames(const UIDRef& story) = 0;
+    virtual UIDRef DuplicateTextFrames(const UIDRef& story) = 0;
     virtual void AddListener(Listener* listener) = 0;
     virtual void RemoveListener(Listener* listener) = 0;
 

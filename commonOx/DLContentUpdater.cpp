@@ -1,5 +1,6 @@
 #include "DLContentUpdater.h"
 
+#include "ArdoCheckinMessageScopedPause.h"
 #include "DLPageItem.h"
 #include "DLRepositorioLocal.h"
 #include "DLTextXmlImporter.h"
@@ -63,7 +64,8 @@ DLContentUpdater::DLContentUpdater(IDocument* document) : ArdoBaseContentUpdater
 
 DLContentUpdater::~DLContentUpdater() = default;
 
-void DLContentUpdater::UpdateStory(const DOMNode* content, const UIDRef& story)
+void DLContentUpdater::UpdateStory(const DOMElement* content, const UIDRef& story, UID, int32_t, int32_t, int32_t,
+                                   std::set<UID>&)
 {
     InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
     if (!text)
@@ -78,6 +80,8 @@ int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* te
         *count = 0;
     if (content == nullptr)
         return kImported;
+    // Check-in messages wait until the content is in.
+    ArdoCheckinMessageScopedPause pause;
     DLTextXmlImporter importer(GetDocument());
     // One undo step for the whole content; a run the host refuses ends the
     // import, and what was inserted before it stays.
@@ -125,11 +129,18 @@ int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* te
     return result;
 }
 
-void DLContentUpdater::UpdateContentObject(const DOMElement*, int32_t, int32_t, int32_t) {}
+void DLContentUpdater::UpdateNodeText(const DOMElement*, int32_t, int32_t, int32_t) {}
+
+void DLContentUpdater::PlaceImage(const UIDRef& frame, DOMElement* node, int32_t nodeId, int32_t objectType,
+                                  int32_t objectId)
+{
+    UpdateGraphic(frame, node, nodeId, objectType, objectId);
+}
 
 void DLContentUpdater::UpdateGraphic(const UIDRef& frame, const DOMElement* content, int32_t tagIndex,
                                      int32_t objectType, int32_t objectId)
 {
+    ArdoCheckinMessageScopedPause pause;
     DLPageItem item(frame);
     item.SetTagObjectType(objectType);
     item.SetTagObjectId(objectId);
@@ -243,7 +254,7 @@ UIDRef DLContentUpdater::DuplicateFrame(const UIDRef& frame)
     return copy.GetUIDRef();
 }
 
-UIDRef DLContentUpdater::DuplicateStoryFrames(const UIDRef& story)
+UIDRef DLContentUpdater::DuplicateTextFrames(const UIDRef& story)
 {
     const UIDRef firstFrame = TwGetFirstFrameOfStory(story);
     if (firstFrame == UIDRef::gNull)

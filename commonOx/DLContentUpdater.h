@@ -18,15 +18,21 @@ public:
     explicit DLContentUpdater(IDocument* document);
     ~DLContentUpdater() override;
 
-    // Imports the content in front of the story's final character.
-    void UpdateStory(const XERCES_CPP_NAMESPACE::DOMNode* content, const UIDRef& story) override;
+    // Imports the content in front of the story's final character (this
+    // updater neither tags nor reuses inline objects).
+    void UpdateStory(const XERCES_CPP_NAMESPACE::DOMElement* node, const UIDRef& story, UID defaultParagraphStyle,
+                     int32_t tagIndex, int32_t objectType, int32_t objectId,
+                     std::set<UID>& reusableInlines) override;
     // Nothing here (the model plug-in's updater keeps object contents).
-    void UpdateContentObject(const XERCES_CPP_NAMESPACE::DOMElement* node, int32_t nodeId, int32_t objectType,
-                             int32_t objectId) override;
+    void UpdateNodeText(const XERCES_CPP_NAMESPACE::DOMElement* node, int32_t nodeId, int32_t objectType,
+                        int32_t objectId) override;
+    void PlaceImage(const UIDRef& frame, XERCES_CPP_NAMESPACE::DOMElement* node, int32_t nodeId, int32_t objectType,
+                    int32_t objectId) override;
+    // PlaceImage without writing into the content.
     void UpdateGraphic(const UIDRef& frame, const XERCES_CPP_NAMESPACE::DOMElement* content, int32_t tagIndex,
-                       int32_t objectType, int32_t objectId) override;
+                       int32_t objectType, int32_t objectId);
     UIDRef DuplicateFrame(const UIDRef& frame) override;
-    UIDRef DuplicateStoryFrames(const UIDRef& story) override;
+    UIDRef DuplicateTextFrames(const UIDRef& story) override;
     void AddListener(Listener* listener) override;
     void RemoveListener(Listener* listener) override;
 

@@ -36,7 +36,9 @@ inline constexpr PMIID IID_IARDOCONTENTMANAGER{0xC1A36};
 inline constexpr PMIID IID_IDLITEMSUITE{0xC1A38};
 inline constexpr PMIID IID_ITWDLTEXTSUITE{0xC1A33};
 inline constexpr PMIID IID_IARDOPRIVILEGES{0xC1A37};
+inline constexpr PMIID IID_IARDOEICONTENTMANAGER{0xC1A39};
 inline constexpr PMIID IID_ARDOIDCOMMANDPROTOCOL{0xC1A3B};  // a notification protocol
+inline constexpr PMIID IID_IARDOIDCOMMANDSDATAMANAGER{0xC1A3C};  // on documents
 inline constexpr PMIID IID_ITWTEXTMODELDATAPERSIST{0xC1A3D};
 inline constexpr PMIID IID_IARDOKILLUSERMESSAGE{0xC1A3E};
 inline constexpr PMIID IID_IARDOINSPOINTDATAATTR{0xC1A3F};
@@ -94,7 +96,12 @@ inline constexpr ImplementationID kArdoPageScriptProviderImpl{0xC1AA7};
 inline constexpr ImplementationID kArdoInsPointDataAttrImpl{0xC1AA8};
 inline constexpr ImplementationID kArdoInsPointAttrReportImpl{0xC1AA9};
 
+inline constexpr ImplementationID kArdoEIContentManagerImpl{0xC1A9E};
+inline constexpr ImplementationID kNewEiFromLibraryCmdImpl{0xC1AA0};
+inline constexpr ImplementationID kArdoIDCommandsDataManagerImpl{0xC1AA1};
+
 // Classes.
+inline constexpr ClassID kNewEiFromLibraryCmdBoss{0xC1A56};  // the library-entity command
 inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service
 inline constexpr ClassID kTwDLTagAttrBoss{0xC1A09};          // the tag text attribute
 inline constexpr ClassID kArdoTagAdornmentBoss{0x18620A};    // ArdoUI's tag adornment

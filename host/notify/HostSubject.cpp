@@ -145,9 +145,9 @@ void HostSendLazy(HostDataBase* dataBase, const std::vector<HostLazyNotice>& not
         HostSubject* subject = SubjectOf(dataBase->FindBoss(notice.subject));
         if (subject == nullptr)
             continue;
-        std::unique_ptr<LazyNotificationData> data(notice.data->Clone());
-        data->SetUndoRedo(undoRedo);
-        subject->SendLazy(notice.protocol, *data);
+        std::unique_ptr<LazyNotificationData> data(notice.data->CloneFor(undoRedo));
+        if (data)
+            subject->SendLazy(notice.protocol, *data);
     }
 }
 

@@ -158,6 +158,7 @@ inline constexpr PMIID IID_ITABLEGRAPHICCELLS{0xB677};
 inline constexpr PMIID IID_ITABLEATTRACCESSOR{0xB612};
 inline constexpr PMIID IID_ITABLECOMMANDS{0xB63B};
 inline constexpr PMIID IID_ITABLEATTRGRADIENT{0xB64A};
+inline constexpr PMIID IID_ITABLEUTILS{0xB624};  // on kUtilsBoss
 // ---- Interfaces: hyperlinks ----
 inline constexpr PMIID IID_IHYPERLINKSOURCEREF{0x1350B};
 inline constexpr PMIID IID_IHYPERLINKSOURCE{0x13504};

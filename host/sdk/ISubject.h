@@ -37,6 +37,14 @@ public:
     virtual ~LazyNotificationData() = default;
 
     virtual LazyNotificationData* Clone() const { return new LazyNotificationData(*this); }
+    // The copy the host sends (the first time, and again on undo or redo of
+    // the step that recorded it).
+    virtual LazyNotificationData* CloneFor(UndoRedo undoRedo) const
+    {
+        LazyNotificationData* copy = Clone();
+        copy->SetUndoRedo(undoRedo);
+        return copy;
+    }
     // Takes up a later notification of the same subject and protocol.
     virtual void Merge(const LazyNotificationData& later)
     {

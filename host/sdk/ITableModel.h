@@ -166,4 +166,23 @@ public:
     virtual ErrorCode ApplyRowOverrides(int32_t first, int32_t count, const AttributeBossList& attributes) = 0;
     virtual ErrorCode ApplyColumnOverrides(int32_t first, int32_t count, const AttributeBossList& attributes) = 0;
     virtual ErrorCode ApplyCellOverrides(const GridArea& area, const AttributeBossList& attributes) = 0;
+    // Merges the area into one cell (see ITableModel::MergeCells).
+    virtual ErrorCode MergeCells(const GridArea& area) = 0;
+    // Makes the cell a graphic cell holding the page item (a frame outside
+    // any hierarchy); the cell's text goes.
+    virtual ErrorCode SetCellGraphic(const GridAddress& anchor, UID item) = 0;
+};
+
+// Inserting tables into text (utility 0xB624, reached with Utils<>).
+class ITableUtils : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ITABLEUTILS;
+    // Inserts a table anchored at the story index, one undo step: header,
+    // body and footer rows of the row height, columns of the column width,
+    // text cells (the cell kind kTextCellContentBoss is the only one). The
+    // new table's model, or kInvalidUID when the index is not in the story,
+    // a count is out of range or the story is locked.
+    virtual UID InsertTable(const UIDRef& story, int32_t index, int32_t bodyRows, int32_t columns,
+                            int32_t headerRows, int32_t footerRows, PMReal rowHeight, PMReal columnWidth,
+                            ClassID cellKind) const = 0;
 };

@@ -76,6 +76,10 @@ public:
     virtual bool Replace(int32_t position, int32_t length, const std::wstring& text) = 0;
     // Inserts the anchor character with the owned item at the position.
     virtual bool InsertOwnedItem(int32_t position, wchar_t anchor, UID item) = 0;
+    // Moves the anchor character at `from` (with its owned item, which is
+    // kept) so that it stands in front of the character now at `to`. False
+    // when `from` holds no owned item or `to` is not in the story.
+    virtual bool MoveOwnedItem(int32_t from, int32_t to) = 0;
     // Applies the attributes as local overrides of the range's runs (the
     // paragraph strand widens the range to whole paragraphs).
     virtual bool ApplyAttributes(int32_t start, int32_t length, const AttributeBossList& attributes,
@@ -153,6 +157,7 @@ public:
     virtual ICommand* ApplyStyleCmd(int32_t start, int32_t length, UID style, ClassID strand) const = 0;
     virtual ICommand* ClearOverridesCmd(int32_t start, int32_t length, ClassID strand) const = 0;
     virtual ICommand* InsertOwnedItemCmd(int32_t position, wchar_t anchor, UID item) const = 0;
+    virtual ICommand* MoveOwnedItemCmd(int32_t from, int32_t to) const = 0;
 };
 
 // Text utilities (interface 0x28A).

@@ -11,6 +11,11 @@
 
 using namespace HostInternal;
 
+namespace HostInternal {
+UID NewTableObjects(IDataBase* db, UID story, int32_t index, int32_t rows, int32_t columns, PMReal rowHeight,
+                    PMReal columnWidth);
+}
+
 namespace {
 
 // Ends each cell's text in the table's story.
@@ -498,12 +503,48 @@ private:
     UID fModel;
 };
 
+class TableUtilsImpl final : public CPMUnknown<ITableUtils> {
+public:
+    using CPMUnknown::CPMUnknown;
+    UID InsertTable(const UIDRef& story, int32_t index, int32_t bodyRows, int32_t columns, int32_t headerRows,
+                    int32_t footerRows, PMReal rowHeight, PMReal columnWidth, ClassID cellKind) const override
+    {
+        IDataBase* db = story.GetDataBase();
+        const int32_t rows = bodyRows + headerRows + footerRows;
+        if (db == nullptr || bodyRows < 1 || columns < 1 || headerRows < 0 || footerRows < 0 ||
+            rows > kMaxTableRows || columns > kMaxTableColumns || rowHeight <= 0 || columnWidth <= 0 ||
+            cellKind != kTextCellContentBoss)
+            return kInvalidUID;
+        InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+        if (!text || index < 0 || index >= text->TotalLength())
+            return kInvalidUID;
+        UID model;
+        const ErrorCode result = RunEdit(db, PMString("Insert Table", PMString::kDontTranslateDuringCall), [&] {
+            InterfacePtr<ILockData> lock(story, IID_ILOCKDATA);
+            if (lock && lock->IsLocked())
+                return false;
+            model = NewTableObjects(db, story.GetUID(), index, rows, columns, rowHeight, columnWidth);
+            if (model == kInvalidUID)
+                return false;
+            InterfacePtr<ITableModel>(db, model, IID_ITABLEMODEL)->SetHeaderFooterRows(headerRows, footerRows);
+            return true;
+        });
+        return result == kSuccess ? model : kInvalidUID;
+    }
+
+private:
+    // Bounds that keep a table from outside content within reason.
+    static constexpr int32_t kMaxTableRows = 10000;
+    static constexpr int32_t kMaxTableColumns = 1000;
+};
+
 enum : uint32_t {
     kTableModelImpl = 0x7F02C0,
     kTableTextContainerImpl,
     kTableTextModelRefImpl,
     kTableGraphicCellsImpl,
     kTableFrameImpl,
+    kTableUtilsImpl,
 };
 
 const ImplementationRecord kRecords[] = {
@@ -512,6 +553,7 @@ const ImplementationRecord kRecords[] = {
     MakeImplementationRecord<TableTextModelRefImpl, ImplKind::kPlain>(kTableTextModelRefImpl, "TableTextModelRefImpl"),
     MakeImplementationRecord<TableGraphicCellsImpl, ImplKind::kPlain>(kTableGraphicCellsImpl, "TableGraphicCellsImpl"),
     MakeImplementationRecord<TableFrameImpl, ImplKind::kPersistent>(kTableFrameImpl, "TableFrameImpl"),
+    MakeImplementationRecord<TableUtilsImpl, ImplKind::kPlain>(kTableUtilsImpl, "TableUtilsImpl"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -532,7 +574,7 @@ const PluginResources& Resources()
              {I(IID_ITABLEFRAME, kTableFrameImpl), I(IID_IOWNEDITEM, kHostOwnedItemImpl), I(IID_IANCHORCOLUMN, kHostAnchorColumnImpl)},
              "kTableFrameBoss"},
         },
-        {}};
+        {{kUtilsBoss, {I(IID_ITABLEUTILS, kTableUtilsImpl)}}}};
     return resources;
 }
 

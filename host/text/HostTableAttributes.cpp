@@ -158,6 +158,17 @@ public:
         });
     }
 
+    ErrorCode MergeCells(const GridArea& area) override
+    {
+        return Edit("Merge Cells", [&](ITableAttrAccessor&, ITableModel& model) { return model.MergeCells(area); });
+    }
+    ErrorCode SetCellGraphic(const GridAddress& anchor, UID item) override
+    {
+        return Edit("Place in Cell", [&](ITableAttrAccessor&, ITableModel& model) {
+            return model.GetCellAnchor(anchor) == anchor && model.SetCellGraphic(anchor, item);
+        });
+    }
+
 private:
     template <class F>
     ErrorCode Edit(const char* name, F change)

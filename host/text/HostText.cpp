@@ -378,6 +378,26 @@ public:
         fOwned[position] = item;
         return true;
     }
+    bool MoveOwnedItem(int32_t from, int32_t to) override
+    {
+        const auto found = fOwned.find(from);
+        if (found == fOwned.end() || to < 0 || to >= TotalLength())
+            return false;
+        if (to == from || to == from + 1)
+            return true;
+        const UID item = found->second;
+        const wchar_t anchor = fText[static_cast<size_t>(from)];
+        PreDirty();
+        // Out of the text without deleting the item, then in again.
+        fOwned.erase(found);
+        ShiftOwned(from + 1, -1);
+        fText.erase(static_cast<size_t>(from), 1);
+        fChar.Erase(from, 1);
+        fPara.Erase(from, 1);
+        NormaliseParagraphs();
+        HostMoveHyperlinks(::GetDataBase(this), ::GetUID(this), from, -1);
+        return InsertOwnedItem(to > from ? to - 1 : to, anchor, item);
+    }
     bool ApplyAttributes(int32_t start, int32_t length, const AttributeBossList& attributes, ClassID strand) override
     {
         return ChangeRuns(start, length, strand, [&attributes](Run& run) { run.overrides.ApplyAttributes(attributes); });
@@ -789,6 +809,10 @@ public:
         return Edit("Insert", [=](ITextModel* model, const TextHooks&) {
             return model->InsertOwnedItem(position, anchor, item);
         });
+    }
+    ICommand* MoveOwnedItemCmd(int32_t from, int32_t to) const override
+    {
+        return Edit("Move", [=](ITextModel* model) { return model->MoveOwnedItem(from, to); });
     }
 
 private:

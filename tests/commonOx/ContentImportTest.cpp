@@ -206,7 +206,9 @@ TEST_F(ContentImportTest, UpdateStoryInsertsInFrontOfTheFinalCharacter)
     fText->Insert(0, L"ab");
     fDb->EndTransaction();
     ASSERT_EQ(fText->TotalLength(), 3);
-    fUpdater.UpdateStory(Parse("<TEXT>new</TEXT>"), ::GetUIDRef(fText.get()));
+    std::set<UID> reusable;
+    fUpdater.UpdateStory(static_cast<const XERCES_CPP_NAMESPACE::DOMElement*>(Parse("<TEXT>new</TEXT>")),
+                         ::GetUIDRef(fText.get()), kInvalidUID, 1, 6, 600, reusable);
     EXPECT_EQ(fText->CopyRange(0, fText->TotalLength()), L"abnew\r");
 }
 

@@ -166,7 +166,7 @@ TEST_F(ContentUpdaterTest, DuplicatedStoryFramesGetAnEmptyStory)
     const UIDRef first = doc.AddTextFrame(L"Some text that flows");
     DLPageItem(first).SetEiId(8);
     const UIDRef story = TwGetStoryRef(first);
-    const UIDRef copyStory = fUpdater->DuplicateStoryFrames(story);
+    const UIDRef copyStory = fUpdater->DuplicateTextFrames(story);
     ASSERT_NE(copyStory, UIDRef::gNull);
     EXPECT_NE(copyStory, story);
     InterfacePtr<ITextModel> text(copyStory, IID_ITEXTMODEL);
@@ -174,7 +174,7 @@ TEST_F(ContentUpdaterTest, DuplicatedStoryFramesGetAnEmptyStory)
     InterfacePtr<ITextModel> original(story, IID_ITEXTMODEL);
     EXPECT_GT(original->TotalLength(), 1);
     EXPECT_EQ(DLPageItem(TwGetFirstFrameOfStory(copyStory)).GetEiIdRaw(), 8);
-    EXPECT_EQ(fUpdater->DuplicateStoryFrames(UIDRef::gNull), UIDRef::gNull);
+    EXPECT_EQ(fUpdater->DuplicateTextFrames(UIDRef::gNull), UIDRef::gNull);
 }
 
 }  // namespace

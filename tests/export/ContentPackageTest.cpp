@@ -307,13 +307,13 @@ TEST_F(ContentPackageTest, AnEntityWithoutContentGetsLastIdZero)
 
 TEST_F(ContentPackageTest, ContentMemberCarriesTheTreeWithSchemaDefaultsAndTheDocumentsContent)
 {
-    fDocument.SetEiInfo(610, 610, 0, false, true);
-    const UIDRef frame = TextFrame(L"New title\rBody text", 610);
-    FakeApplyTag(StoryOf(frame), 0, 9, L"TITLE", 2, 6, 610);
-    const UIDRef figure = GraphicFrame(610, 4);
+    fDocument.SetEiInfo(650, 650, 0, false, true);
+    const UIDRef frame = TextFrame(L"New title\rBody text", 650);
+    FakeApplyTag(StoryOf(frame), 0, 9, L"TITLE", 2, 6, 650);
+    const UIDRef figure = GraphicFrame(650, 4);
     ArdoContentManagerUtil util(fDocument, 77);
     const std::vector<Member> members = Write(util);
-    Parsed content(Find(members, "EI-610.xml").bytes);
+    Parsed content(Find(members, "EI-650.xml").bytes);
     const DOMElement* root = content.Root();
     EXPECT_EQ(Attr(root, "lastid"), "20");
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"TITLE", "P", "FIGURE", "NOTE"}));
@@ -334,7 +334,7 @@ TEST_F(ContentPackageTest, ContentMemberCarriesTheTreeWithSchemaDefaultsAndTheDo
     const auto graphics = Elements(image, "GRAPHIC");
     ASSERT_EQ(graphics.size(), 1u);
     EXPECT_EQ(Attr(graphics[0], "boxid"), std::to_string(figure.GetUID().Get()));
-    EXPECT_EQ(DLPageItem(figure).GetPreviewName(), L"prev_610_4.png");
+    EXPECT_EQ(DLPageItem(figure).GetPreviewName(), L"prev_650_4.png");
     const DOMElement* note = image->getNextElementSibling();
     EXPECT_EQ(Attr(note, "kind"), "x");
     EXPECT_EQ(ChildNames(note), (std::vector<std::string>{"P"}));

@@ -33,8 +33,8 @@ namespace {
 
 ardopeer::EditorialPeer* const& gPeer = ardopeer::PeerEnvironment::Install("image-map-peer");
 
-constexpr int32_t kMap = 620;
-constexpr int32_t kNotEditable = 621;
+constexpr int32_t kMap = 660;
+constexpr int32_t kNotEditable = 661;
 
 class ImageMapTest : public testing::Test {
 protected:

@@ -330,6 +330,28 @@ TEST_F(HostLayoutTest, GroupsAndInlinesFollowTheirParentsAndAnchors)
     EXPECT_EQ(InterfacePtr<ITextModel>(db, story, IID_ITEXTMODEL)->GetOwnedItemIndex(holderObject), 1);
 }
 
+TEST_F(HostLayoutTest, AnAnchorMovesWithItsItemAsOneUndoableCommand)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 200, 200), 1, L"abcd");
+    const UIDRef story(db, HostLayout::GetStoryOfFrame(db, frame));
+    const UID inlineFrame = HostLayout::NewInlineFrame(db, story.GetUID(), 1, PMRect(0, 0, 20, 10));
+    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+    const UID holder = text->GetOwnedItemAt(1);
+    InterfacePtr<ITextModelCmds> commands(story, IID_ITEXTMODELCMDS);
+    // Forward: in front of "d"; back: to the start.
+    EXPECT_EQ(Process(commands->MoveOwnedItemCmd(1, 4)), kSuccess);
+    EXPECT_EQ(text->CopyRange(0, 5), std::wstring(L"abc\xFFFC" L"d"));
+    EXPECT_EQ(text->GetOwnedItemIndex(holder), 3);
+    EXPECT_EQ(Process(commands->MoveOwnedItemCmd(3, 0)), kSuccess);
+    EXPECT_EQ(text->GetOwnedItemIndex(holder), 0);
+    EXPECT_TRUE(db->IsValidUID(inlineFrame));
+    EXPECT_NE(Process(commands->MoveOwnedItemCmd(2, 0)), kSuccess);  // no item there
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(InterfacePtr<ITextModel>(story, IID_ITEXTMODEL)->GetOwnedItemIndex(holder), 3);
+}
+
 TEST_F(HostLayoutTest, TablesMergeCellsAndKeepTheirText)
 {
     IDataBase* db = NewDocument();
@@ -382,6 +404,65 @@ TEST_F(HostLayoutTest, TablesMergeCellsAndKeepTheirText)
     text->Delete(0, 1);
     db->EndTransaction();
     EXPECT_FALSE(db->IsValidUID(model));
+}
+
+TEST_F(HostLayoutTest, TheTableUtilityInsertsAnUndoableTableThatSavesAndReopens)
+{
+    TempDir dir;
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 400, 400), 1, L"ab");
+    const UIDRef story(db, HostLayout::GetStoryOfFrame(db, frame));
+    auto text = [&] { return InterfacePtr<ITextModel>(story, IID_ITEXTMODEL); };
+    Utils<ITableUtils> tables;
+    ASSERT_TRUE(tables);
+    // Refused: outside the story, no rows, another cell kind.
+    EXPECT_EQ(tables->InsertTable(story, 9, 2, 2, 0, 0, 60, 100, kTextCellContentBoss), kInvalidUID);
+    EXPECT_EQ(tables->InsertTable(story, 1, 0, 2, 0, 0, 60, 100, kTextCellContentBoss), kInvalidUID);
+    EXPECT_EQ(tables->InsertTable(story, 1, 2, 2, 0, 0, 60, 100, kGraphicCellContentBoss), kInvalidUID);
+    const int32_t level = fUndo->GetUndoLevel(db);
+
+    const UID model = tables->InsertTable(story, 1, 2, 3, 1, 1, 60, 100, kTextCellContentBoss);
+    ASSERT_NE(model, kInvalidUID);
+    EXPECT_EQ(fUndo->GetUndoLevel(db), level + 1);
+    auto table = [&](IDataBase* in) { return InterfacePtr<ITableModel>(in, model, IID_ITABLEMODEL); };
+    EXPECT_EQ(table(db)->GetTotalRows(), 4);
+    EXPECT_EQ(table(db)->GetTotalCols(), 3);
+    EXPECT_EQ(table(db)->GetHeaderRowCount(), 1);
+    EXPECT_EQ(table(db)->GetFooterRowCount(), 1);
+    EXPECT_EQ(table(db)->GetRowHeight(0), 60);
+    EXPECT_EQ(table(db)->GetColWidth(2), 100);
+    EXPECT_EQ(text()->GetChar(1), kTextChar_Table);
+    InterfacePtr<ITableFrame> tableFrame(db, text()->GetOwnedItemAt(1), IID_ITABLEFRAME);
+    ASSERT_TRUE(tableFrame);
+    EXPECT_EQ(tableFrame->GetModelUID(), model);
+    tableFrame.reset();
+
+    // Merging is a command of its own.
+    EXPECT_EQ(InterfacePtr<ITableCommands>(table(db), IID_ITABLECOMMANDS)->MergeCells({1, 0, 3, 1}), kSuccess);
+    EXPECT_EQ(table(db)->GetCellSpan({1, 0}), (GridSpan{2, 1}));
+    EXPECT_EQ(fUndo->GetUndoLevel(db), level + 2);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(table(db)->GetCellSpan({1, 0}), (GridSpan{1, 1}));
+    ASSERT_EQ(fUndo->Redo(db), kSuccess);
+    EXPECT_EQ(table(db)->GetCellSpan({1, 0}), (GridSpan{2, 1}));
+
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(text()->CopyRange(0, text()->TotalLength() - 1), L"ab");
+    EXPECT_FALSE(db->IsValidUID(model));
+    ASSERT_EQ(fUndo->Redo(db), kSuccess);
+    EXPECT_TRUE(db->IsValidUID(model));
+    EXPECT_EQ(text()->GetChar(1), kTextChar_Table);
+
+    const std::string path = dir / "table.indd";
+    ASSERT_EQ(fFiles->SaveAs(Root(db), path), kSuccess);
+    ASSERT_EQ(fFiles->Close(Root(db)), kSuccess);
+    IDataBase* reopened = fFiles->Open(path).GetDataBase();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(table(reopened));
+    EXPECT_EQ(table(reopened)->GetTotalRows(), 4);
+    EXPECT_EQ(table(reopened)->GetHeaderRowCount(), 1);
+    EXPECT_EQ(table(reopened)->GetFooterRowCount(), 1);
 }
 
 TEST_F(HostLayoutTest, DocumentsSaveAndReopenWithTheirLayoutTextAndTables)

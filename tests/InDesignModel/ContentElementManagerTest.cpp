@@ -1,0 +1,296 @@
+// The content-element manager over a document and the stand-in editorial
+// server's contents: frames of removed nodes kept by a merge and deleted by
+// a server update, locked frames refusing an update that then changes
+// nothing, insertion points matched or duplicated, text beyond the last
+// frame reported, and content copied between entities.
+
+#include "ArdoDPlaceProcessor.h"
+#include "ArdoEIContentManager.h"
+#include "ArdoLoginData.h"
+#include "ContentTestSupport.h"
+#include "DLDocument.h"
+#include "DLPageItem.h"
+#include "DLXMLContent.h"
+#include "EditorialContents.h"
+#include "EditorialPeer.h"
+#include "FakeTagUtils.h"
+#include "IArdoContentManager.h"
+#include "IArdoEIContentManager.h"
+#include "ITwDLDataTagTextAttr.h"
+#include "NewEiFromLibraryCmd.h"
+#include "ISession.h"
+#include "ITextModel.h"
+#include "InterfacePtr.h"
+#include "OxTestDocument.h"
+#include "PeerEnvironment.h"
+#include "TestSupport.h"
+#include "TwDocEiInfo.h"
+#include "TwException.h"
+#include "TwFileUtils.h"
+#include "TwLocalFolder.h"
+#include "TwOxDocData.h"
+#include "TwOxHostUtils.h"
+#include "TwUCSConv.h"
+
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "ILayout.h"
+
+#include <gtest/gtest.h>
+#include <xercesc/dom/DOM.hpp>
+
+using ardocontent::ContentRef;
+using ardopeer::EditorialContents;
+
+namespace {
+
+constexpr int kEntity = 6;
+constexpr int kDocumentId = 70;
+constexpr int32_t kPageDocument = 1;
+
+ardopeer::EditorialPeer* const& gPeer = ardopeer::PeerEnvironment::Install("content-element-peer");
+
+class ContentElementManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterFakeTagUtils(doc.Session());
+        ArdoLoginData::GetInstance().Connect();
+        ArdoLoginData::GetInstance().SetUserName(L"ana");
+        TwRemoveFolderContents(TwGetLocalFolder(L"ana"));
+        fContents = std::make_unique<EditorialContents>(ardocontent::FixtureFolder());
+        fContents->Install(*gPeer);
+        InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
+        fStore = InterfacePtr<IArdoContentManager>(workspace, IID_IARDOCONTENTMANAGER);
+        ASSERT_TRUE(fStore);
+        DLDocument editorial(doc.document);
+        ASSERT_NE(editorial.GetDocData(), nullptr);
+        editorial.GetDocData()->SetDocumentId(kDocumentId);
+        editorial.GetDocData()->SetDocumentType(kPageDocument);
+    }
+    void TearDown() override
+    {
+        fStore->ReleaseAll();
+        fStore = InterfacePtr<IArdoContentManager>();
+        ArdoDPlaceProcessor::GetInstance().SetEiCreator(nullptr);
+        ArdoLoginData::GetInstance().Disconnect();
+    }
+    void AddEi(int32_t eiId, int32_t type)
+    {
+        TwDocEiInfo entry(eiId);
+        entry.SetType(type);
+        entry.SetLinkedId(eiId);
+        DLDocument(doc.document).GetDocData()->PutEi(entry);
+    }
+    // A graphic frame of the entity standing for the node.
+    UIDRef GraphicOf(int32_t eiId, int32_t node, const PMRect& bounds = PMRect(300, 10, 400, 60))
+    {
+        IDataBase* db = doc.document.GetDataBase();
+        db->BeginTransaction();
+        const UID layer = HostLayout::GetSpreadLayer(db, doc.spread.GetUID(), kInvalidUID);
+        const UID frame = HostLayout::NewGraphicFrame(db, layer, bounds);
+        db->EndTransaction();
+        DLPageItem item(UIDRef(db, frame));
+        item.SetEiId(eiId);
+        item.SetEiType(3);
+        item.SetTagIndex(node);
+        item.SetTagObjectType(kEntity);
+        item.SetTagObjectId(eiId);
+        return item.GetUIDRef();
+    }
+    // A text frame of the entity whose runs are tagged with the nodes.
+    UIDRef TextOf(int32_t eiId, const std::vector<std::pair<std::wstring, int32_t>>& runs,
+                  const PMRect& bounds = PMRect(0, 0, 280, 400))
+    {
+        std::wstring all;
+        for (const auto& run : runs)
+            all += run.first;
+        const UIDRef frame = doc.AddTextFrame(all, bounds);
+        DLPageItem item(frame);
+        item.SetEiId(eiId);
+        item.SetEiType(3);
+        const UIDRef story = TwGetStoryRef(frame);
+        int32_t at = 0;
+        for (const auto& [text, node] : runs) {
+            FakeApplyTag(story, at, static_cast<int32_t>(text.size()), L"T", node, kEntity, eiId);
+            at += static_cast<int32_t>(text.size());
+        }
+        return frame;
+    }
+    std::string Cached(int eiId)
+    {
+        ContentRef content(fStore->GetContent(kEntity, eiId, true, false));
+        return content ? content->GetXmlBytes() : std::string();
+    }
+    static std::wstring StoryText(const UIDRef& frame)
+    {
+        InterfacePtr<ITextModel> text(TwGetStoryRef(frame), IID_ITEXTMODEL);
+        return text ? text->CopyRange(0, text->TotalLength() - 1) : L"?";
+    }
+
+    OxTestDocument doc;
+    std::unique_ptr<EditorialContents> fContents;
+    InterfacePtr<IArdoContentManager> fStore;
+    ArdoEIContentManager fManager;
+};
+
+TEST_F(ContentElementManagerTest, ARemovedGraphicNodesFrameIsKeptByAMergeAndDeletedByAServerUpdate)
+{
+    AddEi(610, 3);
+    const UIDRef text = TextOf(610, {{L"Old title", 2}, {L"Old body", 4}});
+    const UIDRef picture = GraphicOf(610, 3);
+    IDataBase* db = doc.document.GetDataBase();
+    ContentRef after(fStore->GetContent(kEntity, 611, false, true));
+    ASSERT_TRUE(after);
+
+    ASSERT_TRUE(fManager.MergeContent(kDocumentId, after->GetDOMDocument(), kPageDocument, 610, 0));
+    EXPECT_TRUE(db->IsValidUID(picture.GetUID()));
+    EXPECT_EQ(StoryText(text), L"New titleNew body");
+    EXPECT_NE(Cached(610).find("New title"), std::string::npos);
+
+    // Back to the old version, then the server's new one.
+    fStore->InvalidateAll();
+    (void)TextOf(610, {{L"Old title", 2}, {L"Old body", 4}}, PMRect(0, 420, 280, 500));
+    ASSERT_TRUE(fManager.UpdateEiFromServer(kDocumentId, 611, kPageDocument, 610));
+    EXPECT_FALSE(db->IsValidUID(picture.GetUID()));
+    ContentRef cached(fStore->GetContent(kEntity, 610, true, false));
+    EXPECT_TRUE(cached->IsModified());
+    EXPECT_FALSE(fManager.UpdateEiFromServer(kDocumentId + 1, 611, kPageDocument, 610));  // no such document
+}
+
+TEST_F(ContentElementManagerTest, ALockedFrameRefusesTheUpdateWithNothingChanged)
+{
+    AddEi(620, 3);
+    AddEi(630, 5);
+    const UIDRef held = GraphicOf(630, 0);
+    const UIDRef text = TextOf(620, {{L"ab", 2}});
+    const std::string before = Cached(620);
+    OxPageItem(text).SetLockState(true);
+    try {
+        fManager.UpdateEiFromServer(kDocumentId, 621, kPageDocument, 620);
+        ADD_FAILURE() << "no exception";
+    } catch (const TwException& e) {
+        const std::string* message = TwExceptionMessage(e);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(*message, "Content locked");
+    }
+    EXPECT_EQ(Cached(620), before);
+    EXPECT_EQ(StoryText(text), L"ab");
+    EXPECT_TRUE(doc.document.GetDataBase()->IsValidUID(held.GetUID()));  // the inserted entity stays
+    ContentRef after(fStore->GetContent(kEntity, 611, false, true));
+    EXPECT_THROW(fManager.MergeContent(kDocumentId, after->GetDOMDocument(), kPageDocument, 620, 0), TwException);
+    EXPECT_EQ(Cached(620), before);
+}
+
+TEST_F(ContentElementManagerTest, ThreeNewInsertionPointsReuseOneAndDuplicateTwo)
+{
+    AddEi(620, 3);
+    for (int32_t ei : {630, 640, 641, 642})
+        AddEi(ei, 5);
+    (void)TextOf(620, {{L"ab", 2}});
+    const UIDRef held = GraphicOf(630, 0);
+    std::vector<size_t> copied;
+    int32_t nextEi = 900;
+    ArdoDPlaceProcessor::GetInstance().SetEiCreator([&](const UIDList& items, bool, int32_t, int32_t) {
+        copied.push_back(static_cast<size_t>(items.Length()));
+        return nextEi++;
+    });
+    ASSERT_TRUE(fManager.UpdateEiFromServer(kDocumentId, 621, kPageDocument, 620));
+    const std::string xml = Cached(620);
+    EXPECT_NE(xml.find("<?ArdoINSPOINT 1:630?>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<?ArdoINSPOINT 1:900?>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<?ArdoINSPOINT 1:901?>"), std::string::npos) << xml;
+    // An insertion point of an entity the document does not know goes.
+    EXPECT_EQ(xml.find("699"), std::string::npos) << xml;
+    EXPECT_EQ(copied, (std::vector<size_t>{1, 1}));
+    EXPECT_TRUE(doc.document.GetDataBase()->IsValidUID(held.GetUID()));
+}
+
+TEST_F(ContentElementManagerTest, TextBeyondTheLastFrameIsReported)
+{
+    AddEi(610, 3);
+    std::wstring words;
+    for (int i = 0; i < 80; ++i)
+        words += L"word ";
+    const UIDRef frame = TextOf(610, {{words, 2}}, PMRect(0, 0, 120, 40));
+    const UIDRef story = TwGetStoryRef(frame);
+    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+    InterfacePtr<IFrameList> columns(text->QueryFrameList());
+    ASSERT_TRUE(columns->IsOverset());
+    const int32_t lastShown = columns->GetTextStart(0) + columns->GetTextSpan(0) - 1;
+    // The last tagged run ends 12 characters after the last one shown.
+    FakeApplyTag(story, 0, lastShown + 13, L"T", 7, kEntity, 610);
+    std::vector<ArdoEIContentManager::overflow> report;
+    fManager.GetBoxOverflowInfo(kDocumentId, 610, report);
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0], (ArdoEIContentManager::overflow{7, 7, 12}));
+    EXPECT_EQ(report[1].tagIndex, 2);
+    EXPECT_THROW(fManager.GetBoxOverflowInfo(kDocumentId + 1, 610, report), TwSoapException);
+    fManager.GetBoxOverflowInfo(kDocumentId, 999, report);  // not on the server: nothing
+    EXPECT_EQ(report.size(), 2u);
+}
+
+TEST_F(ContentElementManagerTest, AnEditorDocumentsTextIsRetaggedByTheModelsUpdater)
+{
+    DLDocument(doc.document).GetDocData()->SetDocumentType(kTwDocTypeContent);
+    AddEi(610, 3);
+    const UIDRef text = TextOf(610, {{L"Old title", 2}, {L"Old body", 4}});
+    ContentRef after(fStore->GetContent(kEntity, 611, false, true));
+    ASSERT_TRUE(fManager.MergeContent(kDocumentId, after->GetDOMDocument(), kTwDocTypeContent, 610, 0));
+    EXPECT_EQ(StoryText(text), L"New titleNew body");
+    const UIDRef story = TwGetStoryRef(text);
+    InterfacePtr<ITwDLDataTagTextAttr> title(FakeQueryTag(story, 0));
+    InterfacePtr<ITwDLDataTagTextAttr> body(FakeQueryTag(story, 10));
+    ASSERT_TRUE(title && body);
+    EXPECT_EQ(title->GetTagIndex(), 2);
+    EXPECT_EQ(body->GetTagIndex(), 4);
+    EXPECT_EQ(body->GetName().GetWideString(), L"BODY");
+}
+
+TEST_F(ContentElementManagerTest, UnsentModificationsSurviveAMerge)
+{
+    AddEi(610, 3);
+    (void)TextOf(610, {{L"Old title", 2}});
+    {
+        ContentRef cached(fStore->GetContent(kEntity, 610, true, false));
+        cached->AddNode(L"LOCAL");
+        cached->SetModified(true);
+    }
+    ContentRef after(fStore->GetContent(kEntity, 611, false, true));
+    ASSERT_TRUE(fManager.MergeContent(kDocumentId, after->GetDOMDocument(), kPageDocument, 610, 0));
+    ContentRef cached(fStore->GetContent(kEntity, 610, true, false));
+    EXPECT_TRUE(cached->IsModified());
+}
+
+TEST_F(ContentElementManagerTest, LibraryContentJoinsTheSelectedEntity)
+{
+    AddEi(610, 3);
+    const UIDRef item = GraphicOf(0, 0);
+    InterfacePtr<IArdoEIContentManager> manager(TwQuerySessionInterface<IArdoEIContentManager>());
+    ASSERT_TRUE(manager);
+    NewEiFromLibraryCmdData data(doc.document, item);
+    data.SetItems(UIDList(item));
+    const std::string before = Cached(610);
+    ArdoDPlaceProcessor::GetInstance().ApplyLibraryContent(data, 611, 610);
+    EXPECT_FALSE(data.GetIds().empty());
+    EXPECT_TRUE(data.HasContent());
+    EXPECT_NE(Cached(610), before);
+    EXPECT_NE(Cached(610).find("New body"), std::string::npos);
+    EXPECT_EQ(DLPageItem(item).GetEiIdRaw(), 610);
+}
+
+TEST_F(ContentElementManagerTest, ImportedNodesAreNumberedInTheTarget)
+{
+    ContentRef target = ardocontent::Parsed("<EI nodeid=\"1\" lastid=\"5\"><A nodeid=\"5\"/></EI>");
+    ContentRef source = ardocontent::Parsed("<EI nodeid=\"1\"><B nodeid=\"3\"><C nodeid=\"4\"/><D nodeid=\"x\"/></B></EI>");
+    std::map<int32_t, int32_t> idMap;
+    auto* from = static_cast<const xercesc::DOMElement*>(
+        source->GetDOMDocument()->getDocumentElement()->getFirstChild());
+    const int32_t copied =
+        ArdoEIContentManager::ImportNode(*target, target->GetDOMDocument()->getDocumentElement(), from, idMap);
+    EXPECT_EQ(copied, 6);
+    EXPECT_EQ(idMap, (std::map<int32_t, int32_t>{{3, 6}, {4, 7}}));
+    EXPECT_NE(target->FindNodeById(7), nullptr);
+}
+
+}  // namespace
