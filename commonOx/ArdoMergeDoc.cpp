@@ -90,11 +90,9 @@ bool ArdoMergeDoc::DownloadLastDocument(DLDocument& downloaded, DLDocument& targ
     fDocumentsFolder = UserRepository().GetDocumentsPath(target.GetDocumentId());
     SoapUserContext files(fDocumentsFolder);
     SDInfoDoc record;
-    {
-        ArdoServerCall call;
-        if (!call.Execute(command, &files, false) || !command.GetInfoDoc(record))
-            return false;
-    }
+    ArdoServerCall call;  // the reply, and the record in it, live as long as the call
+    if (!call.Execute(command, &files, false) || !command.GetInfoDoc(record))
+        return false;
     fDownloadedPath = InFolder(fDocumentsFolder, record.GetFileAttachedName());
     if (fDownloadedPath.empty() || !downloaded.Open(fDownloadedPath, false))
         return false;
