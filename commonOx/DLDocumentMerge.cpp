@@ -8,12 +8,24 @@
 #include "DLBoxKey.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
+#include "ICommand.h"
 
 #include <map>
 
 namespace {
 
 using BoxMap = std::map<DLBoxKey, DLPageItem>;
+
+// The merge runs in one command sequence, where a failed host command
+// leaves the global error set and no later command would run: a failed step
+// is logged and the merge goes on with the next.
+void GoOn(const wchar_t* step)
+{
+    if (ErrorUtils::PMGetGlobalErrorCode() == kSuccess)
+        return;
+    ARDO_LOG(info) << L"Merge: " << step << L" failed";
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+}
 
 enum class Editing { kNone, kLayoutOnly, kContentOnly, kBoth };
 
@@ -91,6 +103,7 @@ void KeepLocalLayout(DLPageItem& target, const BoxMap& source, bool flag)
         const std::vector<DLPageItem> sourceThread = ThreadOf(from);
         if (sourceThread.size() < 2 || IsFirstOfThread(sourceThread, from))
             target.CopyDataFrom(from, flag);
+        GoOn(L"taking the server's content");
         return;
     }
     if (!IsFirstOfThread(thread, target))
@@ -98,6 +111,7 @@ void KeepLocalLayout(DLPageItem& target, const BoxMap& source, bool flag)
     if (const DLPageItem* found = SourceForThread(thread, source)) {
         DLPageItem from = *found;
         target.CopyDataFrom(from, flag);
+        GoOn(L"taking the server's content");
     }
 }
 
@@ -123,9 +137,11 @@ void KeepLocalContent(DLPageItem& target, const BoxMap& source, const BoxMap& ta
                 DLPageItem from = *first;
                 DLPageItem to = *second;
                 from.ThreadTo(to);
+                GoOn(L"threading a local frame");
             }
         }
         server.CopyDataFrom(target, flag);
+        GoOn(L"keeping the local content");
         return;
     }
     if (!IsFirstOfThread(thread, target))
@@ -133,6 +149,7 @@ void KeepLocalContent(DLPageItem& target, const BoxMap& source, const BoxMap& ta
     if (const DLPageItem* found = SourceForThread(thread, source)) {
         DLPageItem server = *found;
         server.CopyDataFrom(target, flag);
+        GoOn(L"keeping the local content");
     }
 }
 
@@ -192,6 +209,7 @@ BoxMap CopyToPages(const std::vector<DLPageItem>& items, DLDocument& target)
         }
         std::vector<DLPageItem> copies;
         targetPage.CopyItemsToPage(group, page, &copies);
+        GoOn(L"copying the server's boxes");
         for (const DLPageItem& copy : copies)
             copied.insert_or_assign(copy.GetBoxKey(), copy);
     }
@@ -229,9 +247,12 @@ bool RebuildThreads(const BoxMap& copied, const BoxMap& source, bool flag)
             if (i == 0)
                 first.ClearFrameContent();
             second.ClearText(flag ? 1 : 0);
+            GoOn(L"clearing a copied frame");
             first.ThreadTo(second);
+            GoOn(L"threading the copied frames");
             DLPageItem from = thread[i];
             first.CopyDataFrom(from, flag);
+            GoOn(L"threading the copied frames");
         }
     }
     return result;
@@ -284,6 +305,7 @@ bool DLDocument::MergePageItemsFrom(const std::set<int32_t>& editable, DLDocumen
     const std::vector<DLPageItem> toCopy = Select(sourceTop, source, editing);
     const std::vector<DLPageItem> toDelete = Select(targetTop, *this, editing);
     DeletePageItems(std::vector<OxPageItem>(toDelete.begin(), toDelete.end()));
+    GoOn(L"deleting the replaced boxes");
     const BoxMap copied = CopyToPages(toCopy, *this);
     const bool result = RebuildThreads(copied, sourceTopBoxes, flag);
     for (const auto& [key, copy] : copied) {
