@@ -271,12 +271,14 @@ bool DLDocument::MergePageItemsFrom(const std::set<int32_t>& editable, DLDocumen
     source.GetPageItems(sourceTop, false, false, true, false);
     GetPageItems(targetTop, false, false, true, false);
 
-    // Boxes the server gave another EI follow it.
+    // Boxes the server gave another EI follow it. Box id 0 is no box id:
+    // boxes without one are not matched with each other.
     std::map<int32_t, DLPageItem> byBoxId;
     for (const DLPageItem& item : targetItems)
-        byBoxId.insert_or_assign(item.GetBoxId(), item);
+        if (item.GetBoxId() != 0)
+            byBoxId.insert_or_assign(item.GetBoxId(), item);
     for (const DLPageItem& item : sourceItems) {
-        auto found = byBoxId.find(item.GetBoxId());
+        auto found = item.GetBoxId() != 0 ? byBoxId.find(item.GetBoxId()) : byBoxId.end();
         if (found != byBoxId.end() && item.GetEiId(source) != found->second.GetEiId(*this))
             found->second.SetEiId(item.GetEiIdRaw());
     }

@@ -199,11 +199,14 @@ TEST_F(FetchTest, TheDownloadFolderIsNamedAfterTheSmallestIdOfTheFirstKindGiven)
 {
     ServeDocument(950, {301, 302});
     ServeDocument(951, {311});
+    Store().PutEntity(23, 311, L"Sport");
+    Store().PutEntity(24, 301, L"Leader");
     struct Case {
-        std::vector<int32_t> pages, documents;
+        std::vector<int32_t> pages, documents, eis;
         int32_t folder;
     };
-    for (const Case& c : {Case{{}, {951, 950}, 950}, Case{{311, 302}, {950}, 302}}) {
+    for (const Case& c :
+         {Case{{}, {951, 950}, {}, 950}, Case{{311, 302}, {950}, {}, 302}, Case{{}, {}, {24, 23}, 23}}) {
         Peer().ClearRequests();
         const int before = OpenDocumentCount();
         ArdoDocFromServer fetcher;
@@ -211,6 +214,8 @@ TEST_F(FetchTest, TheDownloadFolderIsNamedAfterTheSmallestIdOfTheFirstKindGiven)
             fetcher.AddPageId(id);
         for (int32_t id : c.documents)
             fetcher.AddDocumentId(id);
+        for (int32_t id : c.eis)
+            fetcher.AddEiId(id);
         fetcher.GetDocuments(false, true, false, true);
 
         const auto requests = Peer().Requests();
@@ -219,6 +224,7 @@ TEST_F(FetchTest, TheDownloadFolderIsNamedAfterTheSmallestIdOfTheFirstKindGiven)
         EXPECT_EQ(requests[0].command->mCommandType, 172);
         EXPECT_EQ(SentInts(params, 0), std::vector<int>(c.pages.rbegin(), c.pages.rend()));
         EXPECT_EQ(SentInts(params, 1).size(), c.documents.size());
+        EXPECT_EQ(SentInts(params, 2), std::vector<int>(c.eis.rbegin(), c.eis.rend()));
         EXPECT_FALSE(params->GetBool(3));
         EXPECT_TRUE(params->GetBool(4));
         EXPECT_TRUE(params->GetBool(8));
@@ -427,6 +433,7 @@ TEST_F(MergeTest, ANewerVersionIsMergedByTheEditableSet)
         AddBox(server, {1, 10.0 + 60 * (c.ei - 10), 200, 50, 40, L"server " + std::to_wstring(c.ei), c.ei, 1});
     AddBox(server, {1, 30, 20, 80, 30, L"server masthead", 0, 5, true});
     AddBox(server, {1, 300, 20, 60, 30, L"server loose", 0, 0});
+    AddBox(server, {1, 300, 120, 60, 30, L"server unnumbered", 15, 0});
     std::vector<DLPageItem> thread;
     const std::wstring flowing(60, L'x');
     for (int i = 0; i < 3; ++i)
@@ -482,6 +489,10 @@ TEST_F(MergeTest, ANewerVersionIsMergedByTheEditableSet)
     EXPECT_NE(listing.find("local loose"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("server loose"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("local thread"), std::string::npos) << listing;
+    // A server box without box id is copied and numbered; it is no match
+    // for the local box without one.
+    EXPECT_EQ(CountBoxes(merged, [](const DLPageItem& item) { return item.GetEiIdRaw() == 15 && item.GetBoxId() != 0; }),
+              1);
 
     // The thread is threaded again in the same order and shows the text.
     const DLPageItem first = BoxOf(merged, 14, 6);
@@ -495,18 +506,42 @@ TEST_F(MergeTest, ANewerVersionIsMergedByTheEditableSet)
     merged.Close();
 }
 
-TEST_F(MergeTest, ADocumentOfAnotherTypeIsDownloadedButNotMerged)
+TEST_F(MergeTest, ADocumentIsMergedByItsTypeFromAPlainFileInTemp)
 {
     ServeDocument(971, {411});
-    SDInfoDoc record;
-    record.SetId(971);
-    record.SetName(L"Courier-971.indd");
-    record.SetDocumentType(kTwDocTypeStyles);
+    Store().PutDocument(971, 1, L"../escape/Courier-971.indd", fFolder / "doc-971.indd");
     DLDocument target(doc.document);
+    target.SetEiInfo(31, 0, 411, true, false);
+    target.SetEiInfo(32, 0, 411, false, true);
+    std::vector<std::wstring> merged;
+    std::set<int32_t> contentEis;
+    ArdoMergeDoc::SetContentPackageMerger([&](DLDocument&, const std::set<int32_t>& eis, const std::map<int, int>&,
+                                              bool, const std::wstring&, const std::wstring& path) {
+        contentEis = eis;
+        merged.push_back(path);
+    });
+    const fs::path temp = TwWidePath(TwGetLocalFolder(kUser)) / "Temp";
     const int before = OpenDocumentCount();
-    EXPECT_FALSE(ArdoMergeDoc().MergeDocument(record, target));
-    EXPECT_TRUE(fs::is_regular_file(TwWidePath(TwGetLocalFolder(kUser)) / "Temp" / "Courier-971.indd"));
-    EXPECT_EQ(OpenDocumentCount(), before);
+    struct Case {
+        int32_t type;
+        bool result;
+    };
+    for (const Case& c : {Case{kTwDocTypeStyles, false}, Case{kTwDocTypeContent, true}}) {
+        SDInfoDoc record;
+        record.SetId(971);
+        record.SetName(L"../escape/Courier-971.indd");
+        record.SetDocumentType(c.type);
+        EXPECT_EQ(ArdoMergeDoc().MergeDocument(record, target), c.result) << c.type;
+        EXPECT_TRUE(fs::is_regular_file(temp / "Courier-971.indd")) << c.type;
+        EXPECT_FALSE(fs::exists(temp.parent_path() / "escape")) << c.type;
+        EXPECT_EQ(OpenDocumentCount(), before) << c.type;
+    }
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(TwWidePath(merged[0]), temp / "Courier-971.indd");
+    EXPECT_EQ(contentEis, std::set<int32_t>{31});
+
+    ArdoMergeDoc::SetContentPackageMerger(nullptr);
+    EXPECT_FALSE(ArdoMergeDoc().MergeContentDocument(merged[0], target));
 }
 
 TEST_F(MergeTest, NothingIsMergedIntoADocumentThatIsNotOpen)
