@@ -76,7 +76,7 @@ int OpenDocumentCount()
 
 // A box to put on a page: where (from the page's top-left corner), its text
 // and its editorial identity.
-struct BoxSpec {
+struct BoxLayout {
     int page;
     double x, y, width, height;
     std::wstring text;
@@ -121,21 +121,21 @@ protected:
         }
     }
 
-    static DLPageItem AddBox(const UIDRef& document, const BoxSpec& spec)
+    static DLPageItem AddBox(const UIDRef& document, const BoxLayout& box)
     {
         IDataBase* db = document.GetDataBase();
-        const OxPage page = OxDocument(document).GetPage(spec.page);
+        const OxPage page = OxDocument(document).GetPage(box.page);
         double left = 0, top = 0, w = 0, h = 0;
         page.GetBounds(left, top, w, h);
         const UID layer = HostLayout::GetSpreadLayer(db, page.GetSpreadRef().GetUID(), kInvalidUID);
-        DLPageItem box(UIDRef(
+        DLPageItem made(UIDRef(
             db, HostLayout::NewTextFrame(
-                    db, layer, PMRect(left + spec.x, top + spec.y, left + spec.x + spec.width, top + spec.y + spec.height),
-                    1, spec.text)));
-        box.SetEiId(spec.ei);
-        box.SetBoxId(spec.boxId);
-        box.SetTemplate(spec.isTemplate);
-        return box;
+                    db, layer, PMRect(left + box.x, top + box.y, left + box.x + box.width, top + box.y + box.height),
+                    1, box.text)));
+        made.SetEiId(box.ei);
+        made.SetBoxId(box.boxId);
+        made.SetTemplate(box.isTemplate);
+        return made;
     }
 
     // Saves the document into the test's folder and closes it.
