@@ -292,6 +292,17 @@ public:
     // name in both.
     void GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const;
 
+    // ---- Merge of a newer version ----
+    // Brings the page items of `source`, the server's newer version of this
+    // page document, into this document. `editable` is this document's set
+    // of EIs the user may edit: boxes of other EIs are replaced by the
+    // server's, boxes of layout-only EIs keep their place and take the
+    // server's content, boxes of content-only EIs take the server's place
+    // and keep their content, boxes of EIs with both flags stay; template
+    // boxes are always replaced. False when a text thread of the source
+    // could not be rebuilt here. `flag` is passed on to the content copies.
+    bool MergePageItemsFrom(const std::set<int32_t>& editable, DLDocument& source, bool flag);
+
 private:
     void Bind(const UIDRef& document);
     void Release();

@@ -8,6 +8,7 @@
 #include "ArdoLoginData.h"
 #include "ArdoRecords.h"
 #include "DLPageItem.h"
+#include "DLQuietObserver.h"
 #include "IDocumentStructure.h"
 #include "ISubject.h"
 #include "InterfacePtr.h"
@@ -20,29 +21,6 @@ namespace {
 
 constexpr int32_t kAdvertisementType = 1;
 constexpr double kPointsPerMicrometre = 72.0 / 25400.0;
-
-// ArdoModel's document observer stays quiet while this lives; its former
-// state comes back afterwards (nothing without the observer).
-class QuietDocumentObserver {
-public:
-    explicit QuietDocumentObserver(const UIDRef& document) : fObserver(document, IID_IDLDOCOBSERVER)
-    {
-        fWasEnabled = fObserver && fObserver->IsEnabled();
-        if (fObserver)
-            fObserver->SetEnabled(false);
-    }
-    ~QuietDocumentObserver()
-    {
-        if (fObserver)
-            fObserver->SetEnabled(fWasEnabled);
-    }
-    QuietDocumentObserver(const QuietDocumentObserver&) = delete;
-    QuietDocumentObserver& operator=(const QuietDocumentObserver&) = delete;
-
-private:
-    InterfacePtr<IObserver> fObserver;
-    bool fWasEnabled = false;
-};
 
 // The page's template items; an item inside a group that is itself one goes
 // with its group and is left out, so nothing is deleted or copied twice.

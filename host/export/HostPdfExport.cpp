@@ -8,6 +8,7 @@
 #include "ICommandData.h"
 #include "IHyperlinks.h"
 #include "ILayout.h"
+#include "HostPdfPresets.h"
 #include "IPDFExport.h"
 #include "ITextModel.h"
 
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +32,126 @@ namespace {
 
 int gSuppressed = 0;
 
+// ---- The ".joboptions" files of this host ----
+
+const char* const kJobOptionsHeader = "%ArdoHost PDF export settings";
+
+// A text on one line: "\" and line breaks escaped.
+std::string EscapeLine(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string UnescapeLine(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+// The settings as this host writes them: the header, the four settings it
+// knows, then the lines of other settings it keeps as they were read.
+struct JobOptions {
+    std::string name;
+    std::string description;
+    int32_t bleedMode = 0;
+    int32_t cropMarks = 0;
+    std::string otherLines;
+
+    std::string Write() const
+    {
+        std::ostringstream out;
+        out << kJobOptionsHeader << "\n";
+        out << "Name: " << EscapeLine(name) << "\n";
+        out << "Description: " << EscapeLine(description) << "\n";
+        out << "BleedMode: " << bleedMode << "\n";
+        out << "CropMarks: " << cropMarks << "\n";
+        out << otherLines;
+        return out.str();
+    }
+
+    // False when the text is not this host's settings.
+    bool Read(const std::string& text)
+    {
+        std::istringstream lines(text);
+        std::string line;
+        if (!std::getline(lines, line) || line.rfind(kJobOptionsHeader, 0) != 0)
+            return false;
+        auto number = [](const std::string& value, int32_t& out) {
+            try {
+                out = std::stoi(value);
+            } catch (const std::exception&) {
+            }
+        };
+        while (std::getline(lines, line)) {
+            if (line.rfind("Name: ", 0) == 0)
+                name = UnescapeLine(line.substr(6));
+            else if (line.rfind("Description: ", 0) == 0)
+                description = UnescapeLine(line.substr(13));
+            else if (line.rfind("BleedMode: ", 0) == 0)
+                number(line.substr(11), bleedMode);
+            else if (line.rfind("CropMarks: ", 0) == 0)
+                number(line.substr(11), cropMarks);
+            else
+                otherLines += line + "\n";
+        }
+        return true;
+    }
+};
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    bytes = out.str();
+    return !in.bad();
+}
+
+// Written through a temporary file beside the target, renamed once whole.
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A preset of the workspace's list changed: the list keeps it (defined
+// below).
+void PresetChanged(IPMUnknown* preset);
+
 class PDFExportPrefsImpl final : public CPMUnknown<IPDFExportPrefs> {
 public:
     using CPMUnknown::CPMUnknown;
@@ -36,31 +159,39 @@ public:
     void SetName(const PMString& name) override { Change([&] { fName = name; }); }
     PMString GetDescription() const override { return fDescription; }
     void SetDescription(const PMString& description) override { Change([&] { fDescription = description; }); }
-    std::string GetJobOptions() const override { return fJobOptions; }
-    void SetJobOptions(const std::string& bytes) override { Change([&] { fJobOptions = bytes; }); }
+    std::string GetJobOptions() const override { return Options().Write(); }
+    void SetJobOptions(const std::string& bytes) override
+    {
+        JobOptions options;
+        if (options.Read(bytes))
+            Apply(options);
+    }
     int32_t GetBleedMode() const override { return fBleedMode; }
     void SetBleedMode(int32_t mode) override { Change([&] { fBleedMode = mode; }); }
     int32_t GetCropMarks() const override { return fCropMarks; }
     void SetCropMarks(int32_t marks) override { Change([&] { fCropMarks = marks; }); }
     void CopyPrefs(const IPDFExportPrefs* other) override
     {
-        if (other == nullptr)
-            return;
-        Change([&] {
-            fName = other->GetName();
-            fDescription = other->GetDescription();
-            fJobOptions = other->GetJobOptions();
-            fBleedMode = other->GetBleedMode();
-            fCropMarks = other->GetCropMarks();
-        });
+        if (other != nullptr)
+            SetJobOptions(other->GetJobOptions());
     }
+    bool ReadJobOptionsFile(const std::string& path) override
+    {
+        std::string bytes;
+        JobOptions options;
+        if (!ReadWholeFile(path, bytes) || !options.Read(bytes))
+            return false;
+        Apply(options);
+        return true;
+    }
+    bool WriteJobOptionsFile(const std::string& path) const override { return WriteWholeFile(path, GetJobOptions()); }
     void ReadWrite(IPMStream* stream, ImplementationID)
     {
         fName.ReadWrite(stream);
         fDescription.ReadWrite(stream);
-        std::u16string bytes(fJobOptions.begin(), fJobOptions.end());
+        std::u16string bytes(fOtherLines.begin(), fOtherLines.end());
         stream->XferUTF16(bytes);
-        fJobOptions.assign(bytes.begin(), bytes.end());
+        fOtherLines.assign(bytes.begin(), bytes.end());
         stream->XferInt32(fBleedMode);
         stream->XferInt32(fCropMarks);
     }
@@ -71,10 +202,25 @@ private:
     {
         PreDirty();
         change();
+        PresetChanged(this);
+    }
+    JobOptions Options() const
+    {
+        return JobOptions{fName.GetUTF8String(), fDescription.GetUTF8String(), fBleedMode, fCropMarks, fOtherLines};
+    }
+    void Apply(const JobOptions& options)
+    {
+        Change([&] {
+            fName = PMString(options.name.c_str(), PMString::kDontTranslateDuringCall);
+            fDescription = PMString(options.description.c_str(), PMString::kDontTranslateDuringCall);
+            fBleedMode = options.bleedMode;
+            fCropMarks = options.cropMarks;
+            fOtherLines = options.otherLines;
+        });
     }
     PMString fName;
     PMString fDescription;
-    std::string fJobOptions;
+    std::string fOtherLines;
     int32_t fBleedMode = 0;
     int32_t fCropMarks = 0;
 };
@@ -92,16 +238,25 @@ const DefaultPreset kDefaultPresets[] = {
     {"[PDF/X-4:2008]", "For print-ready content with live transparency."},
 };
 
-// A ".joboptions" file of this host: a header line and key/value lines.
-std::string MakeJobOptions(const IPDFExportPrefs* prefs)
+std::function<bool(IPDFExportPrefs*)>& PresetEditor()
 {
-    std::ostringstream out;
-    out << "%ArdoHost PDF export settings\n";
-    out << "Name: " << prefs->GetName().GetUTF8String() << "\n";
-    out << "Description: " << prefs->GetDescription().GetUTF8String() << "\n";
-    out << "BleedMode: " << prefs->GetBleedMode() << "\n";
-    out << "CropMarks: " << prefs->GetCropMarks() << "\n";
-    return out.str();
+    static std::function<bool(IPDFExportPrefs*)> editor;
+    return editor;
+}
+
+// The file that keeps the user's presets across runs: in the user's
+// configuration folder, each preset's settings after a line
+// "%%preset <length in bytes>".
+std::string PresetsFile()
+{
+    std::string folder;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
+        folder = config;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        folder = std::string(home) + "/.config";
+    else
+        return {};
+    return folder + "/ArdoHost/PDFExportPresets";
 }
 
 class PDFExportStyleListImpl final : public CPMUnknown<IPDFExportStyleList> {
@@ -128,6 +283,77 @@ public:
     bool IsNthStyleReadOnly(int32_t index) const override { return IsNthStyleDefault(index); }
     UIDRef AddStyle(const PMString& name, const IPDFExportPrefs* prefs) override
     {
+        const UIDRef added = Add(name, prefs);
+        Save();
+        return added;
+    }
+    bool DeleteStyle(const PMString& name) override
+    {
+        const int32_t index = Find(name);
+        if (index < 0 || IsNthStyleReadOnly(index))
+            return false;
+        ::GetDataBase(this)->DeleteUID(fStyles[static_cast<size_t>(index)]);
+        fStyles.erase(fStyles.begin() + index);
+        Save();
+        return true;
+    }
+    UIDRef ImportStyle(const std::string& path) override
+    {
+        std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+        if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+            base.erase(dot);
+        std::string bytes;
+        JobOptions options;
+        if (!ReadWholeFile(path, bytes) || !options.Read(bytes))
+            return UIDRef::gNull;
+        options.name = base;
+        IDataBase* db = ::GetDataBase(this);
+        const UID scratch = db->NewUID(kPDFExportStyleBoss);
+        InterfacePtr<IPDFExportPrefs> read(db, scratch, IID_IPDFEXPORTPREFS);
+        read->SetJobOptions(options.Write());
+        const UIDRef ref = AddStyle(read->GetName(), read.get());
+        read.reset();
+        db->DeleteUID(scratch);
+        return ref;
+    }
+    bool ExportStyle(int32_t index, const std::string& path) const override
+    {
+        InterfacePtr<IPDFExportPrefs> prefs(GetNthStyleRef(index), IID_IPDFEXPORTPREFS);
+        return prefs && prefs->WriteJobOptionsFile(path);
+    }
+    bool EditStyle(int32_t index) override
+    {
+        InterfacePtr<IPDFExportPrefs> prefs(GetNthStyleRef(index), IID_IPDFEXPORTPREFS);
+        if (!prefs || IsNthStyleReadOnly(index))
+            return false;
+        // Without a user to ask, the dialog is cancelled (its default button).
+        const bool confirmed = PresetEditor() && PresetEditor()(prefs.get());
+        Save();
+        return confirmed;
+    }
+    // Writes the user's presets into the file of presets (called when the
+    // list changes and when a preset's settings change).
+    void Save() const
+    {
+        const std::string file = PresetsFile();
+        if (file.empty() || !fMade || fLoading)
+            return;
+        std::string bytes;
+        for (size_t i = 0; i < fStyles.size(); ++i) {
+            if (IsNthStyleDefault(static_cast<int32_t>(i)))
+                continue;
+            InterfacePtr<IPDFExportPrefs> prefs(GetNthStyleRef(static_cast<int32_t>(i)), IID_IPDFEXPORTPREFS);
+            const std::string options = prefs->GetJobOptions();
+            bytes += "%%preset " + std::to_string(options.size()) + "\n" + options;
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+        if (!WriteWholeFile(file, bytes))
+            std::fprintf(stderr, "ArdoHost: the PDF export presets cannot be kept in %s\n", file.c_str());
+    }
+private:
+    UIDRef Add(const PMString& name, const IPDFExportPrefs* prefs)
+    {
         if (name.IsEmpty())
             return UIDRef::gNull;
         const int32_t existing = Find(name);
@@ -143,56 +369,6 @@ public:
             fStyles.push_back(uid);
         return UIDRef(db, uid);
     }
-    bool DeleteStyle(const PMString& name) override
-    {
-        const int32_t index = Find(name);
-        if (index < 0 || IsNthStyleReadOnly(index))
-            return false;
-        ::GetDataBase(this)->DeleteUID(fStyles[static_cast<size_t>(index)]);
-        fStyles.erase(fStyles.begin() + index);
-        return true;
-    }
-    UIDRef ImportStyle(const std::string& path) override
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return UIDRef::gNull;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-        if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0)
-            base.erase(dot);
-        PDFExportPrefsData data;
-        data.jobOptions = bytes.str();
-        std::istringstream lines(data.jobOptions);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("Description: ", 0) == 0)
-                data.description = line.substr(13);
-        }
-        const UIDRef ref = AddStyle(PMString(base.c_str(), PMString::kDontTranslateDuringCall), nullptr);
-        InterfacePtr<IPDFExportPrefs> prefs(ref, IID_IPDFEXPORTPREFS);
-        if (!prefs)
-            return UIDRef::gNull;
-        prefs->SetJobOptions(data.jobOptions);
-        prefs->SetDescription(PMString(data.description.c_str(), PMString::kDontTranslateDuringCall));
-        return ref;
-    }
-    bool ExportStyle(int32_t index, const std::string& path) const override
-    {
-        InterfacePtr<IPDFExportPrefs> prefs(GetNthStyleRef(index), IID_IPDFEXPORTPREFS);
-        if (!prefs)
-            return false;
-        const std::string bytes = prefs->GetJobOptions().empty() ? MakeJobOptions(prefs) : prefs->GetJobOptions();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        return static_cast<bool>(out);
-    }
-
-private:
-    struct PDFExportPrefsData {
-        std::string jobOptions;
-        std::string description;
-    };
     int32_t Find(const PMString& name) const
     {
         const auto& styles = Styles();
@@ -202,24 +378,137 @@ private:
         }
         return -1;
     }
+    // The host's presets, then the user's from the file of presets.
     const std::vector<UID>& Styles() const
     {
-        if (!fMade) {
-            fMade = true;
-            IDataBase* db = ::GetDataBase(this);
-            for (const auto& preset : kDefaultPresets) {
+        if (fMade)
+            return fStyles;
+        fMade = true;
+        fLoading = true;
+        struct Loaded {
+            bool& loading;
+            ~Loaded() { loading = false; }
+        } loaded{fLoading};
+        IDataBase* db = ::GetDataBase(this);
+        for (const auto& preset : kDefaultPresets) {
+            const UID uid = db->NewUID(kPDFExportStyleBoss);
+            InterfacePtr<IPDFExportPrefs> prefs(db, uid, IID_IPDFEXPORTPREFS);
+            prefs->SetName(PMString(preset.name, PMString::kDontTranslateDuringCall));
+            prefs->SetDescription(PMString(preset.description, PMString::kDontTranslateDuringCall));
+            fStyles.push_back(uid);
+        }
+        std::string bytes;
+        const std::string file = PresetsFile();
+        if (file.empty() || !ReadWholeFile(file, bytes))
+            return fStyles;
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const size_t end = bytes.find('\n', at);
+            const std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            size_t length = 0;
+            try {
+                length = line.rfind("%%preset ", 0) == 0 ? std::stoul(line.substr(9)) : 0;
+            } catch (const std::exception&) {
+                length = 0;
+            }
+            if (end == std::string::npos || length == 0 || end + 1 + length > bytes.size()) {
+                std::fprintf(stderr, "ArdoHost: %s is damaged; the presets after byte %zu are left out\n",
+                             file.c_str(), at);
+                break;
+            }
+            JobOptions options;
+            if (options.Read(bytes.substr(end + 1, length)) && !options.name.empty()) {
                 const UID uid = db->NewUID(kPDFExportStyleBoss);
                 InterfacePtr<IPDFExportPrefs> prefs(db, uid, IID_IPDFEXPORTPREFS);
-                prefs->SetName(PMString(preset.name, PMString::kDontTranslateDuringCall));
-                prefs->SetDescription(PMString(preset.description, PMString::kDontTranslateDuringCall));
-                prefs->SetJobOptions(MakeJobOptions(prefs));
+                prefs->SetJobOptions(options.Write());
                 fStyles.push_back(uid);
             }
+            at = end + 1 + length;
         }
         return fStyles;
     }
     mutable bool fMade = false;
+    mutable bool fLoading = false;
     mutable std::vector<UID> fStyles;
+};
+
+void PresetChanged(IPMUnknown* preset)
+{
+    IDataBase* db = ::GetDataBase(preset);
+    if (db == nullptr || db->GetClass(::GetUID(preset)) != kPDFExportStyleBoss)
+        return;
+    InterfacePtr<IPDFExportStyleList> list(UIDRef(db, db->GetRootUID()), IID_IPDFEXPORTSTYLELIST);
+    if (auto* impl = dynamic_cast<PDFExportStyleListImpl*>(list.get()))
+        impl->Save();
+}
+
+// The data of the preset commands.
+class PDFExportStyleCmdDataImpl final : public CPMUnknown<IPDFExportStyleCmdData> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void Set(const UIDRef& workspace, const PMString& name, int32_t index) override
+    {
+        fWorkspace = workspace;
+        fName = name;
+        fIndex = index;
+    }
+    UIDRef GetWorkspace() const override { return fWorkspace; }
+    PMString GetName() const override { return fName; }
+    int32_t GetIndex() const override { return fIndex; }
+
+private:
+    UIDRef fWorkspace;
+    PMString fName;
+    int32_t fIndex = -2;
+};
+
+// A command on the workspace's list of presets that its data names.
+class PresetCommand : public Command {
+public:
+    explicit PresetCommand(IPMUnknown* boss) : Command(boss) { SetUndoability(kAutoUndo); }
+    void Do() override
+    {
+        InterfacePtr<IPDFExportStyleCmdData> data(this, IID_IPDFEXPORTSTYLECMDDATA);
+        InterfacePtr<IPDFExportStyleList> list(
+            data && data->GetWorkspace().GetDataBase() != nullptr ? data->GetWorkspace() : UIDRef::gNull,
+            IID_IPDFEXPORTSTYLELIST);
+        if (!list) {
+            Fail("the preset command has no list of presets");
+            return;
+        }
+        Apply(*list, *data);
+    }
+
+protected:
+    virtual void Apply(IPDFExportStyleList& list, const IPDFExportStyleCmdData& data) = 0;
+};
+
+// Adds the command's preferences under the data's name.
+class AddPDFExportStyleCmd final : public PresetCommand {
+public:
+    using PresetCommand::PresetCommand;
+
+protected:
+    void Apply(IPDFExportStyleList& list, const IPDFExportStyleCmdData& data) override
+    {
+        InterfacePtr<IPDFExportPrefs> prefs(this, IID_IPDFEXPORTPREFS);
+        if (!prefs || list.AddStyle(data.GetName(), prefs.get()) == UIDRef::gNull)
+            Fail("the preset \"" + data.GetName().GetUTF8String() + "\" cannot be added");
+    }
+};
+
+// Deletes the preset at the data's index.
+class DeletePDFExportStyleCmd final : public PresetCommand {
+public:
+    using PresetCommand::PresetCommand;
+
+protected:
+    void Apply(IPDFExportStyleList& list, const IPDFExportStyleCmdData& data) override
+    {
+        const int32_t index = data.GetIndex();
+        if (index < 0 || index >= list.GetNumStyles() || !list.DeleteStyle(list.GetNthStyleName(index)))
+            Fail("the preset at " + std::to_string(index) + " cannot be deleted");
+    }
 };
 
 class OutputPagesImpl final : public CPMUnknown<IOutputPages> {
@@ -719,6 +1008,9 @@ enum : uint32_t {
     kPDFExportStyleListImpl,
     kOutputPagesImpl,
     kPDFExportCmdImpl,
+    kPDFExportStyleCmdDataImpl,
+    kAddPDFExportStyleCmdImpl,
+    kDeletePDFExportStyleCmdImpl,
 };
 
 const ImplementationRecord kRecords[] = {
@@ -727,6 +1019,12 @@ const ImplementationRecord kRecords[] = {
                                                                       "PDFExportStyleListImpl"),
     MakeImplementationRecord<OutputPagesImpl, ImplKind::kPlain>(kOutputPagesImpl, "OutputPagesImpl"),
     MakeImplementationRecord<PDFExportCmd, ImplKind::kPlain>(kPDFExportCmdImpl, "PDFExportCmd"),
+    MakeImplementationRecord<PDFExportStyleCmdDataImpl, ImplKind::kPlain>(kPDFExportStyleCmdDataImpl,
+                                                                         "PDFExportStyleCmdDataImpl"),
+    MakeImplementationRecord<AddPDFExportStyleCmd, ImplKind::kPlain>(kAddPDFExportStyleCmdImpl,
+                                                                    "AddPDFExportStyleCmd"),
+    MakeImplementationRecord<DeletePDFExportStyleCmd, ImplKind::kPlain>(kDeletePDFExportStyleCmdImpl,
+                                                                       "DeletePDFExportStyleCmd"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -753,12 +1051,24 @@ const PluginResources& Resources()
               {IID_IUIFLAGDATA, DataImplementation(IID_IUIFLAGDATA)},
               {IID_ISYSFILEDATA, DataImplementation(IID_ISYSFILEDATA)}, I(IID_IOUTPUTPAGES, kOutputPagesImpl)},
              "kPDFExportCmdBoss"},
+            {kAddPDFExportStyleCmdBoss,
+             kInvalidClass,
+             {I(IID_ICOMMAND, kAddPDFExportStyleCmdImpl), I(IID_IPDFEXPORTPREFS, kPDFExportPrefsImpl),
+              I(IID_IPDFEXPORTSTYLECMDDATA, kPDFExportStyleCmdDataImpl)},
+             "kAddPDFExportStyleCmdBoss"},
+            {kDeletePDFExportStyleCmdBoss,
+             kInvalidClass,
+             {I(IID_ICOMMAND, kDeletePDFExportStyleCmdImpl),
+              I(IID_IPDFEXPORTSTYLECMDDATA, kPDFExportStyleCmdDataImpl)},
+             "kDeletePDFExportStyleCmdBoss"},
         },
         {{kWorkspaceBoss, {I(IID_IPDFEXPORTSTYLELIST, kPDFExportStyleListImpl)}}}};
     return resources;
 }
 
 }  // namespace
+
+void HostSetPresetEditor(std::function<bool(IPDFExportPrefs*)> editor) { PresetEditor() = std::move(editor); }
 
 SuppressProgressBarDisplay::SuppressProgressBarDisplay() { ++gSuppressed; }
 SuppressProgressBarDisplay::~SuppressProgressBarDisplay() { --gSuppressed; }

@@ -44,6 +44,8 @@ inline constexpr ClassID kMoveToLayerCmdBoss{0x30A};
 inline constexpr ClassID kSetLockPositionCmdBoss{0x2C21};
 inline constexpr ClassID kSetPageOptionCmdBoss{0x509};
 inline constexpr ClassID kPDFExportCmdBoss{0x2505};
+inline constexpr ClassID kAddPDFExportStyleCmdBoss{0x2514};
+inline constexpr ClassID kDeletePDFExportStyleCmdBoss{0x2515};
 inline constexpr ClassID kUpdateDocumentCmdBoss{0xE0A};
 inline constexpr ClassID kHostEditCmdBoss{0x7F0121};
 inline constexpr ClassID kSaveAsCmdBoss{0x7F0122};
@@ -168,6 +170,7 @@ inline constexpr PMIID IID_IHYPERLINKDESTINATION{0x13503};
 inline constexpr PMIID IID_IPDFEXPORTPREFS{0x2507};
 inline constexpr PMIID IID_IPDFEXPORTEXTRADATA{0x2511};
 inline constexpr PMIID IID_IPDFEXPORTSTYLELIST{0x2513};
+inline constexpr PMIID IID_IPDFEXPORTSTYLECMDDATA{0xBC06};
 inline constexpr PMIID IID_IOUTPUTPAGES{0x16318};
 
 // Anchor characters of owned items, the paragraph end and the cell end of

@@ -217,7 +217,7 @@ bool ArdoServerCall::Execute(SoapCommand& command, SoapUserContext* files, bool 
     tws__CRequest* request = command.PrepareRequest();
     const SessionIds session = GetSessionIds();
     request->mIdSesion = session.sessionId;
-    request->mIdUsuario = session.userId;
+    request->mIdUsuario = command.GetUserId() != 0 ? command.GetUserId() : session.userId;
     request->SetClientVersion(kClientVersion);
     connection.SetSessionHeader(static_cast<unsigned int>(session.sessionId),
                                 static_cast<unsigned int>(session.userId));

@@ -72,6 +72,10 @@ public:
     int GetTransactionId() const;
     void SetTransactionId(int transactionId);
     bool IsNonOwnedTransaction() const;
+    // The request goes as this user's instead of the session's (0: the
+    // session's user).
+    void SetUserId(int userId) { fUserId = userId; }
+    int GetUserId() const { return fUserId; }
 
     // Answering a received request (ArdoModel's engine; defined with its
     // commands in ArdoIDEngine). CreateResponse makes the reply, in the
@@ -145,4 +149,5 @@ private:
     bool fOwnsRequest = false;
     tws__CResponseData* fResponse = nullptr;
     bool fOwnsResponse = false;
+    int fUserId = 0;
 };

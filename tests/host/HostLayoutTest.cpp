@@ -573,6 +573,49 @@ TEST_F(HostLayoutTest, CopyAndPasteBetweenDocumentsIsDeep)
     EXPECT_EQ(fUndo->GetUndoLevel(target), level);
 }
 
+// The user's PDF export presets, added and deleted by the preset commands
+// and changed in place, are there again in the next run; the host's own
+// ones are not written.
+TEST_F(HostLayoutTest, UserPdfPresetsAreKeptAcrossRuns)
+{
+    auto list = [] {
+        InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
+        return InterfacePtr<IPDFExportStyleList>(workspace, IID_IPDFEXPORTSTYLELIST);
+    };
+    auto run = [&](ClassID commandClass, const char* name, int32_t index, const std::string& options) {
+        InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(commandClass));
+        InterfacePtr<IPDFExportStyleCmdData> data(command, IID_IPDFEXPORTSTYLECMDDATA);
+        data->Set(UIDRef(::GetDataBase(workspace.get()), ::GetUID(workspace.get())), PMString(name), index);
+        if (InterfacePtr<IPDFExportPrefs> prefs(command, IID_IPDFEXPORTPREFS); prefs)
+            prefs->SetJobOptions(options);
+        const ErrorCode result = CmdUtils::ProcessCommand(command.get());
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        return result;
+    };
+    const int32_t shipped = list()->GetNumStyles();
+    const std::string options =
+        "%ArdoHost PDF export settings\nName: x\nDescription: first\\nsecond\nBleedMode: 2\nCropMarks: 1\nKept: yes\n";
+    EXPECT_EQ(run(kAddPDFExportStyleCmdBoss, "Daily", -2, options), kSuccess);
+    EXPECT_EQ(run(kAddPDFExportStyleCmdBoss, "Weekly", -2, options), kSuccess);
+    EXPECT_EQ(run(kDeletePDFExportStyleCmdBoss, "", shipped + 1, ""), kSuccess);
+    EXPECT_EQ(run(kDeletePDFExportStyleCmdBoss, "", 0, ""), kFailure) << "the host's own presets stay";
+    EXPECT_EQ(run(kAddPDFExportStyleCmdBoss, "", -2, options), kFailure) << "a preset needs a name";
+    {
+        InterfacePtr<IPDFExportPrefs> daily(list()->GetNthStyleRef(shipped), IID_IPDFEXPORTPREFS);
+        daily->SetDescription(PMString("changed\nversion:3"));
+    }
+
+    TearDown();
+    SetUp();
+    ASSERT_EQ(list()->GetNumStyles(), shipped + 1);
+    InterfacePtr<IPDFExportPrefs> daily(list()->GetNthStyleRef(shipped), IID_IPDFEXPORTPREFS);
+    EXPECT_EQ(daily->GetName(), PMString("Daily"));
+    EXPECT_EQ(daily->GetDescription().GetWideString(), L"changed\nversion:3");
+    EXPECT_EQ(daily->GetBleedMode(), 2);
+    EXPECT_NE(daily->GetJobOptions().find("Kept: yes\n"), std::string::npos);
+}
+
 TEST_F(HostLayoutTest, PdfExportWritesOnePagePerPageAtThePageSize)
 {
     TempDir dir;

@@ -47,6 +47,8 @@ constexpr int kCheckoutLibraries = 160;
 constexpr int kCheckinLibraries = 161;
 constexpr int kDeleteLibraries = 162;
 constexpr int kGetDocuments = 172;
+constexpr int kGetPresets = 113;
+constexpr int kSetPresets = 114;
 constexpr int kUploadFile = 277;
 constexpr int kDocumentInfo = 286;
 
@@ -313,6 +315,8 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kDeleteLibraries, &EditorialStore::DeleteLibraries},
         {kImportLibraries, &EditorialStore::ImportLibraries},
         {kGetDocuments, &EditorialStore::GetDocuments},
+        {kGetPresets, &EditorialStore::GetPresets},
+        {kSetPresets, &EditorialStore::SetPresets},
         {kImportDocStyles, &EditorialStore::ImportDocStyles},
         {kCheckoutDocStyles, &EditorialStore::CheckoutDocStyles},
         {kCheckinDocStyles, &EditorialStore::CheckinDocStyles},
@@ -420,9 +424,25 @@ CannedReply EditorialStore::LastDocument(const RecordedRequest& request)
     if (document == fDocuments.end())
         return Refuse(kLastDocument, kUnknownObject, L"No such document");
     const Document& doc = document->second;
-    return CannedReply{Reply(kLastDocument, {InfoDocRecord(document->first, static_cast<int>(doc.versions.size()),
-                                                           doc.serverName, doc.type, 0)}),
-                       {Send(doc.versions.back(), doc.serverName, {0, 5})}};
+    SDInfoDoc record;
+    record.SetId(document->first);
+    record.SetVersion(static_cast<int>(doc.versions.size()));
+    record.SetName(doc.serverName);
+    record.SetDocumentType(doc.type);
+    // The document's pages at their positions, in page-number order.
+    std::vector<std::pair<int, int>> pages;  // (number, id)
+    for (const auto& [pageId, page] : fPages)
+        if (page.document == document->first)
+            pages.emplace_back(page.number, pageId);
+    std::sort(pages.begin(), pages.end());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SDInfoPages info;
+        info.SetPageId(pages[i].second);
+        info.SetPagePosition(static_cast<int>(i) + 1);
+        info.SetPageOrder(pages[i].first);
+        record.AddInfoPages(info);
+    }
+    return CannedReply{Reply(kLastDocument, {Fields(record)}), {Send(doc.versions.back(), doc.serverName, {0, 5})}};
 }
 
 CannedReply EditorialStore::DocumentInfo(const RecordedRequest& request)
@@ -880,6 +900,8 @@ CannedReply EditorialStore::GetDocuments(const RecordedRequest& request)
             info.SetPageId(entity.page);
             info.SetDocumentId(id);
             info.SetText(entity.name);
+            info.SetEditing(entity.editing);
+            info.SetSecondEditing(entity.secondEditing);
             entities.AddInfoEI(info);
         }
     }
@@ -1131,6 +1153,99 @@ CannedReply EditorialStore::ConfigurationList(const RecordedRequest& request)
         }
     }
     return CannedReply{reply};
+}
+
+}  // namespace ardopeer
+
+namespace ardopeer {
+
+// Objects added by tests --------------------------------------------------------------------
+
+void EditorialStore::PutDocument(int documentId, int type, const std::wstring& serverName, const fs::path& file)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    Document& document = fDocuments[documentId];
+    document.type = type;
+    document.serverName = serverName;
+    document.versions.push_back(Keep(file, serverName));
+}
+
+void EditorialStore::PutPage(int pageId, int issueId, int number, int documentId)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fPages[pageId] = Page{issueId, number, documentId};
+}
+
+void EditorialStore::PutEntity(int entityId, int pageId, const std::wstring& name, bool editing, bool secondEditing)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fEntities[entityId] = Entity{pageId, name, editing, secondEditing};
+}
+
+void EditorialStore::PutPreset(int presetId, const Preset& preset)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fPresets[presetId] = preset;
+}
+
+EditorialStore::Preset EditorialStore::GetPreset(int presetId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto found = fPresets.find(presetId);
+    return found != fPresets.end() ? found->second : Preset{L"", 0, ""};
+}
+
+std::vector<int> EditorialStore::PresetIds() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    std::vector<int> ids;
+    for (const auto& entry : fPresets)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+// PDF export presets --------------------------------------------------------------------------
+
+CannedReply EditorialStore::GetPresets(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const int id = params->GetInt(0);
+    const bool withoutData = params->GetBool(1);
+    auto* list = new tws__array;
+    for (const auto& [presetId, preset] : fPresets) {
+        if (id != 0 && presetId != id)
+            continue;
+        SDPresetInfo info;
+        info.SetId(presetId);
+        info.SetName(preset.name);
+        info.SetValue(preset.version);
+        if (!withoutData)
+            info.SetContents(reinterpret_cast<const unsigned char*>(preset.bytes.data()),
+                             static_cast<int>(preset.bytes.size()));
+        Append(*list, Fields(info));
+    }
+    return CannedReply{Reply(kGetPresets, {list})};
+}
+
+CannedReply EditorialStore::SetPresets(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    int id = params->GetInt(0);
+    int size = 0;
+    const unsigned char* bytes = params->GetBinary(2, size);
+    Preset preset;
+    if (id == 0) {
+        id = fNextPreset++;
+    } else {
+        auto known = fPresets.find(id);
+        if (known == fPresets.end())
+            return Refuse(kSetPresets, kUnknownObject, L"No such preset");
+        preset.version = known->second.version + 1;
+    }
+    preset.name = params->GetString(1);
+    preset.bytes.assign(reinterpret_cast<const char*>(bytes), bytes != nullptr ? static_cast<size_t>(size) : 0);
+    fPresets[id] = preset;
+    return CannedReply{Reply(kSetPresets, {Int(id)})};
 }
 
 }  // namespace ardopeer

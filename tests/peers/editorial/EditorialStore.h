@@ -32,7 +32,14 @@
 // - styles documents (documents of type 9): import of a new one with its
 //   character styles (134), check-out with the file (136), check-in as a new
 //   version, kept checked out on request, or an undone check-out (137), and
-//   download without a check-out (140).
+//   download without a check-out (140);
+// - PDF export presets: the list or one preset, with or without its
+//   ".joboptions" bytes (113), and the storing of a preset (114: a new one
+//   takes a fresh id and version 1, a known one its next version).
+//
+// Tests add objects while the store serves (PutDocument, PutPage,
+// PutEntity, PutPreset), so documents made by the stand-in host can be
+// served as a document's newer version.
 //
 // - configuration lists (the CEs and their workflow lists, users, entity
 //   types, schemas and the other lists the clients cache): each command
@@ -116,6 +123,24 @@ public:
     std::filesystem::path LibraryFile(int libraryId) const;
     bool LibraryExists(int libraryId) const;
 
+    // A new document, or the next version of a known one (a copy of the
+    // file is kept).
+    void PutDocument(int documentId, int type, const std::wstring& serverName, const std::filesystem::path& file);
+    void PutPage(int pageId, int issueId, int number, int documentId);
+    // An entity on a page; its editing flags travel with the documents
+    // request (172).
+    void PutEntity(int entityId, int pageId, const std::wstring& name, bool editing = false,
+                   bool secondEditing = false);
+    struct Preset {
+        std::wstring name;
+        int version = 1;
+        std::string bytes;
+    };
+    void PutPreset(int presetId, const Preset& preset);
+    // The preset as stored (an empty name for an unknown id).
+    Preset GetPreset(int presetId) const;
+    std::vector<int> PresetIds() const;
+
 private:
     struct Document {
         int type = 1;
@@ -133,6 +158,8 @@ private:
     struct Entity {
         int page = 0;
         std::wstring name;
+        bool editing = false;
+        bool secondEditing = false;
     };
     struct Binary {
         std::wstring name;
@@ -215,6 +242,8 @@ private:
     CannedReply CheckinDocStyles(const RecordedRequest& request);
     CannedReply DownloadDocStyles(const RecordedRequest& request);
     CannedReply ConfigurationList(const RecordedRequest& request);
+    CannedReply GetPresets(const RecordedRequest& request);
+    CannedReply SetPresets(const RecordedRequest& request);
 
     std::filesystem::path fWork;
     std::filesystem::path fUploads;
@@ -228,6 +257,8 @@ private:
     std::map<int, Library> fLibraries;
     std::map<int, VirtualFile> fVirtualFiles;
     std::map<std::wstring, std::filesystem::path> fPreviews;
+    std::map<int, Preset> fPresets;
+    int fNextPreset = 40000;
     std::map<std::pair<int, int>, ListAnswer> fLists;  // by (command code, key)
     std::map<int, std::vector<Upload>> fUploadsByUser;
     std::map<int, std::vector<StagedBinary>> fTransactions;

@@ -1,0 +1,187 @@
+#include "ArdoDocFromServer.h"
+
+#include "ArdoLog.h"
+#include "ArdoLoginData.h"
+#include "ArdoRecords.h"
+#include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
+#include "DLPage.h"
+#include "DLRepositorioLocal.h"
+#include "IArdoContentManager.h"
+#include "ISession.h"
+#include "InterfacePtr.h"
+#include "TwException.h"
+#include "TwFileUtils.h"
+#include "TwLocalFolder.h"
+#include "TwTranslate.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/throw_exception.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+constexpr int32_t kRightHandPage = 2;
+constexpr int32_t kLeftHandPage = 3;
+
+// The documents' folder: the smallest page id, else document id, else EI id.
+int32_t FolderId(const std::set<int32_t>& pages, const std::set<int32_t>& documents, const std::set<int32_t>& eis)
+{
+    for (const std::set<int32_t>* ids : {&pages, &documents, &eis})
+        if (!ids->empty())
+            return *ids->begin();
+    BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal));
+}
+
+// Writes the server's EI records of the document into its EI table.
+void ApplyEiRecords(DLDocument& document, int32_t documentId, const SDArrayInfoEI& eis)
+{
+    for (int i = 0; i < eis.GetInfoEICount(); ++i) {
+        SDInfoEI info;
+        if (!eis.GetInfoEI(i, info) || info.GetDocumentId() != documentId)
+            continue;
+        const int32_t ei = info.GetEIId();
+        document.SetEiInfo(ei, info.GetLinkedId(), info.GetPageId(), info.GetSecondEditing(), info.GetEditing());
+        document.SetEiEditFlag(ei, info.GetFirstFlag(), info.GetEditing());
+        document.SetEiEditFlag2(ei, info.GetFirstFlag(), info.GetSecondEditing());
+        document.SetEiType(ei, info.GetEIType());
+    }
+}
+
+void ReleaseContents(int32_t documentId)
+{
+    ISession* session = GetExecutionContextSession();
+    if (session == nullptr)
+        return;
+    InterfacePtr<IPMUnknown> workspace(session->QueryWorkspace());
+    InterfacePtr<IArdoContentManager> contents(workspace, IID_IARDOCONTENTMANAGER);
+    if (contents)
+        contents->ReleaseDocument(documentId);
+}
+
+}  // namespace
+
+ArdoDocFromServer::~ArdoDocFromServer() { Clear(); }
+
+void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool slot8)
+{
+    SCGetDocuments command;
+    const int32_t folderId = FolderId(fPageIds, fDocumentIds, fEiIds);
+    for (int32_t id : fPageIds)
+        command.AddFirstId(id);
+    for (int32_t id : fDocumentIds)
+        command.AddDocumentId(id);
+    for (int32_t id : fEiIds)
+        command.AddThirdId(id);
+    command.SetFirstOption(slot3);
+    command.SetSecondOption(slot4);
+    command.SetThirdOption(slot5);
+    command.SetClientKind(ArdoLoginData::GetInstance().GetClientType());
+    command.SetNonOwnedTransaction(fNonOwnedTransaction);
+    if (fTransactionId != 0)
+        command.ContinueTransaction(fTransactionId);
+    if (fUserId != 0)
+        command.SetUserId(fUserId);
+    for (int32_t id : fFurtherIds)
+        command.AddFurtherId(id);
+    command.SetFourthOption(slot8);
+
+    const DLRepositorioLocal repository(TwGetLocalFolder(ArdoLoginData::GetInstance().GetUserName()));
+    const std::wstring folder = repository.GetPagePath(folderId);
+    SoapUserContext files(folder);
+    ArdoServerCall call;
+    if (!call.Execute(command, &files, true))
+        BOOST_THROW_EXCEPTION(TwSoapException(static_cast<SCErrorTypes>(command.GetErrorCode()),
+                                              command.GetErrorMessage()));
+
+    // What this call opened is closed again when a later step fails, so no
+    // document stays open without anyone knowing of it.
+    std::vector<int32_t> opened;
+    try {
+        SDArrayInfoEI eis;
+        command.GetArrayInfoEI(eis);
+        for (int i = 0; i < command.GetGDInfoDocCount(); ++i) {
+            SCGetDocuments::SDGDInfoDoc record;
+            if (!command.GetGDInfoDoc(i, record))
+                BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal));
+            // The server names the file; only its plain name counts, inside
+            // the folder.
+            const std::wstring name = TwPlainFileName(record.GetFileAttachedName());
+            const std::wstring path = TwPathWide(TwWidePath(folder) / TwWidePath(name));
+            DLDocument document;
+            if (name.empty() || !document.Open(path, true))
+                BOOST_THROW_EXCEPTION(TwSoapException(SCErrUnableToOpenDocument, path));
+            const int32_t id = record.GetId();
+            opened.push_back(id);
+            fDocuments[id] = document;
+            document.SetDocumentId(id);
+            document.SetVersion(record.GetVersion());
+            document.SetFirstPageId(record.GetFirstPageId());
+            document.ClearEiTable();
+            ApplyEiRecords(document, id, eis);
+            document.UnlockAllPageItems();
+            document.SaveData();
+        }
+    } catch (const TwSoapException&) {
+        for (int32_t id : opened) {
+            auto found = fDocuments.find(id);
+            if (found == fDocuments.end())
+                continue;
+            ARDO_LOG(info) << L"Closing document " << id << L" of a failed fetch";
+            found->second.CloseSilently();
+            fDocuments.erase(found);
+        }
+        throw;
+    }
+}
+
+void ArdoDocFromServer::GetPage(int32_t documentId, int32_t pageNumber, DLPage& page)
+{
+    const DLDocument document(documentId, kTwDocTypePage);
+    if (!document.IsValid())
+        BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal, TwTranslate(L"Document page not found")));
+    std::vector<DLPage> pages;
+    document.GetPages(pages);
+    if (pages.empty())
+        return;
+    const int32_t side = pageNumber % 2 != 0 ? kRightHandPage : kLeftHandPage;
+    for (const DLPage& candidate : pages)
+        if (candidate.GetSide() == side) {
+            page = candidate;
+            return;
+        }
+    page = pages.front();
+}
+
+void ArdoDocFromServer::CloseDocument(int32_t documentId, bool afterCheckin)
+{
+    DLDocument document(documentId, kTwDocTypePage);
+    if (document.IsValid()) {
+        if (afterCheckin)
+            document.CloseAfterCheckin();
+        else
+            document.CloseSilently();
+    }
+    ReleaseContents(documentId);
+    fDocuments.erase(documentId);
+}
+
+void ArdoDocFromServer::CloseDocuments(bool afterCheckin)
+{
+    for (int32_t id : fDocumentIds)
+        CloseDocument(id, afterCheckin);
+}
+
+void ArdoDocFromServer::Clear()
+{
+    fDocuments.clear();
+    for (std::list<std::wstring>* files : {&fTempFiles, &fTempFiles2}) {
+        for (const std::wstring& path : *files) {
+            boost::system::error_code ignored;
+            if (fs::exists(fs::symlink_status(TwWidePath(path), ignored)))
+                fs::remove_all(TwWidePath(path), ignored);
+        }
+        files->clear();
+    }
+}

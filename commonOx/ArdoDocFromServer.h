@@ -1,0 +1,83 @@
+#pragma once
+
+// Fetches a set of editorial documents from the server in one exchange
+// ("Get documents"), saves their files into the user's local repository,
+// opens them, writes the server's view of each into its document data and
+// keeps the opened documents by server id until the caller closes or
+// forgets them. One fetcher serves one task: made on the stack, ids added,
+// GetDocuments called once, the documents worked on and closed or forgotten
+// before the fetcher goes. Destroying it forgets the documents without
+// closing them.
+//
+// The engine's own operations (putting documents back, undoing a fetch,
+// previews) use the fields marked below; they are theirs alone.
+
+#include "DLDocument.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+class DLPage;
+
+class ArdoDocFromServer {
+public:
+    ArdoDocFromServer() = default;
+    virtual ~ArdoDocFromServer();
+    ArdoDocFromServer(const ArdoDocFromServer&) = delete;
+    ArdoDocFromServer& operator=(const ArdoDocFromServer&) = delete;
+
+    void AddDocumentId(int32_t id) { fDocumentIds.insert(id); }
+    void AddPageId(int32_t id) { fPageIds.insert(id); }
+    void AddEiId(int32_t id) { fEiIds.insert(id); }
+    void AddFurtherId(int32_t id) { fFurtherIds.insert(id); }
+    // The request continues this server transaction (0: none).
+    void SetTransactionId(int32_t id) { fTransactionId = id; }
+    // The request is sent as this user's (0: the session's).
+    void SetUserId(int32_t id) { fUserId = id; }
+    void SetNonOwnedTransaction(bool value) { fNonOwnedTransaction = value; }
+
+    // Sends the ids (pages in slot 0, documents in slot 1, EIs in slot 2,
+    // further ids in slot 7) with the four flags in slots 3, 4, 5 and 8,
+    // receives the files into the repository folder "Paginas/<id>" of the
+    // smallest page id (else document id, else EI id), opens each document
+    // and records it. Throws TwSoapException: 36 without any id or for a
+    // reply record that cannot be read, the server's code and text when the
+    // call fails, 34 with the path when a file does not open. On a failure
+    // the documents this call opened are closed again and forgotten.
+    void GetDocuments(bool slot3, bool slot4, bool slot5, bool slot8);
+    // Binds `page` to the first right-hand page (odd number) or left-hand
+    // page (even number) of the open page document with the server id, or
+    // to its first page when none is. TwSoapException 36 "Document page not
+    // found" when no such document is open.
+    void GetPage(int32_t documentId, int32_t pageNumber, DLPage& page);
+    // Closes the open page document with the id (after a check-in or
+    // silently), has the content manager release its contents, and forgets
+    // it.
+    void CloseDocument(int32_t documentId, bool afterCheckin);
+    // CloseDocument for every id of the document ids, ascending.
+    void CloseDocuments(bool afterCheckin);
+    // Forgets the documents (they stay open) and deletes the temporary files.
+    void Clear();
+
+    // The documents GetDocuments opened, by server id.
+    const std::map<int32_t, DLDocument>& GetFetchedDocuments() const { return fDocuments; }
+
+protected:
+    std::set<int32_t> fPageIds;
+    std::set<int32_t> fDocumentIds;
+    std::set<int32_t> fFurtherIds;          // the engine's page commands
+    std::set<int32_t> fEngineIds;           // the engine's operations
+    std::list<std::wstring> fTempFiles;     // deleted by Clear
+    std::map<int32_t, int32_t> fEngineMap;  // the engine's operations
+    std::map<int32_t, DLDocument> fDocuments;
+    std::set<int32_t> fEiIds;
+    int32_t fTransactionId = 0;
+    int32_t fUserId = 0;
+    bool fEngineFlag = false;
+    bool fNonOwnedTransaction = false;
+    int32_t fEngineInt = 0;
+    std::list<std::wstring> fTempFiles2;    // deleted by Clear
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+// The merge of the server's newer version of a page document (or of a
+// content document) into the document open here. The newest version is
+// downloaded into the document's repository folder (a version the server
+// names into "Temp"), opened as a second document, and its boxes merged
+// into the open one page by page (DLDocument::MergePageItemsFrom); the
+// downloaded document is closed silently afterwards and its file stays.
+// Everything the merge changes in the open document is one host command
+// sequence, with the model's observers quiet meanwhile. An instance serves
+// one call.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+class DLDocument;
+class ICommandSequence;
+class SDInfoDoc;
+
+// A host command sequence held for its caller.
+struct TwCommandSequenceHolder {
+    ICommandSequence* sequence = nullptr;
+};
+void TwBeginCommandSequence(TwCommandSequenceHolder& holder);
+// Ends the held sequence. A host command that failed inside it is not
+// reported: what succeeded is kept.
+void TwEndCommandSequence(TwCommandSequenceHolder& holder);
+
+class ArdoMergeDoc {
+public:
+    // Merges a content package into the document's entities: the ids of the
+    // EIs whose content the user edits, the EI map, the source flag and text,
+    // and the package's path. Throws TwException for a package it cannot
+    // read. Installed by the content-package side; without it a content
+    // document is not merged.
+    using ContentPackageMerger =
+        std::function<void(DLDocument& target, const std::set<int32_t>& eiIds, const std::map<int, int>& eiMap,
+                            bool sourceFlag, const std::wstring& sourceText, const std::wstring& path)>;
+    static void SetContentPackageMerger(ContentPackageMerger merger);
+
+    ArdoMergeDoc() = default;
+    virtual ~ArdoMergeDoc() = default;
+    ArdoMergeDoc(const ArdoMergeDoc&) = delete;
+    ArdoMergeDoc& operator=(const ArdoMergeDoc&) = delete;
+
+    // The server's newest version into the open page document with the
+    // server id; false when none is open or the download failed.
+    bool MergeIntoDocument(int32_t documentId);
+    // The version the record names ("Download documents" into "Temp"): a
+    // page document (type 1) is opened and merged, a content document
+    // (type 10) merged through its content package; false for other types
+    // and when the download or the opening failed.
+    bool MergeDocument(const SDInfoDoc& record, DLDocument& target);
+    // Downloads the newest version of the target's document into its
+    // repository folder and opens it into `downloaded` (observer detached,
+    // record applied); false when the call failed or it did not open.
+    bool DownloadLastDocument(DLDocument& downloaded, DLDocument& target);
+    // Writes the record's ids, version, type and pages into the document.
+    bool ApplyDocInfo(DLDocument& document, const SDInfoDoc& record);
+    bool MergePageDocument(DLDocument& source, DLDocument& target);
+    // False when no content-package merger is installed or the package
+    // could not be read (logged).
+    bool MergeContentDocument(const std::wstring& path, DLDocument& target);
+
+    const std::wstring& GetDownloadedPath() const { return fDownloadedPath; }
+
+private:
+    bool fSourceFlag = false;
+    std::wstring fSourceText;
+    std::wstring fDownloadedPath;
+    std::wstring fDocumentsFolder;
+    std::map<int, int> fEiMap;
+};
