@@ -228,6 +228,8 @@ void HostSession::Shutdown()
 void HostSession::SetIdleFlags(uint32_t flags) { fImpl->idleFlags = flags; }
 uint32_t HostSession::GetIdleFlags() const { return fImpl->idleFlags; }
 
+void HostSession::SetMainWindowHandle(int32_t handle) { fImpl->mainWindowHandle = handle; }
+
 int HostSession::RunIdlePass()
 {
     Impl& impl = *fImpl;

@@ -60,6 +60,7 @@ struct HostSession::Impl {
     };
     std::vector<IdleEntry> idleTasks;
     uint32_t idleFlags = 0;
+    int32_t mainWindowHandle = 0;
 
     std::vector<HostSession::Alert> alerts;
     std::vector<std::string> messages;

@@ -1,0 +1,63 @@
+#pragma once
+
+// Free operations that ArdoUI's actions, its start-up and some orders share:
+// showing an order's result, reporting an error code, naming a temporary
+// page file and checking a page document in with its options.
+//
+// The questions and messages these operations and the orders show go
+// through DLUIPrompts, so that a caller without a user in front of it (a
+// test) can answer them; by default they are the program's message boxes.
+
+#include <functional>
+#include <vector>
+#include <string>
+
+class DLDocument;
+class DLOrden;
+
+struct DLUIPrompts {
+    // Icon (1 question, 2 warning, 3 information), title, text. Answers 1
+    // for "Yes", anything else otherwise.
+    std::function<int(int, const std::wstring&, const std::wstring&)> askYesNo;
+    std::function<void(int, const std::wstring&, const std::wstring&)> showMessage;
+};
+
+// The prompts in use; SetDLUIPrompts replaces them (an empty member goes
+// back to the message box). Main thread only.
+const DLUIPrompts& GetDLUIPrompts();
+void SetDLUIPrompts(const DLUIPrompts& prompts);
+int DLAskYesNo(int icon, const std::wstring& title, const std::wstring& text);
+void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text);
+
+// With a result: a warning titled "Ardo" with the error table's text for
+// the code followed by the order's message. Without one nothing is shown.
+void DLShowOrderResult(const DLOrden& order);
+
+// Reports the error through the error manager, without details.
+void ArdoReportErrorCode(int code, const std::wstring& text);
+
+// "p<id>(00000).<extension>" in the logged-in user's "Temp" folder (made
+// when missing). Throws the file-system error when the user's repository
+// cannot be named or made.
+std::wstring DLGetLocalPageFilePath(int id, const std::wstring& extension);
+
+// Checks a page document in: the autotag pass when asked for, then the
+// check-in of the EIs checked out for layout or content and of their pages.
+// Nothing happens when the document holds no such EI. How the check-in
+// itself runs is DLCheckInRunner's (see below).
+void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content);
+
+// What a check-in is handed: the options, the EI ids (ascending) and the
+// server ids of their pages (in page order).
+struct DLCheckInRequest {
+    bool revision = false;
+    bool layout = false;
+    bool content = false;
+    std::vector<int> eiIds;
+    std::vector<int> pageIds;
+};
+// The check-in's run. The default answers that checking in is not
+// available in this client (the check-in order is not part of it yet) and
+// shows that as an order result. Main thread only.
+using DLCheckInRunner = std::function<void(DLDocument& document, const DLCheckInRequest& request)>;
+void SetDLCheckInRunner(DLCheckInRunner runner);
