@@ -633,4 +633,6 @@ void RegisterHostImplementations(HostObjectModel& model)
     RegisterHostNotifications(model);
     // Object libraries.
     RegisterHostLibraries(model);
+    // Books.
+    RegisterHostBooks(model);
 }

@@ -205,6 +205,8 @@ void HostSession::Shutdown()
     while (!impl.documents.empty())
         impl.CloseDocument(*impl.documents.back());
     impl.libraries.clear();
+    impl.currentBook = nullptr;
+    impl.books.clear();
     impl.DropServices();
     impl.workspace.reset();
     for (HostBoss* boss : {impl.sessionBoss, impl.appBoss}) {

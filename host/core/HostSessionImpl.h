@@ -38,6 +38,10 @@ struct HostSession::Impl {
     std::vector<std::unique_ptr<HostDataBase>> documents;
     // Open object libraries (library/HostLibrary.cpp), in the order opened.
     std::vector<std::unique_ptr<HostDataBase>> libraries;
+    // Open books (library/HostBook.cpp), in the order opened, and the one
+    // being worked on (null: none).
+    std::vector<std::unique_ptr<HostDataBase>> books;
+    HostDataBase* currentBook = nullptr;
     HostDataBase* front = nullptr;
     int untitledCount = 0;
 
