@@ -1,7 +1,8 @@
 // ArdoUI in client mode, through the host shell with both plug-ins: the
 // stand-in desktop client gives the session, the stand-in editorial server
 // logs the user in, and the desktop client then drives the InDesign client
-// through the mini server, whose orders the idle task runs.
+// through the mini server, whose orders the idle task runs (the requests
+// scripts/run.sh sends).
 
 #include "DesktopClientPeer.h"
 #include "EditorialPeer.h"
@@ -121,6 +122,8 @@ TEST_F(ClientStartup, TheMiniServerAnswersThroughTheIdleTaskUntilShutdown)
     EXPECT_EQ("document \"Week 12\", 1 pages", ardopeer::SendMiniCommand(miniPort, "info").Describe());
     const auto checkOut = ardopeer::SendMiniCommand(miniPort, "checkout pages=12 layout");
     EXPECT_EQ(checkOut.errorCode, 8) << checkOut.Describe();
+    const auto checkIn = ardopeer::SendMiniCommand(miniPort, "checkin page=12 layout");
+    EXPECT_EQ(checkIn.errorCode, 8) << checkIn.Describe();
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "book \"Week 12\" 70:1").Describe());
     EXPECT_TRUE(fs::exists(Repository("Temp/Week 12.indb")));
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "close-session").Describe());
