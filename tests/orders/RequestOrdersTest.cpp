@@ -23,7 +23,13 @@
 #include "IDocumentStructure.h"
 #include "HostSession.h"
 #include "HostUtils.h"
+#include "IArdoModelUtils.h"
 #include "IBook.h"
+#include "IDataBase.h"
+#include "TwIdleTask.h"
+#include "TwOxHostUtils.h"
+#include "ILibrary.h"
+#include "OxLibrary.h"
 #include "IDocument.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
@@ -44,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -78,8 +85,13 @@ public:
             HostSession session;
             const UIDRef page = Files()->NewDocument(PMString("Page 70"));
             ASSERT_EQ(kSuccess, Files()->SaveAs(page, fDir / "fixture/page70.indd"));
+            Utils<ILibraryUtils> libraries;
+            UIDRef library;
+            ASSERT_EQ(kSuccess, libraries->CreateLibrary(IDFile(TwUTF8Conv::Wide(fDir / "fixture/adverts.indl")),
+                                                         &library));
         }
-        ardotest::WriteFile(fDir / "fixture/store.txt", "document|70|1|Page 70.indd|page70.indd\n");
+        ardotest::WriteFile(fDir / "fixture/store.txt",
+                            "document|70|1|Page 70.indd|page70.indd\nlibrary|40|Adverts(40).indl|adverts.indl\n");
         fPeer = std::make_unique<ardopeer::EditorialPeer>(TwUTF8Conv::Wide(fDir / "uploads"));
         ASSERT_TRUE(fPeer->Start());
         fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "fixture", fDir / "store");
@@ -563,6 +575,116 @@ TEST_F(ImportRequest, FailuresAnswerAnErrorAndKeepTheDocument)
     DLDocument left(Repository("Temp/p77(00000).indd"));
     EXPECT_TRUE(left.IsValid());
     EXPECT_EQ(left.GetDocumentId(), 0);
+}
+
+// ---- Libraries ----------------------------------------------------------------------
+
+TEST_F(RequestOrders, LibrariesAreCheckedOutIntoTheirFolderAndReplacedWhenAsked)
+{
+    const auto openLibraries = [] {
+        std::set<int> ids;
+        ArdoGetOpenReadOnlyLibraries(ids);
+        return ids;
+    };
+    const std::wstring target = Repository("Libraries/40/Adverts.indl");  // without its "(40)"
+    ArdoCheckOutLibraries({40}, true, false, true);
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(openLibraries(), std::set<int>{40});
+
+    // Open already and not to be replaced: the received file goes, the
+    // library stays.
+    ArdoCheckOutLibraries({40}, true, false, true);
+    EXPECT_TRUE(fs::exists(target));
+    for (const auto& entry : fs::directory_iterator(fs::path(Repository("Temp"))))
+        EXPECT_EQ(entry.path().filename().wstring().find(L"Adverts"), std::wstring::npos) << entry.path();
+    EXPECT_EQ(openLibraries(), std::set<int>{40});
+
+    // Replaced: closed, its file deleted, the server's copy opened again.
+    ArdoCheckOutLibraries({40}, true, true, true);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(openLibraries(), std::set<int>{40});
+    EXPECT_TRUE(messages.empty());
+}
+
+// ---- The idle task ------------------------------------------------------------------
+
+class IdleTask : public RequestOrders {
+protected:
+    IdleTask() { TwIdleTask::SetClock([this] { return now; }); }
+    ~IdleTask() override { TwIdleTask::SetClock(nullptr); }
+
+    // A saved document, changed since.
+    DLDocument Modified(const std::string& name, int32_t documentId)
+    {
+        DLDocument document = Open(name, documentId);
+        fs::create_directories(fs::path(Repository("Own")));
+        EXPECT_TRUE(document.SaveAs(Repository("Own/" + name + ".indd")));
+        document.GetUIDRef().GetDataBase()->SetModified(true);
+        return document;
+    }
+
+    std::time_t now = 1'700'000'000;
+};
+
+TEST_F(IdleTask, RunsOneOrderAPassUnlessTheHostIsBusy)
+{
+    auto* first = new DLONotAvailable(kDLORetirarPagina, L"First", false);
+    auto* second = new DLONotAvailable(kDLORetirarPagina, L"Second", false);
+    DLOrdenManager::GetInstance().Add(first);
+    DLOrdenManager::GetInstance().Add(second);
+    TwIdleTask task(nullptr);
+    for (uint32_t busy : {0x02u, 0x04u, 0x08u, 0x10u}) {
+        EXPECT_EQ(task.RunTask(busy, nullptr), 0xFFFFFFFEu);
+        EXPECT_EQ(DLOrdenManager::GetInstance().Front(), first);
+    }
+    EXPECT_EQ(task.RunTask(0x01, nullptr), 0xFFFFFFFDu);  // in the background is not busy
+    EXPECT_EQ(DLOrdenManager::GetInstance().Front(), second);
+    EXPECT_EQ(first->GetResultCode(), 8);
+    EXPECT_EQ(task.RunTask(0, nullptr), 0xFFFFFFFDu);
+    EXPECT_EQ(DLOrdenManager::GetInstance().Front(), nullptr);
+    // Neither was to be deleted after its run: they are still the caller's.
+    EXPECT_EQ(second->GetResultCode(), 8);
+    delete first;
+    delete second;
+}
+
+TEST_F(IdleTask, SavesTheServersModifiedDocumentsWhenTheIntervalHasPassed)
+{
+    ArdoLoginData::GetInstance().SetAutoSaveMinutes(10);
+    TwIdleTask task(nullptr);
+    DLDocument server = Modified("Server", 70);
+    DLDocument own = Modified("Own", 0);
+    const auto modified = [](const DLDocument& document) { return document.GetUIDRef().GetDataBase()->IsModified(); };
+
+    now += 9 * 60 + 59;
+    task.RunTask(0, nullptr);
+    EXPECT_TRUE(modified(server));
+    now += 1;  // ten whole minutes
+    task.RunTask(0, nullptr);
+    EXPECT_FALSE(modified(server));
+    EXPECT_TRUE(modified(own));  // never saved behind the user's back
+
+    server.GetUIDRef().GetDataBase()->SetModified(true);
+    now += 9 * 60;
+    task.RunTask(0, nullptr);
+    EXPECT_TRUE(modified(server));  // counted from the last save
+
+    ArdoLoginData::GetInstance().SetAutoSaveMinutes(0);
+    now += 24 * 3600;
+    task.RunTask(0, nullptr);
+    EXPECT_TRUE(modified(server));
+}
+
+TEST_F(IdleTask, WarnsOnceAboutARefusedLink)
+{
+    InterfacePtr<IArdoModelUtils> utils(TwQuerySessionInterface<IArdoModelUtils>());
+    ASSERT_TRUE(utils);
+    utils->SetLinkWarningPending(true);
+    TwIdleTask task(nullptr);
+    task.RunTask(0, nullptr);
+    task.RunTask(0, nullptr);
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"You can not link elements belonging to different eis"});
+    EXPECT_FALSE(utils->GetLinkWarningPending());
 }
 
 TEST(LocalPageFile, IsNamedBySessionInTheUsersTemp)

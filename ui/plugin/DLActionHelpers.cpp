@@ -3,11 +3,20 @@
 #include "ArdoErrorManager.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
+#include "ArdoRecords.h"
+#include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
 #include "DLDocument.h"
 #include "DLONotAvailable.h"
 #include "DLOrden.h"
 #include "DLPage.h"
 #include "DLRepositorioLocal.h"
+#include "IK2ServiceRegistry.h"
+#include "ILibrary.h"
+#include "ISession.h"
+#include "InterfacePtr.h"
+#include "OxLibrary.h"
+#include "TwFileUtils.h"
 #include "TwLocalFolder.h"
 #include "TwMessageBox.h"
 #include "TwOxPageData.h"
@@ -20,6 +29,52 @@
 namespace {
 
 constexpr int kWarningIcon = 2;
+constexpr int kInternalError = 36;
+constexpr int kUnableToOpen = 34;
+
+DLRepositorioLocal UserRepository()
+{
+    return DLRepositorioLocal(TwGetLocalFolder(ArdoLoginData::GetInstance().GetUserName()));
+}
+
+// The libraries open in the host, in the host's order.
+std::vector<OxLibrary> OpenLibraries()
+{
+    std::vector<OxLibrary> libraries;
+    InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
+    if (!registry || registry->GetServiceProviderCount(kLibraryListService) == 0)
+        return libraries;
+    InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kLibraryListService, 0));
+    InterfacePtr<ILibraryList> list(provider, IID_ILIBRARYLIST);
+    for (int32_t i = 0; list && i < list->GetLibraryCount(); ++i) {
+        InterfacePtr<ILibrary> library(list->QueryNthLibrary(i));
+        if (library)
+            libraries.emplace_back(library->GetUIDRef());
+    }
+    return libraries;
+}
+
+// The first open library whose "ReadOnly" (read-only) or "ID" property is
+// the id; an unbound one when none.
+OxLibrary FindOpenLibrary(int id, bool readOnly)
+{
+    for (const OxLibrary& library : OpenLibraries()) {
+        int value = 0;
+        if (library.GetIntProperty(readOnly ? L"ReadOnly" : L"ID", value, 0) && value == id)
+            return library;
+    }
+    return OxLibrary();
+}
+
+// "name(<id>).ext" is stored as "name.ext".
+std::wstring LibraryFileName(const std::wstring& received, int id)
+{
+    std::wstring name = TwPlainFileName(received);
+    const std::wstring marker = L"(" + std::to_wstring(id) + L").";
+    for (size_t at = name.find(marker); at != std::wstring::npos; at = name.find(marker, at + 1))
+        name.replace(at, marker.size(), L".");
+    return name;
+}
 
 DLUIPrompts& Prompts()
 {
@@ -115,4 +170,77 @@ void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool
         CheckInRunner()(document, request);
     else
         RefuseCheckIn(document, request);
+}
+
+void ArdoGetAutoloadLibraries(std::set<int>& ids)
+{
+    SCGetAutoloadLibrary command;
+    command.SetUserId(ArdoLoginData::GetInstance().GetUserId());
+    ArdoServerCall call;
+    if (!call.Execute(command, nullptr, true))
+        return;
+    for (int i = 0; i < command.GetLibraryIdCount(); ++i)
+        ids.insert(command.GetLibraryId(i));
+}
+
+void ArdoGetOpenReadOnlyLibraries(std::set<int>& ids)
+{
+    for (const OxLibrary& library : OpenLibraries()) {
+        int id = 0;
+        if (library.GetIntProperty(L"ReadOnly", id, 0) && id != 0)
+            ids.insert(id);
+    }
+}
+
+void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replaceOpen, bool showErrors)
+{
+    SCCheckoutLibraries command;
+    for (int id : ids)
+        command.AddLibraryId(id);
+    command.SetReadOnly(readOnly);
+    const DLRepositorioLocal repository = UserRepository();
+    const std::wstring temp = repository.GetTempPath();
+    boost::filesystem::create_directories(TwWidePath(temp));
+    SoapUserContext files(temp);
+    ArdoServerCall call;
+    if (!call.Execute(command, &files, showErrors))
+        return;
+    for (int i = 0; i < command.GetLibraryCount(); ++i) {
+        SDLibrary record;
+        if (!command.GetLibrary(i, record)) {
+            if (showErrors)
+                ArdoReportErrorCode(kInternalError, std::wstring());
+            return;
+        }
+        const int id = record.GetId();
+        const std::wstring attached = TwPlainFileName(record.GetFileAttachedName());
+        const std::wstring received = TwPathWide(TwWidePath(temp) / TwWidePath(attached));
+        OxLibrary open = FindOpenLibrary(id, readOnly);
+        if (open.GetUIDRef() != UIDRef::gNull && replaceOpen) {
+            std::wstring path;
+            const bool hasFile = open.GetFilePath(path);
+            open.Close();
+            if (hasFile)
+                TwRemoveFileIfExists(path);
+            open = FindOpenLibrary(id, readOnly);
+        }
+        if (open.GetUIDRef() != UIDRef::gNull) {
+            TwRemoveFileIfExists(received);
+        } else if (!attached.empty()) {
+            const boost::filesystem::path folder = TwWidePath(repository.GetLibrariesPath(id));
+            boost::filesystem::create_directories(folder);
+            const std::wstring target = TwPathWide(folder / TwWidePath(LibraryFileName(attached, id)));
+            TwRenameFile(received, target, true);
+            OxLibrary library;
+            if (library.Open(target)) {
+                library.SetIntProperty(L"ID", readOnly ? 0 : id);
+                library.SetIntProperty(L"ReadOnly", readOnly ? id : 0);
+            } else {
+                if (showErrors)
+                    ArdoReportErrorCode(kUnableToOpen, target);
+                TwRemoveFileIfExists(target);
+                return;
+            }
+        }
+    }
 }

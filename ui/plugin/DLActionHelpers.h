@@ -9,8 +9,9 @@
 // test) can answer them; by default they are the program's message boxes.
 
 #include <functional>
-#include <vector>
+#include <set>
 #include <string>
+#include <vector>
 
 class DLDocument;
 class DLOrden;
@@ -61,3 +62,21 @@ struct DLCheckInRequest {
 // shows that as an order result. Main thread only.
 using DLCheckInRunner = std::function<void(DLDocument& document, const DLCheckInRequest& request)>;
 void SetDLCheckInRunner(DLCheckInRunner runner);
+
+// ---- Editorial libraries ----
+// A library open in the host keeps its server id in the property "ID" when
+// checked out for editing, in "ReadOnly" when checked out read-only (0
+// otherwise).
+
+// Adds the ids of the user's autoload libraries the server names (errors
+// shown); the set stays as it was when the call fails.
+void ArdoGetAutoloadLibraries(std::set<int>& ids);
+// Adds the "ReadOnly" id of every open library that has one.
+void ArdoGetOpenReadOnlyLibraries(std::set<int>& ids);
+// Checks the libraries out (an empty set still asks the server) and opens
+// each from its folder in the user's repository ("Libraries/<id>"). A
+// library already open stays as it is, unless `replaceOpen`: then it is
+// closed, its file deleted and the server's copy opened in its place. Stops
+// at the first record that cannot be read (error 36) or library that cannot
+// be opened (error 34), reported when `showErrors`.
+void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replaceOpen, bool showErrors);

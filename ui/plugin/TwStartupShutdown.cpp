@@ -5,6 +5,7 @@
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
 #include "CAlert.h"
+#include "DLActionHelpers.h"
 #include "DLDocument.h"
 #include "DLMiniRequestHandlers.h"
 #include "DLMiniSSvrImpl.h"
@@ -23,6 +24,7 @@
 #include "TwUIIDs.h"
 
 #include <exception>
+#include <set>
 
 namespace {
 
@@ -85,6 +87,20 @@ void RunDeferredInitialisers()
     }
 }
 
+// The user's autoload libraries and those left open read-only by an earlier
+// run are checked out read-only afresh, replacing the open copies.
+void CheckOutAutoloadLibraries()
+{
+    try {
+        std::set<int> ids;
+        ArdoGetAutoloadLibraries(ids);
+        ArdoGetOpenReadOnlyLibraries(ids);
+        ArdoCheckOutLibraries(ids, true, true, false);
+    } catch (const std::exception& error) {
+        ARDO_LOG(error) << L"The autoload libraries could not be checked out: " << error.what();
+    }
+}
+
 }  // namespace
 
 TwStartupShutdown::TwStartupShutdown(IPMUnknown* boss) : CPMUnknown(boss) {}
@@ -100,6 +116,8 @@ void TwStartupShutdown::Startup()
         StartClient();
     DLDocument::CloseAllServerDocuments();
     RunDeferredInitialisers();
+    if (!IsLocalMode() && !IsEngineMode())
+        CheckOutAutoloadLibraries();
 }
 
 void TwStartupShutdown::StartClient()

@@ -8,7 +8,8 @@
 // repository folders (with a session), installs the idle task, keeps the
 // main window's handle and starts the mini server on "HOST.LocalPort1". In
 // every mode it closes the server's documents left open and runs the
-// deferred initialisers. Shutdown undoes it: the idle task and the mini
+// deferred initialisers; in client mode it then checks the user's autoload
+// libraries out read-only. Shutdown undoes it: the idle task and the mini
 // server go, the privileges are released and the login data detached.
 
 #include "CPMUnknown.h"
