@@ -383,6 +383,59 @@ TEST_F(RequestOrders, CheckInWithoutTheCheckInOrderSaysSoOncePerDocument)
                             L"Could not send order\nChecking pages in is not available in this client."});
 }
 
+TEST_F(RequestOrders, FrontDocumentActionsSayWhatIsNotAvailable)
+{
+    ASSERT_EQ(kSuccess, Files()->Close(host.document));
+    DLCheckInFrontDocument(false, true, true);
+    DLUndoCheckOutFrontDocument();
+    EXPECT_TRUE(messages.empty());
+
+    const std::wstring prefix = L"Could not send order\n";
+    const auto expectOnly = [&](const std::vector<std::wstring>& texts) {
+        std::vector<std::wstring> expected;
+        for (const auto& text : texts)
+            expected.push_back(prefix + text + L" is not available in this client.");
+        EXPECT_EQ(messages, expected);
+        messages.clear();
+    };
+    DLDocument plain = Open("Plain page", 84);
+    DLUndoCheckOutFrontDocument();  // no EI checked out: nothing to undo
+    DLCheckInFrontDocument(false, true, true);
+    expectOnly({});
+
+    plain.SetEiInfo(841, 0, 0, true, false);
+    plain.SaveData();
+    DLCheckInFrontDocument(false, true, true);
+    DLUndoCheckOutFrontDocument();
+    expectOnly({L"Checking pages in", L"Undoing check-outs"});
+
+    DLDocument styles = Open("Styles", 85);
+    styles.SetDocumentType(9);
+    styles.SaveData();
+    DLCheckInFrontDocument(true, false, false);
+    DLUndoCheckOutFrontDocument();
+    expectOnly({L"Checking document styles in", L"Undoing the check-out of document styles"});
+}
+
+TEST_F(RequestOrders, DeletedEisAreAskedForInAscendingOrder)
+{
+    DLDocument document = Open("With EIs", 86);
+    document.SetEiInfo(7, 0, 0, false, false);
+    document.SetEiInfo(5, 0, 0, false, false);
+    document.SaveData();
+    gPeer->ClearRequests();
+    DLCheckDeletedEis(document);
+    const auto requests = gPeer->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const tws__array* objects = requests[0].command->mParams->GetArray(0);
+    ASSERT_NE(objects, nullptr);
+    ASSERT_EQ(objects->__sizeitem, 2);
+    EXPECT_EQ(objects->GetArray(0)->GetInt(0), 5);
+    EXPECT_EQ(objects->GetArray(0)->GetInt(1), 6);
+    EXPECT_EQ(objects->GetArray(1)->GetInt(0), 7);
+    EXPECT_TRUE(messages.empty());
+}
+
 // ---- Book ---------------------------------------------------------------------------
 
 TEST_F(RequestOrders, BookIsMadeInTempAndRefilledWhenOpen)

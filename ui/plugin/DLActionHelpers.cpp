@@ -145,6 +145,79 @@ std::wstring DLGetLocalPageFilePath(int id, const std::wstring& extension)
     return (folder / name).wstring();
 }
 
+namespace {
+
+constexpr int kPageDocument = 1;
+constexpr int kStylesDocument = 9;
+constexpr int kEiObjectType = 6;
+
+// Runs an order this client does not have and shows that.
+void RefuseOrder(int kind, const wchar_t* what, const std::set<int32_t>& eis, int documentId)
+{
+    DLONotAvailable order(kind, what, false);
+    for (int ei : eis)
+        order.AddEi(ei);
+    if (documentId != 0)
+        order.AddDocument(documentId);
+    order.Ejecutar();
+    DLShowOrderResult(order);
+}
+
+}  // namespace
+
+void DLCheckInFrontDocument(bool revision, bool layout, bool content)
+{
+    DLDocument document;
+    if (!document.AttachToFrontDocument())
+        return;
+    if (document.GetDocumentType() == kPageDocument)
+        DLCheckInWithOptions(document, revision, layout, content);
+    else if (document.GetDocumentType() == kStylesDocument)
+        RefuseOrder(kDLOCheckinDocStyles, L"Checking document styles in", {}, document.GetDocumentId());
+}
+
+void DLUndoCheckOutFrontDocument()
+{
+    DLDocument document;
+    if (!document.AttachToFrontDocument())
+        return;
+    if (document.GetDocumentType() == kPageDocument) {
+        std::set<int32_t> eis;
+        document.GetEiIdsWithFlagEditable(eis);
+        document.GetEiIdsWithFlagEditable2(eis);
+        if (!eis.empty())
+            RefuseOrder(kDLODeshacerRetirarPagina, L"Undoing check-outs", eis, 0);
+    } else if (document.GetDocumentType() == kStylesDocument) {
+        RefuseOrder(kDLOCheckinDocStyles, L"Undoing the check-out of document styles", {}, document.GetDocumentId());
+    }
+}
+
+void DLCheckDeletedEis(DLDocument& document)
+{
+    std::set<int32_t> ids;
+    document.GetEiIds(ids);
+    SCCheckDeletedObjects command;
+    for (int32_t id : ids) {
+        SDObject object;
+        object.SetId(id);
+        object.SetObjectType(kEiObjectType);
+        command.AddObject(object);
+    }
+    std::set<int32_t> deleted;
+    {
+        ArdoServerCall call;
+        if (!call.Execute(command, nullptr, true))
+            return;
+        for (int i = 0; i < command.GetObjectCount(); ++i) {
+            SDObject object;
+            if (command.GetObject(i, object))
+                deleted.insert(object.GetId());
+        }
+    }
+    if (!deleted.empty())
+        document.ReattachItemsOfDeletedEis(deleted);
+}
+
 void SetDLCheckInRunner(DLCheckInRunner runner) { CheckInRunner() = std::move(runner); }
 
 void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content)

@@ -48,6 +48,19 @@ std::wstring DLGetLocalPageFilePath(int id, const std::wstring& extension);
 // itself runs is DLCheckInRunner's (see below).
 void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content);
 
+// The front document checked in: a page document with its options, a
+// styles document (not part of this client yet: said so as an order
+// result). Nothing without a front document or for other documents.
+void DLCheckInFrontDocument(bool revision, bool layout, bool content);
+// The front document's check-out undone: a page document's EIs checked out
+// for layout or content (nothing when there are none), or a styles
+// document; neither order is part of this client yet, which is said so as
+// an order result.
+void DLUndoCheckOutFrontDocument();
+// Asks the server which of the document's EIs are gone (errors shown) and
+// re-attaches their page items to the EI of the page they lie on.
+void DLCheckDeletedEis(DLDocument& document);
+
 // What a check-in is handed: the options, the EI ids (ascending) and the
 // server ids of their pages (in page order).
 struct DLCheckInRequest {
