@@ -149,7 +149,6 @@ namespace {
 
 constexpr int kPageDocument = 1;
 constexpr int kStylesDocument = 9;
-constexpr int kEiObjectType = 6;
 
 // Runs an order this client does not have and shows that.
 void RefuseOrder(int kind, const wchar_t* what, const std::set<int32_t>& eis, int documentId)
@@ -196,24 +195,9 @@ void DLCheckDeletedEis(DLDocument& document)
 {
     std::set<int32_t> ids;
     document.GetEiIds(ids);
-    SCCheckDeletedObjects command;
-    for (int32_t id : ids) {
-        SDObject object;
-        object.SetId(id);
-        object.SetObjectType(kEiObjectType);
-        command.AddObject(object);
-    }
     std::set<int32_t> deleted;
-    {
-        ArdoServerCall call;
-        if (!call.Execute(command, nullptr, true))
-            return;
-        for (int i = 0; i < command.GetObjectCount(); ++i) {
-            SDObject object;
-            if (command.GetObject(i, object))
-                deleted.insert(object.GetId());
-        }
-    }
+    if (!DLDocument::AskDeletedEis(ids, deleted))
+        return;
     if (!deleted.empty())
         document.ReattachItemsOfDeletedEis(deleted);
 }
