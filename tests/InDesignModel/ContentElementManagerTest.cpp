@@ -4,11 +4,15 @@
 // nothing, insertion points matched or duplicated, text beyond the last
 // frame reported, and content copied between entities.
 
+#include "ArdoCompression.h"
+#include "ArdoContentMergeHooks.h"
 #include "ArdoDPlaceProcessor.h"
 #include "ArdoEIContentManager.h"
 #include "ArdoLoginData.h"
 #include "ContentTestSupport.h"
+#include "ArdoMergeDoc.h"
 #include "DLDocument.h"
+#include "DLRepositorioLocal.h"
 #include "DLPageItem.h"
 #include "DLXMLContent.h"
 #include "EditorialContents.h"
@@ -36,6 +40,7 @@
 #include "HostLayoutEdit.h"
 #include "ILayout.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
 
@@ -294,3 +299,38 @@ TEST_F(ContentElementManagerTest, ImportedNodesAreNumberedInTheTarget)
 }
 
 }  // namespace
+
+// A downloaded content document goes the whole way through the model's
+// hooks: the document merge reads the package and the session's manager
+// applies each entity's content to its frames.
+TEST_F(ContentElementManagerTest, ADownloadedContentDocumentMergesIntoTheEntitysFrames)
+{
+    AddEi(610, 3);
+    const UIDRef text = TextOf(610, {{L"Old title", 2}, {L"Old body", 4}});
+    ContentRef after(fStore->GetContent(kEntity, 611, false, true));
+    ASSERT_TRUE(after);
+    const std::wstring folder = DLRepositorioLocal(TwGetLocalFolder(L"ana")).GetTempPath();
+    boost::filesystem::create_directories(folder);
+    const std::wstring path = folder + L"/edited.ardoe";
+    const std::vector<std::pair<std::wstring, std::string>> members = {
+        {L"document.xml", "<ArdoEiDoc docid=\"70\"><LAYOUT/><EIFILES><EIFILE idei=\"610\" type=\"0\" "
+                          "contentid=\"0\"/></EIFILES></ArdoEiDoc>"},
+        {L"EI-610.xml", after->GetXmlBytes()}};
+    {
+        ArdoCompression archive(path);
+        ASSERT_TRUE(archive.OpenForWriting());
+        for (const auto& [name, bytes] : members)
+            ASSERT_TRUE(archive.AddEntry(name, bytes.data(), bytes.size()));
+        ASSERT_TRUE(archive.Close());
+    }
+
+    DLDocument target(doc.document);
+    EXPECT_FALSE(ArdoMergeDoc().MergeContentDocument(path, target));  // no hooks: nothing merged
+    EXPECT_EQ(StoryText(text), L"Old titleOld body");
+
+    ArdoInstallContentMergeHooks();
+    const bool merged = ArdoMergeDoc().MergeContentDocument(path, target);
+    ArdoRemoveContentMergeHooks();
+    EXPECT_TRUE(merged);
+    EXPECT_EQ(StoryText(text), L"New titleNew body");
+}
