@@ -812,7 +812,7 @@ public:
     }
     ICommand* MoveOwnedItemCmd(int32_t from, int32_t to) const override
     {
-        return Edit("Move", [=](ITextModel* model) { return model->MoveOwnedItem(from, to); });
+        return Edit("Move", [=](ITextModel* model, const TextHooks&) { return model->MoveOwnedItem(from, to); });
     }
 
 private:
