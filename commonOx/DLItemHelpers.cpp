@@ -8,6 +8,8 @@
 #include "DLPage.h"
 #include "DLPageItem.h"
 #include "IArdoTagUtils.h"
+#include "IClipboard.h"
+#include "IDLItemSuite.h"
 #include "TwOxHostUtils.h"
 #include "InterfacePtr.h"
 
@@ -211,12 +213,18 @@ void DLCollectRelatedPageItems(const std::vector<DLPageItem>& input, std::vector
 
 void DLUntagPageItems(const std::vector<DLPageItem>& items)
 {
-    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
-    if (!tags)
+    IActiveContext* context = GetActiveContext();
+    ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+    if (selection == nullptr)
         return;
-    for (const DLPageItem& item : items)
-        if (item.IsTextFrame())
+    InterfacePtr<IDLItemSuite> suite(selection, IID_IDLITEMSUITE);
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    for (const DLPageItem& item : items) {
+        if (suite)
+            suite->UntagItem(item.GetUIDRef());
+        if (tags && item.IsTextFrame())
             tags->RemoveStoryTags(item.GetUIDRef());
+    }
 }
 
 void DLRemapFrameInsPointIds(const UIDRef& frame, const std::map<int32_t, int32_t>& ids)

@@ -56,8 +56,10 @@ bool DLIsItemEditableDeep(const UIDRef& item, bool both);
 void DLCollectRelatedPageItems(const std::vector<DLPageItem>& input, std::vector<DLPageItem>& output,
                                bool withAnchored);
 
-// Removes the tags of the items' stories through the model's tag utilities
-// (nothing without them).
+// Untags the items through the active selection's item suite (their tag and
+// EI fields cleared, the tag utilities' listeners told) and removes the tags
+// of the text frames' stories through the model's tag utilities. Nothing
+// without an active context.
 void DLUntagPageItems(const std::vector<DLPageItem>& items);
 
 // Gives every insertion point of the text frame's story whose id is a key of

@@ -13,6 +13,7 @@
 #include "IArdoInsPointDataAttr.h"
 #include "ICommand.h"
 #include "IClipboard.h"
+#include "DLItemHelpers.h"
 #include "IDLItemSuite.h"
 #include "ITextModel.h"
 #include "ITwDLDataTagTextAttr.h"
@@ -208,6 +209,26 @@ TEST_F(SelectionSuitesTest, UntaggingClearsTheTagAndQueuesThePreviewOnlyForATagg
     EXPECT_EQ(item.GetEiIdRaw(), 0);
     ASSERT_EQ(FakeTagCalls().size(), 1u);
     EXPECT_EQ(FakeTagCalls()[0].what, "changed");
+    EXPECT_EQ(FakeTagCalls()[0].tagIndex, 5);
+}
+
+// The page-item helper untags through the selection's item suite, whatever
+// is selected, and leaves an untagged item alone.
+TEST_F(SelectionSuitesTest, UntaggingPageItemsGoesThroughTheItemSuite)
+{
+    const UIDRef untagged = Graphic();
+    const UIDRef tagged = Graphic(PMRect(60, 0, 90, 30));
+    DLPageItem item(tagged);
+    item.SetTagObjectType(6);
+    item.SetTagObjectId(600);
+    item.SetTagIndex(5);
+    item.SetEiId(600);
+    Select({untagged});
+    DLUntagPageItems({DLPageItem(untagged), item});
+    EXPECT_EQ(item.GetTagIndex(), 0);
+    EXPECT_EQ(item.GetTagObjectId(), 0);
+    EXPECT_EQ(item.GetEiIdRaw(), 0);
+    ASSERT_EQ(FakeTagCalls().size(), 1u);  // only the tagged item was reported
     EXPECT_EQ(FakeTagCalls()[0].tagIndex, 5);
 }
 
