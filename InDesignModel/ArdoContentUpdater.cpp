@@ -581,7 +581,7 @@ int32_t ArdoContentUpdater::InsertInsertionPoint(ITextModel* text, int32_t index
     if (id == 0 || text == nullptr)
         return 0;
     InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
-    InterfacePtr<IArdoInsPointDataAttr> attribute(tags ? tags->CreateInsPointAttr(id) : nullptr);
+    InterfacePtr<IArdoInsPointDataAttr> attribute(tags ? tags->CreateInsPoint(id) : nullptr);
     InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
     if (!attribute || !commands || !Run(commands->InsertCmd(index, std::wstring(1, kInsPointCharacter))))
         return 0;

@@ -108,7 +108,7 @@ void ArdoDPlaceProcessor::SettleItem(const UIDRef& item)
         range.start = 0;
         range.end = 1;
         if (tags)
-            tags->ApplyContentToItem(pageItem.GetTagObjectType(), pageItem.GetTagObjectId(), pageItem.GetTagIndex(),
+            tags->UpdateContentFromItem(pageItem.GetTagObjectType(), pageItem.GetTagObjectId(), pageItem.GetTagIndex(),
                                      item, range);
     }
     const UIDRef story = TwGetStoryRef(item);

@@ -92,7 +92,7 @@ ErrorCode CTwDLTextSuiteCSB::RemoveTags()
         return kSuccess;
     if (start == end && start > 0) {
         TwRangeData run;
-        InterfacePtr<ITwDLDataTagTextAttr> tag(utils ? utils->QueryTagAt(text.get(), start - 1, run) : nullptr);
+        InterfacePtr<ITwDLDataTagTextAttr> tag(utils ? utils->FindTag(text.get(), start - 1, &run) : nullptr);
         if (!tag || start == run.start || start == run.end)
             return kSuccess;
         start = start - 1;
@@ -181,7 +181,7 @@ ErrorCode CTwDLTextSuiteCSB::InsertInsPoint(int32_t id)
         return kFailure;
     // The insertion point is a U+FEFF character carrying its attribute.
     InterfacePtr<IArdoTagUtils> utils(TwQuerySessionInterface<IArdoTagUtils>());
-    InterfacePtr<IArdoInsPointDataAttr> attribute(utils ? utils->CreateInsPointAttr(id) : nullptr);
+    InterfacePtr<IArdoInsPointDataAttr> attribute(utils ? utils->CreateInsPoint(id) : nullptr);
     InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
     if (!attribute || !commands)
         return kSuccess;
