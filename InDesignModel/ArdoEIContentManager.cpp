@@ -431,7 +431,7 @@ bool ArdoEIContentManager::CollectStoryTags(const UIDRef& story, const NodeMap& 
     {
         CTwDLTagIterator tags(story, 0, text->TotalLength());
         while (tags.Next()) {
-            const TwRangeData& range = tags.GetTagRange();
+            const TwRangeData& range = tags.GetRunRange();
             runs.push_back({range.start, std::min(range.end, text->TotalLength() - 1), tags.GetTagIndex()});
         }
     }
@@ -673,7 +673,7 @@ void ArdoEIContentManager::GetBoxOverflowInfo(int documentId, int eiId, std::vec
             continue;
         CTwDLTagIterator tags(story, lastShown + 1, storyEnd);
         while (tags.Next()) {
-            const int32_t end = std::min(tags.GetTagRange().end, storyEnd);
+            const int32_t end = std::min(tags.GetRunRange().end, storyEnd);
             if (end - 1 > lastShown)
                 report.push_back({tags.GetTagIndex(), tags.GetTagIndex(), end - 1 - lastShown});
         }

@@ -100,7 +100,7 @@ ErrorCode CTwDLTextSuiteCSB::RemoveTags()
     CTwDLTagIterator tags(story, start, end);
     bool removed = true;
     while (removed && tags.Next())
-        removed = tags.RemoveTag();
+        removed = tags.UntagCurrent();
     return removed ? kSuccess : kFailure;
 }
 

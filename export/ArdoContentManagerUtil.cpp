@@ -702,7 +702,7 @@ void ArdoContentManagerUtil::WriteTextFlow(const DLPageItem& frame, DOMElement* 
     while (tags.Next()) {
         DOMElement* node = Append(flow, L"NODE");
         Set(node, L"id", Num(tags.GetTagIndex()));
-        WriteTables(frame, tags.GetTagRange().start, tags.GetTagRange().end, node);
+        WriteTables(frame, tags.GetRunRange().start, tags.GetRunRange().end, node);
     }
 }
 
@@ -811,7 +811,7 @@ void ArdoContentManagerUtil::WriteTextNode(DOMElement* element, int32_t eiId, in
         CTwDLTagIterator tags(story, 0, text->TotalLength());
         while (tags.Next()) {
             if (tags.GetTagIndex() == nodeId) {
-                WriteNodeText(item, element, tags.GetTagRange().start, tags.GetTagRange().end, tags.GetObjectType(),
+                WriteNodeText(item, element, tags.GetRunRange().start, tags.GetRunRange().end, tags.GetObjectType(),
                               tags.GetObjectId());
                 break;
             }

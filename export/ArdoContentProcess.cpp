@@ -71,9 +71,9 @@ ArdoContentProcess::ArdoContentProcess(const UIDRef& document, double scale, dou
             location->nodeId = tags.GetTagIndex();
             location->kind = 1;
             location->story = story;
-            location->start = tags.GetTagRange().start;
-            location->end = tags.GetTagRange().end;
-            location->lean = tags.GetTagRange().lean;
+            location->start = tags.GetRunRange().start;
+            location->end = tags.GetRunRange().end;
+            location->lean = tags.GetRunRange().lean;
             Add(std::move(location));
         }
         if (!textUtils)
