@@ -314,7 +314,7 @@ public:
 };
 
 enum : uint32_t {
-    kNewSpreadCmdDataImpl = 0x7F0AB0,
+    kNewSpreadCmdDataImpl = 0x7F0AD0,
     kTargetSpreadDataImpl,
     kNewSpreadCmdImpl,
     kMovePagesToSpreadCmdImpl,
