@@ -17,26 +17,10 @@ namespace {
 const wchar_t* const kEditableProperty = L"ID";
 const wchar_t* const kReadOnlyProperty = L"ReadOnly";
 
-// The application's open libraries, in list order.
-std::vector<UIDRef> OpenLibraries()
-{
-    std::vector<UIDRef> libraries;
-    InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
-    if (!registry || registry->GetServiceProviderCount(kLibraryListService) == 0)
-        return libraries;
-    InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kLibraryListService, 0));
-    InterfacePtr<ILibraryList> list(provider, IID_ILIBRARYLIST);
-    for (int32_t i = 0; list && i < list->GetLibraryCount(); ++i) {
-        InterfacePtr<ILibrary> library(list->QueryNthLibrary(i));
-        if (library)
-            libraries.push_back(library->GetUIDRef());
-    }
-    return libraries;
-}
 
 bool IsOpen(const UIDRef& library)
 {
-    for (const UIDRef& open : OpenLibraries())
+    for (const UIDRef& open : ArdoOpenLibraries())
         if (open == library)
             return true;
     return false;
@@ -51,7 +35,7 @@ ArdoLibrary::ArdoLibrary(int32_t serverId, int32_t kind)
     if (serverId == 0 || (kind != kEditable && kind != kReadOnly))
         return;
     const wchar_t* property = kind == kEditable ? kEditableProperty : kReadOnlyProperty;
-    for (const UIDRef& open : OpenLibraries()) {
+    for (const UIDRef& open : ArdoOpenLibraries()) {
         const OxLibrary candidate(open);
         int value = 0;
         if (candidate.GetIntProperty(property, value, 0) && value == serverId) {
@@ -98,3 +82,19 @@ int32_t ArdoLibrary::IsReadOnly() const
 bool ArdoLibrary::SetId(int32_t serverId) { return SetIntProperty(kEditableProperty, serverId); }
 
 bool ArdoLibrary::SetReadOnly(int32_t serverId) { return SetIntProperty(kReadOnlyProperty, serverId); }
+
+std::vector<UIDRef> ArdoOpenLibraries()
+{
+    std::vector<UIDRef> libraries;
+    InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
+    if (!registry || registry->GetServiceProviderCount(kLibraryListService) == 0)
+        return libraries;
+    InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kLibraryListService, 0));
+    InterfacePtr<ILibraryList> list(provider, IID_ILIBRARYLIST);
+    for (int32_t i = 0; list && i < list->GetLibraryCount(); ++i) {
+        InterfacePtr<ILibrary> library(list->QueryNthLibrary(i));
+        if (library)
+            libraries.push_back(library->GetUIDRef());
+    }
+    return libraries;
+}

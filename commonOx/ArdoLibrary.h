@@ -10,6 +10,7 @@
 #include "OxLibrary.h"
 
 #include <cstdint>
+#include <vector>
 
 class ArdoLibrary : public OxLibrary {
 public:
@@ -42,3 +43,6 @@ public:
 private:
     bool fRemoveFile = false;
 };
+
+// The application's open libraries, in the host's list order.
+std::vector<UIDRef> ArdoOpenLibraries();

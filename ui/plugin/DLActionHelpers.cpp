@@ -1,6 +1,7 @@
 #include "DLActionHelpers.h"
 
 #include "ArdoErrorManager.h"
+#include "ArdoLibrary.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoRecords.h"
@@ -41,16 +42,8 @@ DLRepositorioLocal UserRepository()
 std::vector<OxLibrary> OpenLibraries()
 {
     std::vector<OxLibrary> libraries;
-    InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
-    if (!registry || registry->GetServiceProviderCount(kLibraryListService) == 0)
-        return libraries;
-    InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kLibraryListService, 0));
-    InterfacePtr<ILibraryList> list(provider, IID_ILIBRARYLIST);
-    for (int32_t i = 0; list && i < list->GetLibraryCount(); ++i) {
-        InterfacePtr<ILibrary> library(list->QueryNthLibrary(i));
-        if (library)
-            libraries.emplace_back(library->GetUIDRef());
-    }
+    for (const UIDRef& library : ArdoOpenLibraries())
+        libraries.emplace_back(library);
     return libraries;
 }
 
