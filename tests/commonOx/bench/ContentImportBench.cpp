@@ -14,6 +14,7 @@
 //           a document of the stand-in host.
 
 #include "DLContentUpdater.h"
+#include "../../support/BenchSupport.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
@@ -54,35 +55,18 @@ std::string MakeContent(int paragraphs)
     return xml + "</TEXT>";
 }
 
-double BestOf(int runs, const std::function<void()>& work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int paragraphs = 5000;
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--paragraphs") == 0)
-            paragraphs = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::atoi(argv[i + 1]);
-    }
+    const ardobench::Options options = ardobench::ParseOptions(argc, argv);
+    const int paragraphs = options.paragraphs;
+    const int runs = options.runs;
     XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
     {
         HostSession session;
-        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
-        InterfacePtr<IDocFileHandler> files(static_cast<IDocFileHandler*>(app->QueryInterface(IID_IDOCFILEHANDLER)));
-        IDataBase* db = files->NewDocument(PMString("Bench")).GetDataBase();
+        IDataBase* db = ardobench::NewDocument("Bench");
         InterfacePtr<IDocument> document(db, db->GetRootUID(), IID_IDOCUMENT);
         db->BeginTransaction();
         HostLayout::NewStyle(db, 1, kInvalidUID, PMString("Body"), kInvalidUID, {});
@@ -91,7 +75,7 @@ int main(int argc, char** argv)
         const std::string xml = MakeContent(paragraphs);
         std::printf("content XML: %d paragraphs, %zu bytes\n", paragraphs, xml.size());
 
-        const double xerces = BestOf(runs, [&] {
+        const double xerces = ardobench::BestOf(runs, [&] {
             XERCES_CPP_NAMESPACE::XercesDOMParser parser;
             XERCES_CPP_NAMESPACE::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
                                                           "bench");
@@ -102,7 +86,7 @@ int main(int argc, char** argv)
             }
         });
         int32_t inserted = 0;
-        const double import = BestOf(runs, [&] {
+        const double import = ardobench::BestOf(runs, [&] {
             db->BeginTransaction();
             const UID storyUID = HostLayout::NewStory(db);
             db->EndTransaction();
