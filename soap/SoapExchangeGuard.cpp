@@ -3,7 +3,6 @@
 #include <stdsoap2.h>
 
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -199,7 +198,8 @@ int BoundXml(struct soap* soap, const char*, size_t)
 
 // An HTTP length is a plain decimal number. The runtime would read "-57" as
 // a length near 2^64 and try to allocate it for the body: such a message is
-// malformed and fails as too long.
+// malformed and fails as too long. The key is matched as the runtime
+// matches it (its '-' stands for any character).
 bool IsDecimalLength(const char* value)
 {
     while (*value == ' ' || *value == '\t')
@@ -217,7 +217,7 @@ bool IsDecimalLength(const char* value)
 int ParseHeader(struct soap* soap, const char* key, const char* value)
 {
     GuardState* state = State(soap);
-    if (key != nullptr && value != nullptr && ::strcasecmp(key, "Content-Length") == 0 && !IsDecimalLength(value))
+    if (key != nullptr && value != nullptr && soap_tag_cmp(key, "Content-Length") == 0 && !IsDecimalLength(value))
         return soap->error = SOAP_LENGTH;
     return state != nullptr && state->parseHeader != nullptr ? state->parseHeader(soap, key, value) : SOAP_OK;
 }

@@ -555,18 +555,18 @@ TEST(SoapWire, GuardedContextRefusesAMalformedContentLength)
         bool accepted;
     } cases[] = {{"4", true},     {" 4\t", true},  {"-57", false}, {"-1", false},
                  {"+4", false},   {"4x", false},   {"0x10", false}, {"99999999999999999999", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.length);
-        Context context;
-        ArdoGuardExchanges(&context);
-        std::istringstream in(std::string("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\nContent-Length: ") +
-                              c.length + "\r\n\r\n<a/>");
-        context.is = &in;
-        const int error = soap_begin_recv(&context);
-        context.is = nullptr;
-        if (c.accepted)
-            EXPECT_EQ(error, SOAP_OK);
-        else
-            EXPECT_EQ(error, SOAP_LENGTH);
+    // The runtime takes "content_length" for "Content-Length" too.
+    for (const char* key : {"Content-Length", "content_length"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(key) + ": " + c.length);
+            Context context;
+            ArdoGuardExchanges(&context);
+            std::istringstream in(std::string("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\n") + key +
+                                  ": " + c.length + "\r\n\r\n<a/>");
+            context.is = &in;
+            const int error = soap_begin_recv(&context);
+            context.is = nullptr;
+            EXPECT_EQ(error, c.accepted ? SOAP_OK : SOAP_LENGTH);
+        }
     }
 }
