@@ -9,11 +9,16 @@
 #include "InterfacePtr.h"
 #include "PMString.h"
 
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace ardobench {
 
@@ -53,6 +58,22 @@ inline IDataBase* NewDocument(const char* name)
     InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
     InterfacePtr<IDocFileHandler> files(static_cast<IDocFileHandler*>(app->QueryInterface(IID_IDOCFILEHANDLER)));
     return files->NewDocument(PMString(name)).GetDataBase();
+}
+
+// The best time of a bare Xerces parse of the XML, the figure the content
+// benchmarks compare with; ends the program when Xerces cannot read it.
+inline double BareParseSeconds(int runs, const std::string& xml)
+{
+    return BestOf(runs, [&] {
+        XERCES_CPP_NAMESPACE::XercesDOMParser parser;
+        XERCES_CPP_NAMESPACE::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
+                                                      "bench");
+        parser.parse(source);
+        if (parser.getErrorCount() != 0) {
+            std::fprintf(stderr, "Xerces could not read the content\n");
+            std::exit(1);
+        }
+    });
 }
 
 }  // namespace ardobench

@@ -27,8 +27,6 @@
 #include "TwContentXml.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <chrono>
@@ -70,7 +68,6 @@ std::string MakeContent(int paragraphs)
     return xml + "</TEXT>";
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,16 +85,7 @@ int main(int argc, char** argv)
         std::printf("content XML: %d paragraphs, %d tables, %d inline graphics, %zu bytes\n", paragraphs,
                     paragraphs / 50, paragraphs / 100, xml.size());
 
-        const double xerces = ardobench::BestOf(runs, [&] {
-            XERCES_CPP_NAMESPACE::XercesDOMParser parser;
-            XERCES_CPP_NAMESPACE::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
-                                                          "bench");
-            parser.parse(source);
-            if (parser.getErrorCount() != 0) {
-                std::fprintf(stderr, "Xerces could not read the content\n");
-                std::exit(1);
-            }
-        });
+        const double xerces = ardobench::BareParseSeconds(runs, xml);
         int32_t length = 0;
         int32_t tables = 0;
         const double update = ardobench::BestOf(runs, [&] {

@@ -26,8 +26,6 @@
 #include "TwContentXml.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <chrono>
@@ -55,7 +53,6 @@ std::string MakeContent(int paragraphs)
     return xml + "</TEXT>";
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -75,16 +72,7 @@ int main(int argc, char** argv)
         const std::string xml = MakeContent(paragraphs);
         std::printf("content XML: %d paragraphs, %zu bytes\n", paragraphs, xml.size());
 
-        const double xerces = ardobench::BestOf(runs, [&] {
-            XERCES_CPP_NAMESPACE::XercesDOMParser parser;
-            XERCES_CPP_NAMESPACE::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
-                                                          "bench");
-            parser.parse(source);
-            if (parser.getErrorCount() != 0) {
-                std::fprintf(stderr, "Xerces could not read the content\n");
-                std::exit(1);
-            }
-        });
+        const double xerces = ardobench::BareParseSeconds(runs, xml);
         int32_t inserted = 0;
         const double import = ardobench::BestOf(runs, [&] {
             db->BeginTransaction();
