@@ -43,6 +43,12 @@ struct LabelCase {
     const char* expected;  // the joined file's ranges (key:style/start/prefix)
 };
 
+// The case's own words name it in test listings (not its bytes, which change from run to run).
+void PrintTo(const LabelCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 const LabelCase kLabelCases[] = {
     {"unlabelled source keeps its own page number", "none", "none", 3, 2, "0:D/1/;1:D/3/;"},
     {"range of a labelled source containing the page", "none", "<</Nums [0 <</S/r>> 4 <</S/D/St 1>>]>>", 6, 5,

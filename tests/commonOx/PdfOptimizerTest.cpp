@@ -45,6 +45,12 @@ struct OptimiseCase {
     std::vector<std::string> expectedMasks;  // their soft masks
 };
 
+// The case's own words name it in test listings (not its bytes, which change from run to run).
+void PrintTo(const OptimiseCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 const OptimiseCase kCases[] = {
     {"300 dpi image down to 150 dpi",
      {{3000, 3000, PdfImage::kRgb}},
