@@ -3,6 +3,7 @@
 #include "ArdoCheckinMessage.h"
 #include "ArdoKillUserMessage.h"
 #include "DLServerClient.h"
+#include "SoapServe.h"
 
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ int DLSSvrClientService::serve()
         fRecorded.clear();
         // A request that cannot be read is answered with a fault (when the
         // connection still takes one) and closes the connection.
-        if (soap_begin_serve(this) != SOAP_OK) {
+        if (ArdoBeginServe(this) != SOAP_OK) {
             if (error >= SOAP_STOP)
                 continue;
             return error;
@@ -88,6 +89,7 @@ int DLSSvrClientService::serve()
         if (dispatch() != SOAP_OK && error != SOAP_OK && error < SOAP_STOP) {
             const int status = error;
             const bool refused = status == SOAP_FAULT || (status == SOAP_NO_METHOD && SkipRequest());
+            ArdoEndRequestStream(this);  // the rest of the request is not read
             if (!refused || !SendFault(status)) {
                 error = status;
                 return soap_send_fault(this);

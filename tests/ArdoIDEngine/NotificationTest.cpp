@@ -30,6 +30,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -468,6 +470,27 @@ TEST_F(NotificationTest, ALoginReplyWithoutASessionIsAFailedLogin)
     EXPECT_EQ(1u, Occurrences(LogText(), "SCLogin error: the reply holds no session"));
 }
 
+// Connects the notification client to `peer`, serves until the peer's
+// script has handled its first connection, then stops both (the logout at
+// the stop finds no server). False when the peer did not start or the script
+// did not finish.
+bool ServeTheFirstConnection(ardopeer::HostilePeer& peer)
+{
+    if (!peer.Start())
+        return false;
+    boost::filesystem::create_directories(TwGetConfigFolder());
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" +
+                                                                     std::to_string(peer.Port()) +
+                                                                     "\nConnectTimeout=5\nReceiveTimeout=10\n");
+    DLServerClient* client = DLServerClient::GetInstance();
+    EXPECT_TRUE(client->ClientConnect(5));
+    client->Start();
+    const bool finished = peer.WaitForFinished(1, 120000);
+    peer.Stop();
+    client->Stop();
+    return finished;
+}
+
 // Requests that the server sends together, in one packet, are all answered
 // in order: two, an unknown one between them, then ten thousand.
 TEST(NotificationConnect, RequestsSentTogetherAreAllAnsweredInOrder)
@@ -495,17 +518,7 @@ TEST(NotificationConnect, RequestsSentTogetherAreAllAnsweredInOrder)
         connection.ReceiveUntil("HTTP/1.1 ", 3 + kMany);
         many = connection.Received().substr(answers.size());
     });
-    ASSERT_TRUE(peer.Start());
-    boost::filesystem::create_directories(TwGetConfigFolder());
-    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" +
-                                                                     std::to_string(peer.Port()) +
-                                                                     "\nConnectTimeout=5\nReceiveTimeout=10\n");
-    DLServerClient* client = DLServerClient::GetInstance();
-    EXPECT_TRUE(client->ClientConnect(5));
-    client->Start();
-    ASSERT_TRUE(peer.WaitForFinished(1, 120000));
-    peer.Stop();  // the logout at the stop finds no server
-    client->Stop();
+    ASSERT_TRUE(ServeTheFirstConnection(peer));
 
     const size_t first = answers.find("HTTP/1.1 ");
     const size_t second = answers.find("HTTP/1.1 ", first + 1);
@@ -589,6 +602,81 @@ TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServedAndAnUnknownOneIsR
     EXPECT_EQ(0u, answers.rfind("HTTP/1.1 400", 0)) << answers;  // a sender fault
     EXPECT_EQ(second, answers.find("HTTP/1.1 200 OK\r\n", second)) << answers;
 }
+
+// `text` compressed with zlib, as a gzip stream (windowBits 31) or a zlib
+// one (15), then broken: the bytes that follow are not a valid block. A
+// megabyte of blanks after the text keeps the reader busy (it inflates a
+// buffer at a time) before it reaches the break.
+std::string BrokenStream(const std::string& text, int windowBits)
+{
+    const std::string plain = text.empty() ? text : text + std::string(1 << 20, ' ');
+    z_stream stream{};
+    EXPECT_EQ(Z_OK, deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY));
+    std::string out(deflateBound(&stream, plain.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(Z_OK, deflate(&stream, Z_SYNC_FLUSH));
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out + std::string(16, '\xff');
+}
+
+std::string BrokenPost(const std::string& body, const std::string& encoding)
+{
+    const std::string message =
+        BrokenStream(ardopeer::HostilePeer::EnvelopeStart() + body, encoding == "gzip" ? 31 : 15);
+    return "POST / HTTP/1.1\r\nHost: client\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+           "Content-Encoding: " +
+           encoding + "\r\nContent-Length: " + std::to_string(message.size()) +
+           "\r\nConnection: keep-alive\r\n\r\n" + message;
+}
+
+struct BrokenCompressedRequest {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const BrokenCompressedRequest& request, std::ostream* out) { *out << request.name; }
+
+class NotificationBrokenCompressed : public testing::TestWithParam<BrokenCompressedRequest> {};
+
+// A compressed request that cannot be read to its end is answered with a
+// fault, compressed as every answer is, and ends serving. The request's
+// inflate stream is ended before the answer deflates on the same stream, or
+// LeakSanitizer fails this test's process.
+TEST_P(NotificationBrokenCompressed, IsRefusedWithAFaultAndLeavesNothingBehind)
+{
+    using ardopeer::HostilePeer;
+    std::string answer;
+    std::atomic<int> connections{0};
+    HostilePeer peer([&](ardopeer::HostileConnection& connection) {
+        if (++connections > 1)
+            return;  // the reconnection after the refusal
+        connection.ReceiveMessage();
+        const size_t connect = connection.Received().size();
+        connection.Send(HostilePeer::ChunkedAnswer(HostilePeer::EnvelopeStart() + "<nsdl:clientConnectResponse/>" +
+                                                   HostilePeer::EnvelopeEnd()) +
+                        GetParam().bytes);
+        connection.WaitClosed();
+        answer = connection.Received().substr(connect);
+    });
+    ASSERT_TRUE(ServeTheFirstConnection(peer));
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 400")) << answer.substr(0, 300);
+    EXPECT_NE(std::string::npos, answer.find("Content-Encoding: deflate")) << answer.substr(0, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, NotificationBrokenCompressed,
+    testing::Values(
+        // A message that starts as a gzip stream (no HTTP head), broken
+        // right after the stream's header.
+        BrokenCompressedRequest{"GzipStreamBrokenAfterItsHeader", BrokenStream("", 31)},
+        BrokenCompressedRequest{"GzipRequestBrokenInsideTheOperation",
+                                BrokenPost("<nsdl:testConnection>", "gzip")},
+        BrokenCompressedRequest{"DeflateRequestBrokenInsideAnUnknownElement",
+                                BrokenPost("<nsdl:noSuchOperation>", "deflate")}),
+    [](const testing::TestParamInfo<BrokenCompressedRequest>& info) { return std::string(info.param.name); });
 
 TEST(NotificationHelpers, FirstHttpMessageLength)
 {

@@ -37,7 +37,7 @@ int Disconnect(struct soap* soap)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ardofuzz::Init();
-    ardofuzz::NullDescriptor();  // opened once, on first use
+    ardofuzz::IdleSocket();  // opened once, on first use
     const size_t descriptors = ardofuzz::OpenDescriptors();
     ardofuzz::Input input(data, size);
     const std::string connectRead = input.Piece(255);
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ArdoServer connection(L"localhost", 1, ArdoServer::kKeepAliveMode, ArdoServer::kKeepAliveMode);
     ardofuzz::AttachWire(&connection, input.Rest());
-    connection.socket = ardofuzz::NullDescriptor();
+    connection.socket = ardofuzz::IdleSocket();
     {
         // Serves on a descriptor of its own, closed when it goes.
         DLSSvrClientService service(connection, Open, CloseDescriptor, ahead);

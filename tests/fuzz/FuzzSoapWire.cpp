@@ -2,7 +2,7 @@
 
 #include <stdsoap2.h>
 
-#include <fcntl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,15 +34,15 @@ int Send(struct soap*, const char* data, size_t length)
 
 }  // namespace
 
-int NullDescriptor()
+int IdleSocket()
 {
     static const int descriptor = [] {
-        const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
-            std::perror("ardo fuzz: /dev/null");
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+            std::perror("ardo fuzz: socketpair");
             std::abort();
         }
-        return fd;
+        return pair[0];  // the other end stays open, silent
     }();
     return descriptor;
 }
@@ -51,7 +51,7 @@ namespace {
 
 SOAP_SOCKET Open(struct soap* soap, const char*, const char*, int)
 {
-    soap->socket = NullDescriptor();
+    soap->socket = IdleSocket();
     return soap->socket;
 }
 

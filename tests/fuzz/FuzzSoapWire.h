@@ -1,10 +1,12 @@
 #pragma once
 
-// A SOAP context's connection without a socket: what the context reads is
-// the input, what it sends is dropped. Opening a connection gives a
-// descriptor of /dev/null that is never closed, so nothing of the process's
-// descriptors is touched. One wire at a time (targets run one input at a
-// time on one thread).
+// A SOAP context's connection without a peer: what the context reads is
+// the input, what it sends is dropped. Opening a connection gives one end of
+// a socket pair that is never closed and never carries a byte, so nothing
+// of the process's descriptors is touched, and the runtime's look at the
+// socket before it sends a fault sees a live connection that takes it, as on
+// a real one. One wire at a time (targets run one input at a time on one
+// thread).
 
 #include <cstddef>
 #include <string>
@@ -17,7 +19,7 @@ namespace ardofuzz {
 void AttachWire(struct soap* soap, const std::string& bytes);
 // The bytes the context sent since the last AttachWire.
 const std::string& SentBytes();
-// The process's descriptor of /dev/null that stands for a connection.
-int NullDescriptor();
+// The process's idle socket that stands for a connection.
+int IdleSocket();
 
 }  // namespace ardofuzz
