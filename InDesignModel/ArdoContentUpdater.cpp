@@ -10,7 +10,6 @@
 #include "IArdoContentManager.h"
 #include "IArdoModelUtils.h"
 #include "IArdoTagUtils.h"
-#include "IArdoInsPointDataAttr.h"
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IImageData.h"
@@ -65,53 +64,19 @@ constexpr ClassID kCellInsetAttrs[] = {ClassID(0xB62B), ClassID(0xB62C), ClassID
 // The numbering formats whose value carries a letter code after them.
 bool HasFormatLetter(int32_t format) { return (format >= 0x1A472 && format <= 0x1A47B) || format == 0x1A497; }
 
-constexpr PMReal kNewRowHeight = 60;
-constexpr PMReal kNewColumnWidth = 100;
-// The character an insertion point occupies.
-constexpr wchar_t kInsPointCharacter = 0xFEFF;
 
 std::wstring Name(const DOMNode* node) { return TwUCSConv::ToWString(node->getNodeName()); }
 
-// A field read as a number in the "C" locale; none when it is not one.
-template <class T>
-std::optional<T> ReadNumber(const std::wstring& field)
-{
-    try {
-        if constexpr (std::is_integral_v<T>)
-            return TwLexicalCastToInt(field, "C");
-        else
-            return TwStringToDouble(field, "C");
-    } catch (const std::bad_cast&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<int32_t> ReadInt(const std::wstring& field) { return ReadNumber<int32_t>(field); }
-
-// Reads numbers from the fields starting at `first` until one is missing
-// or unreadable; the values not read stay as they were.
-template <class T>
-void ReadFields(const std::vector<std::wstring>& fields, size_t first, std::initializer_list<T*> values)
-{
-    size_t at = first;
-    for (T* value : values) {
-        if (at >= fields.size())
-            return;
-        const auto read = ReadNumber<T>(fields[at++]);
-        if (!read)
-            return;
-        *value = *read;
-    }
-}
+std::optional<int32_t> ReadInt(const std::wstring& field) { return TwReadNumber<int32_t>(field); }
 
 void ReadInts(const std::vector<std::wstring>& fields, size_t first, std::initializer_list<int32_t*> values)
 {
-    ReadFields(fields, first, values);
+    TwReadFields(fields, first, values);
 }
 
 void ReadReals(const std::vector<std::wstring>& fields, size_t first, std::initializer_list<double*> values)
 {
-    ReadFields(fields, first, values);
+    TwReadFields(fields, first, values);
 }
 
 // A command's result; a failed command leaves no error behind for the
@@ -334,26 +299,13 @@ void ArdoContentUpdater::UpdateStory(const DOMElement* node, const UIDRef& story
         Done(tags->ApplyTag(text, start, count, tag));
 }
 
-ITextModel* ArdoContentUpdater::CurrentText(ITextModel* story)
-{
-    fCellText.reset();
-    if (fOpenCells.empty())
-        return story;
-    IDataBase* db = ::GetDataBase(story);
-    InterfacePtr<ITableModel> table(db, fOpenCells.back().table, IID_ITABLEMODEL);
-    if (!table)
-        return story;
-    fCellText.reset(static_cast<ITextModel*>(db->Instantiate(table->GetTableTextModelUID(), IID_ITEXTMODEL)));
-    return fCellText ? fCellText.get() : story;
-}
-
 bool ArdoContentUpdater::ImportStoryNodes(const DOMElement* node, ITextModel* story, int32_t& start,
                                           int32_t& count, UID defaultParagraphStyle, std::set<UID>& reusableInlines)
 {
     fFormat = FormatState();
     int32_t index = start;
     for (const DOMNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        ITextModel* text = CurrentText(story);
+        ITextModel* text = fTables.CurrentText(story);
         switch (child->getNodeType()) {
         case DOMNode::TEXT_NODE: {
             const std::wstring run = TwUCSConv::ToWString(child->getNodeValue());
@@ -364,13 +316,14 @@ bool ArdoContentUpdater::ImportStoryNodes(const DOMElement* node, ITextModel* st
             if (!commands || !Run(commands->InsertCmd(index, run)))
                 return false;
             const auto length = static_cast<int32_t>(run.size());
+            TwKeepInsPointAlone(text, index, length);
             UID applied = startsParagraph ? defaultParagraphStyle : kInvalidUID;
             if (applied != kInvalidUID)
                 Run(commands->ApplyStyleCmd(index, length, applied, kParaAttrStrandBoss));
             if (startsParagraph)
                 ApplyParagraphFormat(text, index, length, applied);
             ApplyCharacterFormat(text, index, length);
-            if (fOpenTables.empty())
+            if (fTables.GetOpenTables().empty())
                 count += length;
             index += length;
             break;
@@ -403,11 +356,11 @@ bool ArdoContentUpdater::ImportStoryNodes(const DOMElement* node, ITextModel* st
                     reused, TwGetIntAttribute(element, "binaryId", 0));
                 count += inserted;
                 index += inserted;
-            } else if (!fOpenTables.empty()) {
+            } else if (!fTables.GetOpenTables().empty()) {
                 ParseTableCellGraphicContent(element, story, preview, TwGetIntAttribute(element, "binaryId", 0));
             } else {
                 // A graphic of the node itself ends its text.
-                fCellText.reset();
+                fTables.ReleaseText();
                 return true;
             }
             break;
@@ -419,9 +372,9 @@ bool ArdoContentUpdater::ImportStoryNodes(const DOMElement* node, ITextModel* st
             if (ReadFormatInstruction(target, data))
                 break;
             if (ProcessTableInstruction(story, target, data, index)) {
-                count += CountTableAnchors(CurrentText(story), index);
+                count += CountTableAnchors(fTables.CurrentText(story), index);
             } else if (target == L"ArdoINSPOINT") {
-                const int32_t inserted = InsertInsertionPoint(CurrentText(story), index, data);
+                const int32_t inserted = InsertInsertionPoint(fTables.CurrentText(story), index, data);
                 count += inserted;
                 index += inserted;
             }
@@ -431,7 +384,7 @@ bool ArdoContentUpdater::ImportStoryNodes(const DOMElement* node, ITextModel* st
             break;
         }
     }
-    fCellText.reset();
+    fTables.ReleaseText();
     return true;
 }
 
@@ -578,18 +531,7 @@ int32_t ArdoContentUpdater::InsertInsertionPoint(ITextModel* text, int32_t index
     ReadInts(fields, 0, {&kind});
     if (kind == 1)
         ReadInts(fields, 1, {&id});
-    if (id == 0 || text == nullptr)
-        return 0;
-    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
-    InterfacePtr<IArdoInsPointDataAttr> attribute(tags ? tags->CreateInsPoint(id) : nullptr);
-    InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
-    if (!attribute || !commands || !Run(commands->InsertCmd(index, std::wstring(1, kInsPointCharacter))))
-        return 0;
-    AttributeBossList list;
-    list.ApplyAttribute(attribute);
-    if (!Run(commands->ApplyCmd(index, 1, list, kCharAttrStrandBoss)))
-        return 1;
-    return 1;
+    return TwInsertInsPoint(text, index, id);
 }
 
 void ArdoContentUpdater::UpdateNodeText(const DOMElement* node, int32_t nodeId, int32_t objectType, int32_t objectId)
@@ -610,51 +552,25 @@ void ArdoContentUpdater::UpdateNodeText(const DOMElement* node, int32_t nodeId, 
 
 // ---- Tables ----
 
-int32_t ArdoContentUpdater::CountTableAnchors(ITextModel* text, int32_t index)
-{
-    int32_t count = 0;
-    while (text != nullptr && index + count < text->TotalLength()) {
-        const wchar_t c = text->GetChar(index + count);
-        if (c != kTextChar_Table && c != kTextChar_TableContinued)
-            break;
-        ++count;
-    }
-    return count;
-}
-
 bool ArdoContentUpdater::ProcessTableInstruction(ITextModel* story, const std::wstring& target,
                                                  const std::wstring& data, int32_t& index)
 {
-    const auto fields = TwSplitFields(data);
-    if (target == L"TABLE") {
-        if (!fields.empty() && fields[0] == L"on") {
-            ITextModel* text = CurrentText(story);
-            CreateTable(text, data, index);
-            fResumePositions.push_back(index + CountTableAnchors(text, index));
-            return true;
-        }
-        if (!fOpenTables.empty())
-            fOpenTables.pop_back();
-        if (!fResumePositions.empty()) {
-            index = fResumePositions.back();
-            fResumePositions.pop_back();
-        }
+    if (target == L"TABLE")
+        return fTables.Table(story, data, index);
+    if (target == L"TABLECELL") {
+        fTables.Cell(story, data, index);
         return false;
     }
-    static const wchar_t* const kTableTargets[] = {L"TABLECELL", L"TATTR", L"TCDIMENSIONS", L"TRDIMENSIONS",
-                                                   L"TEINSET"};
+    const auto fields = TwSplitFields(data);
+    static const wchar_t* const kTableTargets[] = {L"TATTR", L"TCDIMENSIONS", L"TRDIMENSIONS", L"TEINSET"};
     if (std::find_if(std::begin(kTableTargets), std::end(kTableTargets),
-                     [&target](const wchar_t* known) { return target == known; }) == std::end(kTableTargets) ||
-        fOpenTables.empty())
+                     [&target](const wchar_t* known) { return target == known; }) == std::end(kTableTargets))
         return false;
-    IDataBase* db = ::GetDataBase(story);
-    InterfacePtr<ITableModel> table(db, fOpenTables.back(), IID_ITABLEMODEL);
+    InterfacePtr<ITableModel> table(fTables.QueryCurrentTable(::GetDataBase(story)));
     if (!table)
         return false;
     InterfacePtr<ITableCommands> commands(table, IID_ITABLECOMMANDS);
-    if (target == L"TABLECELL") {
-        ProcessCellInstruction(data, table, index);
-    } else if (target == L"TCDIMENSIONS" && commands) {
+    if (target == L"TCDIMENSIONS" && commands) {
         int32_t column = 0;
         double width = 0, second = 0, third = 0;
         ReadInts(fields, 0, {&column});
@@ -677,10 +593,10 @@ bool ArdoContentUpdater::ProcessTableInstruction(ITextModel* story, const std::w
             AddReal(list, kRowThirdAttr, third);
         AddInt(list, kRowModeAttr, mode);
         Done(commands->ApplyRowOverrides(row, 1, list));
-    } else if (target == L"TEINSET" && commands && !fOpenCells.empty()) {
+    } else if (target == L"TEINSET" && commands && !fTables.GetOpenCells().empty()) {
         double insets[4] = {0, 0, 0, 0};
         ReadReals(fields, 0, {&insets[0], &insets[1], &insets[2], &insets[3]});
-        const OpenCell& cell = fOpenCells.back();
+        const OpenCell& cell = fTables.GetOpenCells().back();
         AttributeBossList list;
         for (size_t i = 0; i < 4; ++i)
             AddReal(list, kCellInsetAttrs[i], insets[i]);
@@ -688,57 +604,6 @@ bool ArdoContentUpdater::ProcessTableInstruction(ITextModel* story, const std::w
     }
     // TATTR only closes what the writer opened; nothing to apply.
     return false;
-}
-
-void ArdoContentUpdater::CreateTable(ITextModel* text, const std::wstring& data, int32_t index)
-{
-    const auto fields = TwSplitFields(data);
-    int32_t bodyRows = 0, columns = 0, headerRows = 0, footerRows = 0;
-    ReadInts(fields, 2, {&bodyRows, &columns, &headerRows, &footerRows});
-    Utils<ITableUtils> tables;
-    if (!tables)
-        return;
-    const UIDRef story = ::GetUIDRef(text);
-    if (tables->InsertTable(story, index, bodyRows, columns, headerRows, footerRows, kNewRowHeight, kNewColumnWidth,
-                            kTextCellContentBoss) == kInvalidUID) {
-        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-        return;
-    }
-    InterfacePtr<ITableFrame> frame(story.GetDataBase(), text->GetOwnedItemAt(index), IID_ITABLEFRAME);
-    if (frame && frame->GetModelUID() != kInvalidUID)
-        fOpenTables.push_back(frame->GetModelUID());
-}
-
-void ArdoContentUpdater::ProcessCellInstruction(const std::wstring& data, ITableModel* table, int32_t& index)
-{
-    const auto fields = TwSplitFields(data);
-    if (!fields.empty() && fields[0] == L"off") {
-        if (!fOpenCells.empty())
-            fOpenCells.pop_back();
-        if (!fResumePositions.empty()) {
-            fResumePositions.pop_back();
-            if (!fResumePositions.empty())
-                index = fResumePositions.back();
-        }
-        return;
-    }
-    int32_t row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    ReadInts(fields, 1, {&row, &column, &rowSpan, &columnSpan});
-    InterfacePtr<ITableCommands> commands(table, IID_ITABLECOMMANDS);
-    InterfacePtr<ITableTextContainer> cells(table, IID_ITABLETEXTCONTAINER);
-    if (!commands || !cells)
-        return;
-    if (rowSpan != 1 || columnSpan != 1)
-        Done(commands->MergeCells({row, column, row + rowSpan, column + columnSpan}));
-    if (row < 0 || column < 0 || row >= table->GetTotalRows() || column >= table->GetTotalCols() ||
-        table->GetCellAnchor({row, column}) != GridAddress{row, column})
-        return;
-    int32_t start = 0, end = 0;
-    if (!cells->GetCellTextRange({row, column}, start, end))
-        return;
-    index = start;
-    fResumePositions.push_back(start);
-    fOpenCells.push_back({row, column, start, ::GetUID(table)});
 }
 
 // ---- Images ----
@@ -992,9 +857,9 @@ int32_t ArdoContentUpdater::ProcessInlineItem(const DOMElement* graphic, ITextMo
 void ArdoContentUpdater::ParseTableCellGraphicContent(const DOMElement* graphic, ITextModel* story,
                                                       const std::wstring& previewName, int32_t binaryId)
 {
-    if (fOpenCells.empty() || fOpenTables.empty())
+    if (fTables.GetOpenCells().empty() || fTables.GetOpenTables().empty())
         return;
-    const OpenCell cell = fOpenCells.back();
+    const OpenCell cell = fTables.GetOpenCells().back();
     IDataBase* db = ::GetDataBase(story);
     InterfacePtr<ITableModel> table(db, cell.table, IID_ITABLEMODEL);
     if (!table || table->GetCellAnchor({cell.row, cell.column}) != GridAddress{cell.row, cell.column})

@@ -10,6 +10,7 @@
 #include "DLContentUpdater.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
+#include "TwContentTables.h"
 
 #include <string>
 #include <vector>
@@ -30,12 +31,7 @@ public:
         int32_t listKind = 0;  // 0 none, 1 bullet list, 2 numbered list
     };
     // A table cell being filled. Its text lies in the table's own story.
-    struct OpenCell {
-        int32_t row = 0;
-        int32_t column = 0;
-        int32_t textStart = 0;
-        UID table;
-    };
+    using OpenCell = TwContentTables::OpenCell;
 
     explicit ArdoContentUpdater(IDocument* document);
     ~ArdoContentUpdater() override;
@@ -70,7 +66,10 @@ public:
     bool ProcessTableInstruction(ITextModel* story, const std::wstring& target, const std::wstring& data,
                                  int32_t& index);
     // Table anchor characters from the index on.
-    static int32_t CountTableAnchors(ITextModel* text, int32_t index);
+    static int32_t CountTableAnchors(ITextModel* text, int32_t index)
+    {
+        return TwContentTables::CountTableAnchors(text, index);
+    }
     // An insertion point for "1:<id>" at the index: the characters inserted
     // (0 or 1).
     int32_t InsertInsertionPoint(ITextModel* text, int32_t index, const std::wstring& data);
@@ -89,9 +88,9 @@ public:
     // The given name when it begins with "inl_", else a new "inl_<uuid>.png".
     static std::wstring InlinePreviewName(const std::wstring& given);
 
-    const std::vector<UID>& GetOpenTables() const { return fOpenTables; }
-    const std::vector<OpenCell>& GetOpenCells() const { return fOpenCells; }
-    const std::vector<int32_t>& GetResumePositions() const { return fResumePositions; }
+    const std::vector<UID>& GetOpenTables() const { return fTables.GetOpenTables(); }
+    const std::vector<OpenCell>& GetOpenCells() const { return fTables.GetOpenCells(); }
+    const std::vector<int32_t>& GetResumePositions() const { return fTables.GetResumePositions(); }
 
 protected:
     // The server binary in the document's folder: its path, empty when the
@@ -101,12 +100,8 @@ protected:
 private:
     bool ImportStoryNodes(const XERCES_CPP_NAMESPACE::DOMElement* node, ITextModel* story, int32_t& start,
                           int32_t& count, UID defaultParagraphStyle, std::set<UID>& reusableInlines);
-    // The text the walk writes into: the open cell's story, else the story.
-    ITextModel* CurrentText(ITextModel* story);
     void ApplyCharacterFormat(ITextModel* text, int32_t position, int32_t length);
     void ApplyParagraphFormat(ITextModel* text, int32_t position, int32_t length, UID& appliedStyle);
-    void CreateTable(ITextModel* text, const std::wstring& data, int32_t index);
-    void ProcessCellInstruction(const std::wstring& data, ITableModel* table, int32_t& index);
     void ParseTableCellGraphicContent(const XERCES_CPP_NAMESPACE::DOMElement* graphic, ITextModel* story,
                                       const std::wstring& previewName, int32_t binaryId);
     // Places the image of a frame for an inline or cell graphic; true when
@@ -115,12 +110,9 @@ private:
     void TellFramePlaced(const UIDRef& frame, int32_t nodeId);
 
     FormatState fFormat;
-    std::vector<UID> fOpenTables;
-    std::vector<OpenCell> fOpenCells;
-    std::vector<int32_t> fResumePositions;
+    TwContentTables fTables;
     bool fFromPackage = false;
     std::wstring fPackagePath;
     std::wstring fExtractFolder;
     std::vector<Listener*> fListeners;
-    InterfacePtr<ITextModel> fCellText;
 };

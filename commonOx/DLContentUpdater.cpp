@@ -13,6 +13,9 @@
 #include "ISession.h"
 #include "ITextModel.h"
 #include "OxDocument.h"
+#include "ITableModel.h"
+#include "TwAttrValues.h"
+#include "TwContentTables.h"
 #include "TwLocalFolder.h"
 #include "TwOxHostUtils.h"
 #include "TwUCSConv.h"
@@ -58,6 +61,74 @@ std::wstring PlainName(const std::wstring& name)
     return TwIsRepositoryName(plain) ? plain : std::wstring();
 }
 
+// The instructions that change the text beyond formatting: tables, their
+// cells and the closers of their attributes, and insertion points.
+bool MovesInsertion(const std::wstring& target)
+{
+    return target == L"TABLE" || target == L"TABLECELL" || target == L"TATTR" || target == L"ArdoINSPOINT";
+}
+
+// Applies the table or cell formatting taken since the table or cell opened
+// and forgets it.
+void ApplyTableFormatting(TwTextStyle& style, const TwContentTables& tables, IDataBase* db)
+{
+    if (InterfacePtr<ITableModel> table = tables.QueryCurrentTable(db))
+        style.ApplyTableAttributes(table.get());
+    style.GetTableStyle().Reset();
+}
+
+void ApplyCellFormatting(TwTextStyle& style, const TwContentTables& tables, IDataBase* db)
+{
+    if (tables.InCell()) {
+        const TwContentTables::OpenCell& cell = tables.GetOpenCells().back();
+        if (InterfacePtr<ITableModel> table(db, cell.table, IID_ITABLEMODEL); table)
+            style.ApplyCellAttributes(table.get(), cell.row, cell.column);
+    }
+    style.GetCellStyle().Reset();
+}
+
+// Acts on a table, cell or insertion-point instruction at the index: the
+// characters it put into the text there. Throws DLTextImportError for
+// table or cell formatting that cannot be read.
+int32_t PlaceInstruction(DLTextXmlImporter& importer, TwContentTables& tables, ITextModel* story, int32_t& index)
+{
+    const std::wstring& target = importer.GetTarget();
+    const auto fields = TwSplitFields(importer.GetData());
+    TwTextStyle& style = importer.GetTextStyle();
+    IDataBase* db = ::GetDataBase(story);
+    try {
+        if (target == L"ArdoINSPOINT") {
+            int32_t kind = 0, id = 0;
+            TwReadFields(fields, 0, {&kind});
+            if (kind == 1)
+                TwReadFields(fields, 1, {&id});
+            const int32_t inserted = TwInsertInsPoint(tables.CurrentText(story), index, id);
+            index += inserted;
+            return inserted;
+        }
+        if (target == L"TATTR") {
+            if (fields.size() > 1 && fields[1] == L"table")
+                ApplyTableFormatting(style, tables, db);
+            else if (fields.size() > 1 && fields[1] == L"cell")
+                ApplyCellFormatting(style, tables, db);
+            return 0;
+        }
+        if (target == L"TABLE") {
+            if (fields.empty() || fields[0] != L"on")
+                ApplyTableFormatting(style, tables, db);
+            return tables.Table(story, importer.GetData(), index)
+                       ? TwContentTables::CountTableAnchors(tables.CurrentText(story), index)
+                       : 0;
+        }
+        if (!fields.empty() && fields[0] == L"off")
+            ApplyCellFormatting(style, tables, db);
+        tables.Cell(story, importer.GetData(), index);
+        return 0;
+    } catch (const std::bad_cast&) {
+        throw DLTextImportError("a table or cell formatting value cannot be read");
+    }
+}
+
 }  // namespace
 
 DLContentUpdater::DLContentUpdater(IDocument* document) : ArdoBaseContentUpdater(document) {}
@@ -73,7 +144,7 @@ void DLContentUpdater::UpdateStory(const DOMElement* content, const UIDRef& stor
     UpdateStoryText(content, text.get(), std::max(0, text->TotalLength() - 1));
 }
 
-int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* text, int32_t position, int32_t* count)
+int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* story, int32_t position, int32_t* count)
 {
     fLastError.clear();
     if (count != nullptr)
@@ -83,19 +154,29 @@ int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* te
     // Check-in messages wait until the content is in.
     ArdoCheckinMessageScopedPause pause;
     DLTextXmlImporter importer(GetDocument());
+    // Text between a cell's instructions goes into that cell, which lies in
+    // its table's own story; `index` is where insertion goes on.
+    TwContentTables tables;
+    int32_t index = position;
     // One undo step for the whole content; a run the host refuses ends the
     // import, and what was inserted before it stays.
     ICommandSequence* sequence = CmdUtils::BeginCommandSequence();
     int32_t result = kImported;
-    auto insert = [&](const std::wstring& run) {
-        int32_t inserted = 0;
-        const bool failed = DLTextXmlImporter::InsertRun(text, position, run, importer, false, 0, &inserted);
-        importer.ResetRun();
-        position += inserted;
-        if (!failed && count != nullptr)
+    // Only what goes into the story itself is counted.
+    auto counted = [&](int32_t inserted) {
+        if (count != nullptr && !tables.InCell())
             *count += inserted;
+    };
+    auto insert = [&](const std::wstring& run, bool skipFormatting) {
+        int32_t inserted = 0;
+        ITextModel* text = tables.CurrentText(story);
+        const bool failed = DLTextXmlImporter::InsertRun(text, index, run, importer, skipFormatting, 0, &inserted);
+        TwKeepInsPointAlone(text, index, inserted);
+        index += inserted;
         if (failed)
             result = kRunFailed;
+        else
+            counted(inserted);
         return !failed;
     };
     try {
@@ -107,14 +188,24 @@ int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* te
                 if (run.empty())
                     continue;
                 std::replace(run.begin(), run.end(), L'\n', L'\r');
-                going = insert(run);
+                going = insert(run, false);
+                importer.ResetRun();
             } else if (child->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
                 importer.ImportNode(static_cast<const DOMProcessingInstruction*>(child));
+                if (!MovesInsertion(importer.GetTarget()))
+                    continue;
+                // Special characters met before stay in front of what follows.
+                if (!importer.GetPendingText().empty())
+                    going = insert(std::wstring(), true);
+                if (going)
+                    counted(PlaceInstruction(importer, tables, story, index));
             }
         }
         // Special characters after the last text still belong to the text.
-        if (going && !importer.GetPendingText().empty())
-            insert(std::wstring());
+        if (going && !importer.GetPendingText().empty()) {
+            insert(std::wstring(), false);
+            importer.ResetRun();
+        }
     } catch (const DLTextImportError& error) {
         fLastError = error.what();
         result = kUnreadableInstruction;
@@ -123,6 +214,7 @@ int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* te
         fLastError = importer.GetLastError();
         result = kUnreadableInstruction;
     }
+    tables.ReleaseText();
     // The runs before a failure are kept.
     ErrorUtils::PMSetGlobalErrorCode(kSuccess);
     CmdUtils::EndCommandSequence(sequence);

@@ -73,6 +73,9 @@ public:
     void ResetRun();
 
     const std::wstring& GetPendingText() const { return fPending; }
+    // The target and data of the instruction handled last.
+    const std::wstring& GetTarget() const { return fTarget; }
+    const std::wstring& GetData() const { return fData; }
     const RunState& GetRunState() const { return fRun; }
     const std::set<int32_t>& GetTextBoxes() const { return fTextBoxes; }
     TwTextStyle& GetTextStyle() { return fStyle; }

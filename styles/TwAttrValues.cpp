@@ -3,14 +3,63 @@
 #include "PMString.h"
 #include "TwDateUtils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+
+namespace {
+
+// The values the content holds nearly always: an optional minus and up to
+// fifteen decimal digits, a point among them for a real. Read here without
+// a stream: the digits make an exact whole number and the division by an
+// exact power of ten rounds once, as the stream's reading does. Anything
+// else is left to the stream (none).
+std::optional<double> ReadPlainNumber(const std::wstring& text, bool integral)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == L'-';
+    if (negative)
+        ++at;
+    int64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // digits after the point; none before one
+    for (; at < text.size(); ++at) {
+        const wchar_t c = text[at];
+        if (c == L'.' && !integral && decimals < 0 && count > 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < L'0' || c > L'9' || ++count > (integral ? 9 : 15))
+            return std::nullopt;
+        digits = digits * 10 + (c - L'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (count == 0 || decimals == 0)
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
+    return negative ? -value : value;
+}
+
+}  // namespace
 
 int32_t TwLexicalCastToInt(const std::wstring& text, const std::string& localeName)
 {
+    if (localeName == "C") {
+        if (const auto plain = ReadPlainNumber(text, true))
+            return static_cast<int32_t>(*plain);
+    }
     return TwStringToInt(text, localeName);
 }
 
-double TwReadReal(const std::wstring& text) { return TwStringToDouble(text, "C"); }
+double TwReadReal(const std::wstring& text)
+{
+    if (const auto plain = ReadPlainNumber(text, false))
+        return *plain;
+    return TwStringToDouble(text, "C");
+}
 
 int32_t TwReadInt(const std::wstring& text) { return TwLexicalCastToInt(text, "C"); }
 

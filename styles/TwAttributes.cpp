@@ -41,6 +41,8 @@ void TwAttributes::AppendInstruction(DOMDocument* document, DOMElement* element,
 
 void TwAttributes::SetHostObject(ITextModel* hostObject)
 {
+    if (hostObject == fHostObject.get())
+        return;
     if (hostObject != nullptr)
         hostObject->AddRef();
     fHostObject.reset(hostObject);

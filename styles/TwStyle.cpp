@@ -33,7 +33,9 @@ void TwStyle::SetHostObject(ITextModel* hostObject)
 bool TwStyle::SetValueForKey(const std::wstring& key, const std::wstring& value)
 {
     for (auto& attribute : fAttributes) {
-        if (key == attribute->GetKey() && attribute->SetValueForKey(key, value))
+        // The first character rules out nearly every other key at once.
+        const wchar_t* own = attribute->GetKey();
+        if (own != nullptr && own[0] == key[0] && key == own && attribute->SetValueForKey(key, value))
             return true;
     }
     return false;

@@ -1,6 +1,8 @@
 #include "HostUndo.h"
 
 #include "HostDataBase.h"
+#include "HostLayoutIDs.h"
+#include "IDataBase.h"
 #include "HostNotifications.h"
 
 #include <algorithm>
@@ -17,8 +19,11 @@ void UndoUnit(HostDataBase& dataBase, UnitChanges& unit)
     for (auto it = unit.changes.rbegin(); it != unit.changes.rend(); ++it) {
         HostBoss* boss = dataBase.FindBoss(it->uid);
         const int slot = boss != nullptr ? boss->SlotOf(it->interfaceId) : -1;
-        if (slot >= 0)
-            boss->Restore(slot, it->before);
+        if (slot < 0)
+            continue;
+        if (!it->deleted && !it->after)
+            it->after = boss->Snapshot(slot);
+        boss->Restore(slot, it->before);
     }
     for (auto it = unit.created.rbegin(); it != unit.created.rend(); ++it)
         dataBase.RemoveObject(it->first);
@@ -100,6 +105,10 @@ void HostChangeTracker::AddCommand(HostDataBase* dataBase, ICommand* command)
 {
     if (fDepth == 0 || command == nullptr)
         return;
+    // An edit's changes are all in the unit's snapshots and its undo does
+    // nothing of its own: keeping it would only hold its data.
+    if (::GetClass(command) == kHostEditCmdBoss)
+        return;
     command->AddRef();
     InterfacePtr<ICommand> held(command);
     if (dataBase != nullptr && dataBase->IsUndoable())
@@ -174,9 +183,7 @@ bool HostChangeTracker::End(const PMString& name, ICommand::Undoability undoabil
     for (auto& [dataBase, unit] : units) {
         for (auto& change : unit.changes) {
             HostBoss* boss = dataBase->FindBoss(change.uid);
-            const int slot = boss != nullptr ? boss->SlotOf(change.interfaceId) : -1;
-            if (slot >= 0)
-                change.after = boss->Snapshot(slot);
+            change.deleted = boss == nullptr || boss->SlotOf(change.interfaceId) < 0;
         }
         for (auto& [uid, state] : unit.created) {
             if (HostBoss* boss = dataBase->FindBoss(uid))

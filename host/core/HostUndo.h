@@ -4,8 +4,8 @@
 // transaction in one database (a unit), and the undo steps of a database.
 //
 // A unit records, for every interface that announced a change (PreDirty),
-// its stream bytes before the first change and, when the unit ends, after
-// the last; the objects it created (with their final state) and the objects
+// its stream bytes before the first change and, when the unit is undone,
+// after the last; the objects it created (with their final state) and the objects
 // it deleted (with their state when deleted); and the commands it ran.
 
 #include "HostBoss.h"
@@ -26,7 +26,11 @@ struct SlotChange {
     UID uid;
     PMIID interfaceId;
     HostBytes before;
-    std::optional<HostBytes> after;  // none when the object was deleted in the unit
+    // Taken when the unit is first undone: the state then is the one the
+    // unit left (the steps after it are undone first), and most units are
+    // never undone.
+    std::optional<HostBytes> after;
+    bool deleted = false;  // the object went in the unit
 };
 
 // A lazy notification of the subject of an object in the unit's database;

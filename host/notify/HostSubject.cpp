@@ -125,7 +125,7 @@ void HostAddChangeNotices(HostDataBase& dataBase, UnitChanges& unit)
             hierarchy.ItemDeleted(uid);
     }
     for (const auto& change : unit.changes) {
-        if (!change.after || unit.WasCreated(change.uid) || SubjectOf(dataBase.FindBoss(change.uid)) == nullptr)
+        if (change.deleted || unit.WasCreated(change.uid) || SubjectOf(dataBase.FindBoss(change.uid)) == nullptr)
             continue;
         LazyNotificationData changed;
         changed.ItemChanged(change.uid);
@@ -171,7 +171,7 @@ void HostNotifyCommand(HostDataBase* document, ICommand* command)
 
 void HostNotifyNewPageItems(HostDataBase* document, const std::vector<UID>& created)
 {
-    if (document == nullptr)
+    if (document == nullptr || created.empty())
         return;
     UIDList items(document);
     for (UID uid : created) {

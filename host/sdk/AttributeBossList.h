@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class IPMStream;
@@ -46,10 +47,16 @@ public:
     void RemapUIDs(const std::function<UID(UID)>& map);
 
 private:
+    using Slots = std::map<PMIID, StoredSlot>;
+    // The slots are never changed once made, so copies of a list (text runs
+    // split, commands keeping their list) share them.
     struct Entry {
         ClassID attributeClass;
-        std::map<PMIID, StoredSlot> slots;
-        friend bool operator==(const Entry&, const Entry&) = default;
+        std::shared_ptr<const Slots> slots;
+        friend bool operator==(const Entry& a, const Entry& b)
+        {
+            return a.attributeClass == b.attributeClass && (a.slots == b.slots || *a.slots == *b.slots);
+        }
     };
     // Puts the entry in class order, replacing the one of its class.
     void ApplyEntry(Entry entry);

@@ -460,7 +460,7 @@ IPMUnknown* AttributeBossList::QueryBossN(int32_t index, PMIID interfaceId) cons
     if (!resolved)
         return nullptr;
     auto* boss = new HostBoss(std::move(resolved), nullptr, kInvalidUID);
-    boss->LoadState(ObjectState{entry.attributeClass, entry.slots});
+    boss->LoadState(ObjectState{entry.attributeClass, *entry.slots});
     IPMUnknown* object = boss->QueryInterface(interfaceId);
     if (object == nullptr) {
         boss->AddRef();
@@ -500,7 +500,7 @@ bool AttributeBossList::ApplyAttribute(const IPMUnknown* attribute)
     if (boss == nullptr || boss->GetDataBase() != nullptr)
         return false;
     ObjectState state = boss->SaveState();
-    ApplyEntry(Entry{state.classId, std::move(state.slots)});
+    ApplyEntry(Entry{state.classId, std::make_shared<const Slots>(std::move(state.slots))});
     return true;
 }
 
@@ -522,17 +522,18 @@ void AttributeBossList::ReadWrite(IPMStream* stream)
     if (stream->IsWriting()) {
         for (Entry& entry : fEntries) {
             int32_t classId = static_cast<int32_t>(entry.attributeClass.Get());
-            int32_t slots = static_cast<int32_t>(entry.slots.size());
+            int32_t slots = static_cast<int32_t>(entry.slots->size());
             stream->XferInt32(classId);
             stream->XferInt32(slots);
-            for (auto& [iid, slot] : entry.slots) {
+            for (const auto& [iid, slot] : *entry.slots) {
                 int32_t rawIid = static_cast<int32_t>(iid.Get());
                 int32_t impl = static_cast<int32_t>(slot.implementationId.Get());
                 int32_t size = static_cast<int32_t>(slot.bytes.size());
                 stream->XferInt32(rawIid);
                 stream->XferInt32(impl);
                 stream->XferInt32(size);
-                stream->XferByte(slot.bytes.data(), size);
+                // A writing stream only reads the buffer.
+                stream->XferByte(const_cast<uint8_t*>(slot.bytes.data()), size);
             }
         }
         return;
@@ -543,7 +544,7 @@ void AttributeBossList::ReadWrite(IPMStream* stream)
         int32_t classId = 0, slots = 0;
         stream->XferInt32(classId);
         stream->XferInt32(slots);
-        Entry entry{ClassID(static_cast<uint32_t>(classId)), {}};
+        Slots read;
         for (int32_t s = 0; s < slots && good(); ++s) {
             int32_t rawIid = 0, impl = 0, size = -1;
             stream->XferInt32(rawIid);
@@ -554,10 +555,10 @@ void AttributeBossList::ReadWrite(IPMStream* stream)
             StoredSlot slot{ImplementationID(static_cast<uint32_t>(impl)), HostBytes(static_cast<size_t>(size))};
             if (stream->XferByte(slot.bytes.data(), size) != size)
                 return;
-            entry.slots[PMIID(static_cast<uint32_t>(rawIid))] = std::move(slot);
+            read[PMIID(static_cast<uint32_t>(rawIid))] = std::move(slot);
         }
         if (good())
-            ApplyEntry(std::move(entry));
+            ApplyEntry(Entry{ClassID(static_cast<uint32_t>(classId)), std::make_shared<const Slots>(std::move(read))});
     }
 }
 
@@ -577,8 +578,8 @@ void AttributeBossList::RemapUIDs(const std::function<UID(UID)>& map)
         const AttributeClass* known = FindClass(entry.attributeClass);
         if (known == nullptr || known->kind != ValueKind::kUID)
             continue;
-        auto slot = entry.slots.find(IID_ITEXTATTRUID);
-        if (slot == entry.slots.end())
+        auto slot = entry.slots->find(IID_ITEXTATTRUID);
+        if (slot == entry.slots->end())
             continue;
         HostMemReadStream in(slot->second.bytes);
         UID value;
@@ -586,7 +587,10 @@ void AttributeBossList::RemapUIDs(const std::function<UID(UID)>& map)
         value = value == kInvalidUID ? kInvalidUID : map(value);
         HostMemWriteStream out;
         HostInternal::XferUID(&out, value);
-        slot->second.bytes = out.TakeBytes();
+        // Other lists may share the slots: the changed ones are new.
+        auto changed = std::make_shared<Slots>(*entry.slots);
+        (*changed)[IID_ITEXTATTRUID].bytes = out.TakeBytes();
+        entry.slots = std::move(changed);
     }
 }
 

@@ -264,6 +264,8 @@ TEST_F(ContentUpdaterModelTest, InstructionsWithoutATableAndInsertionPoints)
         chars->QueryAttributeAt(3, kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR)));
     ASSERT_TRUE(point);
     EXPECT_EQ(point->GetId(), 77);
+    // The text after it is no part of the point.
+    EXPECT_FALSE(InterfacePtr<IPMUnknown>(chars->QueryAttributeAt(4, kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR)));
 }
 
 TEST_F(ContentUpdaterModelTest, PlaceImageNamesThePreviewAndCreatesAMissingGraphic)

@@ -1,6 +1,7 @@
 // The content updater over a document with ArdoModel's data: previews
 // placed with the content's matrix, frames and threads duplicated with
-// their EI, the frame tagged.
+// their EI, the frame tagged, and the tables and insertion points of story
+// content built.
 
 #include "DLContentUpdater.h"
 #include "DLDocument.h"
@@ -12,8 +13,11 @@
 
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
+#include "IArdoInsPointDataAttr.h"
 #include "IDocument.h"
 #include "ILayout.h"
+#include "ITableModel.h"
+#include "TwModelIDs.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
 #include "OxPageItem.h"
@@ -87,6 +91,29 @@ protected:
     {
         InterfacePtr<IGeometry> geometry(item, IID_IGEOMETRY);
         return InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
+    }
+
+    // A new empty story; its text model.
+    InterfacePtr<ITextModel> NewStory()
+    {
+        return InterfacePtr<ITextModel>(TwGetStoryRef(doc.AddTextFrame(L"", PMRect(0, 0, 300, 300))),
+                                        IID_ITEXTMODEL);
+    }
+    static std::wstring Text(ITextModel* text) { return text->CopyRange(0, text->TotalLength() - 1); }
+    // The insertion point's id at the index, 0 when none is there.
+    static int32_t InsPointAt(ITextModel* text, int32_t index)
+    {
+        InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+        InterfacePtr<IArdoInsPointDataAttr> point(static_cast<IArdoInsPointDataAttr*>(
+            chars->QueryAttributeAt(index, kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR)));
+        return point ? point->GetId() : 0;
+    }
+    static double RealAt(ITextModel* text, int32_t index, ClassID attribute)
+    {
+        InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+        InterfacePtr<ITextAttrRealNumber> value(
+            static_cast<ITextAttrRealNumber*>(chars->QueryAttributeAt(index, attribute, IID_ITEXTATTRREAL)));
+        return value ? value->Get() : -1;
     }
 
     OxTestDocument doc;
@@ -175,6 +202,103 @@ TEST_F(ContentUpdaterTest, DuplicatedStoryFramesGetAnEmptyStory)
     EXPECT_GT(original->TotalLength(), 1);
     EXPECT_EQ(DLPageItem(TwGetFirstFrameOfStory(copyStory)).GetEiIdRaw(), 8);
     EXPECT_EQ(fUpdater->DuplicateTextFrames(UIDRef::gNull), UIDRef::gNull);
+}
+
+TEST_F(ContentUpdaterTest, StoryContentBuildsItsTablesAndInsertionPoints)
+{
+    InterfacePtr<ITextModel> story(NewStory());
+    IDataBase* db = doc.document.GetDataBase();
+    IUndoFacility* undo = doc.Undo();
+    const int32_t level = undo->GetUndoLevel(db);
+    // As the package writer writes a table: its attributes and closer, then
+    // the cells with theirs, the cell texts among them.
+    int32_t count = -1;
+    const int32_t result = fUpdater->UpdateStoryText(
+        Parse("<TEXT>a<?TABLE on:9:2:2:0:0?><?TCDIMENSIONS 1:150.5:0:0?><?TATTR off:table?><?TABLEROW on:0?>"
+              "<?TABLECELL on:0:0:1:1:7?><?TEINSET 1:2:3:4?><?TATTR off:cell?><?CFONTSIZE 20?>p<?TABLECELL off?>"
+              "<?TABLECELL on:0:1:2:1:8?><?TATTR off:cell?>q<?ArdoINSPOINT 1:77?><?TABLECELL off?>"
+              "<?TABLEROW off?><?TABLEROW on:1?><?TABLECELL on:1:0:1:1:9?><?TATTR off:cell?>r<?TABLECELL off?>"
+              "<?TABLEROW off?><?TABLE off:9?>b<?EMSPACE?><?ArdoINSPOINT 1:78?>c</TEXT>"),
+        story.get(), 0, &count);
+    EXPECT_EQ(result, DLContentUpdater::kImported) << fUpdater->GetLastError();
+    // The story holds its own text, the table's anchor and the insertion
+    // point (special characters stay in front of it); the cell texts lie in
+    // the table.
+    EXPECT_EQ(Text(story.get()), std::wstring(L"a") + kTextChar_Table + L"b\u2003\uFEFF" L"c");
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(InsPointAt(story.get(), 4), 78);
+    EXPECT_EQ(InsPointAt(story.get(), 5), 0);
+
+    InterfacePtr<ITableFrame> frame(db, story->GetOwnedItemAt(1), IID_ITABLEFRAME);
+    ASSERT_TRUE(frame);
+    InterfacePtr<ITableModel> table(frame->QueryModel());
+    EXPECT_EQ(table->GetTotalRows(), 2);
+    EXPECT_EQ(table->GetTotalCols(), 2);
+    EXPECT_EQ(table->GetCellSpan({0, 1}), (GridSpan{2, 1}));
+    InterfacePtr<ITableTextContainer> cells(table, IID_ITABLETEXTCONTAINER);
+    InterfacePtr<ITextModel> cellText(db, table->GetTableTextModelUID(), IID_ITEXTMODEL);
+    auto range = [&](GridAddress cell) {
+        int32_t start = 0, end = 0;
+        EXPECT_TRUE(cells->GetCellTextRange(cell, start, end));
+        return std::make_pair(start, end - start - 1);
+    };
+    auto read = [&](GridAddress cell) { return cellText->CopyRange(range(cell).first, range(cell).second); };
+    EXPECT_EQ(read({0, 0}), L"p");
+    EXPECT_EQ(read({0, 1}), L"q\uFEFF");
+    EXPECT_EQ(read({1, 0}), L"r");
+    EXPECT_EQ(RealAt(cellText.get(), range({0, 0}).first, HostTextAttr::kPointSize), 20);
+    EXPECT_NE(RealAt(cellText.get(), range({1, 0}).first, HostTextAttr::kPointSize), 20);
+    EXPECT_EQ(InsPointAt(cellText.get(), range({0, 1}).first + 1), 77);
+    // The table's and the first cell's formatting.
+    InterfacePtr<ITableAttrAccessor> attributes(table, IID_ITABLEATTRACCESSOR);
+    InterfacePtr<ITextAttrRealNumber> width(
+        static_cast<ITextAttrRealNumber*>(attributes->QueryColAttribute(1, ClassID(0xB60D), IID_ITEXTATTRREAL)));
+    ASSERT_TRUE(width);
+    EXPECT_EQ(width->Get(), 150.5);
+    for (const GridAddress cell : {GridAddress{0, 0}, GridAddress{1, 0}}) {
+        InterfacePtr<ITextAttrRealNumber> inset(static_cast<ITextAttrRealNumber*>(
+            attributes->QueryCellAttribute(cell, ClassID(0xB62D), IID_ITEXTATTRREAL)));
+        EXPECT_EQ(inset ? inset->Get() : -1, cell.row == 0 ? 3 : 0) << cell.row;
+    }
+
+    // One undo step takes all of it back.
+    EXPECT_EQ(undo->GetUndoLevel(db), level + 1);
+    EXPECT_EQ(undo->Undo(db), kSuccess);
+    InterfacePtr<ITextModel> undone(db, ::GetUID(story.get()), IID_ITEXTMODEL);
+    EXPECT_EQ(Text(undone.get()), L"");
+}
+
+TEST_F(ContentUpdaterTest, TableInstructionsOutOfPlaceAndUnreadableTableFormatting)
+{
+    struct Case {
+        const char* xml;
+        int32_t result;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        // Cells and closers without a table, and a table that cannot be
+        // built (no columns), leave the text where it is.
+        {"<TEXT><?TABLECELL on:0:0:1:1?>a<?TEINSET 1:1:1:1?><?TATTR off:cell?><?TABLECELL off?>"
+         "<?TABLE off?>b</TEXT>",
+         DLContentUpdater::kImported, L"ab"},
+        {"<TEXT>a<?TABLE on:1:1:0:0:0?><?TABLE off?>b</TEXT>", DLContentUpdater::kImported, L"ab"},
+        // Insertion points of another kind or without an id add nothing.
+        {"<TEXT>a<?ArdoINSPOINT 2:7?><?ArdoINSPOINT 1:0?><?ArdoINSPOINT 1?>b</TEXT>", DLContentUpdater::kImported,
+         L"ab"},
+        // Table formatting that cannot be read ends the import; what came
+        // before stays.
+        {"<TEXT>a<?TABLE on:1:1:1:0:0?><?TCDIMENSIONS 0:wide:1:1?><?TATTR off:table?>b</TEXT>",
+         DLContentUpdater::kUnreadableInstruction, nullptr},
+        {"<TEXT>a<?ArdoINSPOINT 1:x?>b</TEXT>", DLContentUpdater::kUnreadableInstruction, L"a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        InterfacePtr<ITextModel> story(NewStory());
+        EXPECT_EQ(fUpdater->UpdateStoryText(Parse(c.xml), story.get(), 0), c.result);
+        const std::wstring expected = c.text != nullptr ? c.text : std::wstring(L"a") + kTextChar_Table;
+        EXPECT_EQ(Text(story.get()), expected);
+        EXPECT_EQ(fUpdater->GetLastError().empty(), c.result == DLContentUpdater::kImported);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 #include "IClipboard.h"
 #include "TwCharAttributes.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
 namespace {
 
 // An attribute whose current value the test sets.
@@ -124,4 +129,35 @@ TEST(AttributeValues, FieldsNumbersAndEscapes)
         EXPECT_THROW(TwReadInt(bad), std::bad_cast);
     EXPECT_DOUBLE_EQ(TwReadReal(L"\t8.5 "), 8.5);
     EXPECT_THROW(TwReadReal(L"8,5"), std::bad_cast);
+}
+
+TEST(AttributeValues, NumbersReadExactlyAsTheCLibraryReadsThem)
+{
+    // Plain digits are read without a stream; the value must be the
+    // correctly rounded one all the same, and the limits and oddities stay.
+    for (const char* text : {"0", "-0", "7", "-12.75", "0.1", "0.3", "100", "99999.99999", "123456789012.345",
+                             "0.000000000000001", "999999999999999", "1.", "+5", "1e3", "  2.5", "-.5",
+                             "1234567890123456.7"}) {
+        SCOPED_TRACE(text);
+        const std::wstring wide(text, text + std::strlen(text));
+        const double expected = std::strtod(text, nullptr);
+        EXPECT_EQ(TwReadReal(wide), expected);
+        EXPECT_EQ(std::signbit(TwReadReal(wide)), std::signbit(expected));
+    }
+    struct IntCase {
+        const wchar_t* text;
+        int64_t value;  // 1 << 40: no number
+    };
+    constexpr int64_t kBad = int64_t(1) << 40;
+    const IntCase ints[] = {{L"0", 0},           {L"-7", -7},          {L"999999999", 999999999},
+                            {L"2147483647", 2147483647}, {L"-2147483648", -2147483648LL}, {L"2147483648", kBad},
+                            {L"+5", 5},          {L"5.", kBad},        {L"-", kBad},
+                            {L"12a", kBad}};
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::wcslen(c.text)));
+        if (c.value == kBad)
+            EXPECT_THROW(TwLexicalCastToInt(c.text, "C"), std::bad_cast);
+        else
+            EXPECT_EQ(TwLexicalCastToInt(c.text, "C"), c.value);
+    }
 }
