@@ -290,9 +290,28 @@ TEST_F(CorvelStoryTest, AParagraphEndBreaksAsItsParagraphStarts)
     for (int32_t kind = 1; kind <= 6; ++kind)
         SetStartParagraph(story, kind * 3, kind);
     Export();
-    // Kinds 0 and 6 keep the return in the text.
-    EXPECT_EQ(Text(story), (Strings{"p0\rp1", "?BREAKCOLUMN", "p2", "?BREAKPAGE", "p3", "?BREAKFRAME", "p4",
-                                    "?BREAKFRAME", "p5", "?BREAKEVENPAGE", "p6\rend"}));
+    // Kinds 0 and 6 keep the return in the text (the text divides where
+    // the keep options change).
+    EXPECT_EQ(Text(story), (Strings{"p0\r", "p1", "?BREAKCOLUMN", "p2", "?BREAKPAGE", "p3", "?BREAKFRAME", "p4",
+                                    "?BREAKFRAME", "p5", "?BREAKEVENPAGE", "p6\r", "end"}));
+}
+
+TEST_F(CorvelStoryTest, KeepOptionsAreWrittenWithTheParagraphsStartPosition)
+{
+    const UID story = Story(Frame(L"p0\rp1"));
+    SetStartParagraph(story, 3, 2);
+    Export();
+    Strings keeps;
+    for (const std::string& node : Text(story, true)) {
+        if (node.rfind("?PKOPTIONS ", 0) == 0)
+            keeps.push_back(node);
+    }
+    // Keep first and last lines, keep with next, keep lines together, the
+    // start position, keep all lines: the second paragraph starts on the
+    // next page.
+    ASSERT_EQ(keeps.size(), 2u) << ::testing::PrintToString(Text(story, true));
+    EXPECT_EQ(keeps[0], "?PKOPTIONS 2:2:0:0:0:0");
+    EXPECT_EQ(keeps[1], "?PKOPTIONS 2:2:0:0:2:0");
 }
 
 TEST_F(CorvelStoryTest, FootnoteReferencesAreMarked)
