@@ -44,7 +44,7 @@ inline constexpr PMIID IID_ITEXTPARCELLISTDATA{0x7F0B84};
 inline constexpr PMIID IID_ITEXTPARCELLISTCOMPOSER{0x7F0B85};
 inline constexpr PMIID IID_ITEXTMODELMEMENTO{0x7F0B86};
 inline constexpr PMIID IID_IOWNEDITEMSTRAND{0x7F0B87};
-inline constexpr PMIID IID_ICOPYUTILS{0x16102};
+inline constexpr PMIID IID_ICOPYUTILS{0x7F0B88};
 
 // Deletes the objects of its item list, of any class, with what they own
 // (no command data).
@@ -203,7 +203,9 @@ public:
     virtual UID Detach(int32_t index) = 0;
 };
 
-// Copying single objects between databases (utility interface 0x16102).
+// Copying single objects between databases (on the utilities; the host's
+// utility 0x16102 of the same family is the text hooks' stand-aside query,
+// ITextCommandHooks.h).
 // A copy bracket keeps the objects of one transfer together: shared objects
 // (styles, swatches) are matched once, and UIDs the copies hold point at
 // the copies made in the same bracket.
