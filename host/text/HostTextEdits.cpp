@@ -177,10 +177,11 @@ void AppendStoryText(IDataBase* db, UID to, UID from)
 {
     InterfacePtr<ITextModel> toText(db, to, IID_ITEXTMODEL);
     InterfacePtr<ITextModel> fromText(db, from, IID_ITEXTMODEL);
-    const int32_t length = fromText ? fromText->TotalLength() - 1 : 0;
+    // The stories' own text: threads of their other texts stay where they are.
+    const int32_t length = fromText ? fromText->GetPrimaryStoryThreadSpan() - 1 : 0;
     if (!toText || length <= 0)
         return;
-    const int32_t end = toText->TotalLength() - 1;
+    const int32_t end = toText->GetPrimaryStoryThreadSpan() - 1;
     toText->Insert(end, std::wstring(1, kTextChar_CR));
     CopyRange(UIDRef(db, from), 0, length, UIDRef(db, to), end + 1, 0);
 }
@@ -308,7 +309,7 @@ public:
             Fail("the story is locked");
             return;
         }
-        const int32_t length = fromText->TotalLength() - 1;
+        const int32_t length = fromText->GetPrimaryStoryThreadSpan() - 1;
         if (length <= 0)
             return;
         AppendStoryText(to.GetDataBase(), to.GetUID(), from.GetUID());

@@ -10,6 +10,7 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "ICommand.h"
+#include "HostUtils.h"
 #include "ICommandData.h"
 #include "IDocument.h"
 #include "IHidTxtModel.h"
@@ -250,6 +251,22 @@ TEST_F(HiddenTextTest, CopyingTextWithAnAnchorGivesTheOtherDocumentItsOwnHiddenT
     // The source keeps its own.
     EXPECT_EQ(HiddenText(hidden), L"<@TwLEI@>9\r");
     EXPECT_TRUE(InterfacePtr<IHidTxtModel>(hidden, IID_IHIDTXTMODEL)->IsAnchored());
+}
+
+TEST_F(HiddenTextTest, JoiningStoriesMovesHiddenTextButNotItsCharactersIntoTheText)
+{
+    Insert(0, L"abc");
+    Hidden(1, L"moved");
+    const UIDRef frame = fDoc.AddTextFrame(L"to");
+    const UIDRef to(fDb, HostLayout::GetStoryOfFrame(fDb, frame.GetUID()));
+    Utils<IStoryJoinUtils> join;
+    InterfacePtr<ICommand> command(join->CreateJoinStoriesCmd(to, fDoc.story));
+    ASSERT_EQ(CmdUtils::ProcessCommand(command), kSuccess);
+    EXPECT_EQ(Text(to)->CopyRange(0, Text(to)->GetPrimaryStoryThreadSpan()), L"to\ra" + kAnchor + L"bc\r");
+    const UID owner = Text(to)->GetOwnedItemAt(4);
+    ASSERT_NE(owner, kInvalidUID);
+    EXPECT_EQ(HiddenText(UIDRef(fDb, owner)), L"moved\r");
+    EXPECT_EQ(All(fDoc.story), L"\r");
 }
 
 TEST_F(HiddenTextTest, HiddenTextIsSavedAndReopenedWithItsStory)
