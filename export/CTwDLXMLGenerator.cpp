@@ -21,6 +21,7 @@
 #include "InterfacePtr.h"
 #include "IStyles.h"
 #include "ITextModel.h"
+#include "ITextStoryThread.h"
 #include "ILinks.h"
 #include "OxPage.h"
 #include "TwDateUtils.h"
@@ -1256,18 +1257,35 @@ bool CTwDLXMLGenerator::WriteFootnote(std::wstring& pending, ITextModel* text, i
     if (character != 0x0004 || text == nullptr)
         return false;
     IDataBase* db = ::GetDataBase(text);
-    const UID owned = text->GetOwnedItemAt(index);
-    if (owned == kInvalidUID || db->GetClass(owned) != kFootnoteReferenceBoss)
+    if (db == nullptr)
         return false;
-    auto footnote = Query<IFootnoteReference>(db, owned);
+    const UID owned = text->GetOwnedItemAt(index);
+    InterfacePtr<IFootnoteReference> footnote;
+    UID uid;
+    const wchar_t* target = nullptr;
+    int32_t kind = IFootnoteReference::kReferenceMarker;
+    if (owned != kInvalidUID && db->GetClass(owned) == kFootnoteReferenceBoss) {
+        // The reference in the story's own text.
+        footnote = Query<IFootnoteReference>(db, owned);
+        uid = owned;
+        target = L"FOOTNOTEMARKER";
+    } else {
+        // The marker inside a footnote's text: the footnote is the thread
+        // holding it.
+        InterfacePtr<ITextStoryThreadDictHier> hier(text, IID_ITEXTSTORYTHREADDICTHIER);
+        InterfacePtr<ITextStoryThread> thread(hier ? hier->QueryThreadAt(index) : nullptr);
+        footnote = InterfacePtr<IFootnoteReference>(thread, IID_IFOOTNOTEREFERENCE);
+        uid = footnote ? ::GetUID(footnote.get()) : kInvalidUID;
+        target = L"FOOTNOTE";
+        kind = IFootnoteReference::kFootnoteMarker;
+    }
     if (!footnote)
         return false;
     char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "fn-%d-%d:", static_cast<int>(DocumentId(db)),
-                  static_cast<int>(owned.Get()));
+    std::snprintf(prefix, sizeof prefix, "fn-%d-%d:", static_cast<int>(DocumentId(db)), static_cast<int>(uid.Get()));
     Flush(pending, element);
-    Instruction(element, L"FOOTNOTEMARKER",
-                std::wstring(prefix, prefix + std::strlen(prefix)) + footnote->GetMarkerText(IFootnoteReference::kReferenceMarker).GetWideString());
+    Instruction(element, target,
+                std::wstring(prefix, prefix + std::strlen(prefix)) + footnote->GetMarkerText(kind).GetWideString());
     return true;
 }
 

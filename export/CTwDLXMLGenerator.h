@@ -144,6 +144,13 @@ public:
     // A gradient's angle combined with an item matrix's rotation.
     static double GradientAngle(double gradientAngle, const PMMatrix& itemToSpread);
 
+    // For a footnote character (U+0004) at the index, after the pending
+    // text: "FOOTNOTEMARKER" for the reference anchored there, "FOOTNOTE"
+    // for the marker inside a footnote's own text. False, writing nothing,
+    // for another character or when the footnote cannot be had.
+    bool WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
+                       XERCES_CPP_NAMESPACE::DOMElement* element);
+
     XERCES_CPP_NAMESPACE::DOMDocument* GetDocument() const { return fDoc; }
     const UIDRef& GetHostDocument() const { return fDocument; }
 
@@ -197,10 +204,6 @@ private:
     void WriteStoryText(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index, int32_t count);
     void WriteSpecialChar(std::wstring& pending, wchar_t character, XERCES_CPP_NAMESPACE::DOMElement* element,
                           int32_t breakKind, ITextModel* text, int32_t index);
-    // A footnote's reference ("FOOTNOTEMARKER") for its anchor character;
-    // false when the character is none or its footnote cannot be had.
-    bool WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
-                       XERCES_CPP_NAMESPACE::DOMElement* element);
     // The paragraph (when asked), character and composite-font formatting
     // at the index that changed since the last write; pending text is
     // written first when any is.

@@ -405,6 +405,16 @@ void DeleteOwnedItem(IDataBase* db, UID item)
     InterfacePtr<IOwnedItem> owned(db, item, IID_IOWNEDITEM);
     InterfacePtr<ICommand> remove(owned ? owned->CreateDeleteCommand() : nullptr);
     if (!remove) {
+        // An item that keeps its threads in its story without a command of
+        // its own (a footnote) takes them along.
+        InterfacePtr<ITextStoryThreadDictHier> hier(db, owned ? owned->GetTextModelUID() : kInvalidUID,
+                                                    IID_ITEXTSTORYTHREADDICTHIER);
+        if (hier && hier->IsRegistered(item)) {
+            InterfacePtr<ITextStoryThreadDict> dictionary(db, item, IID_ITEXTSTORYTHREADDICT);
+            for (UID key : dictionary ? dictionary->GetKeys() : std::vector<UID>{})
+                hier->DeleteThread(item, key);
+            hier->Unregister(item);
+        }
         DeleteTree(db, item);
         return;
     }
