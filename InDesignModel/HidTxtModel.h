@@ -1,29 +1,31 @@
 #pragma once
 
-// Hidden text: text of an older document kept in its story but never shown,
-// anchored at one character (the owned item of class 0xC1A47). Nothing
-// makes hidden text any more; documents that hold it open, and the model's
-// responder turns the insertion-point markers among them into insertion
-// points. Persistent: the span of its characters and the anchored flag.
+// The hidden text's own operations (IHidTxtModel) and its persistent
+// anchored flag.
 
 #include "CPMUnknown.h"
-#include "IHidTxtOwnedItem.h"
+#include "IHidTxtModel.h"
 
 class IPMStream;
+class ITextStoryThreadDictHier;
 
-class HidTxtModel final : public CPMUnknown<IHidTxtOwnedItem> {
+class HidTxtModel final : public CPMUnknown<IHidTxtModel> {
 public:
-    explicit HidTxtModel(IPMUnknown* boss) : CPMUnknown<IHidTxtOwnedItem>(boss) {}
+    explicit HidTxtModel(IPMUnknown* boss) : CPMUnknown<IHidTxtModel>(boss) {}
 
-    int32_t GetStart() const override { return fStart; }
-    int32_t GetLength() const override { return fLength; }
-    void SetSpan(int32_t start, int32_t length) override;
+    ITextModel* QueryTextModel() const override;
+    bool GetThreadSpan(int32_t* start, int32_t* length) const override;
+    bool GetSpan(int32_t* start, int32_t* length) const override;
+    ErrorCode Insert(UID story, int32_t position) override;
+    ErrorCode Remove() override;
     bool IsAnchored() const override { return fAnchored; }
     void SetAnchored(bool anchored) override;
     void ReadWrite(IPMStream* stream, ImplementationID id);
 
 private:
-    int32_t fStart = -1;
-    int32_t fLength = 0;
     bool fAnchored = false;
 };
+
+// The thread-dictionary hierarchy of the story that holds the hidden text
+// (through its anchor); referenced, null when it is in no story.
+ITextStoryThreadDictHier* QueryHidTxtStoryHier(const IPMUnknown* hiddenText);

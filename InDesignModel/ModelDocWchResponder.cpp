@@ -10,7 +10,7 @@
 #include "HostGeometry.h"
 #include "IArdoContentManager.h"
 #include "IArdoTagUtils.h"
-#include "IHidTxtOwnedItem.h"
+#include "IHidTxtModel.h"
 #include "ICommand.h"
 #include "ICommandData.h"
 #include "IDataBase.h"
@@ -170,12 +170,14 @@ void ModelDocWchResponder::ConvertHiddenInsPoints(const UIDRef& document)
         for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
             if (it->classId != kHidTxtOwnedItemBoss)
                 continue;
-            InterfacePtr<IHidTxtOwnedItem> hidden(story.GetDataBase(), it->uid, IID_IHIDTXTOWNEDITEM);
+            InterfacePtr<IHidTxtModel> hidden(story.GetDataBase(), it->uid, IID_IHIDTXTMODEL);
             InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
-            if (!hidden || !text)
+            int32_t start = 0;
+            int32_t length = 0;
+            if (!hidden || !text || !hidden->GetSpan(&start, &length))
                 continue;
             ArdoInsPointMarker marker;
-            ArdoParseInsPointMarker(text->CopyRange(hidden->GetStart(), hidden->GetLength()), marker);
+            ArdoParseInsPointMarker(text->CopyRange(start, length), marker);
             if (marker.isMarker == 0)
                 continue;
             InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);

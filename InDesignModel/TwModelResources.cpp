@@ -4,6 +4,9 @@
 // keep every implementation registration of the model library.
 
 #include "HostClassIDs.h"
+#include "ICommandData.h"
+#include "ITextEdits.h"
+#include "ITextStoryThread.h"
 #include "HostLayoutIDs.h"
 #include "IK2ServiceRegistry.h"
 #include "IAttrReport.h"
@@ -65,7 +68,37 @@ PluginResources MakeResources()
           {{IID_IDLITEMSUITE, kDLItemSuiteLayoutCSBImpl}},
           "kDLItemSuiteLayoutCSBBoss"},
          {kCTwDLTextSuiteCSBBoss, kInvalidClass, {{IID_ITWDLTEXTSUITE, kCTwDLTextSuiteCSBImpl}}, "kCTwDLTextSuiteCSBBoss"},
-         {kHidTxtOwnedItemBoss, kInvalidClass, {{IID_IHIDTXTOWNEDITEM, kHidTxtModelImpl}}, "kHidTxtOwnedItemBoss"}},
+         {kHidTxtOwnedItemBoss,
+          kInvalidClass,
+          {{IID_IHIDTXTMODEL, kHidTxtModelImpl},
+           {IID_ITEXTSTORYTHREADDICT, kHidTxtStoryThreadDictImpl},
+           {IID_ITEXTSTORYTHREAD, kHidTxtStoryThreadImpl},
+           {IID_IOWNEDITEM, kHidTxtOwnedItemImpl},
+           {IID_IPARCELLIST, kHidTxtParcelListImpl},
+           {IID_ITEXTPARCELLISTDATA, kHidTxtParcelListDataImpl},
+           {IID_ITEXTPARCELLISTCOMPOSER, kHidTxtParcelListComposerImpl}},
+          "kHidTxtOwnedItemBoss"},
+         {kHidTxtMementoBoss,
+          kInvalidClass,
+          {{IID_ITEXTMODELMEMENTO, kHidTxtMementoImpl},
+           {IID_IHIDTXTMEMENTOITEM, HostDataImplementation(IID_IUIDDATA)}},
+          "kHidTxtMementoBoss"},
+         {kHidTxtModelCreateCmdBoss,
+          kInvalidClass,
+          {{IID_ICOMMAND, kHidTxtModelCreateCmdImpl}, {IID_IINTDATA, HostDataImplementation(IID_IINTDATA)}},
+          "kHidTxtModelCreateCmdBoss"},
+         {kHidTxtModelModifyTextCmdBoss,
+          kInvalidClass,
+          {{IID_ICOMMAND, kHidTxtModelModifyTextCmdImpl}, {IID_ISTRINGDATA, HostDataImplementation(IID_ISTRINGDATA)}},
+          "kHidTxtModelModifyTextCmdBoss"},
+         {kHidTxtModelDeleteCmdBoss,
+          kInvalidClass,
+          {{IID_ICOMMAND, kHidTxtModelDeleteCmdImpl}},
+          "kHidTxtModelDeleteCmdBoss"},
+         {kHidTxtModelCopyCmdBoss,
+          kInvalidClass,
+          {{IID_ICOMMAND, kHidTxtModelCopyCmdImpl}, {IID_IHIDTXTCOPYTARGET, HostDataImplementation(IID_IUIDDATA)}},
+          "kHidTxtModelCopyCmdBoss"}},
         {
             {kSessionBoss, {{IID_IARDOENGINEIDLETASK, kArdoEngineIdleTaskImpl}}},
             {kWorkspaceBoss,
@@ -172,6 +205,17 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoCheckinMessageImpl);
     REFERENCE_PMINTERFACE(ArdoKillUserMessageImpl);
     REFERENCE_PMINTERFACE(HidTxtModel);
+    REFERENCE_PMINTERFACE(HidTxtStoryThreadDict);
+    REFERENCE_PMINTERFACE(HidTxtStoryThread);
+    REFERENCE_PMINTERFACE(HidTxtOwnedItem);
+    REFERENCE_PMINTERFACE(HidTxtMemento);
+    REFERENCE_PMINTERFACE(HidTxtParcelList);
+    REFERENCE_PMINTERFACE(HidTxtParcelListData);
+    REFERENCE_PMINTERFACE(HidTxtParcelListComposer);
+    REFERENCE_PMINTERFACE(HidTxtModelCreateCmd);
+    REFERENCE_PMINTERFACE(HidTxtModelModifyTextCmd);
+    REFERENCE_PMINTERFACE(HidTxtModelDeleteCmd);
+    REFERENCE_PMINTERFACE(HidTxtModelCopyCmd);
     REFERENCE_PMINTERFACE(DLItemSuiteASB);
     REFERENCE_PMINTERFACE(DLItemSuiteLayoutCSB);
     REFERENCE_PMINTERFACE(CTwDLTextSuiteASB);

@@ -4,6 +4,7 @@
 #include "ArdoTextModel.h"
 #include "DLDocument.h"
 #include "DLExportStylesUtil.h"
+#include "IArdoInsPointDataAttr.h"
 #include "IArdoTagUtils.h"
 #include "IDHyperlink.h"
 #include "ITableModel.h"
@@ -20,6 +21,7 @@
 #include "InterfacePtr.h"
 #include "IStyles.h"
 #include "ITextModel.h"
+#include "ITextStoryThread.h"
 #include "ILinks.h"
 #include "OxPage.h"
 #include "TwDateUtils.h"
@@ -50,6 +52,7 @@
 #include <cstdio>
 #include <cstring>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 XERCES_CPP_NAMESPACE_USE
@@ -159,11 +162,69 @@ void CTwDLXMLGenerator::WriteLayout(const std::wstring& pdfFileName)
     WritePageSetting(layout);
     if (!Query<IStoryList>(db, db->GetRootUID()))
         return;
-    // The stand-in host keeps no baseline-grid, text or unit preferences:
-    // BASELINEGRID and TEXTOPTIONS are left out as for a missing set.
+    WriteBaselineGrid(layout);
+    WriteTextOptions(layout);
+    WriteViews(layout);
     WriteSections(layout);
     WriteSpreads(layout);
     WriteFonts(layout);
+}
+
+void CTwDLXMLGenerator::WriteBaselineGrid(DOMElement* layout)
+{
+    IDataBase* db = fDocument.GetDataBase();
+    auto grid = Query<IBaselineGridPrefs>(db, db->GetRootUID());
+    if (!grid)
+        return;
+    const BaselineGridPrefs prefs = grid->Get();
+    DOMElement* element = Append(layout, L"BASELINEGRID");
+    Set(element, L"start", TwRealText(prefs.start));
+    Set(element, L"relativeto", TwIntText(prefs.relativeTo));
+    Set(element, L"increament", TwRealText(prefs.increment));
+}
+
+void CTwDLXMLGenerator::WriteTextOptions(DOMElement* layout)
+{
+    IDataBase* db = fDocument.GetDataBase();
+    auto text = Query<ITextPrefs>(db, db->GetRootUID());
+    auto wrap = Query<ITextWrapPrefs>(db, db->GetRootUID());
+    if (!text || !wrap)
+        return;
+    const TextPrefs prefs = text->Get();
+    const TextWrapPrefs wrapPrefs = wrap->Get();
+    DOMElement* element = Append(layout, L"TEXTOPTIONS");
+    Set(element, L"scsize", TwRealText(prefs.smallCapsSize));
+    Set(element, L"supersize", TwRealText(prefs.superscriptSize));
+    Set(element, L"subsize", TwRealText(prefs.subscriptSize));
+    Set(element, L"subpos", TwRealText(prefs.subscriptPosition));
+    Set(element, L"superpos", TwRealText(prefs.superscriptPosition));
+    Set(element, L"JustifyTextWrap", Flag(wrapPrefs.justifyNextToObject));
+    Set(element, L"ZOrderTextWrap", Flag(wrapPrefs.onlyTextBeneath));
+    Set(element, L"LeadingTextWrap", Flag(wrapPrefs.skipByLeading));
+    auto units = Query<IUnitPrefs>(db, db->GetRootUID());
+    if (!units || HostMeasurementUnitCount() == 0)
+        return;
+    const UnitPrefs unitPrefs = units->Get();
+    Set(element, L"ppi", TwRealText(unitPrefs.pointsPerInch));
+    Set(element, L"huom", HostMeasurementUnitName(unitPrefs.horizontalUnit).GetWideString());
+    Set(element, L"vuom", HostMeasurementUnitName(unitPrefs.verticalUnit).GetWideString());
+}
+
+void CTwDLXMLGenerator::WriteViews(DOMElement* layout)
+{
+    IDataBase* db = fDocument.GetDataBase();
+    auto grid = Query<IBaselineGridPrefs>(db, db->GetRootUID());
+    auto views = Query<IViewPrefs>(db, db->GetRootUID());
+    // Without either preference set there is nothing to tell.
+    if (!grid || !views)
+        return;
+    const ViewPrefs prefs = views->Get();
+    DOMElement* element = Append(layout, L"VIEWS");
+    Set(element, L"baselinegrid", Flag(grid->Get().shown));
+    Set(element, L"frameedges", Flag(prefs.frameEdges == 0));
+    Set(element, L"guide", Flag(prefs.guidesShown));
+    Set(element, L"documentgrid", Flag(prefs.documentGridShown));
+    Set(element, L"showpdfbackground", L"1");
 }
 
 void CTwDLXMLGenerator::WriteFonts(DOMElement* layout)
@@ -365,9 +426,19 @@ DOMElement* CTwDLXMLGenerator::WriteTextBox(DOMElement* parent, const UIDRef& fr
     Set(box, L"id", Id(textBox));
     Set(box, L"prevbox", Id(prev));
     Set(box, L"nextbox", Id(next));
-    WriteIdentity(box, frame, textBox, GetBoundsInSpread(UIDRef(db, textBox)), true);
-    WriteColumns(UIDRef(db, textBox), box);
+    const UIDRef textBoxRef(db, textBox);
+    WriteIdentity(box, frame, textBox, GetBoundsInSpread(textBoxRef), true);
+    WriteTextWrap(frame, box, L"TEXTWRAP");
+    WriteColumns(textBoxRef, box);
+    WriteInset(textBoxRef, box);
+    WriteBaseline(textBoxRef, box);
+    WriteVerticalAlignment(textBoxRef, box);
+    // An anchored text frame: its anchoring is the frame's (the text box
+    // inside it is never anchored itself).
+    WriteInline(frame, box);
+    WritePathGeometry(frame, box);
     WriteTransform(frame, box);
+    WriteGraphicsAttr(frame, box);
     parent->appendChild(box);
     WriteEntityItem(frame, textBox);
     WriteStoryInlines(parent, frame);
@@ -384,7 +455,11 @@ DOMElement* CTwDLXMLGenerator::WriteBox(DOMElement* parent, const UIDRef& item, 
     // A frame of placed content: the package shows its preview itself.
     if (!group && types && types->IsGraphicFrame(item) && !types->IsEmptyFrame(item))
         AddHidden(item.GetUID());
+    WriteTextWrap(item, box, L"TEXTWRAP");
+    WritePathGeometry(item, box);
     WriteTransform(item, box);
+    WriteGraphicsAttr(item, box);
+    WriteInline(item, box);
     parent->appendChild(box);
     if (!group)
         WriteEntityItem(item, item.GetUID());
@@ -448,6 +523,363 @@ void CTwDLXMLGenerator::WriteColumns(const UIDRef& textBox, DOMElement* box)
     Set(element, L"width", TwRealText(first ? first->GetPathBoundingBox().Width() : PMReal(0)));
 }
 
+namespace {
+
+std::optional<TextFrameOptions> FrameOptions(const UIDRef& textBox)
+{
+    auto options = Query<ITextFrameOptions>(textBox.GetDataBase(), textBox.GetUID());
+    return options ? std::optional<TextFrameOptions>(options->Get()) : std::nullopt;
+}
+
+}  // namespace
+
+void CTwDLXMLGenerator::WriteInset(const UIDRef& textBox, DOMElement* box)
+{
+    const std::optional<TextFrameOptions> o = FrameOptions(textBox);
+    if (!o)
+        return;
+    DOMElement* element = Append(box, L"INSET");
+    Set(element, L"bottominset", TwRealText(o->insetBottom));
+    Set(element, L"leftinset", TwRealText(o->insetLeft));
+    Set(element, L"rightinset", TwRealText(o->insetRight));
+    Set(element, L"topinset", TwRealText(o->insetTop));
+}
+
+void CTwDLXMLGenerator::WriteBaseline(const UIDRef& textBox, DOMElement* box)
+{
+    const std::optional<TextFrameOptions> o = FrameOptions(textBox);
+    if (!o)
+        return;
+    DOMElement* element = Append(box, L"BASELINE");
+    Set(element, L"offset", TwIntText(o->firstBaseline));
+    Set(element, L"minimum", TwRealText(o->firstBaselineMinimum));
+    Set(element, L"start", TwRealText(o->gridStart));
+    Set(element, L"relativeto", TwIntText(o->gridRelativeTo));
+    Set(element, L"increament", TwRealText(o->gridIncrement));
+    Set(element, L"use", Flag(o->useBaselineGrid));
+}
+
+void CTwDLXMLGenerator::WriteVerticalAlignment(const UIDRef& textBox, DOMElement* box)
+{
+    const std::optional<TextFrameOptions> o = FrameOptions(textBox);
+    if (!o)
+        return;
+    static const wchar_t* const kAlignments[] = {L"top", L"center", L"bottom", L"justify"};
+    DOMElement* element = Append(box, L"VALIGNMENT");
+    Set(element, L"paraspacing", TwRealText(o->paragraphSpacingLimit));
+    const int32_t v = o->verticalJustification;
+    Set(element, L"valign", v > 0 && v < 4 ? kAlignments[v] : kAlignments[0]);
+}
+
+void CTwDLXMLGenerator::WriteInline(const UIDRef& item, DOMElement* box)
+{
+    IDataBase* db = item.GetDataBase();
+    Utils<IPageItemTypeUtils> types;
+    if (!types || !types->IsAnchored(item))
+        return;
+    auto hierarchy = Query<IHierarchy>(db, item.GetUID());
+    const UID inlineObject = hierarchy ? hierarchy->GetParentUID() : kInvalidUID;
+    auto anchored = Query<IAnchoredObjectData>(db, inlineObject);
+    auto settings = Query<IAnchorSettings>(db, inlineObject);
+    auto owned = Query<IOwnedItem>(db, inlineObject);
+    auto column = Query<IAnchorColumn>(db, inlineObject);
+    auto columnHierarchy = Query<IHierarchy>(db, column ? column->GetAnchorColumnUID() : kInvalidUID);
+    if (!anchored || !settings || !owned || !columnHierarchy)
+        return;
+    const AnchorSettings a = settings->Get();
+    const PMPoint offset = anchored->GetOffset();
+    DOMElement* element = Append(box, L"INLINE");
+    Set(element, L"position", TwIntText(anchored->GetPosition()));
+    Set(element, L"xoffset", TwRealText(offset.X()));
+    Set(element, L"yoffset", TwRealText(offset.Y()));
+    Set(element, L"yabove", TwRealText(a.spaceAbove));
+    Set(element, L"spine", TwIntText(a.relativeToSpine ? 1 : 0));
+    Set(element, L"typehor", TwIntText(a.horizontalReference));
+    Set(element, L"typever", TwIntText(a.verticalReference));
+    Set(element, L"objhor", TwIntText(a.objectHorizontal));
+    Set(element, L"objver", TwIntText(a.objectVertical));
+    Set(element, L"pthor", TwIntText(a.anchorHorizontal));
+    Set(element, L"ptver", TwIntText(a.anchorVertical));
+    Set(element, L"pin", TwIntText(a.keepWithinColumn ? 1 : 0));
+    Set(element, L"lock", TwIntText(a.lockPosition ? 1 : 0));
+    Set(element, L"owner", Id(columnHierarchy->GetParentUID()));
+    Set(element, L"textindex", TwIntText(owned->GetTextIndex()));
+}
+
+void CTwDLXMLGenerator::WritePathGeometry(const UIDRef& item, DOMElement* box)
+{
+    auto paths = Query<IPathGeometry>(item.GetDataBase(), item.GetUID());
+    if (!paths || !Query<IGeometry>(item.GetDataBase(), item.GetUID()))
+        return;
+    WritePaths(box, item, item, paths->GetPaths());
+}
+
+namespace {
+
+// A path point's names by the host's anchor and segment kinds.
+constexpr const wchar_t* kPathTypes[] = {L"point",     L"line",  L"square", L"rectangle",   L"circle",
+                                         L"oval",      L"poly",  L"path",   L"compoundpath"};
+constexpr const wchar_t* kPointTypes[] = {L"CS", L"CK", L"L"};
+constexpr const wchar_t* kSegmentTypes[] = {L"line", L"curve", L"nosegment"};
+
+template <size_t N>
+const wchar_t* NameOf(const wchar_t* const (&names)[N], int32_t value, const wchar_t* other)
+{
+    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : other;
+}
+
+}  // namespace
+
+void CTwDLXMLGenerator::WritePaths(DOMElement* parent, const UIDRef& owner, const UIDRef& item,
+                                   const std::vector<HostPath>& paths)
+{
+    const PMMatrix toSpread = GetSpreadMatrix(owner);
+    const PMRect bounds = GetBoundsInSpread(item);
+    const PMPoint centre((bounds.Left() + bounds.Right()) / 2, (bounds.Top() + bounds.Bottom()) / 2);
+    // Each point as the centre minus the point on the spread.
+    auto point = [&](DOMElement* element, const PathPoint& p) {
+        Set(element, L"type", NameOf(kPointTypes, p.type, L""));
+        const wchar_t* const names[3][2] = {{L"ldx", L"ldy"}, {L"rdx", L"rdy"}, {L"adx", L"ady"}};
+        const PMPoint points[3] = {p.left, p.right, p.anchor};
+        for (int i = 0; i < 3; ++i) {
+            const PMPoint mapped = toSpread.Transform(points[i]);
+            Set(element, names[i][0], TwRealText(centre.X() - mapped.X()));
+            Set(element, names[i][1], TwRealText(centre.Y() - mapped.Y()));
+        }
+    };
+    DOMElement* geometry = Append(parent, L"PATHGEOMETRY");
+    Set(geometry, L"type", NameOf(kPathTypes, HostClassifyPaths(paths), L"unknown"));
+    for (const HostPath& path : paths) {
+        DOMElement* element = Append(geometry, L"PATH");
+        Set(element, L"points", TwIntText(static_cast<int32_t>(path.points.size())));
+        Set(element, L"isclosed", Flag(path.closed));
+        for (const PathPoint& p : path.points)
+            point(Append(element, L"PATHPOINT"), p);
+        for (int32_t s = 0; s < HostPathSegmentCount(path); ++s) {
+            DOMElement* segment = Append(element, L"PATHSEGMENTS");
+            Set(segment, L"type", NameOf(kSegmentTypes, HostPathSegmentKind(path, s), L""));
+            for (const PathPoint& p : HostPathSegmentPoints(path, s))
+                point(Append(segment, L"PATHSEGMENT"), p);
+        }
+    }
+}
+
+UIDRef CTwDLXMLGenerator::GetGraphicFrameData(const UIDRef& item)
+{
+    Utils<ILinkFileUtils> links;
+    if (!links || item.GetDataBase() == nullptr)
+        return UIDRef();
+    // The host answers the item itself or its first child, whichever holds
+    // the link.
+    const UID holder = links->GetLinkOfItem(item);
+    if (holder == item.GetUID())
+        return item;
+    auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
+    if (holder != kInvalidUID && hierarchy && hierarchy->GetChildCount() == 1 && hierarchy->GetChildUID(0) == holder)
+        return UIDRef(item.GetDataBase(), holder);
+    return UIDRef();
+}
+
+namespace {
+
+// The item whose text wrap counts: the placed content of a frame of placed
+// content (when it carries the link), else the item.
+UIDRef WrapSource(const UIDRef& item)
+{
+    Utils<IPageItemTypeUtils> types;
+    if (Query<IGraphicFrameData>(item.GetDataBase(), item.GetUID()) && types && types->IsGraphicFrame(item) &&
+        !types->IsEmptyFrame(item)) {
+        const UIDRef content = CTwDLXMLGenerator::GetGraphicFrameData(item);
+        if (content.GetDataBase() != nullptr)
+            return content;
+    }
+    return item;
+}
+
+}  // namespace
+
+void CTwDLXMLGenerator::WriteTextWrap(const UIDRef& item, DOMElement* parent, const wchar_t* name)
+{
+    IDataBase* db = item.GetDataBase();
+    const UIDRef source = WrapSource(item);
+    auto wrap = Query<ITextWrapData>(db, source.GetUID());
+    if (!wrap || parent == nullptr)
+        return;
+    const TextWrapSettings settings = wrap->Get();
+    DOMElement* element = fDoc->createElement(TwUCSConv(name).GetText());
+    if (auto frame = Query<IGraphicFrameData>(db, item.GetUID())) {
+        auto options = Query<ITextFrameOptions>(db, frame->GetTextContentUID());
+        Set(element, L"ignore", Flag(options && options->Get().ignoreTextWrap));
+    }
+    Set(element, L"type", TwIntText(settings.mode));
+    Set(element, L"topoffset", TwRealText(settings.top));
+    Set(element, L"bottomoffset", TwRealText(settings.bottom));
+    Set(element, L"leftoffset", TwRealText(settings.left));
+    Set(element, L"rightoffset", TwRealText(settings.right));
+    Set(element, L"side", TwIntText(settings.side));
+    Set(element, L"invert", Flag(settings.invert));
+    parent->appendChild(element);
+    WriteTextWrapPath(element, item);
+}
+
+void CTwDLXMLGenerator::WriteTextWrapPath(DOMElement* wrap, const UIDRef& item)
+{
+    const UIDRef source = WrapSource(item);
+    auto data = Query<ITextWrapData>(source.GetDataBase(), source.GetUID());
+    if (!data || wrap == nullptr)
+        return;
+    const std::vector<HostPath> contour = data->Get().contour;
+    if (!contour.empty())
+        WritePaths(wrap, source, item, contour);
+}
+
+namespace {
+
+// Graphic attribute values as the writer reads them: a value of another
+// kind is a failed read.
+template <class T>
+bool ReadAttr(const UIDRef& item, ClassID attribute, T& out)
+{
+    GraphicAttrValue value;
+    if (!HostGetGraphicAttribute(item, attribute, value) || !std::holds_alternative<T>(value))
+        return false;
+    out = std::get<T>(value);
+    return true;
+}
+
+// A feather value: a value of the wrong kind counts as 0.
+PMReal RealAttr(const UIDRef& item, ClassID attribute)
+{
+    PMReal real = 0;
+    return ReadAttr(item, attribute, real) ? real : 0;
+}
+
+}  // namespace
+
+void CTwDLXMLGenerator::WriteGraphicsAttr(const UIDRef& item, DOMElement* box)
+{
+    using namespace HostGraphicAttr;
+    IDataBase* db = item.GetDataBase();
+    if (!Query<IGraphicAttributes>(db, item.GetUID()) || fDocument.GetDataBase() == nullptr)
+        return;
+    UID strokeProbe, gapSwatch, strokeSwatch, fillSwatch;
+    PMReal weight = 0, strokeTint = 0, fillTint = 0, miter = 0, cornerSize = 0, gapTint = 0;
+    int32_t alignment = 0, cap = 0, join = 0, cornerEffect = 0, lineEnd = 0, lineStart = 0, lineType = 0;
+    bool gapOverprint = false;
+    // In the host's order; any failed read leaves the element out.
+    const bool read = ReadAttr(item, kStrokeSwatch, strokeProbe) && ReadAttr(item, kStrokeWeight, weight) &&
+                      ReadAttr(item, kStrokeTint, strokeTint) && ReadAttr(item, kStrokeAlignment, alignment) &&
+                      ReadAttr(item, kFillTint, fillTint) && ReadAttr(item, kEndCap, cap) &&
+                      ReadAttr(item, kMiterLimit, miter) && ReadAttr(item, kJoin, join) &&
+                      ReadAttr(item, kCornerSize, cornerSize) && ReadAttr(item, kGapTint, gapTint) &&
+                      ReadAttr(item, kGapOverprint, gapOverprint) && ReadAttr(item, kCornerEffect, cornerEffect) &&
+                      ReadAttr(item, kLineEnd, lineEnd) && ReadAttr(item, kLineStart, lineStart) &&
+                      ReadAttr(item, kStrokeType, lineType) && ReadAttr(item, kGapSwatch, gapSwatch) &&
+                      ReadAttr(item, kStrokeSwatch, strokeSwatch) && ReadAttr(item, kFillSwatch, fillSwatch);
+    if (!read)
+        return;
+    std::wstring strokeGradient, gapGradient, fillGradient;
+    const std::wstring strokeColour = GetColourText(db, strokeSwatch, &strokeGradient);
+    const std::wstring gapColour = GetColourText(db, gapSwatch, &gapGradient);
+    const std::wstring fillColour = GetColourText(db, fillSwatch, &fillGradient);
+
+    // The gradient geometry of a gradient fill or stroke, on the spread.
+    const PMMatrix toSpread = GetSpreadMatrix(item);
+    struct Gradient {
+        std::wstring angle = L"0", length = L"0", centre = L"0:0", radius = L"0";
+    };
+    auto gradientOf = [&](UID swatch, ClassID angleId, ClassID lengthId, ClassID centreId, ClassID radiusId,
+                          Gradient& out) {
+        if (db->GetClass(swatch) != kGradientBoss)
+            return true;
+        auto data = Query<IGradientData>(db, swatch);
+        PMReal angle = 0, length = 0, radius = 0;
+        PMPoint centre;
+        if (!data || !ReadAttr(item, angleId, angle) || !ReadAttr(item, lengthId, length) ||
+            !ReadAttr(item, centreId, centre))
+            return false;
+        const bool radial = data->Get().type == 2;
+        if (radial && !ReadAttr(item, radiusId, radius))
+            return false;
+        const PMPoint mapped = toSpread.Transform(centre);
+        out.angle = TwRealText(GradientAngle(angle, toSpread));
+        out.length = TwRealText(length);
+        out.centre = TwRealText(mapped.X()) + L":" + TwRealText(mapped.Y());
+        out.radius = radial ? TwRealText(radius) : L"0";
+        return true;
+    };
+    Gradient fill, stroke;
+    if (!gradientOf(fillSwatch, kFillGradientAngle, kFillGradientLength, kFillGradientCenter, kFillGradientRadius,
+                    fill) ||
+        !gradientOf(strokeSwatch, kStrokeGradientAngle, kStrokeGradientLength, kStrokeGradientCenter,
+                    kStrokeGradientRadius, stroke))
+        return;
+
+    DOMElement* element = Append(box, L"GRAPHICSATTR");
+    const std::pair<const wchar_t*, std::wstring> values[] = {
+        {L"StrokeWeight", TwRealText(weight)},
+        {L"StrokeColour", strokeColour},
+        {L"StrokeColourGradient", strokeGradient},
+        {L"StrokeAlignment", TwIntText(alignment)},
+        {L"StrokeTint", TwRealText(strokeTint)},
+        {L"StrokeCap", TwIntText(cap)},
+        {L"StrokeMiterLimit", TwRealText(miter)},
+        {L"StrokeJoin", TwIntText(join)},
+        {L"StrokeLineType", TwIntText(lineType)},
+        {L"StrokeLineStart", TwIntText(lineStart)},
+        {L"StrokeLineEnd", TwIntText(lineEnd)},
+        {L"StrokeGapColour", gapColour},
+        {L"StrokeGapColourGradient", gapGradient},
+        {L"StrokeGapTint", TwRealText(gapTint)},
+        {L"StrokeGapOverprint", Flag(gapOverprint)},
+        {L"CornerEffect", TwIntText(cornerEffect)},
+        {L"CornerSize", TwRealText(cornerSize)},
+        {L"FillColour", fillColour},
+        {L"FillColourGradient", fillGradient},
+        {L"FillTint", TwRealText(fillTint)},
+        {L"FillColourNone", Flag(fillColour != L"None")},
+        {L"StrokeColourNone", Flag(strokeColour != L"None")},
+        {L"GradientAngle", fill.angle},
+        {L"GradientStrokeAngle", stroke.angle},
+        {L"GradientLength", fill.length},
+        {L"GradientStrokeLength", stroke.length},
+        {L"GradientGradCenter", fill.centre},
+        {L"GradientStrokeGradCenter", stroke.centre},
+        {L"GradientStrokeRadius", stroke.radius},
+        {L"GradientRadius", fill.radius},
+        {L"GradientFeatherEffect", GetFeatherText(item, toSpread)},
+    };
+    for (const auto& [name, value] : values)
+        Set(element, name, value);
+}
+
+std::wstring CTwDLXMLGenerator::GetFeatherText(const UIDRef& item, const PMMatrix& itemToSpread)
+{
+    using namespace HostGraphicAttr;
+    bool on = false;
+    if (!ReadAttr(item, kFeatherOn, on) || !on)
+        return std::wstring();
+    PMPoint centre;
+    ReadAttr(item, kFeatherCenter, centre);
+    const PMPoint mapped = itemToSpread.Transform(centre);
+    int32_t type = -1;
+    if (!ReadAttr(item, kFeatherType, type))
+        type = -1;
+    std::wstring text = TwRealText(GradientAngle(RealAttr(item, kFeatherAngle), itemToSpread));
+    text += L":" + TwRealText(RealAttr(item, kFeatherLength));
+    text += L":" + TwRealText(mapped.X()) + L":" + TwRealText(mapped.Y());
+    for (ClassID attribute : {kFeatherHiliteAngle, kFeatherHiliteLength, kFeatherOpacity})
+        text += L":" + TwRealText(RealAttr(item, attribute));
+    text += L":" + TwIntText(type);
+    std::vector<FeatherStop> ramp;
+    ReadAttr(item, kFeatherRamp, ramp);
+    for (const FeatherStop& stop : ramp) {
+        for (PMReal value : {stop.location, stop.midpoint, stop.opacity, stop.density})
+            text += L":" + TwRealText(value);
+    }
+    return text;
+}
+
 void CTwDLXMLGenerator::WriteEntityItem(const UIDRef& item, UID box)
 {
     DOMElement* entities = RootChild(L"ENTITY");
@@ -508,10 +940,40 @@ std::wstring CTwDLXMLGenerator::GetSwatchText(IDataBase* db, UID swatch, std::ws
     auto swatches = Query<ISwatchList>(db, db->GetRootUID());
     if (swatches && swatch == swatches->GetNoneSwatchUID())
         return L"None";
-    // The stand-in host has plain colour swatches only (no gradients).
     if (auto colour = Query<IColorData>(db, swatch))
         return TwColorValuesToName(colour, fDocument);
+    if (auto data = Query<IGradientData>(db, swatch)) {
+        const GradientSettings ramp = data->Get();
+        std::wstring text = TwIntText(ramp.type);
+        for (const GradientStop& stop : ramp.stops) {
+            text += L":" + TwRealText(stop.location) + L":" + TwRealText(stop.midpoint) + L":" +
+                    TwRealText(stop.opacity);
+            // A stop of another gradient (there are none in a sound
+            // document) is not followed further.
+            const std::wstring colour = db->GetClass(stop.colour) == kGradientBoss
+                                            ? std::wstring(L"#FFFFFF")
+                                            : GetColourText(db, stop.colour, nullptr);
+            text += L":" + colour;
+        }
+        if (gradient != nullptr)
+            *gradient = text;
+        return L"None";
+    }
     return L"#FFFFFF";
+}
+
+std::wstring CTwDLXMLGenerator::GetColourText(IDataBase* db, UID colour, std::wstring* gradient) const
+{
+    if (gradient != nullptr)
+        gradient->clear();
+    if (db == nullptr || colour == kInvalidUID || db->GetClass(colour) == kInvalidClass)
+        return L"#FFFFFF";
+    // Through the colour's swatch when it has one; the stand-in host's
+    // colours are their swatches, so both ways end in the same text.
+    auto name = Query<ISwatchName>(db, colour);
+    auto swatches = Query<ISwatchList>(db, db->GetRootUID());
+    const UID swatch = name && swatches ? swatches->FindSwatch(name->GetSwatchName()).GetUID() : kInvalidUID;
+    return GetSwatchText(db, swatch != kInvalidUID ? swatch : colour, gradient);
 }
 
 double CTwDLXMLGenerator::GradientAngle(double gradientAngle, const PMMatrix& itemToSpread)
@@ -772,9 +1234,8 @@ void CTwDLXMLGenerator::WriteStoryText(DOMElement* element, ITextModel* text, in
             WriteTable(element, text, at);
             break;
         case kTextChar_ZeroSpaceNoBreak:
-            // The program's insertion point: its attribute is read by the
-            // tag utilities, which do not give it yet.
             Flush(pending, element);
+            WriteInsertionPoint(element, text, at);
             break;
         case kTextChar_CR:
             WriteSpecialChar(pending, c, element, StartPosition(text, at), text, at);
@@ -796,18 +1257,35 @@ bool CTwDLXMLGenerator::WriteFootnote(std::wstring& pending, ITextModel* text, i
     if (character != 0x0004 || text == nullptr)
         return false;
     IDataBase* db = ::GetDataBase(text);
-    const UID owned = text->GetOwnedItemAt(index);
-    if (owned == kInvalidUID || db->GetClass(owned) != kFootnoteReferenceBoss)
+    if (db == nullptr)
         return false;
-    auto footnote = Query<IFootnoteReference>(db, owned);
+    const UID owned = text->GetOwnedItemAt(index);
+    InterfacePtr<IFootnoteReference> footnote;
+    UID uid;
+    const wchar_t* target = nullptr;
+    int32_t kind = IFootnoteReference::kReferenceMarker;
+    if (owned != kInvalidUID && db->GetClass(owned) == kFootnoteReferenceBoss) {
+        // The reference in the story's own text.
+        footnote = Query<IFootnoteReference>(db, owned);
+        uid = owned;
+        target = L"FOOTNOTEMARKER";
+    } else {
+        // The marker inside a footnote's text: the footnote is the thread
+        // holding it.
+        InterfacePtr<ITextStoryThreadDictHier> hier(text, IID_ITEXTSTORYTHREADDICTHIER);
+        InterfacePtr<ITextStoryThread> thread(hier ? hier->QueryThreadAt(index) : nullptr);
+        footnote = InterfacePtr<IFootnoteReference>(thread, IID_IFOOTNOTEREFERENCE);
+        uid = footnote ? ::GetUID(footnote.get()) : kInvalidUID;
+        target = L"FOOTNOTE";
+        kind = IFootnoteReference::kFootnoteMarker;
+    }
     if (!footnote)
         return false;
     char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "fn-%d-%d:", static_cast<int>(DocumentId(db)),
-                  static_cast<int>(owned.Get()));
+    std::snprintf(prefix, sizeof prefix, "fn-%d-%d:", static_cast<int>(DocumentId(db)), static_cast<int>(uid.Get()));
     Flush(pending, element);
-    Instruction(element, L"FOOTNOTEMARKER",
-                std::wstring(prefix, prefix + std::strlen(prefix)) + footnote->GetMarkerText(IFootnoteReference::kReferenceMarker).GetWideString());
+    Instruction(element, target,
+                std::wstring(prefix, prefix + std::strlen(prefix)) + footnote->GetMarkerText(kind).GetWideString());
     return true;
 }
 
@@ -873,9 +1351,8 @@ void CTwDLXMLGenerator::WriteTextRange(const UIDRef& story, int32_t start, int32
             if (c == kTextChar_Table) {
                 WriteTable(element, text, j);
             } else if (c == kTextChar_ZeroSpaceNoBreak) {
-                // The program's insertion point: read by the tag utilities,
-                // which do not give it yet.
                 Flush(pending, element);
+                WriteInsertionPoint(element, text, j);
             }
             wrote = true;
         }
@@ -958,6 +1435,14 @@ void CTwDLXMLGenerator::WriteTable(DOMElement* element, ITextModel* text, int32_
     Set(graphic, L"preview", preview);
     DLDocument(fDocument).SetTablePreviewInfo(UIDRef(db, ::GetUID(frame)), preview, fObjectId, fObjectType);
     WriteTableContent(element, table);
+}
+
+void CTwDLXMLGenerator::WriteInsertionPoint(DOMElement* element, ITextModel* text, int32_t index)
+{
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    InterfacePtr<IArdoInsPointDataAttr> point(tags ? tags->FindInsPoint(text, index) : nullptr);
+    if (point)
+        Instruction(element, L"ArdoINSPOINT", L"1:" + TwIntText(point->GetId()));
 }
 
 void CTwDLXMLGenerator::WriteTableContent(DOMElement* element, ITableModel* table)

@@ -12,6 +12,7 @@
 
 #include "IDataBase.h"
 #include "HostGeometry.h"
+#include "IDrawingData.h"
 #include "IDocument.h"
 #include "InterfacePtr.h"
 #include "UIDRef.h"
@@ -123,10 +124,32 @@ public:
     static PMRect GetBoundsInSpread(const UIDRef& item);
     static PMMatrix GetSpreadMatrix(const UIDRef& item);
     // "#RRGGBB" of a colour swatch, "None" for the none swatch and any
-    // gradient (whose text goes to `gradient`), "#FFFFFF" otherwise.
+    // gradient (whose text goes to `gradient`: its type, then each stop's
+    // location, midpoint, opacity and colour text), "#FFFFFF" otherwise.
     std::wstring GetSwatchText(IDataBase* db, UID swatch, std::wstring* gradient) const;
+    // The same for a colour: through its swatch when it has one, else by
+    // its kind.
+    std::wstring GetColourText(IDataBase* db, UID colour, std::wstring* gradient) const;
+    // The item's gradient feather as ":"-separated values (angle, length,
+    // centre x and y through the matrix, hilite angle and length, opacity,
+    // type, the stops' four values); empty while the feather is off.
+    static std::wstring GetFeatherText(const UIDRef& item, const PMMatrix& itemToSpread);
+    // The item that carries the link of the item's placed content: the
+    // item or its only child; the null reference when neither has a link.
+    static UIDRef GetGraphicFrameData(const UIDRef& item);
+    // The item's text wrap as an element of that name below the parent,
+    // with the wrap contour's paths.
+    void WriteTextWrap(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* parent, const wchar_t* name);
+    void WriteTextWrapPath(XERCES_CPP_NAMESPACE::DOMElement* wrap, const UIDRef& item);
     // A gradient's angle combined with an item matrix's rotation.
     static double GradientAngle(double gradientAngle, const PMMatrix& itemToSpread);
+
+    // For a footnote character (U+0004) at the index, after the pending
+    // text: "FOOTNOTEMARKER" for the reference anchored there, "FOOTNOTE"
+    // for the marker inside a footnote's own text. False, writing nothing,
+    // for another character or when the footnote cannot be had.
+    bool WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
+                       XERCES_CPP_NAMESPACE::DOMElement* element);
 
     XERCES_CPP_NAMESPACE::DOMDocument* GetDocument() const { return fDoc; }
     const UIDRef& GetHostDocument() const { return fDocument; }
@@ -154,7 +177,23 @@ private:
                        bool frameLocks);
     void WriteTransform(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
     void WriteColumns(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* box);
+    // INSET, BASELINE and VALIGNMENT from the text box's options.
+    void WriteInset(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteBaseline(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WriteVerticalAlignment(const UIDRef& textBox, XERCES_CPP_NAMESPACE::DOMElement* box);
+    // INLINE for an item anchored in a story.
+    void WriteInline(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
+    void WritePathGeometry(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
+    // PATHGEOMETRY of paths in `owner`'s inner coordinates, each point as
+    // its offset from the centre of `item`'s bounds on the spread.
+    void WritePaths(XERCES_CPP_NAMESPACE::DOMElement* parent, const UIDRef& owner, const UIDRef& item,
+                    const std::vector<HostPath>& paths);
+    // GRAPHICSATTR: all or nothing.
+    void WriteGraphicsAttr(const UIDRef& item, XERCES_CPP_NAMESPACE::DOMElement* box);
     void WriteFonts(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WriteBaselineGrid(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WriteTextOptions(XERCES_CPP_NAMESPACE::DOMElement* layout);
+    void WriteViews(XERCES_CPP_NAMESPACE::DOMElement* layout);
     void WriteEntityItem(const UIDRef& item, UID box);
 
     // The anchored objects of the frame's story, below the parent.
@@ -165,10 +204,6 @@ private:
     void WriteStoryText(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index, int32_t count);
     void WriteSpecialChar(std::wstring& pending, wchar_t character, XERCES_CPP_NAMESPACE::DOMElement* element,
                           int32_t breakKind, ITextModel* text, int32_t index);
-    // A footnote's reference ("FOOTNOTEMARKER") for its anchor character;
-    // false when the character is none or its footnote cannot be had.
-    bool WriteFootnote(std::wstring& pending, ITextModel* text, int32_t index, wchar_t character,
-                       XERCES_CPP_NAMESPACE::DOMElement* element);
     // The paragraph (when asked), character and composite-font formatting
     // at the index that changed since the last write; pending text is
     // written first when any is.
@@ -180,6 +215,8 @@ private:
     // Points the text style at the text (and resets it when asked).
     void SetStyleText(ITextModel* text, bool reset);
     void WriteTable(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index);
+    // "ArdoINSPOINT" for the program's insertion point at the index.
+    void WriteInsertionPoint(XERCES_CPP_NAMESPACE::DOMElement* element, ITextModel* text, int32_t index);
     void WriteTableContent(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table);
     // GRAPHIC of a graphic cell, with the image's matrix and pixel size.
     void WriteCellGraphic(XERCES_CPP_NAMESPACE::DOMElement* element, ITableModel* table, const GridAddress& cell);

@@ -15,7 +15,9 @@ inline constexpr PMIID IID_ITWPAGEDATA{0xC1A03};
 inline constexpr PMIID IID_ITWDLDATATAGTEXTATTR{0xC1A06};
 inline constexpr PMIID IID_ITWDLPREFERENCES{0xC1A09};
 inline constexpr PMIID IID_ITWANNOTDATAPERSIST{0xC1A1E};
-inline constexpr PMIID IID_IHIDTXTOWNEDITEM{0xC1A1F};
+inline constexpr PMIID IID_IHIDTXTMODEL{0xC1A1F};
+inline constexpr PMIID IID_IHIDTXTMEMENTOITEM{0xC1A20};  // the memento's hidden text (an IUIDData)
+inline constexpr PMIID IID_IHIDTXTCOPYTARGET{0xC1A21};   // the copy command's target story (an IUIDData)
 inline constexpr PMIID IID_ITWSPREADAUTOTAGDATAPERSIST{0xC1A25};
 inline constexpr PMIID IID_ITWDOCAUTOTAGDATAPERSIST{0xC1A26};
 inline constexpr PMIID IID_ITWPAGEAUTOTAGDATAPERSIST{0xC1A27};
@@ -82,6 +84,17 @@ inline constexpr ImplementationID kArdoModelUtilsImpl{0xC1A98};
 inline constexpr ImplementationID kArdoTagUtilsImpl{0xC1A99};
 inline constexpr ImplementationID kArdoContentManagerImpl{0xC1A9A};
 inline constexpr ImplementationID kHidTxtModelImpl{0xC1A6F};
+inline constexpr ImplementationID kHidTxtStoryThreadDictImpl{0xC1A70};
+inline constexpr ImplementationID kHidTxtStoryThreadImpl{0xC1A71};
+inline constexpr ImplementationID kHidTxtOwnedItemImpl{0xC1A72};
+inline constexpr ImplementationID kHidTxtMementoImpl{0xC1A73};
+inline constexpr ImplementationID kHidTxtParcelListImpl{0xC1A74};
+inline constexpr ImplementationID kHidTxtParcelListDataImpl{0xC1A75};
+inline constexpr ImplementationID kHidTxtParcelListComposerImpl{0xC1A76};
+inline constexpr ImplementationID kHidTxtModelCreateCmdImpl{0xC1A77};
+inline constexpr ImplementationID kHidTxtModelModifyTextCmdImpl{0xC1A78};
+inline constexpr ImplementationID kHidTxtModelDeleteCmdImpl{0xC1A79};
+inline constexpr ImplementationID kHidTxtModelCopyCmdImpl{0xC1A7A};
 inline constexpr ImplementationID kDLItemSuiteASBImpl{0xC1A9C};
 inline constexpr ImplementationID kDLItemSuiteLayoutCSBImpl{0xC1A9D};
 inline constexpr ImplementationID kCTwDLTextSuiteASBImpl{0xC1A96};
@@ -116,7 +129,12 @@ inline constexpr ClassID kTwDLSetAnnotDefaultValuesCmdBoss{0xC1A44};
 inline constexpr ClassID kTwDLSetShowInsertionPointsCmdBoss{0xC1A4D};
 inline constexpr ClassID kTwDLSetShowAutotagLayerCmdBoss{0xC1A4F};
 inline constexpr ClassID kTwDLTextHooksBoss{0xC1A92};      // the text-command hooks
-inline constexpr ClassID kHidTxtOwnedItemBoss{0xC1A47};      // the owned item of hidden text
+inline constexpr ClassID kHidTxtOwnedItemBoss{0xC1A47};      // the hidden text
+inline constexpr ClassID kHidTxtMementoBoss{0xC1A48};
+inline constexpr ClassID kHidTxtModelCreateCmdBoss{0xC1A49};
+inline constexpr ClassID kHidTxtModelModifyTextCmdBoss{0xC1A4A};
+inline constexpr ClassID kHidTxtModelDeleteCmdBoss{0xC1A4B};
+inline constexpr ClassID kHidTxtModelCopyCmdBoss{0xC1A4C};
 inline constexpr ClassID kDLItemSuiteLayoutCSBBoss{0xC1A9D};  // the concrete page-item suite
 inline constexpr ClassID kCTwDLTextSuiteCSBBoss{0xC1A97};     // the concrete text suite
 inline constexpr ClassID kModelDocWchResponderBoss{0xC1A86};  // the responder service

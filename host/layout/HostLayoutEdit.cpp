@@ -5,6 +5,7 @@
 #include "HostLayoutEdit.h"
 
 #include "HostDataBase.h"
+#include "HostDrawingEdit.h"
 #include "HostLayout.h"
 #include "HostLayoutInternal.h"
 #include "HostSession.h"
@@ -501,6 +502,7 @@ void RegisterHostLayout(HostObjectModel& model)
     RegisterHostTableAttributes(model);
     RegisterHostComposition(model);
     RegisterHostFootnotes(model);
+    RegisterHostDrawingData(model);
 }
 
 // ---- Building ----

@@ -50,9 +50,11 @@ UID NewGuide(IDataBase* document, UID parent, bool horizontal, PMReal position);
 // An inline (or anchored) graphic frame anchored in a story at the index;
 // answers the frame.
 UID NewInlineFrame(IDataBase* document, UID story, int32_t index, const PMRect& bounds, bool anchored = false);
-// A footnote whose reference is anchored in a story at the index; answers
-// the reference.
-UID NewFootnote(IDataBase* document, UID story, int32_t index);
+// A footnote whose reference is anchored in a story's own text at the
+// index, with its text (the footnote's marker character, the text and a
+// paragraph return) in a thread of the story; answers the reference, which
+// is also the footnote (its thread dictionary and story thread).
+UID NewFootnote(IDataBase* document, UID story, int32_t index, const std::wstring& text = {});
 // A table anchored in a story at the index; answers the table model.
 UID NewTable(IDataBase* document, UID story, int32_t index, int32_t rows, int32_t columns, PMReal rowHeight = 20,
              PMReal columnWidth = 60);

@@ -51,3 +51,8 @@ public:
     virtual void Set(int32_t flags) = 0;
     virtual int32_t Get() const = 0;
 };
+
+// The host's implementation of a data interface (IUIDData, IIntData,
+// IBoolData, ISysFileData, IUIFlagData, IStringData), for the plug-ins'
+// command classes that carry such data; kInvalidImpl for another.
+ImplementationID HostDataImplementation(PMIID iid);

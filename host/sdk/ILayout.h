@@ -26,9 +26,11 @@
 
 #include <vector>
 
+class ICommand;
 class IDocumentLayer;
 class IHierarchy;
 class ISpreadLayer;
+class ITextModelMemento;
 
 // A spread (interface 0x502).
 class ISpread : public IPMUnknown {
@@ -322,6 +324,12 @@ public:
     virtual void SetTextModelUID(UID story) = 0;
     // The anchor's index in the story, -1 when the story lacks it.
     virtual int32_t GetTextIndex() const = 0;
+    // Items that keep text of their own in the story (ITextStoryThread.h)
+    // answer a new command that deletes them when their anchor goes, and a
+    // new memento of their text; both referenced. Others answer null and
+    // go with everything below them.
+    virtual ICommand* CreateDeleteCommand() const { return nullptr; }
+    virtual ITextModelMemento* CreateMemento() const { return nullptr; }
 };
 
 // An inline object (interface 0x254 on kInlineBoss).

@@ -43,7 +43,9 @@ public:
     static constexpr PMIID kDefaultIID = IID_ITEXTMODEL;
 
     virtual int32_t TotalLength() const = 0;
-    // The length of the story's own text (the whole story here).
+    // The length of the primary thread, the text the frames show: the whole
+    // text unless the story has threads of other texts after it
+    // (ITextStoryThread.h).
     virtual int32_t GetPrimaryStoryThreadSpan() const = 0;
     // The text of the range (clipped to the story).
     virtual std::wstring CopyRange(int32_t start, int32_t length) const = 0;

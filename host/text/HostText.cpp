@@ -10,6 +10,7 @@
 #include "ITextCommandHooks.h"
 #include "ITextModel.h"
 #include "HostTextHooks.h"
+#include "HostStoryThreads.h"
 
 #include <algorithm>
 #include <map>
@@ -262,7 +263,7 @@ public:
     }
 
     int32_t TotalLength() const override { return static_cast<int32_t>(fText.size()); }
-    int32_t GetPrimaryStoryThreadSpan() const override { return TotalLength(); }
+    int32_t GetPrimaryStoryThreadSpan() const override { return TotalLength() - SecondaryThreadsLength(this); }
     std::wstring CopyRange(int32_t start, int32_t length) const override
     {
         if (start < 0 || start >= TotalLength() || length <= 0)
@@ -325,8 +326,9 @@ public:
     {
         if (position < 0 || position >= TotalLength() || text.empty())
             return false;
-        PreDirty();
         const auto count = static_cast<int32_t>(text.size());
+        ThreadsEdited(this, TotalLength(), position, count);
+        PreDirty();
         fText.insert(static_cast<size_t>(position), text);
         fChar.Grow(std::max(0, position - 1), count);
         fPara.Grow(position, count);
@@ -336,8 +338,9 @@ public:
     }
     bool Delete(int32_t position, int32_t length) override
     {
-        if (position < 0 || length <= 0 || position + length > TotalLength() - 1)
+        if (position < 0 || length <= 0 || position + length > ThreadEndAt(this, TotalLength(), position) - 1)
             return false;
+        ThreadsEdited(this, TotalLength(), position, -length);
         PreDirty();
         std::vector<UID> gone;
         for (auto it = fOwned.lower_bound(position); it != fOwned.end() && it->first < position + length;)
@@ -349,12 +352,12 @@ public:
         NormaliseParagraphs();
         HostMoveHyperlinks(::GetDataBase(this), ::GetUID(this), position, -length);
         for (UID item : gone)
-            DeleteTree(::GetDataBase(this), item);
+            DeleteOwnedItem(::GetDataBase(this), item);
         return true;
     }
     bool Replace(int32_t position, int32_t length, const std::wstring& text) override
     {
-        if (position < 0 || length < 0 || position + length > TotalLength() - 1)
+        if (position < 0 || length < 0 || position + length > ThreadEndAt(this, TotalLength(), position) - 1)
             return false;
         if (length == 0)
             return text.empty() || Insert(position, text);
@@ -381,7 +384,7 @@ public:
     bool MoveOwnedItem(int32_t from, int32_t to) override
     {
         const auto found = fOwned.find(from);
-        if (found == fOwned.end() || to < 0 || to >= TotalLength())
+        if (found == fOwned.end() || to < 0 || to >= GetPrimaryStoryThreadSpan() || from >= GetPrimaryStoryThreadSpan())
             return false;
         if (to == from || to == from + 1)
             return true;
@@ -416,6 +419,25 @@ public:
     bool ClearOverrides(int32_t start, int32_t length, ClassID strand) override
     {
         return ChangeRuns(start, length, strand, [](Run& run) { run.overrides.ClearAllOverrides(); });
+    }
+
+    UID DetachOwned(int32_t index)
+    {
+        const auto found = fOwned.find(index);
+        if (found == fOwned.end())
+            return kInvalidUID;
+        PreDirty();
+        const UID item = found->second;
+        fOwned.erase(found);
+        return item;
+    }
+    bool AttachOwned(int32_t index, UID item)
+    {
+        if (item == kInvalidUID || index < 0 || index >= GetPrimaryStoryThreadSpan() - 1 || fOwned.count(index) != 0)
+            return false;
+        PreDirty();
+        fOwned[index] = item;
+        return true;
     }
 
     const Runs& CharRuns() const { return fChar; }
@@ -645,7 +667,7 @@ public:
         int64_t capacity = 0;
         for (UID column : fColumns)
             capacity += Capacity(column);
-        return text->TotalLength() - 1 > capacity;
+        return text->GetPrimaryStoryThreadSpan() - 1 > capacity;
     }
     void InsertColumns(const std::vector<UID>& columns, int32_t index) override
     {
@@ -681,7 +703,7 @@ private:
         if (!text || index < 0 || static_cast<size_t>(index) >= fColumns.size())
             return {0, 0};
         int32_t start = 0;
-        int32_t remaining = text->TotalLength();
+        int32_t remaining = text->GetPrimaryStoryThreadSpan();
         for (int32_t i = 0; i <= index; ++i) {
             int32_t span = std::min(Capacity(fColumns[static_cast<size_t>(i)]), remaining);
             if (remaining - span == 1)
@@ -1004,4 +1026,24 @@ const PluginResources& Resources()
 
 }  // namespace
 
-void RegisterHostText(HostObjectModel& model) { RegisterHostPart(model, Resources(), kRecords, std::size(kRecords)); }
+namespace HostInternal {
+
+UID DetachOwnedItemAt(ITextModel* story, int32_t index)
+{
+    auto* model = dynamic_cast<TextModelImpl*>(story);
+    return model != nullptr ? model->DetachOwned(index) : kInvalidUID;
+}
+
+bool AttachOwnedItemAt(ITextModel* story, int32_t index, UID item)
+{
+    auto* model = dynamic_cast<TextModelImpl*>(story);
+    return model != nullptr && model->AttachOwned(index, item);
+}
+
+}  // namespace HostInternal
+
+void RegisterHostText(HostObjectModel& model)
+{
+    RegisterHostPart(model, Resources(), kRecords, std::size(kRecords));
+    RegisterHostStoryThreads(model);
+}

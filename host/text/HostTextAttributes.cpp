@@ -418,6 +418,14 @@ AttributeBossList HostInternal::DefaultTextSettings()
         add(HostNewRealAttribute(ClassID(line[6]), -1));
         add(HostNewBoolAttribute(ClassID(line[7]), false));
     }
+    // Keep options: the first and last two lines together, not with the
+    // next paragraph, lines not all together, start anywhere.
+    add(HostNewInt16Attribute(ClassID(6969), 2));
+    add(HostNewInt16Attribute(ClassID(6970), 2));
+    add(HostNewInt16Attribute(ClassID(6971), 0));
+    add(HostNewBoolAttribute(ClassID(6968), false));
+    add(HostNewIntAttribute(HostTextAttr::kStartParagraph, 0));
+    add(HostNewBoolAttribute(ClassID(6976), false));
     add(HostNewIntAttribute(ClassID(107521), 0));  // no list
     add(HostNewIntAttribute(ClassID(107550), 0));  // restart policy
     return list;

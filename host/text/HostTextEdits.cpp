@@ -5,6 +5,7 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
+#include "HostStoryThreads.h"
 #include "HostTextHooks.h"
 #include "HostUtils.h"
 #include "ICommandData.h"
@@ -89,13 +90,17 @@ void CopyRuns(ITextModel* from, int32_t start, int32_t end, ITextModel* to, int3
 // Copies owned items of a story with everything they
 // bring (an inline object's frames and their stories, a table's model and
 // cell text) into the destination's database; answers the copies in text
-// order. Stories the copies show join the destination's story list.
-std::vector<UID> CopyOwnedItems(const OwnedItemDataList& owned, CopyResolver& resolver)
+// order. Stories the copies show join the destination's story list. Items
+// that keep text of their own move over through their mementos (`moved`).
+std::vector<UID> CopyOwnedItems(const OwnedItemDataList& owned, CopyResolver& resolver, MovedOwnedItems& moved)
 {
     std::vector<UID> uids;
     std::vector<UID> stories;
-    for (const auto& item : owned)
-        CollectCopySet(resolver.source, item.uid, uids, stories);
+    for (const auto& item : owned) {
+        if (!MoveOwnedItem(resolver.source, item.uid, moved))
+            CollectCopySet(resolver.source, item.uid, uids, stories);
+    }
+    resolver.copies.insert(moved.context.copies.begin(), moved.context.copies.end());
     CopyObjects(resolver, uids);
     InterfacePtr<IStoryList> list(RootRef(resolver.target), IID_ISTORYLIST);
     for (UID story : stories) {
@@ -150,7 +155,9 @@ bool CopyRange(const UIDRef& fromRef, int32_t start, int32_t end, const UIDRef& 
     // The owned items are copied before the destination range goes, which
     // may hold them when both are one story.
     const OwnedItemDataList owned = from->GetOwnedItems(start, end);
-    const std::vector<UID> copies = CopyOwnedItems(owned, resolver);
+    MovedOwnedItems moved;
+    moved.context.destination = toRef;
+    const std::vector<UID> copies = CopyOwnedItems(owned, resolver, moved);
     std::vector<std::pair<int32_t, UID>> anchors;
     for (size_t i = 0; i < owned.size(); ++i)
         anchors.emplace_back(owned[i].at - start, copies[i]);
@@ -158,6 +165,7 @@ bool CopyRange(const UIDRef& fromRef, int32_t start, int32_t end, const UIDRef& 
         return false;
     CopyRuns(from, start, end, to, at, kParaAttrStrandBoss, resolver);
     CopyRuns(from, start, end, to, at, kCharAttrStrandBoss, resolver);
+    RestoreMovedItems(moved);
     return true;
 }
 
@@ -169,10 +177,11 @@ void AppendStoryText(IDataBase* db, UID to, UID from)
 {
     InterfacePtr<ITextModel> toText(db, to, IID_ITEXTMODEL);
     InterfacePtr<ITextModel> fromText(db, from, IID_ITEXTMODEL);
-    const int32_t length = fromText ? fromText->TotalLength() - 1 : 0;
+    // The stories' own text: threads of their other texts stay where they are.
+    const int32_t length = fromText ? fromText->GetPrimaryStoryThreadSpan() - 1 : 0;
     if (!toText || length <= 0)
         return;
-    const int32_t end = toText->TotalLength() - 1;
+    const int32_t end = toText->GetPrimaryStoryThreadSpan() - 1;
     toText->Insert(end, std::wstring(1, kTextChar_CR));
     CopyRange(UIDRef(db, from), 0, length, UIDRef(db, to), end + 1, 0);
 }
@@ -300,7 +309,7 @@ public:
             Fail("the story is locked");
             return;
         }
-        const int32_t length = fromText->TotalLength() - 1;
+        const int32_t length = fromText->GetPrimaryStoryThreadSpan() - 1;
         if (length <= 0)
             return;
         AppendStoryText(to.GetDataBase(), to.GetUID(), from.GetUID());

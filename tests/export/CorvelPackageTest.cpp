@@ -30,7 +30,8 @@ TEST_F(CorvelPackageTest, RootLayoutAndSpreadsKeepTheirOrder)
     EXPECT_EQ(Attr(fRoot, "version"), "1");
     EXPECT_EQ(ChildNames(fRoot), (std::vector<std::string>{"CONTENT", "LAYOUT", "INTERACTIVE", "ENTITY"}));
     EXPECT_EQ(ChildNames(Layout()),
-              (std::vector<std::string>{"PDFPREVIEW", "PAGESETTING", "SECTION", "SPREAD", "FONTS"}));
+              (std::vector<std::string>{"PDFPREVIEW", "PAGESETTING", "BASELINEGRID", "TEXTOPTIONS", "VIEWS", "SECTION",
+                                        "SPREAD", "FONTS"}));
     EXPECT_EQ(Attr(Children(Layout(), "PDFPREVIEW").at(0), "src"), "Package.pdf");
     // The document's default font, with its face's names.
     InterfacePtr<IUsedFontList> used(Root(fDb), IID_IUSEDFONTLIST);
@@ -132,7 +133,10 @@ TEST_F(CorvelPackageTest, AGroupIsABoxWithoutEntityEntry)
     EXPECT_EQ(Attr(groups[0], "id"), Id(group));
     EXPECT_EQ(Attr(groups[0], "width"), "90");
     EXPECT_EQ(Attr(groups[0], "ownerpage"), Id(Page(fDb)));
-    EXPECT_EQ(ChildNames(groups[0]), (std::vector<std::string>{"TRANSFORM", "FRAMEITEMBOX", "FRAMEITEMBOX"}));
+    EXPECT_EQ(ChildNames(groups[0]),
+              (std::vector<std::string>{"TEXTWRAP", "TRANSFORM", "FRAMEITEMBOX", "FRAMEITEMBOX"}));
+    EXPECT_EQ(ChildNames(Children(groups[0], "FRAMEITEMBOX").at(0)),
+              (std::vector<std::string>{"TEXTWRAP", "PATHGEOMETRY", "TRANSFORM", "GRAPHICSATTR"}));
     std::vector<std::string> entityIds;
     for (const DOMElement* entity : Children(Children(fRoot, "ENTITY").at(0), "EIITEM"))
         entityIds.push_back(Attr(entity, "id"));
@@ -167,7 +171,8 @@ TEST_F(CorvelPackageTest, ThreadedTextBoxesNameEachOther)
         EXPECT_TRUE(fHidden.Contains(frames[i]));
     }
     EXPECT_EQ(Attr(boxes[2], "width"), "100");
-    EXPECT_EQ(ChildNames(boxes[2]), (std::vector<std::string>{"COLUMNS", "TRANSFORM"}));
+    EXPECT_EQ(ChildNames(boxes[2]), (std::vector<std::string>{"TEXTWRAP", "COLUMNS", "INSET", "BASELINE", "VALIGNMENT",
+                                                               "PATHGEOMETRY", "TRANSFORM", "GRAPHICSATTR"}));
     // Each text box has its entity entry under the text box's id.
     std::vector<std::string> entityIds;
     for (const DOMElement* entity : Children(Children(fRoot, "ENTITY").at(0), "EIITEM"))

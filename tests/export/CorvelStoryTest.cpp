@@ -10,6 +10,7 @@
 #include "IDHyperlink.h"
 #include "IHyperlinks.h"
 #include "ITableModel.h"
+#include "ITextStoryThread.h"
 #include "ITwDLDataTagTextAttr.h"
 #include "ImplementationRegistry.h"
 
@@ -290,9 +291,28 @@ TEST_F(CorvelStoryTest, AParagraphEndBreaksAsItsParagraphStarts)
     for (int32_t kind = 1; kind <= 6; ++kind)
         SetStartParagraph(story, kind * 3, kind);
     Export();
-    // Kinds 0 and 6 keep the return in the text.
-    EXPECT_EQ(Text(story), (Strings{"p0\rp1", "?BREAKCOLUMN", "p2", "?BREAKPAGE", "p3", "?BREAKFRAME", "p4",
-                                    "?BREAKFRAME", "p5", "?BREAKEVENPAGE", "p6\rend"}));
+    // Kinds 0 and 6 keep the return in the text (the text divides where
+    // the keep options change).
+    EXPECT_EQ(Text(story), (Strings{"p0\r", "p1", "?BREAKCOLUMN", "p2", "?BREAKPAGE", "p3", "?BREAKFRAME", "p4",
+                                    "?BREAKFRAME", "p5", "?BREAKEVENPAGE", "p6\r", "end"}));
+}
+
+TEST_F(CorvelStoryTest, KeepOptionsAreWrittenWithTheParagraphsStartPosition)
+{
+    const UID story = Story(Frame(L"p0\rp1"));
+    SetStartParagraph(story, 3, 2);
+    Export();
+    Strings keeps;
+    for (const std::string& node : Text(story, true)) {
+        if (node.rfind("?PKOPTIONS ", 0) == 0)
+            keeps.push_back(node);
+    }
+    // Keep first and last lines, keep with next, keep lines together, the
+    // start position, keep all lines: the second paragraph starts on the
+    // next page.
+    ASSERT_EQ(keeps.size(), 2u) << ::testing::PrintToString(Text(story, true));
+    EXPECT_EQ(keeps[0], "?PKOPTIONS 2:2:0:0:0:0");
+    EXPECT_EQ(keeps[1], "?PKOPTIONS 2:2:0:0:2:0");
 }
 
 TEST_F(CorvelStoryTest, FootnoteReferencesAreMarked)
@@ -302,16 +322,69 @@ TEST_F(CorvelStoryTest, FootnoteReferencesAreMarked)
     ASSERT_TRUE(DLDocument(Root(fDb)).SetDocumentId(12));
     const UID frame = Frame(L"one two");
     const UID story = Story(frame);
-    const UID first = HostLayout::NewFootnote(fDb, story, 3);
-    const UID second = HostLayout::NewFootnote(fDb, story, 8);
+    const UID first = HostLayout::NewFootnote(fDb, story, 3, L"first note");
+    const UID second = HostLayout::NewFootnote(fDb, story, 8, L"second note");
     ASSERT_NE(first, kInvalidUID);
     ASSERT_NE(second, kInvalidUID);
     Export();
+    // The story's own text only: the footnotes' texts are not part of it.
     const Strings expected = {"one", "?FOOTNOTEMARKER fn-12-" + Id(first) + ":1", " two",
                               "?FOOTNOTEMARKER fn-12-" + Id(second) + ":2"};
     EXPECT_EQ(Text(story), expected);
     // Line by line too.
     EXPECT_EQ(Range(story, 0, 9), Join(BoxMarks(frame), expected));
+}
+
+TEST_F(CorvelStoryTest, TheMarkerInsideAFootnotesTextIsMarkedWithTheFootnote)
+{
+    std::string error;
+    ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
+    ASSERT_TRUE(DLDocument(Root(fDb)).SetDocumentId(12));
+    const UID story = Story(Frame(L"one two"));
+    const UID first = HostLayout::NewFootnote(fDb, story, 3, L"first note");
+    const UID second = HostLayout::NewFootnote(fDb, story, 0, L"second note");
+    ASSERT_NE(first, kInvalidUID);
+    ASSERT_NE(second, kInvalidUID);
+    // A thread of another kind of dictionary (the story's frame stands in
+    // for one) holds a U+0004 too.
+    const UID other = Frame(L"x");
+    InterfacePtr<ITextStoryThreadDictHier> hier(fDb, story, IID_ITEXTSTORYTHREADDICTHIER);
+    fDb->BeginTransaction();
+    ASSERT_TRUE(hier->Register(other));
+    ASSERT_TRUE(hier->InsertThread(other, other, L"\u0004other\r"));
+    fDb->EndTransaction();
+    InterfacePtr<ITextModel> text(fDb, story, IID_ITEXTMODEL);
+    ASSERT_EQ(text->CopyRange(0, text->TotalLength()),
+              L"\u0004one\u0004 two\r\u0004first note\r\u0004second note\r\u0004other\r");
+    // A U+0004 that is neither a reference nor in a footnote's text.
+    const UID plain = Story(Frame(L"a\u0004b"));
+    InterfacePtr<ITextModel> plainText(fDb, plain, IID_ITEXTMODEL);
+
+    const std::string number = "fn-12-";
+    const struct {
+        const char* name;
+        ITextModel* text;
+        int32_t index;
+        wchar_t character;
+        Strings written;  // empty: nothing written, false answered
+    } cases[] = {
+        {"first footnote's marker", text, 10, 0x0004, {"ab", "?FOOTNOTE " + number + Id(first) + ":2"}},
+        {"second footnote's marker", text, 22, 0x0004, {"ab", "?FOOTNOTE " + number + Id(second) + ":1"}},
+        {"a reference", text, 4, 0x0004, {"ab", "?FOOTNOTEMARKER " + number + Id(first) + ":2"}},
+        {"another character in a footnote", text, 11, L'f', {}},
+        {"another thread's U+0004", text, 35, 0x0004, {}},
+        {"a U+0004 in the story's own text", plainText, 1, 0x0004, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTwDLXMLGenerator generator(nullptr, Root(fDb));
+        DOMElement* element = generator.GetDocument()->createElement(TwUCSConv("TEXT").GetText());
+        std::wstring pending = L"ab";
+        EXPECT_EQ(generator.WriteFootnote(pending, c.text, c.index, c.character, element), !c.written.empty());
+        EXPECT_EQ(Nodes(element), c.written);
+        // The pending text is written first, or kept.
+        EXPECT_EQ(pending, c.written.empty() ? L"ab" : L"");
+    }
 }
 
 TEST_F(CorvelStoryTest, ARangeIsWrittenLineByLine)
