@@ -19,10 +19,6 @@
 
 #include <boost/filesystem.hpp>
 
-#include <dlfcn.h>
-
-#include <mutex>
-
 namespace {
 
 TwPlugin gPlugin;
@@ -36,21 +32,6 @@ std::string ResourcesFolder(IPlugInList* plugins, PluginID pluginId)
         return std::string();
     const boost::filesystem::path path(file);
     return (path.parent_path() / ("(" + path.stem().string() + " Resources)")).string();
-}
-
-// JUCE opens the X libraries at run time and closes them when it shuts
-// down; a library unloaded then leaves a stale thread-local block behind
-// (LeakSanitizer's exit check crashes on it). Opened once more here and never
-// closed, they stay loaded for the life of the process. Missing ones are
-// simply not kept.
-void KeepXLibrariesLoaded()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const char* name : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
-                                 "libXrender.so.1", "libXrandr.so.2", "libXss.so.1"})
-            (void)dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    });
 }
 
 }  // namespace
@@ -77,7 +58,6 @@ bool TwPlugin::Load(IPMUnknown* host)
 
     TwSetUILocale(TwGetUILanguageCode(), "ArdoClient", resources);
 
-    KeepXLibrariesLoaded();
     juce::initialiseJuce_GUI();
     fLookAndFeel = std::make_unique<juce::LookAndFeel_V3>();
     fLookAndFeel->setUsingNativeAlertWindows(true);
