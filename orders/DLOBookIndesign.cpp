@@ -189,8 +189,9 @@ void DLOBookIndesign::Fill(IBook* book)
     for (const auto& entry : entries) {
         std::vector<UID> contents;
         if (!RunContentCommand(kMakeBookContentCmdBoss, bookFile, {IDFile(entry.second)}, {}, &contents) ||
-            !RunContentCommand(kAddBookContentCmdBoss, bookFile, {}, contents))
+            !RunContentCommand(kAddBookContentCmdBoss, bookFile, {}, contents)) {
             ARDO_LOG(warning) << L"Could not add " << entry.second << L" to the book " << bookFile.GrabWString();
+        }
     }
     InterfacePtr<ICommand> save(CmdUtils::CreateCommand(kSaveBookCmdBoss));
     if (save) {

@@ -1,7 +1,9 @@
 #include "DLOImportDoc.h"
 
 #include "ArdoCEManager.h"
+#include "ArdoContentManagerUtil.h"
 #include "ArdoDBObserverLocker.h"
+#include "ArdoDocFromServer.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
@@ -62,6 +64,84 @@ public:
         TwProgressManager::NextTask();
     }
 };
+
+// The template pages of the records fetched, applied, and the fetched
+// documents closed. A template that cannot be fetched or has no page is
+// skipped (logged).
+void ApplyTemplates(DLDocument& document, const SCRegisterDocPages& command, ArdoDocFromServer& templates)
+{
+    try {
+        templates.GetDocuments(false, false, false, false);
+    } catch (const TwException& error) {
+        ARDO_LOG(warning) << L"Templates not fetched: " << TwExceptionText(error);
+        return;
+    }
+    // The fetched documents are closed whatever way this ends.
+    struct Closer {
+        ArdoDocFromServer& fetched;
+        ~Closer()
+        {
+            try {
+                fetched.CloseDocuments(true);
+            } catch (const TwException& error) {
+                ARDO_LOG(warning) << L"Templates not closed: " << TwExceptionText(error);
+            }
+        }
+    } closer{templates};
+    for (int i = 0; i < command.GetApplyDocPageCount(); ++i) {
+        SDApplyDocPage record;
+        if (!command.GetApplyDocPage(i, record) || !record.GetTakeFromDocument() || record.GetDocumentId() == 0)
+            continue;
+        DLPage page = document.FindPageById(record.GetPageId());
+        if (!page.IsValid())
+            continue;
+        DLPage templatePage;
+        try {
+            templates.GetPage(record.GetDocumentId(), record.GetPageOrder(), templatePage);
+        } catch (const TwException& error) {
+            ARDO_LOG(warning) << L"Template " << record.GetDocumentId() << L" of page " << record.GetPageId()
+                              << L" not applied: " << TwExceptionText(error);
+            continue;
+        }
+        if (!templatePage.IsValid())
+            continue;
+        page.ApplyTemplateItems(templatePage);
+        page.ApplyReplaceTags(record);
+        page.SetOrder(record.GetPageOrder());
+        page.SetTemplateApplied(true);
+        page.SetOrderApplied(true);
+    }
+}
+
+void ApplyTemplatesAndAdvertisements(DLDocument& document, const SCRegisterDocPages& command)
+{
+    ArdoDocFromServer templates;
+    bool fetch = false;
+    for (int i = 0; i < command.GetApplyDocPageCount(); ++i) {
+        SDApplyDocPage record;
+        if (!command.GetApplyDocPage(i, record))
+            continue;
+        if (record.GetTakeFromDocument() && record.GetDocumentId() != 0) {
+            templates.AddDocumentId(record.GetDocumentId());
+            fetch = true;
+        }
+        DLPage page = document.FindPageById(record.GetPageId());
+        if (record.GetPlaceAds() && page.IsValid()) {
+            page.PlaceAdvertisements(record);
+            page.SetAdsPlaced(true);
+        }
+    }
+    if (fetch)
+        ApplyTemplates(document, command, templates);
+    if (ArdoCEManager::GetInstance().IsTemplateCE(document.GetCeId())) {
+        try {
+            document.SortPages();
+        } catch (const TwException& error) {
+            ARDO_LOG(warning) << L"Pages of document " << document.GetDocumentId()
+                              << L" not sorted: " << TwExceptionText(error);
+        }
+    }
+}
 
 }  // namespace
 
@@ -251,22 +331,11 @@ void DLOImportDoc::Run()
         }
     }
 
-    // 14. Advertisements (templates are not fetched by this client yet).
+    // 14. Templates and advertisements; a template CE's pages in server
+    // order.
     if (!request.m_asTemplate) {
         ProgressScope::Step(L"Aplicando plantilla y publicidad");
-        for (int i = 0; i < command.GetApplyDocPageCount(); ++i) {
-            SDApplyDocPage record;
-            if (!command.GetApplyDocPage(i, record))
-                continue;
-            if (record.GetTakeFromDocument() && record.GetDocumentId() != 0)
-                ARDO_LOG(warning) << L"Template " << record.GetDocumentId() << L" of page " << record.GetPageId()
-                                  << L" not applied: fetching templates is not available";
-            DLPage page = document.FindPageById(record.GetPageId());
-            if (record.GetPlaceAds() && page.IsValid()) {
-                page.PlaceAdvertisements(record);
-                page.SetAdsPlaced(true);
-            }
-        }
+        ApplyTemplatesAndAdvertisements(document, command);
     }
 
     // 15. Entries and page items follow the server's ids.
@@ -287,10 +356,12 @@ void DLOImportDoc::Run()
         return;
     }
 
-    // 17. The related editor document is not made by this client yet.
+    // 17. The related editor document.
     if (request.m_createArdoEditorDocument) {
         ProgressScope::Step(L"Creando documento ArdoEditor");
-        ARDO_LOG(warning) << L"The related editor document of document " << documentId << L" was not made";
+        if (!ArdoContentManagerUtil(document, 0).CreateRelatedEditorDocument()) {
+            ARDO_LOG(warning) << L"The related editor document of document " << documentId << L" was not made";
+        }
     }
 
     // 18, 19.

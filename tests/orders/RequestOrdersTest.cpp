@@ -4,6 +4,7 @@
 // implementations and a stand-in editorial server whose store holds page
 // document 70.
 
+#include "ArdoCheckinMessage.h"
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
 #include "DLActionHelpers.h"
@@ -16,6 +17,7 @@
 #include "DLOrdenManager.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
+#include "EditorialContents.h"
 #include "EditorialPeer.h"
 #include "EditorialStore.h"
 #include "HostLayout.h"
@@ -26,6 +28,7 @@
 #include "IArdoModelUtils.h"
 #include "IBook.h"
 #include "IDataBase.h"
+#include "ITwTransPageData.h"
 #include "TwIdleTask.h"
 #include "TwOxHostUtils.h"
 #include "ILibrary.h"
@@ -44,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xercesc/util/PlatformUtils.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -60,8 +65,12 @@ namespace {
 constexpr int kSessionId = 77;
 constexpr int kUserId = 31;
 constexpr int kRegisterDocPages = 52;
+constexpr int kGetDocuments = 172;
+constexpr int kGetLastDocument = 69;
 
 ardopeer::EditorialPeer* gPeer = nullptr;
+ardopeer::EditorialContents* gContents = nullptr;
+ardopeer::EditorialStore* gStore = nullptr;
 
 ArdoServerCall::SessionIds Session() { return {kSessionId, kUserId}; }
 
@@ -79,6 +88,7 @@ class ServerEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
+        xercesc::XMLPlatformUtils::Initialize();  // as ArdoUI's Load does
         fs::create_directories(fDir / "fixture");
         fs::create_directories(fDir / "uploads");
         {
@@ -90,31 +100,43 @@ public:
             ASSERT_EQ(kSuccess, libraries->CreateLibrary(IDFile(TwUTF8Conv::Wide(fDir / "fixture/adverts.indl")),
                                                          &library));
         }
+        // CE 15 is a template CE.
         ardotest::WriteFile(fDir / "fixture/store.txt",
-                            "document|70|1|Page 70.indd|page70.indd\nlibrary|40|Adverts(40).indl|adverts.indl\n");
+                            "document|70|1|Page 70.indd|page70.indd\nlibrary|40|Adverts(40).indl|adverts.indl\n"
+                            "list|7|*|i:15|s:Templates|i:0|i:1|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0\n");
+        ardotest::WriteFile(fDir / "fixture/contents.txt", "# no content objects\n");
         fPeer = std::make_unique<ardopeer::EditorialPeer>(TwUTF8Conv::Wide(fDir / "uploads"));
         ASSERT_TRUE(fPeer->Start());
         fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "fixture", fDir / "store");
         fStore->Install(*fPeer);
+        fContents = std::make_unique<ardopeer::EditorialContents>(fDir / "fixture");
+        fContents->Install(*fPeer);
         fs::create_directories(TwGetConfigFolder());
         ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
                             "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer->Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=30\n");
         ArdoServerCall::SetSessionSource(&Session);
         gPeer = fPeer.get();
+        gContents = fContents.get();
+        gStore = fStore.get();
     }
     void TearDown() override
     {
         ArdoServerCall::SetSessionSource(nullptr);
         gPeer = nullptr;
+        gContents = nullptr;
+        gStore = nullptr;
         fPeer.reset();
         fStore.reset();
+        fContents.reset();
+        xercesc::XMLPlatformUtils::Terminate();
     }
 
 private:
     ardotest::TempDir fDir{"request-orders"};
     std::unique_ptr<ardopeer::EditorialPeer> fPeer;
     std::unique_ptr<ardopeer::EditorialStore> fStore;
+    std::unique_ptr<ardopeer::EditorialContents> fContents;
 };
 
 [[maybe_unused]] testing::Environment* const gEnvironment =
@@ -549,6 +571,91 @@ protected:
     }
 };
 
+class TemplateImport : public ImportRequest {
+protected:
+    // The store's template document 71: one page, saved by this client.
+    void SetUp() override
+    {
+        DLDocument made(Files()->NewDocument(PMString("Template")));
+        made.SetDocumentId(71);
+        made.SetDocumentType(1);
+        made.SaveData();
+        const std::string file = fDir / "template71.indd";
+        ASSERT_TRUE(made.SaveAs(TwUTF8Conv::Wide(file)));
+        ASSERT_EQ(Files()->Close(made.GetUIDRef()), kSuccess);  // closing it silently would delete the file
+        gStore->PutDocument(71, 1, L"Template 71.indd", file);
+    }
+
+    // The server registers document 90 of CE 15 (a template CE) with page
+    // 901 at position 1 (order 3) and page 902 at position 2 (order 2);
+    // page 901 takes page 3 of template document 71.
+    static void RegisterReply()
+    {
+        using namespace ardopeer;
+        const auto page = [](int id, int position, int order) {
+            return List({Int(id), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Int(position), Int(order),
+                         Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(),
+                         Int(0)});
+        };
+        auto* info = List({Int(90),  Empty(), Text(L"Imported"), Int(1), Text(L""),  Empty(), Empty(),
+                           Empty(),  Empty(), List({page(901, 1, 3), page(902, 2, 2)}), List({}), Empty(),
+                           Empty(),  Empty(), Int(15),           Int(15), Int(16),   Empty(), Empty(),
+                           Empty(),  Empty(), Empty(),           Empty(), Empty(),   Empty(), Empty(),
+                           Empty(),  Empty()});
+        auto* application = List({Int(901), Int(71), Int(3), List({}), List({}), Bool(true), Bool(false), Empty(),
+                                  Empty(), Empty(), Empty()});
+        gPeer->SetReply(kRegisterDocPages,
+                        CannedReply{Reply(kRegisterDocPages, {info, List({List({})}), List({}), List({application})})});
+    }
+
+    static bool TemplateApplied(const DLPage& page)
+    {
+        InterfacePtr<ITwTransPageData> data(page.GetUIDRef(), IID_ITWTRANSPAGEDATA);
+        return data && data->GetFirstFlag() && data->GetSecondFlag();
+    }
+
+    ardotest::TempDir fDir{"template-import"};
+};
+
+// Imported as a plain document, the pages take their templates and, in a
+// template CE, the server's order; imported as a template, neither. The
+// related editor document is made only when asked for.
+TEST_F(TemplateImport, TemplatesPageOrderAndTheEditorDocumentFollowTheRequest)
+{
+    const struct {
+        const char* options;
+        bool templates;
+        bool editor;
+    } cases[] = {
+        {"", true, false},
+        {" template editor", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        RegisterReply();
+        gPeer->ClearRequests();
+        const size_t editorDocuments = gContents->EditorDocuments().size();
+        DLDocument document = Open("Tpl.indd", 0, 2);
+
+        const auto answer = Ask(std::string("import \"Tpl.indd\" instpub=3 objfunc=4 page=1:901:1 page=2:902:1") +
+                                c.options);
+        EXPECT_EQ("ok", answer.Describe());
+
+        EXPECT_EQ(gPeer->CountRequests(kGetDocuments), c.templates ? 1u : 0u);
+        EXPECT_FALSE(DLDocument(71, 1).IsValid());  // the fetched template is closed again
+        EXPECT_EQ(TemplateApplied(document.FindPageById(901)), c.templates);
+        EXPECT_FALSE(TemplateApplied(document.FindPageById(902)));  // no template of its own
+        EXPECT_EQ(DLPage(document.GetPage(0)).GetId(), c.templates ? 902 : 901);  // sorted by order
+        const auto made = gContents->EditorDocuments();
+        ASSERT_EQ(made.size(), editorDocuments + (c.editor ? 1 : 0));
+        if (c.editor) {
+            EXPECT_EQ(made.back().documentId, 90);
+            EXPECT_FALSE(made.back().package.empty());
+        }
+        document.CloseSilently();
+    }
+}
+
 TEST_F(ImportRequest, RegistersThePagesAndSavesUnderTheServersName)
 {
     RegisterReply();
@@ -570,7 +677,10 @@ TEST_F(ImportRequest, RegistersThePagesAndSavesUnderTheServersName)
     const auto answer = Ask("import \"Imp.indd\" instpub=3 objfunc=4 page=1:901:1 page=2:902:5");
     EXPECT_EQ("ok", answer.Describe());
 
-    const auto requests = gPeer->Requests();
+    std::vector<ardopeer::RecordedRequest> requests = gPeer->Requests();
+    std::erase_if(requests, [](const ardopeer::RecordedRequest& request) {
+        return request.command == nullptr || request.command->mCommandType != kRegisterDocPages;
+    });
     ASSERT_EQ(requests.size(), 1u);
     const tws__array* params = requests[0].command->mParams;
     EXPECT_EQ(params->GetInt(1), 3);
@@ -738,6 +848,55 @@ TEST_F(IdleTask, WarnsOnceAboutARefusedLink)
     task.RunTask(0, nullptr);
     EXPECT_EQ(messages, std::vector<std::wstring>{L"You can not link elements belonging to different eis"});
     EXPECT_FALSE(utils->GetLinkWarningPending());
+}
+
+// A check-in message for an open document the server holds a newer version
+// of asks once; Yes merges the server's version in (its downloaded copy is
+// closed again), No leaves the document, a merge that fails is said.
+TEST_F(IdleTask, ACheckInMessageOffersToMergeTheServersNewerVersion)
+{
+    const struct {
+        const char* name;
+        int answer;
+        bool refuseDownload;
+        int version;
+        std::vector<std::wstring> messages;
+    } cases[] = {
+        {"merged", 1, false, 1, {}},
+        {"declined", 0, false, 0, {}},
+        {"download refused", 1, true, 0, {L"The server's version could not be merged."}},
+    };
+    const auto openCount = [] {
+        std::vector<OxDocument> open;
+        OxDocument::GetOpenDocuments(open);
+        return open.size();
+    };
+    const size_t othersOpen = openCount();
+    TwIdleTask task(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        messages.clear();
+        answer = c.answer;
+        if (c.refuseDownload) {  // the last case: the store's other answers stay
+            auto refused = ardopeer::Reply(kGetLastDocument);
+            ardopeer::SetError(*refused, 10, L"No such document");
+            gPeer->SetReply(kGetLastDocument, ardopeer::CannedReply{refused});
+        }
+        DLDocument document = Modified("Checked", 70);
+        ArdoCheckinMessage::GetInstance().Post(ArdoCheckinMessageData(70));
+        task.RunTask(0, nullptr);
+        EXPECT_EQ(questions, std::vector<std::wstring>{
+                                 L"The document you are editing has been modified. Do you want to merge them?"});
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(document.GetVersion(), c.version);
+        EXPECT_EQ(openCount(), othersOpen + 1);
+        document.CloseSilently();
+    }
+    // The message was consumed: a later pass asks nothing.
+    questions.clear();
+    task.RunTask(0, nullptr);
+    EXPECT_TRUE(questions.empty());
 }
 
 TEST(LocalPageFile, IsNamedBySessionInTheUsersTemp)

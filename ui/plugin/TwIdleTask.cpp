@@ -2,6 +2,7 @@
 
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
+#include "ArdoMergeDoc.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "DLActionHelpers.h"
@@ -13,6 +14,7 @@
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "TwException.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
 #include "TwUIIDs.h"
@@ -118,10 +120,16 @@ void TwIdleTask::HandleCheckinMessage()
     if (DLAskYesNo(kQuestionIcon, L"Ardo",
                    L"The document you are editing has been modified. Do you want to merge them?") != 1)
         return;
-    // Merging a newer server version into an open document is not part of
-    // this client yet.
-    ARDO_LOG(warning) << L"Merging the server's version of document " << documentId << L" is not available";
-    DLShowMessage(kWarningIcon, L"Ardo", TwTranslate(L"Merging documents is not available in this client."));
+    // The user asked for the merge: one that did not happen is said.
+    bool merged = false;
+    try {
+        merged = ArdoMergeDoc().MergeIntoDocument(documentId);
+    } catch (const TwException& error) {
+        ARDO_LOG(warning) << L"Merging the server's version of document " << documentId
+                          << L" failed: " << TwExceptionText(error);
+    }
+    if (!merged)
+        DLShowMessage(kWarningIcon, L"Ardo", TwTranslate(L"The server's version could not be merged."));
 }
 
 void TwIdleTask::HandleKillUserMessage()
