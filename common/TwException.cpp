@@ -30,3 +30,9 @@ SCErrorTypes TwExceptionCode(const boost::exception& e)
         return *code;
     return SCErrInternal;
 }
+
+std::wstring TwExceptionText(const boost::exception& e)
+{
+    const std::string* text = TwExceptionMessage(e);
+    return text != nullptr ? TwUTF8Conv::Wide(*text) : std::to_wstring(TwExceptionCode(e));
+}

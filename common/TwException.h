@@ -43,3 +43,5 @@ struct TwImportImageException : TwException {
 // code (36, internal error, when none was attached).
 const std::string* TwExceptionMessage(const boost::exception& e);
 SCErrorTypes TwExceptionCode(const boost::exception& e);
+// For logs: the message, else the code's number.
+std::wstring TwExceptionText(const boost::exception& e);

@@ -226,6 +226,9 @@ public:
     // Asks the server which of the document's EIs are gone and detaches
     // their boxes and tags; then removes orphan insertion points.
     void CheckDeletedObjects();
+    // Asks the server which of the EIs are gone (errors shown) and adds them
+    // to `deleted`; false when the call failed.
+    static bool AskDeletedEis(const std::set<int32_t>& ids, std::set<int32_t>& deleted);
     void ReattachItemsOfDeletedEis(const std::set<int32_t>& eiIds);
     // Deletes the insertion points whose id no box of the document carries.
     void RemoveOrphanInsertionPoints();

@@ -147,6 +147,26 @@ void DLDocument::UpdatePageItemLocks(bool mayEditLayout)
     }
 }
 
+bool DLDocument::AskDeletedEis(const std::set<int32_t>& ids, std::set<int32_t>& deleted)
+{
+    SCCheckDeletedObjects command;
+    for (int32_t id : ids) {
+        SDObject object;
+        object.SetObjectType(kEiObjectType);
+        object.SetId(id);
+        command.AddObject(object);
+    }
+    ArdoServerCall call;
+    if (!call.Execute(command, nullptr, true))
+        return false;
+    for (int i = 0; i < command.GetObjectCount(); ++i) {
+        SDObject object;
+        if (command.GetObject(i, object))
+            deleted.insert(object.GetId());
+    }
+    return true;
+}
+
 void DLDocument::CheckDeletedObjects()
 {
     std::set<int32_t> ids;
@@ -158,24 +178,8 @@ void DLDocument::CheckDeletedObjects()
             if (const int32_t ei = item.GetEiId(*this); ei != 0)
                 ids.insert(ei);
     }
-    SCCheckDeletedObjects command;
-    for (int32_t id : ids) {
-        SDObject object;
-        object.SetObjectType(kEiObjectType);
-        object.SetId(id);
-        command.AddObject(object);
-    }
     std::set<int32_t> deleted;
-    {
-        ArdoServerCall call;
-        if (call.Execute(command, nullptr, true)) {
-            for (int i = 0; i < command.GetObjectCount(); ++i) {
-                SDObject object;
-                if (command.GetObject(i, object))
-                    deleted.insert(object.GetId());
-            }
-        }
-    }
+    AskDeletedEis(ids, deleted);
     if (!deleted.empty())
         ReattachItemsOfDeletedEis(deleted);
     RemoveOrphanInsertionPoints();

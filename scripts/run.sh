@@ -4,14 +4,18 @@
 # demo user, the stand-in desktop client serving that user's session, and
 # the host shell with both plug-ins, which logs the user in and serves until
 # it is stopped (Ctrl-C shuts it down in order; the peers are stopped after
-# it). Installs missing Debian packages first.
+# it). Once the shell's mini server answers, the stand-in desktop client
+# drives it as the editorial system's desktop client does (the requests in
+# DEMO_REQUESTS below) and prints each answer. Installs missing Debian
+# packages first.
 #
 # Everything runs in a home folder of its own (ARDO_RUN_HOME, by default
 # <build folder>/run-home): the shell's configuration points at the peers
 # there, and the logs are written there; the user's own home is not touched.
 # The peers listen on free loopback ports unless ARDO_SERVER_PORT and
 # ARDO_DESKTOP_PORT name them; ARDO_MINI_PORT sets the plug-ins' own local
-# port ("HOST.LocalPort1"). Arguments are passed on to the shell.
+# port ("HOST.LocalPort1", 10357 by default). Arguments are passed on to the
+# shell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -79,6 +83,19 @@ SERVER_PORT=$PORT
 start_peer "$RUN_HOME/peers/desktop-client.log" "$BIN/desktop-client" \
   --port "${ARDO_DESKTOP_PORT:-0}" --user-id "$DEMO_USER_ID" --user "$DEMO_USER"
 DESKTOP_PORT=$PORT
+MINI_PORT=${ARDO_MINI_PORT:-10357}
+
+# What the desktop client asks of the running client: whether it is ready,
+# the front document, a page checked out and checked in, a book of it and the
+# end of the session.
+DEMO_REQUESTS=(
+  "ready"
+  "info"
+  "checkout pages=1 layout content"
+  "checkin page=1 layout content"
+  "book \"Demo book\" 1:1"
+  "close-session"
+)
 
 # The shell's client configuration, rewritten at each run (the plug-ins add
 # the keys they miss).
@@ -87,16 +104,23 @@ DESKTOP_PORT=$PORT
   echo "Host=127.0.0.1"
   echo "Port=$SERVER_PORT"
   echo "LocalPort2=$DESKTOP_PORT"
-  if [ -n "${ARDO_MINI_PORT:-}" ]; then
-    echo "LocalPort1=$ARDO_MINI_PORT"
-  fi
+  echo "LocalPort1=$MINI_PORT"
 } > "$RUN_HOME/ArdoClient.cfg"
 chmod 600 "$RUN_HOME/ArdoClient.cfg"
 
 echo "Stand-in editorial server on 127.0.0.1:$SERVER_PORT, desktop client on 127.0.0.1:$DESKTOP_PORT (user $DEMO_USER)"
 echo "Logs: $RUN_HOME/ArdoLogs (plug-ins), $RUN_HOME/peers (stand-in server and desktop client)"
+# The desktop client's requests go once the shell's mini server answers.
+SENDS=()
+for request in "${DEMO_REQUESTS[@]}"; do
+  SENDS+=(--send "$request")
+done
+"$BIN/desktop-client" --port 0 --user-id "$DEMO_USER_ID" --user "$DEMO_USER" --mini-port "$MINI_PORT" \
+  --wait-ready 120 "${SENDS[@]}" --stdin < /dev/null \
+  | sed -u -e 's/^/desktop client: /' &
+echo "The desktop client sends its requests to 127.0.0.1:$MINI_PORT once the client is ready; Ctrl-C ends the run."
 # Ctrl-C reaches the shell, which shuts down in order; then the peers stop.
 trap ':' INT TERM
 status=0
-HOME="$RUN_HOME" "$BIN/ardo-host" --serve "$@" || status=$?
+HOME="$RUN_HOME" "$BIN/ardo-host" --new "Demo page" --serve "$@" || status=$?
 exit "$status"

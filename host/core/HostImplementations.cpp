@@ -9,6 +9,7 @@
 #include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "IK2ServiceRegistry.h"
+#include "IMainWindow.h"
 #include "IPMStream.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
@@ -138,6 +139,16 @@ public:
     IDocumentList* QueryDocumentList() const override
     {
         return static_cast<IDocumentList*>(QueryInterface(IID_IDOCUMENTLIST));
+    }
+};
+
+class MainWindowImpl final : public CPMUnknown<IMainWindow> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int32_t GetMainWindowHandle() const override
+    {
+        HostSession* session = HostSession::Current();
+        return session != nullptr ? session->GetImpl().mainWindowHandle : 0;
     }
 };
 
@@ -529,6 +540,7 @@ constexpr ImplementationID kPageListImpl{0x7F020C};
 constexpr ImplementationID kStoryListImpl{0x7F020D};
 constexpr ImplementationID kHierarchyImpl{0x7F020E};
 constexpr ImplementationID kCommandSequenceImpl{0x7F020F};
+constexpr ImplementationID kMainWindowImpl{0x7F0210};
 
 template <class Impl, ImplKind kind = ImplKind::kPlain>
 constexpr ImplementationRecord Record(ImplementationID id, const char* name)
@@ -553,6 +565,7 @@ constexpr ImplementationRecord kHostRecords[] = {
     Record<UIDListDataImpl<IStoryList>, ImplKind::kPersistent>(kStoryListImpl, "StoryListImpl"),
     Record<HierarchyImpl, ImplKind::kPersistent>(kHierarchyImpl, "HierarchyImpl"),
     Record<CommandSequenceImpl>(kCommandSequenceImpl, "CommandSequenceImpl"),
+    Record<MainWindowImpl>(kMainWindowImpl, "MainWindowImpl"),
 };
 
 const PluginResources& HostResources()
@@ -573,7 +586,8 @@ const PluginResources& HostResources()
              {{IID_IAPPLICATION, kApplicationImpl},
               {IID_IDOCUMENTLIST, kDocumentListImpl},
               {IID_IDOCFILEHANDLER, kDocFileHandlerImpl},
-              {IID_IUNDOFACILITY, kUndoFacilityImpl}},
+              {IID_IUNDOFACILITY, kUndoFacilityImpl},
+              {IID_IMAINWINDOW, kMainWindowImpl}},
              "kAppBoss"},
             {kWorkspaceBoss, kInvalidClass, {}, "kWorkspaceBoss"},
             {kDocBoss,
@@ -619,4 +633,6 @@ void RegisterHostImplementations(HostObjectModel& model)
     RegisterHostNotifications(model);
     // Object libraries.
     RegisterHostLibraries(model);
+    // Books.
+    RegisterHostBooks(model);
 }

@@ -205,6 +205,8 @@ void HostSession::Shutdown()
     while (!impl.documents.empty())
         impl.CloseDocument(*impl.documents.back());
     impl.libraries.clear();
+    impl.currentBook = nullptr;
+    impl.books.clear();
     impl.DropServices();
     impl.workspace.reset();
     for (HostBoss* boss : {impl.sessionBoss, impl.appBoss}) {
@@ -227,6 +229,8 @@ void HostSession::Shutdown()
 
 void HostSession::SetIdleFlags(uint32_t flags) { fImpl->idleFlags = flags; }
 uint32_t HostSession::GetIdleFlags() const { return fImpl->idleFlags; }
+
+void HostSession::SetMainWindowHandle(int32_t handle) { fImpl->mainWindowHandle = handle; }
 
 int HostSession::RunIdlePass()
 {

@@ -68,6 +68,9 @@ public:
     // The names of the installed tasks, in installation order.
     std::vector<std::string> GetInstalledIdleTasks() const;
 
+    // The main window's handle that the application answers (0x112).
+    void SetMainWindowHandle(int32_t handle);
+
     enum class AlertKind { kStartupError, kStartupModal, kModal };
     struct Alert {
         AlertKind kind;

@@ -38,6 +38,10 @@ struct HostSession::Impl {
     std::vector<std::unique_ptr<HostDataBase>> documents;
     // Open object libraries (library/HostLibrary.cpp), in the order opened.
     std::vector<std::unique_ptr<HostDataBase>> libraries;
+    // Open books (library/HostBook.cpp), in the order opened, and the one
+    // being worked on (null: none).
+    std::vector<std::unique_ptr<HostDataBase>> books;
+    HostDataBase* currentBook = nullptr;
     HostDataBase* front = nullptr;
     int untitledCount = 0;
 
@@ -60,6 +64,7 @@ struct HostSession::Impl {
     };
     std::vector<IdleEntry> idleTasks;
     uint32_t idleFlags = 0;
+    int32_t mainWindowHandle = 0;
 
     std::vector<HostSession::Alert> alerts;
     std::vector<std::string> messages;

@@ -16,6 +16,7 @@
 #include "IArdoKillUserMessage.h"
 #include "ISession.h"
 #include "InterfacePtr.h"
+#include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
@@ -104,85 +105,7 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-// The host shell as a process of its own, its output kept in a file.
-class Shell {
-public:
-    Shell(const std::vector<std::string>& arguments, const std::string& home, const std::string& language = "C")
-        : fOutput(fDir / "output.txt")
-    {
-        std::vector<std::string> argv{ardotest::RuntimeDir() + "/ardo-host"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args;
-        for (std::string& argument : argv)
-            args.push_back(argument.data());
-        args.push_back(nullptr);
-        std::vector<std::string> variables{"HOME=" + home, "LANG=" + language};
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp(*variable, "HOME=", 5) != 0 && std::strncmp(*variable, "LANG=", 5) != 0 &&
-                std::strncmp(*variable, "LC_", 3) != 0)
-                variables.emplace_back(*variable);
-        std::vector<char*> env;
-        for (std::string& variable : variables)
-            env.push_back(variable.data());
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, fOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        // Not the stand-ins' sockets.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        if (posix_spawn(&fPid, args[0], &actions, nullptr, args.data(), env.data()) != 0)
-            fPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Shell()
-    {
-        if (fPid > 0) {
-            ::kill(fPid, SIGKILL);
-            waitpid(fPid, nullptr, 0);
-        }
-    }
-
-    bool Running() const { return fPid > 0; }
-    void Interrupt() const { ::kill(fPid, SIGINT); }
-    // The exit status (128 + the signal when killed), -1 after 60 s.
-    int Wait()
-    {
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        int status = 0;
-        while (waitpid(fPid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > limit)
-                return -1;
-            std::this_thread::sleep_for(20ms);
-        }
-        fPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    // The exit status when the shell ends within `limit` (a blocking wait on
-    // a thread of its own), else -1 and the shell is killed.
-    int WaitWithin(std::chrono::seconds limit)
-    {
-        std::promise<int> ended;
-        std::future<int> status = ended.get_future();
-        std::thread waiter([&] {
-            int raw = 0;
-            waitpid(fPid, &raw, 0);
-            ended.set_value(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
-        });
-        const bool done = status.wait_for(limit) == std::future_status::ready;
-        if (!done)
-            ::kill(fPid, SIGKILL);
-        waiter.join();
-        fPid = -1;
-        return done ? status.get() : -1;
-    }
-    std::string Output() const { return ardotest::ReadFile(fOutput); }
-
-private:
-    ardotest::TempDir fDir{"shell"};
-    std::string fOutput;
-    pid_t fPid = -1;
-};
+using Shell = ardotest::ShellProcess;
 
 class StartupTest : public testing::Test {
 protected:
@@ -211,7 +134,8 @@ protected:
     {
         boost::filesystem::create_directories(home);
         std::string text = "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer->Port()) +
-                           "\nLocalPort2=" + std::to_string(desktopPort) + "\nConnectTimeout=5\nReceiveTimeout=20\n" +
+                           "\nLocalPort1=0\nLocalPort2=" + std::to_string(desktopPort) +
+                           "\nConnectTimeout=5\nReceiveTimeout=20\n" +
                            extra;
         if (engineMode)
             text += "[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=wrong\n";

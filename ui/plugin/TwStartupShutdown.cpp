@@ -4,18 +4,31 @@
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
+#include "CAlert.h"
+#include "DLActionHelpers.h"
+#include "DLDocument.h"
+#include "DLMiniRequestHandlers.h"
+#include "DLMiniSSvrImpl.h"
+#include "DLOrdenManager.h"
 #include "DLRepositorioLocal.h"
 #include "IArdoContentManager.h"
+#include "IIdleTask.h"
+#include "IMainWindow.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
+#include "TwPostInitManager.h"
+#include "TwTranslate.h"
 #include "TwUIIDs.h"
 
-#include <boost/filesystem.hpp>
+#include <exception>
+#include <set>
 
 namespace {
+
+constexpr int kMiniServerBacklog = 100;
 
 // ArdoModel has no server session.
 bool IsLocalMode() { return ArdoLoginData::GetInstance().GetServerPref22(); }
@@ -23,14 +36,15 @@ bool IsLocalMode() { return ArdoLoginData::GetInstance().GetServerPref22(); }
 bool IsEngineMode() { return ArdoClientConfig::GetInstance().GetEngineMode(); }
 
 // What an earlier run left in the user's read-only and temporary folders
-// goes; a folder that cannot be emptied is logged and start-up goes on.
+// goes; a folder that cannot be emptied (or a user's repository that cannot
+// be named) is logged and start-up goes on.
 void EmptyWorkFolders(const std::wstring& userName)
 {
     try {
         const DLRepositorioLocal repository(TwGetLocalFolder(userName));
         TwRemoveFolderContents(repository.GetReadOnlyRoot());
         TwRemoveFolderContents(repository.GetTempPath());
-    } catch (const boost::filesystem::filesystem_error& error) {
+    } catch (const std::exception& error) {
         ARDO_LOG(error) << L"Cannot empty the local repository folders: " << error.what();
     }
 }
@@ -49,21 +63,112 @@ void ReloadContents()
     }
 }
 
+IIdleTask* QueryIdleTask()
+{
+    ISession* session = GetExecutionContextSession();
+    return session != nullptr ? static_cast<IIdleTask*>(session->QueryInterface(IID_ITWIDLETASK)) : nullptr;
+}
+
+void KeepMainWindowHandle()
+{
+    ISession* session = GetExecutionContextSession();
+    InterfacePtr<IApplication> application(session != nullptr ? session->QueryApplication() : nullptr);
+    InterfacePtr<IMainWindow> window(application, IID_IMAINWINDOW);
+    if (window)
+        DLSetMainWindowHandle(window->GetMainWindowHandle());
+}
+
+void RunDeferredInitialisers()
+{
+    try {
+        TwPostInitManager::GetInstance().RunAll();
+    } catch (const std::exception& error) {
+        ARDO_LOG(error) << L"A deferred initialiser failed: " << error.what();
+    }
+}
+
+// The user's autoload libraries and those left open read-only by an earlier
+// run are checked out read-only afresh, replacing the open copies.
+void CheckOutAutoloadLibraries()
+{
+    try {
+        std::set<int> ids;
+        ArdoGetAutoloadLibraries(ids);
+        ArdoGetOpenReadOnlyLibraries(ids);
+        ArdoCheckOutLibraries(ids, true, true, false);
+    } catch (const std::exception& error) {
+        ARDO_LOG(error) << L"The autoload libraries could not be checked out: " << error.what();
+    }
+}
+
 }  // namespace
+
+TwStartupShutdown::TwStartupShutdown(IPMUnknown* boss) : CPMUnknown(boss) {}
+
+// A mini server still held (no shutdown came) is stopped with its threads.
+TwStartupShutdown::~TwStartupShutdown() = default;
 
 void TwStartupShutdown::Startup()
 {
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     login.Connect();
-    if (IsLocalMode() || IsEngineMode())
-        return;
+    if (!IsLocalMode() && !IsEngineMode())
+        StartClient();
+    DLDocument::CloseAllServerDocuments();
+    RunDeferredInitialisers();
+    if (!IsLocalMode() && !IsEngineMode())
+        CheckOutAutoloadLibraries();
+}
+
+void TwStartupShutdown::StartClient()
+{
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
     ReloadContents();
     if (login.GetSessionId() != 0)
         EmptyWorkFolders(login.GetUserName());
+    InterfacePtr<IIdleTask> idleTask(QueryIdleTask());
+    if (!idleTask)
+        return;
+    idleTask->InstallTask(0);
+    KeepMainWindowHandle();
+    StartMiniServer();
+}
+
+void TwStartupShutdown::StartMiniServer()
+{
+    DLInstallMiniRequestHandlers();
+    DLOrdenManager::GetInstance().Open();
+    auto server = std::make_unique<DLMiniSSvrImpl>("localhost", ArdoClientConfig::GetInstance().GetLocalPort1(),
+                                                   kMiniServerBacklog);
+    bool started = false;
+    try {
+        started = server->Start();
+    } catch (const std::exception& error) {
+        ARDO_LOG(error) << L"The mini server's thread could not be started: " << error.what();
+    }
+    if (started) {
+        fMiniServer = std::move(server);
+        return;
+    }
+    const std::wstring text = TwTranslate(L"Error initializing client comunications.\n") + server->GetLastError() +
+                              TwTranslate(L"\nArdo will not be available.\nPlease close InDesign and try again.");
+    server.reset();
+    CAlert::StartupModalAlert(PMString(text, PMString::kDontTranslateDuringCall), 0, 1, 3);
 }
 
 void TwStartupShutdown::Shutdown()
 {
+    if (!IsLocalMode() && !IsEngineMode()) {
+        InterfacePtr<IIdleTask> idleTask(QueryIdleTask());
+        if (idleTask)
+            idleTask->UninstallTask();
+    }
+    // Whatever the mode says now, a running mini server stops: none of its
+    // threads outlives the plug-in.
+    if (fMiniServer) {
+        fMiniServer->Stop();
+        fMiniServer.reset();
+    }
     ArdoPrivileges::GetInstance().Disconnect();
     ArdoLoginData::GetInstance().Disconnect();
 }

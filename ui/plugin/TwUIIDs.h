@@ -1,8 +1,9 @@
 #pragma once
 
-// ArdoUI's identifiers: its plug-in id, its implementations and classes. The
-// spaces overlap in numbers (0x186200 is the plug-in, the start-up service's
-// implementation and its class), which the separate id types keep apart.
+// ArdoUI's identifiers: its plug-in id, its implementations, interfaces and
+// classes. The spaces overlap in numbers (0x186200 is the plug-in, the
+// start-up service's implementation, the idle task's interface and the
+// start-up service's class), which the separate id types keep apart.
 
 #include "HostIds.h"
 
@@ -10,6 +11,10 @@ inline constexpr PluginID kArdoUIPluginID{0x186200};
 
 // Implementations.
 inline constexpr ImplementationID kTwStartupShutdownImpl{0x186200};
+inline constexpr ImplementationID kTwIdleTaskImpl{0x186202};
+
+// Interfaces.
+inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
 
 // Classes.
 inline constexpr ClassID kTwStartupShutdownBoss{0x186200};  // ArdoUI's start-up service

@@ -87,7 +87,7 @@ const Layout kLayouts[] = {
     {"SDInfoSyncDocPages", 21, true, "i0-4 i6 s7 i8 s9 b10 s11 i12 i13 L14 b15 i18 i20"},
     {"SDInfoDoc", 28, true, "i0 i1 s2 i3 s4 f5 L9 L10 i11 i14 i15 i16 i21 i22 b23 i25 s26 i27"},
     {"SDGDInfoDoc", 4, false, "i0 i1 f2 i3"},
-    {"SDCreateEI", 6, true, "i0 i2 i4"},
+    {"SDCreateEI", 6, true, "i0 i1 i2 i4"},
     {"SDContentFile", 4, false, "i0 i1 s2 b3"},
     {"SDPagePreviewInfo", 8, false, "i0 i1 f2 i3-6 s7"},
     {"SDBinaryRelationInfo", 3, false, "i0 i1 i2"},

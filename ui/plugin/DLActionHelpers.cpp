@@ -1,0 +1,296 @@
+#include "DLActionHelpers.h"
+
+#include "ArdoErrorManager.h"
+#include "ArdoLibrary.h"
+#include "ArdoLog.h"
+#include "ArdoLoginData.h"
+#include "ArdoRecords.h"
+#include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
+#include "DLDocument.h"
+#include "DLONotAvailable.h"
+#include "DLOrden.h"
+#include "DLPage.h"
+#include "DLRepositorioLocal.h"
+#include "IK2ServiceRegistry.h"
+#include "ILibrary.h"
+#include "ISession.h"
+#include "InterfacePtr.h"
+#include "OxLibrary.h"
+#include "TwFileUtils.h"
+#include "TwLocalFolder.h"
+#include "TwMessageBox.h"
+#include "TwOxPageData.h"
+#include "TwTranslate.h"
+
+#include <boost/filesystem.hpp>
+
+#include <set>
+
+namespace {
+
+constexpr int kWarningIcon = 2;
+constexpr int kInternalError = 36;
+constexpr int kUnableToOpen = 34;
+
+DLRepositorioLocal UserRepository()
+{
+    return DLRepositorioLocal(TwGetLocalFolder(ArdoLoginData::GetInstance().GetUserName()));
+}
+
+// The libraries open in the host, in the host's order.
+std::vector<OxLibrary> OpenLibraries()
+{
+    std::vector<OxLibrary> libraries;
+    for (const UIDRef& library : ArdoOpenLibraries())
+        libraries.emplace_back(library);
+    return libraries;
+}
+
+// The first open library whose "ReadOnly" (read-only) or "ID" property is
+// the id; an unbound one when none.
+OxLibrary FindOpenLibrary(int id, bool readOnly)
+{
+    for (const OxLibrary& library : OpenLibraries()) {
+        int value = 0;
+        if (library.GetIntProperty(readOnly ? L"ReadOnly" : L"ID", value, 0) && value == id)
+            return library;
+    }
+    return OxLibrary();
+}
+
+// "name(<id>).ext" is stored as "name.ext".
+std::wstring LibraryFileName(const std::wstring& received, int id)
+{
+    std::wstring name = TwPlainFileName(received);
+    const std::wstring marker = L"(" + std::to_wstring(id) + L").";
+    for (size_t at = name.find(marker); at != std::wstring::npos; at = name.find(marker, at + 1))
+        name.replace(at, marker.size(), L".");
+    return name;
+}
+
+DLUIPrompts& Prompts()
+{
+    static DLUIPrompts prompts;
+    return prompts;
+}
+
+DLCheckInRunner& CheckInRunner()
+{
+    static DLCheckInRunner runner;
+    return runner;
+}
+
+// The check-in order is not part of this client yet: the check-in is
+// refused as an order result, shown like any other.
+void RefuseCheckIn(DLDocument& /*document*/, const DLCheckInRequest& request)
+{
+    DLONotAvailable order(kDLODepositarPagina, L"Checking pages in", false);
+    for (int ei : request.eiIds)
+        order.AddEi(ei);
+    for (int page : request.pageIds)
+        order.AddPage(page);
+    order.Ejecutar();
+    DLShowOrderResult(order);
+}
+
+}  // namespace
+
+const DLUIPrompts& GetDLUIPrompts() { return Prompts(); }
+
+void SetDLUIPrompts(const DLUIPrompts& prompts) { Prompts() = prompts; }
+
+int DLAskYesNo(int icon, const std::wstring& title, const std::wstring& text)
+{
+    if (Prompts().askYesNo)
+        return Prompts().askYesNo(icon, title, text);
+    return TwAskYesNo(icon, juce::String(title.c_str()), juce::String(text.c_str()));
+}
+
+void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text)
+{
+    if (Prompts().showMessage) {
+        Prompts().showMessage(icon, title, text);
+        return;
+    }
+    TwShowMessage(icon, juce::String(title.c_str()), juce::String(text.c_str()));
+}
+
+void DLShowOrderResult(const DLOrden& order)
+{
+    if (!order.HasResult())
+        return;
+    DLShowMessage(kWarningIcon, L"Ardo",
+                  ArdoErrorManager::GetInstance()->GetErrorText(order.GetResultCode(), order.GetResultMessage()));
+}
+
+void ArdoReportErrorCode(int code, const std::wstring& text)
+{
+    ArdoErrorManager::GetInstance()->ReportError(code, text, {});
+}
+
+std::wstring DLGetLocalPageFilePath(int id, const std::wstring& extension)
+{
+    const DLRepositorioLocal repository(TwGetLocalFolder(ArdoLoginData::GetInstance().GetUserName()));
+    const boost::filesystem::path folder(repository.GetTempPath());
+    boost::filesystem::create_directories(folder);
+    const std::wstring name = L"p" + std::to_wstring(id) + L"(00000)." + extension;
+    return (folder / name).wstring();
+}
+
+namespace {
+
+constexpr int kPageDocument = 1;
+constexpr int kStylesDocument = 9;
+
+// Runs an order this client does not have and shows that.
+void RefuseOrder(int kind, const wchar_t* what, const std::set<int32_t>& eis, int documentId)
+{
+    DLONotAvailable order(kind, what, false);
+    for (int ei : eis)
+        order.AddEi(ei);
+    if (documentId != 0)
+        order.AddDocument(documentId);
+    order.Ejecutar();
+    DLShowOrderResult(order);
+}
+
+}  // namespace
+
+void DLCheckInFrontDocument(bool revision, bool layout, bool content)
+{
+    DLDocument document;
+    if (!document.AttachToFrontDocument())
+        return;
+    if (document.GetDocumentType() == kPageDocument)
+        DLCheckInWithOptions(document, revision, layout, content);
+    else if (document.GetDocumentType() == kStylesDocument)
+        RefuseOrder(kDLOCheckinDocStyles, L"Checking document styles in", {}, document.GetDocumentId());
+}
+
+void DLUndoCheckOutFrontDocument()
+{
+    DLDocument document;
+    if (!document.AttachToFrontDocument())
+        return;
+    if (document.GetDocumentType() == kPageDocument) {
+        std::set<int32_t> eis;
+        document.GetEiIdsWithFlagEditable(eis);
+        document.GetEiIdsWithFlagEditable2(eis);
+        if (!eis.empty())
+            RefuseOrder(kDLODeshacerRetirarPagina, L"Undoing check-outs", eis, 0);
+    } else if (document.GetDocumentType() == kStylesDocument) {
+        RefuseOrder(kDLOCheckinDocStyles, L"Undoing the check-out of document styles", {}, document.GetDocumentId());
+    }
+}
+
+void DLCheckDeletedEis(DLDocument& document)
+{
+    std::set<int32_t> ids;
+    document.GetEiIds(ids);
+    std::set<int32_t> deleted;
+    if (!DLDocument::AskDeletedEis(ids, deleted))
+        return;
+    if (!deleted.empty())
+        document.ReattachItemsOfDeletedEis(deleted);
+}
+
+void SetDLCheckInRunner(DLCheckInRunner runner) { CheckInRunner() = std::move(runner); }
+
+void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content)
+{
+    DLCheckInRequest request;
+    request.revision = revision;
+    request.layout = layout;
+    request.content = content;
+    std::set<int32_t> eis;
+    document.GetEiIdsWithFlagEditable(eis);
+    document.GetEiIdsWithFlagEditable2(eis);
+    if (eis.empty())
+        return;
+    request.eiIds.assign(eis.begin(), eis.end());
+    std::vector<DLPage> pages;
+    document.GetPagesOfEis(eis, pages);
+    for (const DLPage& page : pages) {
+        const TwOxPageData data(page.GetUIDRef());
+        if (data.GetPageId() != 0)
+            request.pageIds.push_back(data.GetPageId());
+    }
+    if (CheckInRunner())
+        CheckInRunner()(document, request);
+    else
+        RefuseCheckIn(document, request);
+}
+
+void ArdoGetAutoloadLibraries(std::set<int>& ids)
+{
+    SCGetAutoloadLibrary command;
+    command.SetUserId(ArdoLoginData::GetInstance().GetUserId());
+    ArdoServerCall call;
+    if (!call.Execute(command, nullptr, true))
+        return;
+    for (int i = 0; i < command.GetLibraryIdCount(); ++i)
+        ids.insert(command.GetLibraryId(i));
+}
+
+void ArdoGetOpenReadOnlyLibraries(std::set<int>& ids)
+{
+    for (const OxLibrary& library : OpenLibraries()) {
+        int id = 0;
+        if (library.GetIntProperty(L"ReadOnly", id, 0) && id != 0)
+            ids.insert(id);
+    }
+}
+
+void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replaceOpen, bool showErrors)
+{
+    SCCheckoutLibraries command;
+    for (int id : ids)
+        command.AddLibraryId(id);
+    command.SetReadOnly(readOnly);
+    const DLRepositorioLocal repository = UserRepository();
+    const std::wstring temp = repository.GetTempPath();
+    boost::filesystem::create_directories(TwWidePath(temp));
+    SoapUserContext files(temp);
+    ArdoServerCall call;
+    if (!call.Execute(command, &files, showErrors))
+        return;
+    for (int i = 0; i < command.GetLibraryCount(); ++i) {
+        SDLibrary record;
+        if (!command.GetLibrary(i, record)) {
+            if (showErrors)
+                ArdoReportErrorCode(kInternalError, std::wstring());
+            return;
+        }
+        const int id = record.GetId();
+        const std::wstring attached = TwPlainFileName(record.GetFileAttachedName());
+        const std::wstring received = TwPathWide(TwWidePath(temp) / TwWidePath(attached));
+        OxLibrary open = FindOpenLibrary(id, readOnly);
+        if (open.GetUIDRef() != UIDRef::gNull && replaceOpen) {
+            std::wstring path;
+            const bool hasFile = open.GetFilePath(path);
+            open.Close();
+            if (hasFile)
+                TwRemoveFileIfExists(path);
+            open = FindOpenLibrary(id, readOnly);
+        }
+        if (open.GetUIDRef() != UIDRef::gNull) {
+            TwRemoveFileIfExists(received);
+        } else if (!attached.empty()) {
+            const boost::filesystem::path folder = TwWidePath(repository.GetLibrariesPath(id));
+            boost::filesystem::create_directories(folder);
+            const std::wstring target = TwPathWide(folder / TwWidePath(LibraryFileName(attached, id)));
+            TwRenameFile(received, target, true);
+            OxLibrary library;
+            if (library.Open(target)) {
+                library.SetIntProperty(L"ID", readOnly ? 0 : id);
+                library.SetIntProperty(L"ReadOnly", readOnly ? id : 0);
+            } else {
+                if (showErrors)
+                    ArdoReportErrorCode(kUnableToOpen, target);
+                TwRemoveFileIfExists(target);
+                return;
+            }
+        }
+    }
+}
