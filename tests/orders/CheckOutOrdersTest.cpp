@@ -238,6 +238,27 @@ TEST_F(CheckOutOrders, ANewerServerVersionIsMergedIntoTheLocalCopy)
     merged.Close();
 }
 
+// A merge that fails leaves the local copy open at its own version, so a
+// later check-out merges again, and the caller is told.
+TEST_F(CheckOutOrders, AFailedMergeKeepsTheLocalVersion)
+{
+    Serve(1240, L"Page 1240.indd", 1);
+    EXPECT_EQ("ok", Ask("checkout pages=12401 layout").Describe());
+    OpenDocument(1240).Close();
+    Serve(1240, L"Page 1240.indd", 1, L"server");
+    gServer->Peer().SetHandler(kLastDocument, [](const ardopeer::RecordedRequest&) {
+        auto reply = ardopeer::Reply(kLastDocument);
+        ardopeer::SetError(*reply, 9, L"Document does not exist.");
+        return ardopeer::CannedReply{reply};
+    });
+    const auto answer = Ask("checkout pages=12401 layout");
+    EXPECT_EQ(answer.errorCode, 22);
+    DLDocument local = OpenDocument(1240);
+    ASSERT_TRUE(local.IsValid());
+    EXPECT_EQ(local.GetVersion(), 1);
+    local.Close();
+}
+
 // Read-only: every document downloaded into "SoloLectura/<id>" and marked a
 // read-only copy, no styles document fetched. Checked out for editing, the
 // styles document both documents share is downloaded once, and their
@@ -397,6 +418,7 @@ TEST_F(UndoCheckOut, SendsTheEisInAscendingOrderClosesTheDocumentAndRemovesItsFi
     EXPECT_EQ(UndosSent(), (std::vector<UndoSent>{{{5, 9, 12}, true, true}}));
     EXPECT_FALSE(OpenDocument(6001).IsValid());
     EXPECT_FALSE(fs::exists(annotations));
+    EXPECT_FALSE(fs::exists(Repository("Paginas/6001")));  // closed after check-in: its local files go
 }
 
 TEST_F(UndoCheckOut, EisWithDifferentFlagsEachSendTheirOwn)
