@@ -9,8 +9,9 @@
 // images whose pixels the document keeps). Each measured step runs in a
 // child process of its own, so that its peak memory (the child's maximum
 // resident set) is its own: the bare download (a proxy, the request built by
-// hand, the attachment written to a file as it arrives), the check-out
-// order (read-only, so that every run downloads: the command, the download,
+// hand, the attachment written to a file as it arrives), the same download
+// as the check-out makes it (the command through the server call, the
+// attachment into the target folder), the check-out order (read-only, so that every run downloads: the command, the download,
 // the move into the repository and the opening of the document in the
 // host) and, for reference, a child that only starts the host session. The
 // best time of the runs and the largest peak of each are printed, with the
@@ -19,6 +20,8 @@
 
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
+#include "SoapAttachments.h"
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
 #include "DLORetirarPagina.h"
@@ -34,7 +37,6 @@
 #include <boost/filesystem.hpp>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +65,25 @@ const wchar_t* const kServerName = L"Big page.indd";
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The process's peak resident set in KiB (VmHWM: this program's own, which
+// the parent's resource usage would not give after a spawn).
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// What a child prints: its time and its peak.
+int Print(double seconds)
+{
+    std::printf("%.6f %ld\n", seconds, PeakKiB());
+    return 0;
 }
 
 // ---- Children ------------------------------------------------------------------------
@@ -111,8 +132,35 @@ int BareDownload(const std::string& endpoint, const std::string& target)
     proxy.destroy();
     if (!ok || fs::file_size(target) == 0)
         return 1;
-    std::printf("%.6f\n", seconds);
-    return 0;
+    return Print(seconds);
+}
+
+void Login()
+{
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    login.Connect();
+    login.SetUserName(L"bench");
+    login.SetUserId(7);
+    login.SetClientType(2);
+    ArdoServerCall::SetSessionSource([] { return ArdoServerCall::SessionIds{31, 7}; });
+}
+
+// The download alone as the check-out makes it: the command through the
+// server call, the attachment into the target folder.
+int ClientDownload(const std::string& folder)
+{
+    Login();
+    fs::create_directories(folder);
+    const double start = Now();
+    SCDownloadDoc command;
+    command.SetFileName(kServerName);
+    command.SetDocumentType(1);
+    command.SetClientKind(2);
+    SoapUserContext files(TwUTF8Conv::Wide(folder));
+    ArdoServerCall call;
+    if (!call.Execute(command, &files, false))
+        return 1;
+    return Print(Now() - start);
 }
 
 void Report(int, const std::wstring& title, const std::wstring& text)
@@ -129,16 +177,9 @@ int CheckOut(bool measure)
         std::cerr << "checkout-bench: " << error << "\n";
         return 1;
     }
-    if (!measure) {
-        std::printf("0\n");
-        return 0;
-    }
-    ArdoLoginData& login = ArdoLoginData::GetInstance();
-    login.Connect();
-    login.SetUserName(L"bench");
-    login.SetUserId(7);
-    login.SetClientType(2);
-    ArdoServerCall::SetSessionSource([] { return ArdoServerCall::SessionIds{31, 7}; });
+    if (!measure)
+        return Print(0);
+    Login();
     DLUIPrompts prompts;
     prompts.showMessage = Report;
     prompts.askYesNo = [](int icon, const std::wstring& title, const std::wstring& text) {
@@ -159,8 +200,7 @@ int CheckOut(bool measure)
         std::cerr << "checkout-bench: the check-out failed: " << TwUTF8Conv::Narrow(order.GetResultMessage()) << "\n";
         return 1;
     }
-    std::printf("%.6f\n", seconds);
-    return 0;
+    return Print(seconds);
 }
 
 // ---- Parent --------------------------------------------------------------------------
@@ -201,12 +241,9 @@ bool RunChild(const std::vector<std::string>& arguments, Measure& measure)
         output.append(buffer, static_cast<size_t>(got));
     close(pipeEnds[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
-    measure.seconds = std::atof(output.c_str());
-    measure.peakKiB = usage.ru_maxrss;
-    return true;
+    return std::sscanf(output.c_str(), "%lf %ld", &measure.seconds, &measure.peakKiB) == 2;
 }
 
 }  // namespace
@@ -215,6 +252,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--bare") == 0)
         return BareDownload(argv[2], (fs::path(getenv("HOME")) / "bare-download.indd").string());
+    if (argc == 2 && std::strcmp(argv[1], "--download") == 0)
+        return ClientDownload((fs::path(getenv("HOME")) / "client-download").string());
     if (argc == 2 && std::strcmp(argv[1], "--checkout") == 0)
         return CheckOut(true);
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
@@ -272,6 +311,7 @@ int main(int argc, char** argv)
 
     Measure session;
     Measure bare{1e300, 0};
+    Measure download{1e300, 0};
     Measure checkOut{1e300, 0};
     if (!RunChild({"--session"}, session)) {
         std::cerr << "checkout-bench: the host session does not start\n";
@@ -285,6 +325,12 @@ int main(int argc, char** argv)
         }
         bare.seconds = std::min(bare.seconds, once.seconds);
         bare.peakKiB = std::max(bare.peakKiB, once.peakKiB);
+        if (!RunChild({"--download"}, once)) {
+            std::cerr << "checkout-bench: the client's download failed\n";
+            return 1;
+        }
+        download.seconds = std::min(download.seconds, once.seconds);
+        download.peakKiB = std::max(download.peakKiB, once.peakKiB);
         if (!RunChild({"--checkout"}, once)) {
             std::cerr << "checkout-bench: the check-out failed\n";
             return 1;
@@ -294,10 +340,12 @@ int main(int argc, char** argv)
     }
     std::printf("page document: %.1f MB\n", bytes / 1048576.0);
     std::printf("bare DIME download: %.3f s, peak %.1f MB\n", bare.seconds, bare.peakKiB / 1024.0);
+    std::printf("client download:    %.3f s, peak %.1f MB\n", download.seconds, download.peakKiB / 1024.0);
     std::printf("check-out order:    %.3f s, peak %.1f MB (host session alone: %.1f MB)\n", checkOut.seconds,
                 checkOut.peakKiB / 1024.0, session.peakKiB / 1024.0);
-    std::printf("ratios (check-out / bare): time %.2f, peak memory %.2f\n", checkOut.seconds / bare.seconds,
-                static_cast<double>(checkOut.peakKiB) / bare.peakKiB);
+    std::printf("ratios to the bare download: client download time %.2f, peak %.2f; check-out time %.2f, peak %.2f\n",
+                download.seconds / bare.seconds, static_cast<double>(download.peakKiB) / bare.peakKiB,
+                checkOut.seconds / bare.seconds, static_cast<double>(checkOut.peakKiB) / bare.peakKiB);
     peer.Stop();
     boost::system::error_code ignored;
     fs::remove_all(home, ignored);
