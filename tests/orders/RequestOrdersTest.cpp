@@ -13,6 +13,7 @@
 #include "DLMiniSSvrImpl.h"
 #include "DLOBookIndesign.h"
 #include "DLONotAvailable.h"
+#include "DLORetirarPagina.h"
 #include "DLOShowVersionDoc.h"
 #include "DLOrdenManager.h"
 #include "DLPage.h"
@@ -164,6 +165,12 @@ OrderSeen Describe(DLOrden* order)
         seen.pages = refused->GetPages();
         seen.eis = refused->GetEis();
         seen.documents = refused->GetDocuments();
+    } else if (auto* checkOut = dynamic_cast<DLORetirarPagina*>(order)) {
+        seen.options = {{L"read-only", checkOut->IsReadOnly()},     {L"layout", checkOut->GetCheckoutLayout()},
+                        {L"content", checkOut->GetCheckoutContent()}, {L"all EIs", checkOut->GetAllEis()},
+                        {L"stage", checkOut->GetStageId()}};
+        seen.pages = checkOut->GetPages();
+        seen.eis = checkOut->GetEis();
     } else if (auto* versions = dynamic_cast<DLOShowVersionDoc*>(order)) {
         for (const auto& v : versions->GetVersions())
             seen.versions.emplace_back(v.documentId, v.version, v.local, v.fileName);
@@ -270,18 +277,19 @@ TEST_F(RequestOrders, EachRequestQueuesItsOrderWithItsParametersInRequestOrder)
         std::vector<int> pages;
         std::vector<int> eis;
         std::vector<int> documents;
+        int code;
         const char* error;
     } cases[] = {
+        // The store knows no page 3: the server's refusal is the answer.
         {"checkout pages=3,1,3 eis=9,8 layout read-only stage=4", 1,
          Options{{L"read-only", 1}, {L"layout", 1}, {L"content", 0}, {L"all EIs", 0}, {L"stage", 4}},
-         {3, 1, 3}, {9, 8}, {},
-         "error 8: Could not send order\nChecking pages out is not available in this client."},
-        {"checkin page=-1", 2, Options{{L"revision", 0}, {L"layout", 0}, {L"content", 0}}, {}, {}, {},
-         "error 8: Could not send order\nChecking pages in is not available in this client."},
+         {3, 1, 3}, {9, 8}, {}, ardopeer::EditorialStore::kUnknownObject, "No such page 3"},
+        {"checkin page=-1", 2, Options{{L"revision", 0}, {L"layout", 0}, {L"content", 0}}, {}, {}, {}, 8,
+         "Could not send order\nChecking pages in is not available in this client."},
         {"checkin page=7 pages=8,9 revision content", 2, Options{{L"revision", 1}, {L"layout", 0}, {L"content", 1}},
-         {7, 8, 9}, {}, {}, "error 8: Could not send order\nChecking pages in is not available in this client."},
-        {"docstyles read-only documents=5,6", 23, Options{{L"read-only", 1}}, {}, {}, {5, 6},
-         "error 8: Could not send order\nChecking document styles out is not available in this client."},
+         {7, 8, 9}, {}, {}, 8, "Could not send order\nChecking pages in is not available in this client."},
+        {"docstyles read-only documents=5,6", 23, Options{{L"read-only", 1}}, {}, {}, {5, 6}, 8,
+         "Could not send order\nChecking document styles out is not available in this client."},
     };
     for (const auto& c : cases) {
         seen.clear();
@@ -294,7 +302,7 @@ TEST_F(RequestOrders, EachRequestQueuesItsOrderWithItsParametersInRequestOrder)
         EXPECT_EQ(seen[0].documents, c.documents) << c.line;
         // The refusal's text, as the error table composes it for the caller.
         EXPECT_TRUE(answer.hasError) << c.line;
-        EXPECT_EQ(8, answer.errorCode);
+        EXPECT_EQ(c.code, answer.errorCode) << c.line;
         EXPECT_NE(std::string(c.error).find(TwUTF8Conv::Narrow(answer.errorText)), std::string::npos)
             << answer.Describe();
     }
@@ -327,7 +335,7 @@ TEST_F(RequestOrders, ReadinessIsAnsweredAtOnceWhileAnotherOrderWaits)
     EXPECT_EQ(ready.hwnd, static_cast<int32_t>(0x80001234u));  // widened with its sign
     EXPECT_NE(DLOrdenManager::GetInstance().Front(), nullptr);
     DLOrdenManager::GetInstance().RunNext();
-    EXPECT_EQ(checkOut.get().errorCode, 8);
+    EXPECT_EQ(checkOut.get().errorCode, ardopeer::EditorialStore::kUnknownObject);  // the store has no page 1
 }
 
 // ---- Document information -----------------------------------------------------------
@@ -405,7 +413,7 @@ TEST_F(RequestOrders, CheckInWithoutTheCheckInOrderSaysSoOncePerDocument)
                             L"Could not send order\nChecking pages in is not available in this client."});
 }
 
-TEST_F(RequestOrders, FrontDocumentActionsSayWhatIsNotAvailable)
+TEST_F(RequestOrders, FrontDocumentActionsRunTheUndoAndSayWhatIsNotAvailable)
 {
     ASSERT_EQ(kSuccess, Files()->Close(host.document));
     DLCheckInFrontDocument(false, true, true);
@@ -428,8 +436,10 @@ TEST_F(RequestOrders, FrontDocumentActionsSayWhatIsNotAvailable)
     plain.SetEiInfo(841, 0, 0, true, false);
     plain.SaveData();
     DLCheckInFrontDocument(false, true, true);
-    DLUndoCheckOutFrontDocument();
-    expectOnly({L"Checking pages in", L"Undoing check-outs"});
+    expectOnly({L"Checking pages in"});
+    DLUndoCheckOutFrontDocument();  // the server gives EI 841 back; the document closes
+    expectOnly({});
+    EXPECT_FALSE(DLDocument(84, 1).IsValid());
 
     DLDocument styles = Open("Styles", 85);
     styles.SetDocumentType(9);

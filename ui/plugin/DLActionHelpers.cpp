@@ -8,6 +8,7 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "DLDocument.h"
+#include "DLODeshacerRetirarPagina.h"
 #include "DLONotAvailable.h"
 #include "DLOrden.h"
 #include "DLPage.h"
@@ -116,6 +117,17 @@ void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text
     TwShowMessage(icon, juce::String(title.c_str()), juce::String(text.c_str()));
 }
 
+void DLShowMessageWithDetails(int icon, const std::wstring& title, const std::wstring& text,
+                              const std::wstring& details)
+{
+    if (Prompts().showDetails) {
+        Prompts().showDetails(icon, title, text, details);
+        return;
+    }
+    TwShowMessageWithDetails(icon, juce::String(title.c_str()), juce::String(text.c_str()),
+                             juce::String(details.c_str()));
+}
+
 void DLShowOrderResult(const DLOrden& order)
 {
     if (!order.HasResult())
@@ -177,8 +189,13 @@ void DLUndoCheckOutFrontDocument()
         std::set<int32_t> eis;
         document.GetEiIdsWithFlagEditable(eis);
         document.GetEiIdsWithFlagEditable2(eis);
-        if (!eis.empty())
-            RefuseOrder(kDLODeshacerRetirarPagina, L"Undoing check-outs", eis, 0);
+        if (eis.empty())
+            return;
+        DLODeshacerRetirarPagina order(false);
+        for (int ei : eis)
+            order.AddEi(ei);
+        order.Run();
+        DLShowOrderResult(order);
     } else if (document.GetDocumentType() == kStylesDocument) {
         RefuseOrder(kDLOCheckinDocStyles, L"Undoing the check-out of document styles", {}, document.GetDocumentId());
     }

@@ -21,6 +21,8 @@ struct DLUIPrompts {
     // for "Yes", anything else otherwise.
     std::function<int(int, const std::wstring&, const std::wstring&)> askYesNo;
     std::function<void(int, const std::wstring&, const std::wstring&)> showMessage;
+    // Icon, title, text and a block of details.
+    std::function<void(int, const std::wstring&, const std::wstring&, const std::wstring&)> showDetails;
 };
 
 // The prompts in use; SetDLUIPrompts replaces them (an empty member goes
@@ -29,6 +31,8 @@ const DLUIPrompts& GetDLUIPrompts();
 void SetDLUIPrompts(const DLUIPrompts& prompts);
 int DLAskYesNo(int icon, const std::wstring& title, const std::wstring& text);
 void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text);
+void DLShowMessageWithDetails(int icon, const std::wstring& title, const std::wstring& text,
+                              const std::wstring& details);
 
 // With a result: a warning titled "Ardo" with the error table's text for
 // the code followed by the order's message. Without one nothing is shown.
@@ -53,9 +57,9 @@ void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool
 // result). Nothing without a front document or for other documents.
 void DLCheckInFrontDocument(bool revision, bool layout, bool content);
 // The front document's check-out undone: a page document's EIs checked out
-// for layout or content (nothing when there are none), or a styles
-// document; neither order is part of this client yet, which is said so as
-// an order result.
+// for layout or content (nothing when there are none), its result shown;
+// or a styles document, whose order is not part of this client yet, which
+// is said so as an order result.
 void DLUndoCheckOutFrontDocument();
 // Asks the server which of the document's EIs are gone (errors shown) and
 // re-attaches their page items to the EI of the page they lie on.

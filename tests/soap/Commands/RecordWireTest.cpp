@@ -85,7 +85,7 @@ const Layout kLayouts[] = {
     {"SDArrayInfoEI", 1, true, "L0"},
     {"SDPresetInfo", 5, true, "i0 s1 i2 y3"},
     {"SDInfoSyncDocPages", 21, true, "i0-4 i6 s7 i8 s9 b10 s11 i12 i13 L14 b15 i18 i20"},
-    {"SDInfoDoc", 28, true, "i0 i1 s2 i3 s4 f5 L9 L10 i11 i14 i15 i16 i21 i22 b23 i25 s26 i27"},
+    {"SDInfoDoc", 28, true, "i0 i1 s2 i3 s4 f5 L9 L10 i11 s12 i14 i15 i16 i21 i22 b23 i25 s26 i27"},
     {"SDGDInfoDoc", 4, false, "i0 i1 f2 i3"},
     {"SDCreateEI", 6, true, "i0 i1 i2 i4"},
     {"SDContentFile", 4, false, "i0 i1 s2 b3"},
