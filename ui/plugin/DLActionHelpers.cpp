@@ -8,6 +8,8 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "DLDocument.h"
+#include "DLOCheckinDocStyles.h"
+#include "DLODepositarPagina.h"
 #include "DLONotAvailable.h"
 #include "DLOrden.h"
 #include "DLPage.h"
@@ -81,15 +83,25 @@ DLCheckInRunner& CheckInRunner()
     return runner;
 }
 
-// The check-in order is not part of this client yet: the check-in is
-// refused as an order result, shown like any other.
-void RefuseCheckIn(DLDocument& /*document*/, const DLCheckInRequest& request)
+// The check-in order run at once, its result shown.
+void RunCheckIn(DLDocument& /*document*/, const DLCheckInRequest& request)
 {
-    DLONotAvailable order(kDLODepositarPagina, L"Checking pages in", false);
+    DLODepositarPagina order(false, request.revision, request.layout, request.content);
     for (int ei : request.eiIds)
         order.AddEi(ei);
     for (int page : request.pageIds)
         order.AddPage(page);
+    order.Ejecutar();
+    DLShowOrderResult(order);
+}
+
+// The styles document's check-in or undone check-out, its result shown.
+void RunStylesCheckIn(int documentId, bool undo, bool keepCheckedOut)
+{
+    DLOCheckinDocStyles order(true);
+    order.SetDocumentId(documentId);
+    order.SetUndoCheckout(undo);
+    order.SetKeepCheckedOut(keepCheckedOut);
     order.Ejecutar();
     DLShowOrderResult(order);
 }
@@ -114,6 +126,25 @@ void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text
         return;
     }
     TwShowMessage(icon, juce::String(title.c_str()), juce::String(text.c_str()));
+}
+
+int DLAskYesNoWithDetails(int icon, const std::wstring& title, const std::wstring& text, const std::wstring& details)
+{
+    if (Prompts().askYesNo)
+        return Prompts().askYesNo(icon, title, text + details);
+    return TwAskYesNoWithDetails(icon, juce::String(title.c_str()), juce::String(text.c_str()),
+                                 juce::String(details.c_str()));
+}
+
+void DLShowMessageWithDetails(int icon, const std::wstring& title, const std::wstring& text,
+                              const std::wstring& details)
+{
+    if (Prompts().showMessage) {
+        Prompts().showMessage(icon, title, text + details);
+        return;
+    }
+    TwShowMessageWithDetails(icon, juce::String(title.c_str()), juce::String(text.c_str()),
+                             juce::String(details.c_str()));
 }
 
 void DLShowOrderResult(const DLOrden& order)
@@ -165,7 +196,7 @@ void DLCheckInFrontDocument(bool revision, bool layout, bool content)
     if (document.GetDocumentType() == kPageDocument)
         DLCheckInWithOptions(document, revision, layout, content);
     else if (document.GetDocumentType() == kStylesDocument)
-        RefuseOrder(kDLOCheckinDocStyles, L"Checking document styles in", {}, document.GetDocumentId());
+        RunStylesCheckIn(document.GetDocumentId(), false, revision);
 }
 
 void DLUndoCheckOutFrontDocument()
@@ -180,7 +211,7 @@ void DLUndoCheckOutFrontDocument()
         if (!eis.empty())
             RefuseOrder(kDLODeshacerRetirarPagina, L"Undoing check-outs", eis, 0);
     } else if (document.GetDocumentType() == kStylesDocument) {
-        RefuseOrder(kDLOCheckinDocStyles, L"Undoing the check-out of document styles", {}, document.GetDocumentId());
+        RunStylesCheckIn(document.GetDocumentId(), true, false);
     }
 }
 
@@ -219,7 +250,7 @@ void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool
     if (CheckInRunner())
         CheckInRunner()(document, request);
     else
-        RefuseCheckIn(document, request);
+        RunCheckIn(document, request);
 }
 
 void ArdoGetAutoloadLibraries(std::set<int>& ids)

@@ -517,10 +517,14 @@ CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
     if (page == uploads.rend())
         return Refuse(kCheckIn, kNothingUploaded, L"The page document was not uploaded");
     doc.versions.push_back(Keep(page->file, doc.serverName));
-    doc.holder = 0;
+    const int version = static_cast<int>(doc.versions.size());
+    for (const Upload& upload : uploads)
+        if (upload.kind != kPageDocumentKind)
+            doc.versionFiles[version].emplace_back(upload.kind, upload.file);
+    if (!Params(request)->GetBool(0))  // a revision keeps the check-out
+        doc.holder = 0;
     doc.locked = false;
     uploads.clear();
-    const int version = static_cast<int>(doc.versions.size());
     return CannedReply{Reply(kCheckIn, {InfoDocRecord(document->first, version, doc.serverName, doc.type, 0)})};
 }
 
@@ -997,7 +1001,15 @@ CannedReply EditorialStore::CheckinDocStyles(const RecordedRequest& request)
 
 CannedReply EditorialStore::DownloadDocStyles(const RecordedRequest& request)
 {
-    const std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    if (!ids.empty()) {
+        auto page = fDocuments.find(ids.front());
+        if (page != fDocuments.end() && page->second.type != kStylesDocumentType) {
+            if (page->second.stylesDocument == 0)
+                return CannedReply{Reply(kDownloadDocStyles, {List({})})};
+            ids.front() = page->second.stylesDocument;
+        }
+    }
     const Document* document = ids.empty() ? nullptr : StylesDocument(ids.front());
     if (document == nullptr)
         return Refuse(kDownloadDocStyles, kUnknownObject, L"No such styles document");
@@ -1006,6 +1018,26 @@ CannedReply EditorialStore::DownloadDocStyles(const RecordedRequest& request)
 }
 
 // State -----------------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::wstring>> EditorialStore::VersionFiles(int documentId, int version) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    std::vector<std::pair<std::string, std::wstring>> files;
+    auto document = fDocuments.find(documentId);
+    if (document == fDocuments.end())
+        return files;
+    auto kept = document->second.versionFiles.find(version);
+    if (kept != document->second.versionFiles.end())
+        for (const auto& [kind, file] : kept->second)
+            files.emplace_back(kind, TwUTF8Conv::Wide(file.filename().string()));
+    return files;
+}
+
+void EditorialStore::LinkStylesDocument(int pageDocumentId, int stylesDocumentId)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fDocuments[pageDocumentId].stylesDocument = stylesDocumentId;
+}
 
 int EditorialStore::DocumentVersion(int documentId) const
 {

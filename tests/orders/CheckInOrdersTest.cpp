@@ -1,0 +1,419 @@
+// The check-in order and the document-styles orders against the stand-in
+// host with ArdoModel's implementations and a stand-in editorial server
+// whose store holds page document 70 (page 700, EI 7001) and styles
+// document 90. A check-in request comes over loopback from the stand-in
+// desktop client and its order runs on this program's main thread.
+
+#include "ArdoLoginData.h"
+#include "ArdoRecords.h"
+#include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
+#include "AttributeBossList.h"
+#include "DLActionHelpers.h"
+#include "DLDocument.h"
+#include "DLMiniRequestHandlers.h"
+#include "DLMiniSSvrImpl.h"
+#include "DLOCheckinDocStyles.h"
+#include "DLOCheckoutDocStyles.h"
+#include "DLODepositarPagina.h"
+#include "DLOImportDocStyles.h"
+#include "DLOrdenManager.h"
+#include "DLPage.h"
+#include "DLPageItem.h"
+#include "EditorialPeer.h"
+#include "EditorialStore.h"
+#include "HostLayoutEdit.h"
+#include "HostSession.h"
+#include "IDocument.h"
+#include "ISession.h"
+#include "ITextModel.h"
+#include "InterfacePtr.h"
+#include "MiniRequestSession.h"
+#include "MiniServerClient.h"
+#include "OxTestDocument.h"
+#include "PeerReplies.h"
+#include "SoapAttachments.h"
+#include "StoreServer.h"
+#include "StoreSupport.h"
+#include "TestSupport.h"
+#include "TwFileUtils.h"
+#include "TwLocalFolder.h"
+#include "IDocumentStructure.h"
+#include "TwOxPageData.h"
+#include "TwUTF8Conv.h"
+#include "TwUserProfile.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSessionId = 77;
+constexpr int kUserId = 31;
+constexpr int kOtherUser = 32;
+constexpr int kDocument = 70;
+constexpr int kPage = 700;
+constexpr int kEi = 7001;
+constexpr int kStyles = 90;
+
+ardopeer::EditorialPeer* gPeer = nullptr;
+ardopeer::EditorialStore* gStore = nullptr;
+int gUser = kUserId;
+
+ArdoServerCall::SessionIds Session() { return {kSessionId, gUser}; }
+
+IDocFileHandler* Files()
+{
+    InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+    InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
+    return files.get();
+}
+
+// The server and its store; each test case runs in a process of its own.
+// The store's documents are made with the stand-in host.
+class ServerEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        {
+            HostSession session;
+            for (const char* name : {"page70.indd", "styles90.indd"}) {
+                const UIDRef document = Files()->NewDocument(PMString(name));
+                ASSERT_EQ(kSuccess, Files()->SaveAs(document, fFixture / std::string(name)));
+            }
+        }
+        ardotest::WriteFile(fFixture / "store.txt",
+                            "document|70|1|Page 70.indd|page70.indd\n"
+                            "document|90|9|Styles 90.indd|styles90.indd\n"
+                            "page|700|1|1|70\n"
+                            "entity|7001|700|Story\n");
+        fServer = std::make_unique<ardopeer::StoreServer>(fFixture.Path(), "checkin-orders");
+        ArdoServerCall::SetSessionSource(&Session);
+        gPeer = &fServer->Peer();
+        gStore = &fServer->Store();
+    }
+    void TearDown() override
+    {
+        ArdoServerCall::SetSessionSource(nullptr);
+        gPeer = nullptr;
+        gStore = nullptr;
+        fServer.reset();
+    }
+
+private:
+    ardotest::TempDir fFixture{"checkin-fixture"};
+    std::unique_ptr<ardopeer::StoreServer> fServer;
+};
+
+[[maybe_unused]] testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class CheckInOrders : public testing::Test {
+protected:
+    ~CheckInOrders() override { gUser = kUserId; }
+
+    ardopeer::MiniAnswer Ask(const std::string& line) { return fSession.Ask(line); }
+
+    std::wstring Repository(const std::string& sub) const
+    {
+        return TwUTF8Conv::Wide(TwGetUserProfileFolder() + "/Ardo-LOCAL/ana/" + sub);
+    }
+
+    // The server's latest page document 70 downloaded into the folder.
+    static std::wstring DownloadPage(const std::wstring& folder)
+    {
+        SCDownloadDoc download;
+        download.SetFileName(L"Page 70.indd");
+        SoapUserContext files;
+        files.SetTargetFolder(TwMakeFolder(folder));
+        ArdoServerCall call;
+        EXPECT_TRUE(call.Execute(download, &files, true));
+        return TwJoinPath(folder, L"Page 70.indd");
+    }
+
+    // Page document 70 checked out to the user as the check-out leaves it:
+    // downloaded into "Paginas/70", open, page 700 with EI 7001 checked out
+    // for layout and content.
+    DLDocument CheckedOut()
+    {
+        ArdoServerCall call;
+        SCCheckOut checkOut;
+        checkOut.AddPageId(kPage);
+        EXPECT_TRUE(call.Execute(checkOut, nullptr, true));
+        path = DownloadPage(Repository("Paginas/70"));
+        DLDocument document;
+        EXPECT_TRUE(document.Open(path, true));
+        document.SetDocumentId(kDocument);
+        document.SetDocumentType(kTwDocTypePage);
+        {
+            TwOxPageData data(document.GetPage(0).GetUIDRef());
+            data.SetPageId(kPage);
+            data.SetOrder(1);
+            data.SetEiId(kEi);
+        }
+        document.SetEiInfo(kEi, 0, kPage, true, true);
+        document.SaveData();
+        EXPECT_TRUE(document.SaveIfModified());
+        gPeer->ClearRequests();
+        return document;
+    }
+
+    // An edit through the host: a text frame on the first page's layer.
+    static void AddFrame(const DLDocument& document, const std::wstring& text)
+    {
+        IDataBase* db = document.GetUIDRef().GetDataBase();
+        InterfacePtr<ISpreadList> spreads(document.GetUIDRef(), IID_ISPREADLIST);
+        const UID layer = HostLayout::GetSpreadLayer(db, spreads->GetNth(0), kInvalidUID);
+        HostLayout::NewTextFrame(db, layer, PMRect(10, 10, 200, 100), 1, text);
+    }
+
+    // The server commands received, an upload with its kind.
+    static std::vector<std::string> Commands()
+    {
+        std::vector<std::string> codes;
+        for (const auto& request : gPeer->Requests()) {
+            if (!request.command)
+                continue;
+            std::string code = std::to_string(request.command->mCommandType);
+            if (request.command->mCommandType == 277) {
+                const auto* item = request.command->mParams->GetAttachedFile(0);
+                code += ":" + (item != nullptr && item->file != nullptr && item->file->type != nullptr
+                                   ? std::string(item->file->type)
+                                   : std::string(item->mFileType));
+            }
+            codes.push_back(code);
+        }
+        return codes;
+    }
+
+    static ardopeer::CannedReply Refusal(int code, int error, const std::wstring& text)
+    {
+        return ardopeer::Refuse(code, error, text);
+    }
+
+    OxTestDocument host;
+    orderstest::MiniRequestSession fSession{kUserId, kSessionId};
+    std::vector<std::wstring>& messages = fSession.messages;
+    std::wstring path;
+};
+
+// ---- The happy path and its end -----------------------------------------------------
+
+TEST_F(CheckInOrders, CheckInSendsItsCommandsInOrderAndASecondUserSeesTheNewVersion)
+{
+    DLDocument document = CheckedOut();
+    AddFrame(document, L"Written before the check-in");
+    const ardopeer::MiniAnswer answer = Ask("checkin page=700 layout content");
+    EXPECT_EQ("ok", answer.Describe());
+    // 112: the EI's content, fetched by the image-map pass of the previews.
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"121", "140", "120", "112", "53", "277:PaginaInDesign", "50"}));
+    // The check-in command carries the integer 2 in slot 14 and the EI.
+    const auto requests = gPeer->Requests();
+    const auto& checkIn = *requests.back().command;
+    EXPECT_EQ(2, checkIn.mParams->GetInt(14));
+    ASSERT_NE(checkIn.mParams->GetArray(10), nullptr);
+    const SDInfoEI ei(checkIn.mParams->GetArray(10)->GetArray(0));
+    EXPECT_EQ(kEi, ei.GetEIId());
+    EXPECT_TRUE(ei.GetEditing() && ei.GetSecondEditing());
+    EXPECT_EQ(2, gStore->DocumentVersion(kDocument));
+    EXPECT_EQ(0, gStore->DocumentHolder(kDocument));
+    EXPECT_FALSE(gStore->DocumentLocked(kDocument));
+    // Nothing stays checked out: the document is closed.
+    EXPECT_FALSE(DLDocument(kDocument, kTwDocTypePage).IsValid());
+    // The backup copy stays.
+    EXPECT_TRUE(boost::filesystem::exists(TwWidePath(Repository("Copias/Paginas/70/Page 70-1.indd"))));
+
+    // Another user checks the page out and gets the edited version.
+    gUser = kOtherUser;
+    ArdoLoginData::GetInstance().SetUserId(kOtherUser);
+    ArdoServerCall call;
+    SCCheckOut checkOut;
+    checkOut.AddPageId(kPage);
+    ASSERT_TRUE(call.Execute(checkOut, nullptr, true));
+    EXPECT_EQ(kOtherUser, gStore->DocumentHolder(kDocument));
+    DLDocument second;
+    ASSERT_TRUE(second.Open(DownloadPage(Repository("Other")), true));
+    std::vector<DLPageItem> items;
+    second.GetPageItems(items, true, false, false, false);
+    EXPECT_EQ(1, std::count_if(items.begin(), items.end(), [](const DLPageItem& item) { return item.IsTextFrame(); }));
+}
+
+TEST_F(CheckInOrders, ARevisionKeepsTheCheckOutAndTheDocumentOpen)
+{
+    DLDocument document = CheckedOut();
+    EXPECT_EQ("ok", Ask("checkin page=700 revision layout content").Describe());
+    EXPECT_EQ(2, gStore->DocumentVersion(kDocument));
+    EXPECT_EQ(kUserId, gStore->DocumentHolder(kDocument));
+    const DLDocument open(kDocument, kTwDocTypePage);
+    ASSERT_TRUE(open.IsValid());
+    bool layout = false;
+    bool content = false;
+    EXPECT_TRUE(open.GetEiFlagEditable(kEi, layout) && layout);
+    EXPECT_TRUE(open.GetEiFlagEditable2(kEi, content) && content);
+}
+
+// ---- Refusals and failures ----------------------------------------------------------
+
+TEST_F(CheckInOrders, NothingCheckedOutIsNothingToCheckIn)
+{
+    DLDocument document = CheckedOut();
+    document.SetEiEditFlag(kEi, false, false);
+    document.SetEiEditFlag2(kEi, false, false);
+    document.SaveData();
+    const auto answer = Ask("checkin page=700");
+    EXPECT_EQ(36, answer.errorCode);
+    EXPECT_EQ(L"Nothing to checkin", answer.errorText);
+    EXPECT_TRUE(Commands().empty());
+    // No page at all: no document.
+    EXPECT_EQ(38, Ask("checkin page=-1").errorCode);
+}
+
+TEST_F(CheckInOrders, FailuresAroundTheLockUnlockOnlyWhatWasLocked)
+{
+    const struct {
+        const char* name;
+        int code;                // the command that fails
+        ardopeer::CannedReply reply;
+        int error;               // the caller's error code
+        size_t unlocks;
+        bool checkIn;            // the check-in command was sent
+    } cases[] = {
+        {"busy synchronisation", 53, Refusal(53, 77, L"busy"), 77, 0, false},
+        {"synchronisation without reply", 53, ardopeer::CannedReply{nullptr, {}, std::nullopt, true}, 36, 0, false},
+        {"refused upload", 277, Refusal(277, 15, L"Disk full"), 15, 1, false},
+        {"upload dropped midway", 277, ardopeer::CannedReply{nullptr, {}, std::nullopt, true}, 36, 1, false},
+        {"refused check-in", 50, Refusal(50, 12, L"Not yours"), 12, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DLDocument document = CheckedOut();
+        AddFrame(document, L"Kept locally");
+        ASSERT_TRUE(document.SaveIfModified());
+        const std::string before = ReadAll(TwWidePath(path).string());
+        gPeer->SetReply(c.code, c.reply);
+        const auto answer = Ask("checkin page=700 layout content");
+        gStore->Install(*gPeer);  // the store answers every command again
+        EXPECT_EQ(c.error, answer.errorCode) << answer.Describe();
+        const auto commands = Commands();
+        EXPECT_EQ(c.unlocks, static_cast<size_t>(std::count(commands.begin(), commands.end(), "74")));
+        EXPECT_EQ(c.checkIn, std::count(commands.begin(), commands.end(), "50") == 1);
+        // Nothing is lost: the server keeps its version, the document stays
+        // open with its check-out and its file.
+        EXPECT_EQ(1, gStore->DocumentVersion(kDocument));
+        EXPECT_FALSE(gStore->DocumentLocked(kDocument));
+        const DLDocument open(kDocument, kTwDocTypePage);
+        ASSERT_TRUE(open.IsValid());
+        EXPECT_TRUE(open.IsEiEditable(kEi));
+        EXPECT_TRUE(boost::filesystem::exists(TwWidePath(path)));
+        (void)before;
+        DLDocument(open).Close();
+        gStore->Install(*gPeer);
+        // Give the check-out back for the next case.
+        ArdoServerCall call;
+        SCUnlockDocument unlock;
+        unlock.AddDocumentId(kDocument);
+        call.Execute(unlock, nullptr, false);
+    }
+}
+
+// ---- Checks ------------------------------------------------------------------------------
+
+TEST_F(CheckInOrders, AStageCheckedPageWithMissingFontsCannotBeCheckedInWithoutThePrivilege)
+{
+    DLDocument document = CheckedOut();
+    // A character style whose font is not installed.
+    IDataBase* db = document.GetUIDRef().GetDataBase();
+    AttributeBossList attributes;
+    InterfacePtr<IPMUnknown> family(HostNewUIDAttribute(HostTextAttr::kFontFamily, HostLayout::FontFamily(db, PMString("No Such Sans"))));
+    attributes.ApplyAttribute(family.get());
+    HostLayout::NewStyle(db, 0, kInvalidUID, PMString("Ghost"), kInvalidUID, attributes);
+    ASSERT_TRUE(document.HasMissingFonts());
+    // The server wants page 700 checked.
+    gPeer->SetHandler(121, [](const ardopeer::RecordedRequest&) {
+        SDObjectStageInfo record;
+        record.SetObjectId(kPage);
+        record.SetObjectType(5);
+        record.SetTreat(true);
+        auto* list = new tws__array;
+        list->Resize(1);
+        *list->GetItemSlot(0) = record.GetPreparedArray()->Clone(nullptr);
+        return ardopeer::CannedReply{ardopeer::Reply(121, {list})};
+    });
+    const auto answer = Ask("checkin page=700 layout content");
+    EXPECT_FALSE(answer.hasError);
+    EXPECT_EQ(messages, std::vector<std::wstring>{
+                            L"There are some problems:\n- There are missing fonts.\nYou can not check in."});
+    EXPECT_EQ(Commands(), std::vector<std::string>{"121"});  // no synchronisation
+}
+
+TEST_F(CheckInOrders, StylesCheckOutOpensTheStylesDocumentsFromTheirFolders)
+{
+    EXPECT_EQ("ok", Ask("docstyles read-only documents=90").Describe());
+    const DLDocument styles(kStyles, kTwDocTypeStyles);
+    ASSERT_TRUE(styles.IsValid());
+    std::wstring file;
+    ASSERT_TRUE(styles.GetFilePath(file));
+    EXPECT_EQ(TwWidePath(file), TwWidePath(Repository("DocStyles/90/Styles 90.indd")));
+    EXPECT_EQ(kUserId, gStore->DocumentHolder(kStyles));
+}
+
+TEST_F(CheckInOrders, StylesCheckInSendsTheCharacterStylesByTheirGroupPaths)
+{
+    DLOCheckinDocStyles missing(false);
+    missing.SetDocumentId(kStyles);
+    missing.Ejecutar();
+    EXPECT_EQ(9, missing.GetResultCode());
+    EXPECT_EQ(L"Document Id 90", missing.GetResultMessage());
+
+    EXPECT_EQ("ok", Ask("docstyles documents=90").Describe());
+    DLDocument styles(kStyles, kTwDocTypeStyles);
+    ASSERT_TRUE(styles.IsValid());
+    IDataBase* db = styles.GetUIDRef().GetDataBase();
+    const UID group = HostLayout::NewStyleGroup(db, 0, kInvalidUID, PMString("G"));
+    HostLayout::NewStyle(db, 0, group, PMString("S"), kInvalidUID, AttributeBossList());
+    HostLayout::NewStyle(db, 0, kInvalidUID, PMString("Plain"), kInvalidUID, AttributeBossList());
+
+    DLOCheckinDocStyles keep(false);
+    keep.SetDocumentId(kStyles);
+    keep.SetKeepCheckedOut(true);
+    keep.Ejecutar();
+    EXPECT_FALSE(keep.HasResult()) << keep.GetResultCode();
+    EXPECT_EQ(2, gStore->DocumentVersion(kStyles));
+    EXPECT_EQ(kUserId, gStore->DocumentHolder(kStyles));
+    const auto sent = gStore->DocumentStyles(kStyles);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(std::wstring(L"G/S"), std::wstring(L"G#\\#S"))),
+              sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(std::wstring(L"Plain"), std::wstring(L"Plain"))),
+              sent.end());
+    EXPECT_TRUE(DLDocument(kStyles, kTwDocTypeStyles).IsValid());
+    EXPECT_TRUE(boost::filesystem::exists(TwWidePath(Repository("Copias/DocStyles/90/Styles 90.indd"))));
+
+    DLOCheckinDocStyles done(false);
+    done.SetDocumentId(kStyles);
+    done.Ejecutar();
+    EXPECT_FALSE(done.HasResult());
+    EXPECT_EQ(3, gStore->DocumentVersion(kStyles));
+    EXPECT_EQ(0, gStore->DocumentHolder(kStyles));
+    EXPECT_FALSE(DLDocument(kStyles, kTwDocTypeStyles).IsValid());
+}
+
+}  // namespace
