@@ -18,6 +18,8 @@
 #include "DLODepositarPagina.h"
 #include "DLOImportDocStyles.h"
 #include "DLOrdenManager.h"
+#include "IArdoContentManager.h"
+#include "TwOxHostUtils.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
 #include "EditorialPeer.h"
@@ -45,6 +47,7 @@
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <Magick++.h>
 
 #include <chrono>
 #include <filesystem>
@@ -117,6 +120,15 @@ private:
 
 [[maybe_unused]] testing::Environment* const gEnvironment =
     testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+// A grey square image of that many pixels a side.
+void WritePng(const std::string& path, unsigned size)
+{
+    Magick::InitializeMagick(nullptr);
+    const std::vector<uint8_t> pixels(size * size * 3, 128);
+    Magick::Image image(size, size, "RGB", Magick::CharPixel, pixels.data());
+    image.write(path);
+}
 
 std::string ReadAll(const fs::path& file)
 {
@@ -204,6 +216,19 @@ protected:
         return codes;
     }
 
+    // The stage information: the server wants page 700 checked.
+    static ardopeer::CannedReply StageCheckedPage(const ardopeer::RecordedRequest&)
+    {
+        SDObjectStageInfo record;
+        record.SetObjectId(kPage);
+        record.SetObjectType(5);
+        record.SetTreat(true);
+        auto* list = new tws__array;
+        list->Resize(1);
+        *list->GetItemSlot(0) = record.GetPreparedArray()->Clone(nullptr);
+        return ardopeer::CannedReply{ardopeer::Reply(121, {list})};
+    }
+
     static ardopeer::CannedReply Refusal(int code, int error, const std::wstring& text)
     {
         return ardopeer::Refuse(code, error, text);
@@ -269,6 +294,80 @@ TEST_F(CheckInOrders, ARevisionKeepsTheCheckOutAndTheDocumentOpen)
     bool content = false;
     EXPECT_TRUE(open.GetEiFlagEditable(kEi, layout) && layout);
     EXPECT_TRUE(open.GetEiFlagEditable2(kEi, content) && content);
+}
+
+TEST_F(CheckInOrders, PagePdfsAndContentFilesGoWithTheCheckInAndStayWithTheNewVersion)
+{
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    login.SetServerPref20(true);
+    login.SetServerPref30(true);
+    const auto jobOptions = [](const std::string& description) {
+        return "%ArdoHost PDF export settings\nName: from the server\nDescription: " + description +
+               "\nBleedMode: 0\nCropMarks: 1\nColourConversion: none\n";
+    };
+    gStore->PutPreset(41, {L"Courier Print", 3, jobOptions("Print")});
+    gStore->PutPreset(42, {L"Courier Web", 1, jobOptions("Web")});
+    gStore->SetPagePresets(kPage, {41, 42});
+    DLDocument document = CheckedOut();
+    // A content file waits in "Temp" for the entity.
+    ardotest::WriteFile(TwUTF8Conv::Narrow(TwJoinPath(TwMakeFolder(Repository("Temp")), L"note.xml")), "<note/>");
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    ASSERT_TRUE(contents);
+    contents->AddLocalContentFile(6, kEi, L"note.xml");
+
+    EXPECT_EQ("ok", Ask("checkin page=700 layout content").Describe());
+    std::vector<std::string> sent;
+    for (const std::string& command : Commands())
+        if (command.rfind("277", 0) == 0 || command == "50")
+            sent.push_back(command);
+    EXPECT_EQ(sent, (std::vector<std::string>{"277:PaginaInDesign", "277:AdjuntoContenido", "277:PrevioPDF",
+                                              "277:PrevioPDF", "50"}));
+    EXPECT_GE(gPeer->CountRequests(113), 2u);  // both presets made available
+    const auto requests = gPeer->Requests();
+    const tws__array* previews = requests.back().command->mParams->GetArray(15);
+    ASSERT_NE(previews, nullptr);
+    ASSERT_EQ(2, previews->__sizeitem);
+    // Page preview records: field 5 the kind, 6 the preset, 7 the file.
+    const tws__array* main = previews->GetArray(0);
+    EXPECT_EQ(1, main->GetInt(5));
+    EXPECT_EQ(41, main->GetInt(6));
+    EXPECT_EQ(L"Page 70_700.pdf", main->GetString(7));
+    EXPECT_GT(main->GetInt(3), 0);
+    const tws__array* extra = previews->GetArray(1);
+    EXPECT_EQ(2, extra->GetInt(5));
+    EXPECT_EQ(L"Page 70_700OP_(P42).pdf", extra->GetString(7));
+    // The server keeps them with version 2; the client's copies are gone.
+    EXPECT_EQ(gStore->VersionFiles(kDocument, 2),
+              (std::vector<std::pair<std::string, std::wstring>>{{"AdjuntoContenido", L"note.xml"},
+                                                                 {"PrevioPDF", L"Page 70_700.pdf"},
+                                                                 {"PrevioPDF", L"Page 70_700OP_(P42).pdf"}}));
+    EXPECT_FALSE(boost::filesystem::exists(TwWidePath(Repository("PDF/Page 70_700.pdf"))));
+    EXPECT_TRUE(contents->GetContentFiles().empty());
+}
+
+TEST_F(CheckInOrders, AnOutdatedLinkOnAStageCheckedPageIsReportedWithoutAskingForBinaries)
+{
+    DLDocument document = CheckedOut();
+    // A placed image whose file changed since.
+    const std::string image = TwUTF8Conv::Narrow(TwJoinPath(TwMakeFolder(Repository("Images")), L"photo.png"));
+    WritePng(image, 4);
+    IDataBase* db = document.GetUIDRef().GetDataBase();
+    InterfacePtr<ISpreadList> spreads(document.GetUIDRef(), IID_ISPREADLIST);
+    const UID layer = HostLayout::GetSpreadLayer(db, spreads->GetNth(0), kInvalidUID);
+    DLPageItem frame(UIDRef(db, HostLayout::NewGraphicFrame(db, layer, PMRect(0, 0, 50, 50))));
+    ASSERT_TRUE(frame.PlaceFile(TwUTF8Conv::Wide(image), false, false));
+    frame.SetBinaryId(5005);
+    WritePng(image, 6);
+    fs::last_write_time(image, fs::last_write_time(image) + std::chrono::seconds(5));
+    ASSERT_FALSE(frame.IsLinkUpToDate());
+    gPeer->SetHandler(121, StageCheckedPage);
+    fSession.answer = 2;  // the privilege is the user's in this case: "No"
+    Ask("checkin page=700 layout content");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], L"There are some problems:\n- There are images links to sources that are not updated "
+                           L"or missing.\nYou can not check in.");
+    EXPECT_EQ(0u, gPeer->CountRequests(298));
+    EXPECT_EQ(0u, gPeer->CountRequests(53));
 }
 
 // ---- Refusals and failures ----------------------------------------------------------
@@ -347,17 +446,7 @@ TEST_F(CheckInOrders, AStageCheckedPageWithMissingFontsCannotBeCheckedInWithoutT
     attributes.ApplyAttribute(family.get());
     HostLayout::NewStyle(db, 0, kInvalidUID, PMString("Ghost"), kInvalidUID, attributes);
     ASSERT_TRUE(document.HasMissingFonts());
-    // The server wants page 700 checked.
-    gPeer->SetHandler(121, [](const ardopeer::RecordedRequest&) {
-        SDObjectStageInfo record;
-        record.SetObjectId(kPage);
-        record.SetObjectType(5);
-        record.SetTreat(true);
-        auto* list = new tws__array;
-        list->Resize(1);
-        *list->GetItemSlot(0) = record.GetPreparedArray()->Clone(nullptr);
-        return ardopeer::CannedReply{ardopeer::Reply(121, {list})};
-    });
+    gPeer->SetHandler(121, StageCheckedPage);
     const auto answer = Ask("checkin page=700 layout content");
     EXPECT_FALSE(answer.hasError);
     EXPECT_EQ(messages, std::vector<std::wstring>{

@@ -483,8 +483,26 @@ CannedReply EditorialStore::SyncDocPages(const RecordedRequest& request)
         return Refuse(kSyncDocPages, kNotCheckedOut, L"The document is not checked out");
     document->second.locked = true;
     auto* pages = new tws__array;
-    for (tws__array* record : Records(params->GetArray(2)))
-        Append(*pages, record->Clone(nullptr));
+    for (tws__array* record : Records(params->GetArray(2))) {
+        auto* answer = static_cast<tws__array*>(record->Clone(nullptr));
+        SDInfoSyncDocPages info(answer);
+        auto page = fPages.find(info.GetPageId());
+        if (page != fPages.end() && !page->second.presets.empty()) {
+            for (int presetId : page->second.presets) {
+                const Preset& preset = fPresets[presetId];
+                SDPresetInfo entry;
+                entry.SetId(presetId);
+                entry.SetName(preset.name);
+                entry.SetValue(preset.version);
+                info.AddPresetInfo(entry);
+            }
+            const Preset& main = fPresets[page->second.presets.front()];
+            info.SetPresetId(page->second.presets.front());
+            info.SetPresetName(main.name);
+            info.SetPresetValue(main.version);
+        }
+        Append(*pages, answer);
+    }
     return CannedReply{Reply(kSyncDocPages, {pages, Empty(), Bool(false), Int(0)})};
 }
 
@@ -1031,6 +1049,12 @@ std::vector<std::pair<std::string, std::wstring>> EditorialStore::VersionFiles(i
         for (const auto& [kind, file] : kept->second)
             files.emplace_back(kind, TwUTF8Conv::Wide(file.filename().string()));
     return files;
+}
+
+void EditorialStore::SetPagePresets(int pageId, const std::vector<int>& presetIds)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fPages[pageId].presets = presetIds;
 }
 
 void EditorialStore::LinkStylesDocument(int pageDocumentId, int stylesDocumentId)

@@ -118,6 +118,9 @@ public:
     std::vector<std::pair<std::string, std::wstring>> VersionFiles(int documentId, int version) const;
     // The styles document that a page document's check-in is compared with.
     void LinkStylesDocument(int pageDocumentId, int stylesDocumentId);
+    // The PDF export presets of a page, which the synchronisation (53)
+    // answers for it: the first makes its main PDF, the others extra ones.
+    void SetPagePresets(int pageId, const std::vector<int>& presetIds);
     bool BinaryExists(int binaryId) const;
     int BinaryHolder(int binaryId) const;
     std::filesystem::path BinaryFile(int binaryId) const;
@@ -163,6 +166,7 @@ private:
         int issue = 0;
         int number = 0;
         int document = 0;
+        std::vector<int> presets;
     };
     struct Entity {
         int page = 0;
