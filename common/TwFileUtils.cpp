@@ -163,7 +163,11 @@ bool TwRenameFile(const std::wstring& from, const std::wstring& to, bool replace
         return false;
     if (EntryExists(target) && fs::equivalent(source, target))
         return true;
-    if (replace)
+    // A file takes the place of an existing file in one step (the rename
+    // replaces it), so a move that fails leaves the file already at `to`
+    // as it was. Anything else in the way goes first.
+    const bool fileOverFile = fs::is_regular_file(source) && fs::is_regular_file(target);
+    if (replace && !fileOverFile)
         TwRemoveFileIfExists(to);
 
     boost::system::error_code error;
@@ -173,14 +177,24 @@ bool TwRenameFile(const std::wstring& from, const std::wstring& to, bool replace
     if (error.value() != EXDEV)
         throw fs::filesystem_error("TwRenameFile", source, target, error);
 
-    // Another volume: copy, then remove the original.
+    // Another volume: copy, then remove the original. A file is copied
+    // beside the target first and renamed over it once complete.
     if (fs::is_directory(source)) {
         if (EntryExists(target))
             fs::remove_all(target);
         fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         fs::remove_all(source);
     } else {
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+        fs::path partial = target;
+        partial += ".partial";
+        try {
+            fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
+            fs::rename(partial, target);
+        } catch (...) {
+            boost::system::error_code ignored;
+            fs::remove(partial, ignored);
+            throw;
+        }
         fs::remove(source);
     }
     return true;

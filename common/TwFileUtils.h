@@ -43,7 +43,9 @@ bool TwRemoveFileIfExists(const std::wstring& path);
 
 // Moves `from` to `to`; an existing target is replaced (across volumes the
 // entry is copied, then removed). False when `from` does not exist, and then
-// the target is left alone whatever `replace` says. With `replace` an
+// the target is left alone whatever `replace` says. A file replaces an
+// existing file in one step, so a move that fails (it throws the file
+// system's error) leaves that file as it was; with `replace` any other
 // existing target is removed first. Renaming an entry onto itself changes
 // nothing and answers true.
 bool TwRenameFile(const std::wstring& from, const std::wstring& to, bool replace);

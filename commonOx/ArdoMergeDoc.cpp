@@ -106,6 +106,13 @@ bool ArdoMergeDoc::ApplyDocInfo(DLDocument& document, const SDInfoDoc& record)
     document.SetDocumentId(record.GetId());
     document.SetVersion(record.GetVersion());
     document.SetDocumentType(record.GetDocumentType());
+    ApplyPageInfo(document, record);
+    document.SaveData();
+    return true;
+}
+
+void ArdoMergeDoc::ApplyPageInfo(DLDocument& document, const SDInfoDoc& record)
+{
     for (int i = 0; i < record.GetInfoPagesCount(); ++i) {
         SDInfoPages info;
         if (!record.GetInfoPages(i, info))
@@ -113,14 +120,12 @@ bool ArdoMergeDoc::ApplyDocInfo(DLDocument& document, const SDInfoDoc& record)
         const OxPage page = document.GetPage(info.GetPagePosition() - 1);
         if (!page.IsValid())
             continue;
-        TwOxPageData data(page.GetUIDRef());
+        TwOxPageData data(page.GetUIDRef());  // written back when it goes
         data.SetPageId(info.GetPageId());
         data.SetOrder(info.GetPageOrder());
         data.SetIndex(info.GetPagePosition() - 1);
         data.SetEiId(info.GetEIId());
     }
-    document.SaveData();
-    return true;
 }
 
 bool ArdoMergeDoc::MergeDocument(const SDInfoDoc& record, DLDocument& target)

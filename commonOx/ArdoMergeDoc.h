@@ -60,6 +60,10 @@ public:
     bool DownloadLastDocument(DLDocument& downloaded, DLDocument& target);
     // Writes the record's ids, version, type and pages into the document.
     bool ApplyDocInfo(DLDocument& document, const SDInfoDoc& record);
+    // Each page record's id, order, position and EI into the page data of
+    // the page at its position (1-based; pages the document lacks are
+    // passed over).
+    static void ApplyPageInfo(DLDocument& document, const SDInfoDoc& record);
     bool MergePageDocument(DLDocument& source, DLDocument& target);
     // False when no content-package merger is installed or the package
     // could not be read (logged).

@@ -7,6 +7,7 @@
 #include "DLOGetInfoDoc.h"
 #include "DLOImportDoc.h"
 #include "DLONotAvailable.h"
+#include "DLORetirarPagina.h"
 #include "DLOShowVersionDoc.h"
 #include "DLOrdenManager.h"
 #include "MiniRequestHandlers.h"
@@ -50,12 +51,12 @@ mdl__Command_Response* RetirarPagina(mdl__RetirarPagina_Request& request)
     auto* answer = soap_new_mdl__RetirarPagina_Response(request.soap);
     if (answer == nullptr)
         return nullptr;
-    auto order = std::make_unique<DLONotAvailable>(kDLORetirarPagina, L"Checking pages out", true);
-    order->AddOption(L"read-only", request.m_SoloLectura);
-    order->AddOption(L"layout", request.m_CheckoutLayout);
-    order->AddOption(L"content", request.m_CheckoutContent);
-    order->AddOption(L"all EIs", request.m_AllEis);
-    order->AddOption(L"stage", request.m_StageId);
+    auto order = std::make_unique<DLORetirarPagina>();
+    order->SetReadOnly(request.m_SoloLectura);
+    order->SetCheckoutLayout(request.m_CheckoutLayout);
+    order->SetCheckoutContent(request.m_CheckoutContent);
+    order->SetAllEis(request.m_AllEis);
+    order->SetStageId(request.m_StageId);
     for (int i = 0; i < request.__sizem_Paginas && request.m_Paginas != nullptr; ++i)
         order->AddPage(request.m_Paginas[i]);
     for (int i = 0; i < request.__sizem_Eis && request.m_Eis != nullptr; ++i)

@@ -1,5 +1,6 @@
 #include "DLOrden.h"
 
+#include "SoapCommand.h"
 #include "TwException.h"
 #include "TwUTF8Conv.h"
 
@@ -26,6 +27,16 @@ void DLOrden::SetResult(int code, const std::wstring& message)
 {
     fResultCode = code;
     fResultMessage = message;
+}
+
+void DLOrden::SetServerFailure(const SoapCommand& command, const std::wstring& what)
+{
+    const int code = command.GetErrorCode();
+    const std::wstring text = command.GetErrorMessage();
+    if (code != 0)
+        SetResult(code, text.empty() ? what : text);
+    else
+        SetResult(SCErrInternal, text.empty() ? what : what + L": " + text);
 }
 
 void DLOrden::Run()

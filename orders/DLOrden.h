@@ -15,6 +15,7 @@
 #include <string>
 
 class mdl__Command_Response;
+class SoapCommand;
 
 // The kind of each order class, fixed by its constructor. Nothing branches
 // on it; two classes share 23.
@@ -55,6 +56,10 @@ public:
 
     void Post();
     void SetResult(int code, const std::wstring& message);
+    // A server call of the run failed: the reply's error code and text, or,
+    // when the server gave no code (no answer at all), 36 with the text
+    // `what` followed by the reply's text, if any.
+    void SetServerFailure(const SoapCommand& command, const std::wstring& what);
     bool HasResult() const { return fResultCode != 0; }
     int GetResultCode() const { return fResultCode; }
     std::wstring GetResultMessage() const { return fResultMessage; }

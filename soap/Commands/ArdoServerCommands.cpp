@@ -1,4 +1,6 @@
 #include "ArdoServerCommands.h"
+#include "TwException.h"
+#include "TwTranslate.h"
 
 #include "TwUTF8Conv.h"
 
@@ -74,6 +76,28 @@ void SCGetPagesToCheckout::AddObject(int objectId, int objectType)
     object.SetId(objectId);
     object.SetObjectType(objectType);
     AddRecordParam(0, object);
+}
+
+namespace {
+
+void RequireData(const SoapCommand& command)
+{
+    if (command.GetResponse() == nullptr || command.GetResponse()->mData == nullptr)
+        BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal, TwTranslate(L"Response data is null.")));
+}
+
+}  // namespace
+
+int SCGetPagesToCheckout::GetPagesToCheckoutCount() const
+{
+    RequireData(*this);
+    return GetResultCount(0);
+}
+
+bool SCGetPagesToCheckout::GetPagesToCheckout(int index, SDPagesToCheckout& record) const
+{
+    RequireData(*this);
+    return GetResultRecord(0, index, record);
 }
 
 int SCGetDocImagesPref::GetResolution() const

@@ -14,6 +14,7 @@
 #include "DLOCheckoutDocStyles.h"
 #include "DLODepositarPagina.h"
 #include "DLONotAvailable.h"
+#include "DLORetirarPagina.h"
 #include "DLOShowVersionDoc.h"
 #include "DLOrdenManager.h"
 #include "DLPage.h"
@@ -151,6 +152,12 @@ OrderSeen Describe(DLOrden* order)
         seen.pages.assign(checkIn->GetPages().begin(), checkIn->GetPages().end());
     } else if (auto* styles = dynamic_cast<DLOCheckoutDocStyles*>(order)) {
         seen.documents = styles->GetDocuments();
+    } else if (auto* checkOut = dynamic_cast<DLORetirarPagina*>(order)) {
+        seen.options = {{L"read-only", checkOut->IsReadOnly()},     {L"layout", checkOut->GetCheckoutLayout()},
+                        {L"content", checkOut->GetCheckoutContent()}, {L"all EIs", checkOut->GetAllEis()},
+                        {L"stage", checkOut->GetStageId()}};
+        seen.pages = checkOut->GetPages();
+        seen.eis = checkOut->GetEis();
     } else if (auto* versions = dynamic_cast<DLOShowVersionDoc*>(order)) {
         for (const auto& v : versions->GetVersions())
             seen.versions.emplace_back(v.documentId, v.version, v.local, v.fileName);
@@ -222,10 +229,10 @@ TEST_F(RequestOrders, EachRequestQueuesItsOrderWithItsParametersInRequestOrder)
         int code;
         const char* error;
     } cases[] = {
+        // The store knows no page 3: the server's refusal is the answer.
         {"checkout pages=3,1,3 eis=9,8 layout read-only stage=4", 1,
          Options{{L"read-only", 1}, {L"layout", 1}, {L"content", 0}, {L"all EIs", 0}, {L"stage", 4}},
-         {3, 1, 3}, {9, 8}, {}, 8,
-         "error 8: Could not send order\nChecking pages out is not available in this client."},
+         {3, 1, 3}, {9, 8}, {}, ardopeer::EditorialStore::kUnknownObject, "No such page 3"},
         // No open document holds the pages: the check-in finds no document.
         {"checkin page=-1", 2, Options{{L"revision", 0}, {L"layout", 0}, {L"content", 0}}, {}, {}, {}, 38, ""},
         {"checkin page=9 pages=8,7 revision content", 2, Options{{L"revision", 1}, {L"layout", 0}, {L"content", 1}},
@@ -278,7 +285,7 @@ TEST_F(RequestOrders, ReadinessIsAnsweredAtOnceWhileAnotherOrderWaits)
     EXPECT_EQ(ready.hwnd, static_cast<int32_t>(0x80001234u));  // widened with its sign
     EXPECT_NE(DLOrdenManager::GetInstance().Front(), nullptr);
     DLOrdenManager::GetInstance().RunNext();
-    EXPECT_EQ(checkOut.get().errorCode, 8);
+    EXPECT_EQ(checkOut.get().errorCode, ardopeer::EditorialStore::kUnknownObject);  // the store has no page 1
 }
 
 // ---- Document information -----------------------------------------------------------
@@ -356,14 +363,13 @@ TEST_F(RequestOrders, CheckInWithOptionsRunsTheCheckInAndShowsItsResult)
     EXPECT_EQ(messages, std::vector<std::wstring>{L"Could not save document\nDoc Id: 83"});
 }
 
-TEST_F(RequestOrders, FrontDocumentActionsSayWhatIsNotAvailable)
+TEST_F(RequestOrders, FrontDocumentActionsRunTheirOrdersAndShowTheirResults)
 {
     ASSERT_EQ(kSuccess, Files()->Close(host.document));
     DLCheckInFrontDocument(false, true, true);
     DLUndoCheckOutFrontDocument();
     EXPECT_TRUE(messages.empty());
 
-    const std::wstring prefix = L"Could not send order\n";
     DLDocument plain = Open("Plain page", 84);
     DLUndoCheckOutFrontDocument();  // no EI checked out: nothing to undo
     DLCheckInFrontDocument(false, true, true);
@@ -371,9 +377,13 @@ TEST_F(RequestOrders, FrontDocumentActionsSayWhatIsNotAvailable)
 
     plain.SetEiInfo(841, 0, 0, true, false);
     plain.SaveData();
-    DLUndoCheckOutFrontDocument();
-    EXPECT_EQ(messages, std::vector<std::wstring>{prefix + L"Undoing check-outs is not available in this client."});
+    // Never saved to a file: the check-in cannot save it.
+    DLCheckInFrontDocument(false, true, true);
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"Could not save document\nDoc Id: 84"});
     messages.clear();
+    DLUndoCheckOutFrontDocument();  // the server gives EI 841 back; the document closes
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(DLDocument(84, 1).IsValid());
 
     // A styles document never saved cannot be checked in; its undone
     // check-out is the server's to refuse (shown by the server call).

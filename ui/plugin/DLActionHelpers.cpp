@@ -10,6 +10,7 @@
 #include "DLDocument.h"
 #include "DLOCheckinDocStyles.h"
 #include "DLODepositarPagina.h"
+#include "DLODeshacerRetirarPagina.h"
 #include "DLONotAvailable.h"
 #include "DLOrden.h"
 #include "DLPage.h"
@@ -139,8 +140,8 @@ int DLAskYesNoWithDetails(int icon, const std::wstring& title, const std::wstrin
 void DLShowMessageWithDetails(int icon, const std::wstring& title, const std::wstring& text,
                               const std::wstring& details)
 {
-    if (Prompts().showMessage) {
-        Prompts().showMessage(icon, title, text + details);
+    if (Prompts().showDetails) {
+        Prompts().showDetails(icon, title, text, details);
         return;
     }
     TwShowMessageWithDetails(icon, juce::String(title.c_str()), juce::String(text.c_str()),
@@ -208,8 +209,13 @@ void DLUndoCheckOutFrontDocument()
         std::set<int32_t> eis;
         document.GetEiIdsWithFlagEditable(eis);
         document.GetEiIdsWithFlagEditable2(eis);
-        if (!eis.empty())
-            RefuseOrder(kDLODeshacerRetirarPagina, L"Undoing check-outs", eis, 0);
+        if (eis.empty())
+            return;
+        DLODeshacerRetirarPagina order(false);
+        for (int ei : eis)
+            order.AddEi(ei);
+        order.Run();
+        DLShowOrderResult(order);
     } else if (document.GetDocumentType() == kStylesDocument) {
         RunStylesCheckIn(document.GetDocumentId(), true, false);
     }

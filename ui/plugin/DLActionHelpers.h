@@ -21,6 +21,8 @@ struct DLUIPrompts {
     // for "Yes", anything else otherwise.
     std::function<int(int, const std::wstring&, const std::wstring&)> askYesNo;
     std::function<void(int, const std::wstring&, const std::wstring&)> showMessage;
+    // Icon, title, text and a block of details.
+    std::function<void(int, const std::wstring&, const std::wstring&, const std::wstring&)> showDetails;
 };
 
 // The prompts in use; SetDLUIPrompts replaces them (an empty member goes
@@ -58,9 +60,8 @@ void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool
 // front document or for other documents.
 void DLCheckInFrontDocument(bool revision, bool layout, bool content);
 // The front document's check-out undone: a page document's EIs checked out
-// for layout or content (nothing when there are none; that order is not
-// part of this client yet, which is said so as an order result), or a
-// styles document's.
+// for layout or content (nothing when there are none), its result shown;
+// or a styles document's.
 void DLUndoCheckOutFrontDocument();
 // Asks the server which of the document's EIs are gone (errors shown) and
 // re-attaches their page items to the EI of the page they lie on.

@@ -6,6 +6,8 @@
 #include "TwUTF8Conv.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -365,28 +367,113 @@ tws__array* InfoDocRecord(int id, int version, const std::wstring& name, int typ
 CannedReply EditorialStore::CheckOut(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
-    const bool readOnly = params->GetBool(0);
+    CheckOutAsked asked;
+    asked.readOnly = params->GetBool(0);
+    asked.layout = params->GetBool(1);
+    asked.content = params->GetBool(2);
+    asked.allEis = params->GetBool(7);
     const int user = UserOf(request);
     std::vector<int> documents;
-    for (int pageId : Ints(params->GetArray(3))) {
-        auto page = fPages.find(pageId);
-        if (page == fPages.end())
-            return Refuse(kCheckOut, kUnknownObject, L"No such page " + std::to_wstring(pageId));
-        const Document& document = fDocuments.at(page->second.document);
-        if (!readOnly && document.holder != 0 && document.holder != user)
+    const auto add = [&](int pageId) -> std::optional<CannedReply> {
+        const Document& document = fDocuments.at(fPages.at(pageId).document);
+        if (!asked.readOnly && document.holder != 0 && document.holder != user)
             return Refuse(kCheckOut, kHeldByOther, L"The page is checked out by another user");
-        if (std::find(documents.begin(), documents.end(), page->second.document) == documents.end())
-            documents.push_back(page->second.document);
+        if (std::find(documents.begin(), documents.end(), fPages.at(pageId).document) == documents.end())
+            documents.push_back(fPages.at(pageId).document);
+        return std::nullopt;
+    };
+    for (int pageId : Ints(params->GetArray(3))) {
+        if (fPages.count(pageId) == 0)
+            return Refuse(kCheckOut, kUnknownObject, L"No such page " + std::to_wstring(pageId));
+        asked.pages.insert(pageId);
+        if (auto refused = add(pageId))
+            return *refused;
+    }
+    for (int entityId : Ints(params->GetArray(4))) {
+        auto entity = fEntities.find(entityId);
+        if (entity == fEntities.end() || fPages.count(entity->second.page) == 0)
+            return Refuse(kCheckOut, kUnknownObject, L"No such entity " + std::to_wstring(entityId));
+        asked.entities.insert(entityId);
+        if (auto refused = add(entity->second.page))
+            return *refused;
     }
     auto* list = new tws__array;
     for (int id : documents) {
-        Document& document = fDocuments.at(id);
-        if (!readOnly)
+        Append(*list, CheckOutRecord(id, user, asked));
+        if (!asked.readOnly) {
+            Document& document = fDocuments.at(id);
             document.holder = user;
-        Append(*list, InfoDocRecord(id, static_cast<int>(document.versions.size()), document.serverName,
-                                    document.type, FirstPageOf(id)));
+            fLocalVersions[{id, user}] = static_cast<int>(document.versions.size());
+        }
     }
     return CannedReply{Reply(kCheckOut, {list})};
+}
+
+tws__array* EditorialStore::CheckOutRecord(int id, int user, const CheckOutAsked& asked) const
+{
+    const Document& document = fDocuments.at(id);
+    const int version = static_cast<int>(document.versions.size());
+    SDInfoDoc record;
+    record.SetId(id);
+    record.SetVersion(version);
+    record.SetName(document.serverName);
+    record.SetDocumentType(document.type);
+    record.SetFirstPageId(FirstPageOf(id));
+    // The copy in the repository is named by document and version, which is
+    // the name the client looks for as its local copy.
+    wchar_t name[64];
+    std::swprintf(name, 64, L"p%d(%05d)", id, version);
+    record.SetOverrideName(name);
+    auto local = fLocalVersions.find({id, user});
+    record.SetSecondVersion(asked.readOnly || local == fLocalVersions.end() ? 0 : local->second);
+
+    std::vector<std::pair<int, int>> pages;  // (number, id)
+    for (const auto& [pageId, page] : fPages)
+        if (page.document == id)
+            pages.emplace_back(page.number, pageId);
+    std::sort(pages.begin(), pages.end());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const int pageId = pages[i].second;
+        SDInfoPages info;
+        info.SetPageId(pageId);
+        info.SetPagePosition(static_cast<int>(i) + 1);
+        info.SetPageOrder(pages[i].first);
+        for (const auto& [entityId, entity] : fEntities)
+            if (entity.page == pageId) {
+                info.SetEIId(entityId);
+                break;
+            }
+        record.AddInfoPages(info);
+    }
+    if (!pages.empty()) {
+        const int issue = fPages.at(pages.front().second).issue;
+        auto found = fIssues.find(issue);
+        record.SetCEId(found != fIssues.end() ? found->second.first : 0);
+        record.SetInstPubId(issue);
+    }
+    for (const auto& [entityId, entity] : fEntities) {
+        if (fPages.count(entity.page) == 0 || fPages.at(entity.page).document != id)
+            continue;
+        const bool held = !asked.readOnly && (asked.allEis || asked.pages.count(entity.page) != 0 ||
+                                              asked.entities.count(entityId) != 0);
+        SDInfoEI ei;
+        ei.SetEIId(entityId);
+        ei.SetFirstFlag(held);
+        ei.SetEditing(held && asked.layout);
+        ei.SetSecondEditing(held && asked.content);
+        ei.SetPageId(entity.page);
+        ei.SetDocumentId(id);
+        ei.SetText(entity.name);
+        ei.SetLinkedId(entityId);
+        record.AddInfoEI(ei);
+    }
+    auto styles = fDocuments.find(document.stylesDocument);
+    if (document.stylesDocument != 0 && styles != fDocuments.end()) {
+        record.SetPublicationId(document.stylesDocument);
+        record.SetPublicationId2(record.GetCEId());
+        record.SetRelatedFileName(styles->second.serverName);
+    }
+    return Fields(record);
 }
 
 int EditorialStore::FirstPageOf(int documentId) const
@@ -543,6 +630,7 @@ CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
         doc.holder = 0;
     doc.locked = false;
     uploads.clear();
+    fLocalVersions[{document->first, user}] = version;
     return CannedReply{Reply(kCheckIn, {InfoDocRecord(document->first, version, doc.serverName, doc.type, 0)})};
 }
 
@@ -1057,12 +1145,6 @@ void EditorialStore::SetPagePresets(int pageId, const std::vector<int>& presetId
     fPages[pageId].presets = presetIds;
 }
 
-void EditorialStore::LinkStylesDocument(int pageDocumentId, int stylesDocumentId)
-{
-    std::lock_guard<std::mutex> guard(fLock);
-    fDocuments[pageDocumentId].stylesDocument = stylesDocumentId;
-}
-
 int EditorialStore::DocumentVersion(int documentId) const
 {
     std::lock_guard<std::mutex> guard(fLock);
@@ -1224,6 +1306,19 @@ void EditorialStore::PutDocument(int documentId, int type, const std::wstring& s
     document.type = type;
     document.serverName = serverName;
     document.versions.push_back(Keep(file, serverName));
+}
+
+void EditorialStore::SetDocumentStyles(int documentId, int stylesDocumentId)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fDocuments[documentId].stylesDocument = stylesDocumentId;
+}
+
+int EditorialStore::LocalVersion(int documentId, int userId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto found = fLocalVersions.find({documentId, userId});
+    return found != fLocalVersions.end() ? found->second : 0;
 }
 
 void EditorialStore::PutPage(int pageId, int issueId, int number, int documentId)

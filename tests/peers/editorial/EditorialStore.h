@@ -7,8 +7,12 @@
 // own, so that the client's transfers are real round trips with files.
 // Installed on an EditorialPeer, it answers:
 //
-// - pages: check-out (48, marks the pages' documents as the user's unless
-//   read-only; refused when another user holds one), download of a page
+// - pages: check-out (48, of pages or of entities' pages; marks the
+//   documents as the user's unless read-only; refused when another user
+//   holds one; each document's record carries its pages in page-number
+//   order, its entities with the editing flags asked for, the version the
+//   user last checked out or in as the local version, the repository name
+//   "p<id>(<version>)" and its styles document), download of a page
 //   document by its server file name (49) or of an older version (109),
 //   document information (286), undo check-out by entity ids (68);
 // - check-in: synchronisation (53, needs the user's check-out; locks the
@@ -81,6 +85,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,8 +121,6 @@ public:
     // The files uploaded with a version's check-in other than the page
     // document ("PrevioPDF", "AdjuntoContenido"), as kind and name.
     std::vector<std::pair<std::string, std::wstring>> VersionFiles(int documentId, int version) const;
-    // The styles document that a page document's check-in is compared with.
-    void LinkStylesDocument(int pageDocumentId, int stylesDocumentId);
     // The PDF export presets of a page, which the synchronisation (53)
     // answers for it: the first makes its main PDF, the others extra ones.
     void SetPagePresets(int pageId, const std::vector<int>& presetIds);
@@ -137,6 +140,10 @@ public:
     // file is kept).
     void PutDocument(int documentId, int type, const std::wstring& serverName, const std::filesystem::path& file);
     void PutPage(int pageId, int issueId, int number, int documentId);
+    // The styles document (type 9) that the document's check-out names.
+    void SetDocumentStyles(int documentId, int stylesDocumentId);
+    // The version the user last checked out or in (0 when none).
+    int LocalVersion(int documentId, int userId) const;
     // An entity on a page; its editing flags travel with the documents
     // request (172).
     void PutEntity(int entityId, int pageId, const std::wstring& name, bool editing = false,
@@ -223,7 +230,16 @@ private:
     // The styles document of that id, or null.
     Document* StylesDocument(int documentId);
 
+    struct CheckOutAsked {
+        bool readOnly = false;
+        bool layout = false;
+        bool content = false;
+        bool allEis = false;
+        std::set<int> pages;
+        std::set<int> entities;
+    };
     CannedReply CheckOut(const RecordedRequest& request);
+    tws__array* CheckOutRecord(int id, int user, const CheckOutAsked& asked) const;
     CannedReply DownloadDoc(const RecordedRequest& request);
     CannedReply DownloadDocVersion(const RecordedRequest& request);
     CannedReply LastDocument(const RecordedRequest& request);
@@ -274,6 +290,7 @@ private:
     int fNextPreset = 40000;
     std::map<std::pair<int, int>, ListAnswer> fLists;  // by (command code, key)
     std::map<int, std::vector<Upload>> fUploadsByUser;
+    std::map<std::pair<int, int>, int> fLocalVersions;  // (document, user) to version
     std::map<int, std::vector<StagedBinary>> fTransactions;
     int fNextTransaction = 9001;
     int fNextBinary = 50000;

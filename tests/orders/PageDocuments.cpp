@@ -1,0 +1,105 @@
+#include "PageDocuments.h"
+
+#include "AttributeBossList.h"
+#include "DLPageItem.h"
+#include "HostImages.h"
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "ICommand.h"
+#include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "ISession.h"
+#include "ITextModel.h"
+#include "ITwDLDataTagTextAttr.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "OxDocument.h"
+#include "OxPage.h"
+#include "PMString.h"
+#include "TwModelIDs.h"
+
+namespace {
+
+constexpr int32_t kParagraphStyle = 1;
+constexpr int32_t kEiObjectType = 6;
+
+IDocFileHandler* Files()
+{
+    InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+    InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
+    return files.get();  // the application keeps it
+}
+
+bool TagWholeText(IDataBase* db, UID frame, const std::wstring& name, int32_t ei)
+{
+    InterfacePtr<ITextModel> text(db, HostLayout::GetStoryOfFrame(db, frame), IID_ITEXTMODEL);
+    if (!text)
+        return false;
+    InterfacePtr<ITwDLDataTagTextAttr> tag(
+        CreateObject2<ITwDLDataTagTextAttr>(kTwDLTagAttrBoss, IID_ITWDLDATATAGTEXTATTR));
+    tag->Set(PMString(name), 1, kEiObjectType, ei);
+    AttributeBossList list;
+    list.ApplyAttribute(tag);
+    InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
+    InterfacePtr<ICommand> apply(commands->ApplyCmd(0, text->TotalLength() - 1, list, kCharAttrStrandBoss));
+    return apply && CmdUtils::ProcessCommand(apply) == kSuccess;
+}
+
+bool AddImage(IDataBase* db, UID layer, const PMRect& bounds, uint32_t side, int seed)
+{
+    const UID frame = HostLayout::NewGraphicFrame(db, layer, bounds);
+    db->BeginTransaction();
+    const UID graphic = db->NewUID(kImageItemBoss);
+    db->EndTransaction();
+    HostPixels pixels;
+    pixels.width = side;
+    pixels.height = side;
+    pixels.samples.resize(static_cast<size_t>(side) * side * 3);
+    for (size_t i = 0; i < pixels.samples.size(); ++i)
+        pixels.samples[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(seed) * 31) & 0xFF);
+    if (frame == kInvalidUID || !HostSetPlacedPixels(db, graphic, pixels))
+        return false;
+    db->BeginTransaction();
+    InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY)->AddChild(graphic);
+    db->EndTransaction();
+    return true;
+}
+
+}  // namespace
+
+bool MakePageDocument(const std::string& path, const PageDocumentPlan& plan)
+{
+    const UIDRef document = Files()->NewDocument(PMString("Page document"));
+    IDataBase* db = document.GetDataBase();
+    OxDocument ox(document);
+    while (ox.GetPageCount() < plan.pages)
+        HostLayout::NewPage(db, ox.GetPage(0).GetSpreadRef().GetUID());
+    bool made = true;
+    for (const std::string& style : plan.paragraphStyles)
+        made = made && HostLayout::NewStyle(db, kParagraphStyle, kInvalidUID, PMString(style.c_str()), kInvalidUID,
+                                            AttributeBossList()) != kInvalidUID;
+    for (int p = 0; p < plan.pages; ++p) {
+        const OxPage page = ox.GetPage(p);
+        double left = 0, top = 0, width = 0, height = 0;
+        page.GetBounds(left, top, width, height);
+        const UID layer = HostLayout::GetSpreadLayer(db, page.GetSpreadRef().GetUID(), kInvalidUID);
+        int y = 20;
+        for (const PageDocumentBox& box : plan.boxes) {
+            if (box.page != p)
+                continue;
+            const UID frame =
+                HostLayout::NewTextFrame(db, layer, PMRect(left + 20, top + y, left + 300, top + y + 60), 1, box.text);
+            made = made && frame != kInvalidUID && TagWholeText(db, frame, L"story", box.ei);
+            DLPageItem item(UIDRef(db, frame));
+            item.SetEiId(box.ei);
+            item.SetBoxId(box.boxId);
+            y += 80;
+        }
+        for (int i = 0; i < plan.imagesPerPage; ++i) {
+            const double x = left + 20 + i * 110;
+            made = made && AddImage(db, layer, PMRect(x, top + y, x + 100, top + y + 100), plan.imageSide, p * 10 + i);
+        }
+    }
+    made = made && Files()->SaveAs(document, path) == kSuccess;
+    return Files()->Close(document) == kSuccess && made;
+}
