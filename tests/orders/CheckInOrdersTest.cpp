@@ -282,6 +282,35 @@ TEST_F(CheckInOrders, CheckInSendsItsCommandsInOrderAndASecondUserSeesTheNewVers
     EXPECT_EQ(1, std::count_if(items.begin(), items.end(), [](const DLPageItem& item) { return item.IsTextFrame(); }));
 }
 
+// The whole round through the mini server: check out, edit through the
+// host, check in, and another user's check-out gets the edit.
+TEST_F(CheckInOrders, ASecondCheckOutGetsWhatTheFirstCheckedIn)
+{
+    const auto textFrames = [](const DLDocument& document) {
+        std::vector<DLPageItem> items;
+        document.GetPageItems(items, true, false, false, false);
+        return std::count_if(items.begin(), items.end(), [](const DLPageItem& item) { return item.IsTextFrame(); });
+    };
+    EXPECT_EQ("ok", Ask("checkout pages=700 layout content").Describe());
+    DLDocument document(kDocument, kTwDocTypePage);
+    ASSERT_TRUE(document.IsValid());
+    EXPECT_TRUE(document.IsEiEditable(kEi));
+    EXPECT_EQ(0, textFrames(document));
+    AddFrame(document, L"Edited after the check-out");
+    EXPECT_EQ("ok", Ask("checkin page=700 layout content").Describe());
+    EXPECT_FALSE(DLDocument(kDocument, kTwDocTypePage).IsValid());
+    EXPECT_EQ(2, gStore->DocumentVersion(kDocument));
+    EXPECT_EQ(0, gStore->DocumentHolder(kDocument));
+
+    gUser = kOtherUser;
+    ArdoLoginData::GetInstance().SetUserId(kOtherUser);
+    EXPECT_EQ("ok", Ask("checkout pages=700 layout content").Describe());
+    EXPECT_EQ(kOtherUser, gStore->DocumentHolder(kDocument));
+    const DLDocument again(kDocument, kTwDocTypePage);
+    ASSERT_TRUE(again.IsValid());
+    EXPECT_EQ(1, textFrames(again));
+}
+
 TEST_F(CheckInOrders, ARevisionKeepsTheCheckOutAndTheDocumentOpen)
 {
     DLDocument document = CheckedOut();
