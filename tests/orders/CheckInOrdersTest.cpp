@@ -534,4 +534,30 @@ TEST_F(CheckInOrders, StylesCheckInSendsTheCharacterStylesByTheirGroupPaths)
     EXPECT_FALSE(DLDocument(kStyles, kTwDocTypeStyles).IsValid());
 }
 
+TEST_F(CheckInOrders, ImportedStylesDocumentsCarryTheirCharacterStylesAndClose)
+{
+    const UIDRef never = Files()->NewDocument(PMString("Never saved"));
+    DLOImportDocStyles unsaved(never, false);
+    unsaved.Ejecutar();
+    EXPECT_EQ(36, unsaved.GetResultCode());  // no file to send
+    EXPECT_EQ(L"DLOImportDocStyles::Ejecutar", unsaved.GetResultMessage());
+
+    const UIDRef styles = Files()->NewDocument(PMString("House styles"));
+    IDataBase* db = styles.GetDataBase();
+    const UID group = HostLayout::NewStyleGroup(db, 0, kInvalidUID, PMString("G"));
+    HostLayout::NewStyle(db, 0, group, PMString("S"), kInvalidUID, AttributeBossList());
+    const std::wstring file = TwJoinPath(TwMakeFolder(Repository("Styles")), L"House styles.indd");
+    ASSERT_EQ(kSuccess, Files()->SaveAs(styles, TwUTF8Conv::Narrow(file)));
+    DLOImportDocStyles import(styles, false);
+    import.Ejecutar();
+    EXPECT_FALSE(import.HasResult()) << import.GetResultCode();
+    EXPECT_EQ(1u, gPeer->CountRequests(134));  // the unsaved one sent nothing
+    const int id = gStore->FindDocument(L"House styles.indd");
+    ASSERT_NE(0, id);
+    const auto sent = gStore->DocumentStyles(id);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(std::wstring(L"G/S"), std::wstring(L"G#\\#S"))),
+              sent.end());
+    EXPECT_FALSE(DLDocument(file).IsValid());
+}
+
 }  // namespace
