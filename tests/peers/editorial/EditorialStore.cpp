@@ -274,6 +274,18 @@ fs::path EditorialStore::Keep(const fs::path& source, const std::wstring& name)
     return target;
 }
 
+fs::path EditorialStore::Take(const fs::path& source, const std::wstring& name)
+{
+    const fs::path folder = fWork / std::to_string(fNextFile++);
+    fs::create_directories(folder);
+    const fs::path target = folder / fs::path(TwUTF8Conv::Narrow(name)).filename();
+    std::error_code moved;
+    fs::rename(source, target, moved);
+    if (moved)  // another file system
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
 fs::path EditorialStore::Received(const xsd__anyType* item) const
 {
     const auto* file = dynamic_cast<const tws__attachedDataFile*>(item);
@@ -602,7 +614,7 @@ CannedReply EditorialStore::UploadFile(const RecordedRequest& request)
     const tws__attachedDataFile* item = params->GetAttachedFile(0);
     const std::string kind =
         item->file != nullptr && item->file->type != nullptr ? std::string(item->file->type) : std::string(item->mFileType);
-    fUploadsByUser[UserOf(request)].push_back(Upload{kind, Keep(received, TwUTF8Conv::Wide(received.filename().string()))});
+    fUploadsByUser[UserOf(request)].push_back(Upload{kind, Take(received, TwUTF8Conv::Wide(received.filename().string()))});
     return CannedReply{Reply(kUploadFile)};
 }
 
@@ -621,7 +633,7 @@ CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
                              [](const Upload& upload) { return upload.kind == kPageDocumentKind; });
     if (page == uploads.rend())
         return Refuse(kCheckIn, kNothingUploaded, L"The page document was not uploaded");
-    doc.versions.push_back(Keep(page->file, doc.serverName));
+    doc.versions.push_back(Take(page->file, doc.serverName));
     const int version = static_cast<int>(doc.versions.size());
     for (const Upload& upload : uploads)
         if (upload.kind != kPageDocumentKind)

@@ -222,6 +222,9 @@ private:
     void Load(const std::filesystem::path& fixtureFolder);
     // A copy of `source` in the working folder under a fresh name.
     std::filesystem::path Keep(const std::filesystem::path& source, const std::wstring& name);
+    // `source` moved into the working folder under a fresh name (an upload,
+    // which the store takes over).
+    std::filesystem::path Take(const std::filesystem::path& source, const std::wstring& name);
     // The file a request carries in the attached-file item.
     std::filesystem::path Received(const xsd__anyType* item) const;
     void CommitBinary(const StagedBinary& staged, int userId);
