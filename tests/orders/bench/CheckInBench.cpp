@@ -60,7 +60,6 @@ using ardobench::RunChild;
 constexpr int kDocument = 900;
 constexpr int kPage = 9001;
 constexpr int kEi = 90001;
-constexpr int kUser = 7;
 constexpr int kUploadFile = 277;
 const wchar_t* const kServerName = L"Big page.indd";
 
@@ -92,8 +91,8 @@ int BareUpload(const std::string& endpoint, const std::string& source)
     proxy.fdimereadclose = CloseSource;
     const double start = Now();
     tws__CRequest request;
-    request.mIdSesion = 31;
-    request.mIdUsuario = kUser;
+    request.mIdSesion = ardobench::kBenchSession;
+    request.mIdUsuario = ardobench::kBenchUser;
     request.mCommandType = kUploadFile;
     request.SetClientVersion(ArdoServerCall::kClientVersion);
     request.mParams = new tws__array;
@@ -104,7 +103,7 @@ int BareUpload(const std::string& endpoint, const std::string& source)
     attached->SetName(L"bare.indd");
     attached->SetSize(static_cast<int>(fs::file_size(source)));
     *request.mParams->GetItemSlot(0) = attached;
-    proxy.soap_header(31, true, kUser);
+    proxy.soap_header(ardobench::kBenchSession, true, ardobench::kBenchUser);
     nsdl__ExecCommandResponse response{};
     const bool ok = proxy.ExecCommand(&request, response) == SOAP_OK && response.data != nullptr &&
                     response.data->mError == nullptr;
@@ -116,40 +115,18 @@ int BareUpload(const std::string& endpoint, const std::string& source)
     return 0;
 }
 
-void Report(int, const std::wstring& title, const std::wstring& text)
-{
-    std::cerr << "checkin-bench: " << TwUTF8Conv::Narrow(title) << ": " << TwUTF8Conv::Narrow(text) << "\n";
-}
-
 // The check-in order in a host session with ArdoModel's implementations:
 // the page checked out and opened as the check-out leaves it (untimed),
 // then checked in.
 int CheckIn(bool measure)
 {
     HostSession session;
-    std::string error;
-    if (!session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) {
-        std::cerr << "checkin-bench: " << error << "\n";
+    if (!ardobench::StartBenchSession(session, "checkin-bench", measure))
         return 1;
-    }
     if (!measure) {
         std::printf("0\n");
         return 0;
     }
-    ArdoLoginData& login = ArdoLoginData::GetInstance();
-    login.Connect();
-    login.SetUserName(L"bench");
-    login.SetUserId(kUser);
-    login.SetClientType(2);
-    ArdoServerCall::SetSessionSource([] { return ArdoServerCall::SessionIds{31, kUser}; });
-    DLUIPrompts prompts;
-    prompts.showMessage = Report;
-    prompts.askYesNo = [](int icon, const std::wstring& title, const std::wstring& text) {
-        Report(icon, title, text);
-        return 2;
-    };
-    SetDLUIPrompts(prompts);
-
     ArdoServerCall call;
     SCCheckOut checkOut;
     checkOut.AddPageId(kPage);
@@ -200,57 +177,14 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
         return CheckIn(false);
 
-    int megabytes = 200;
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--megabytes") == 0) {
-            megabytes = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = std::atoi(argv[i + 1]);
-        } else {
-            std::cerr << "usage: checkin-bench [--megabytes M] [--runs R]\n";
-            return 2;
-        }
-    }
-
-    const fs::path home = fs::temp_directory_path() / fs::unique_path("checkin-bench-%%%%-%%%%");
-    fs::create_directories(home / "fixture");
-    fs::create_directories(home / "uploads");
-    setenv("HOME", home.string().c_str(), 1);
-
-    // The page document: 2 pages of 4 images each, their side chosen so that
-    // the pixels make up the size asked for.
-    PageDocumentPlan plan;
-    plan.pages = 2;
-    plan.imagesPerPage = 4;
-    plan.boxes = {{0, L"Lead story", kEi, 1}, {1, L"Second story", kEi + 1, 2}};
-    plan.imageSide = static_cast<uint32_t>(std::sqrt(megabytes * 1024.0 * 1024.0 / (8 * 3)));
-    const fs::path big = home / "fixture/big.indd";
-    {
-        HostSession session;
-        std::string error;
-        if (!session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error) ||
-            !MakePageDocument(big.string(), plan)) {
-            std::cerr << "checkin-bench: the page document cannot be made " << error << "\n";
-            return 1;
-        }
-    }
-    const auto bytes = fs::file_size(big);
-    std::ofstream(home / "fixture/store.txt")
-        << "publication|1|Bench\nissue|10|1|Monday\ndocument|" << kDocument << "|1|"
-        << TwUTF8Conv::Narrow(kServerName) << "|big.indd\npage|" << kPage << "|10|1|" << kDocument << "\nentity|"
-        << kEi << "|" << kPage << "|Lead\n";
-
-    ardopeer::EditorialPeer peer(TwUTF8Conv::Wide((home / "uploads").string()));
-    if (!peer.Start()) {
-        std::cerr << "checkin-bench: the stand-in server cannot listen\n";
+    ardobench::BenchOptions options;
+    if (!ardobench::ParseBenchOptions(argc, argv, "checkin-bench", options))
+        return 2;
+    ardobench::BenchServer server("checkin-bench", options.megabytes, kDocument, kPage, kServerName, kEi,
+                                  "entity|" + std::to_string(kEi) + "|" + std::to_string(kPage) + "|Lead\n");
+    if (!server.IsReady())
         return 1;
-    }
-    ardopeer::EditorialStore store(std::filesystem::path((home / "fixture").string()),
-                                   std::filesystem::path((home / "store").string()));
-    store.Install(peer);
-    std::ofstream(home / "ArdoClient.cfg") << "[HOST]\nHost=127.0.0.1\nPort=" << peer.Port()
-                                           << "\nReceiveTimeout=600\n";
+    const auto bytes = fs::file_size(server.Document());
 
     Measure session;
     Measure bare{1e300, 0};
@@ -259,20 +193,15 @@ int main(int argc, char** argv)
         std::cerr << "checkin-bench: the host session does not start\n";
         return 1;
     }
-    for (int run = 0; run < runs; ++run) {
-        Measure once;
-        if (!RunChild({"--bare", peer.Endpoint(), big.string()}, once)) {
+    for (int run = 0; run < options.runs; ++run) {
+        if (!ardobench::RunChildBest({"--bare", server.Peer().Endpoint(), server.Document().string()}, bare)) {
             std::cerr << "checkin-bench: the bare upload failed\n";
             return 1;
         }
-        bare.seconds = std::min(bare.seconds, once.seconds);
-        bare.peakKiB = std::max(bare.peakKiB, once.peakKiB);
-        if (!RunChild({"--checkin"}, once)) {
+        if (!ardobench::RunChildBest({"--checkin"}, checkIn)) {
             std::cerr << "checkin-bench: the check-in failed\n";
             return 1;
         }
-        checkIn.seconds = std::min(checkIn.seconds, once.seconds);
-        checkIn.peakKiB = std::max(checkIn.peakKiB, once.peakKiB);
     }
     std::printf("page document: %.1f MB\n", bytes / 1048576.0);
     std::printf("bare DIME upload: %.3f s, peak %.1f MB\n", bare.seconds, bare.peakKiB / 1024.0);
@@ -280,8 +209,5 @@ int main(int argc, char** argv)
                 checkIn.peakKiB / 1024.0, session.peakKiB / 1024.0);
     std::printf("ratios (check-in / bare): time %.2f, peak memory %.2f\n", checkIn.seconds / bare.seconds,
                 static_cast<double>(checkIn.peakKiB) / bare.peakKiB);
-    peer.Stop();
-    boost::system::error_code ignored;
-    fs::remove_all(home, ignored);
     return 0;
 }

@@ -115,37 +115,16 @@ int BareDownload(const std::string& endpoint, const std::string& target)
     return 0;
 }
 
-void Report(int, const std::wstring& title, const std::wstring& text)
-{
-    std::cerr << "checkout-bench: " << TwUTF8Conv::Narrow(title) << ": " << TwUTF8Conv::Narrow(text) << "\n";
-}
-
 // The check-out order in a host session with ArdoModel's implementations.
 int CheckOut(bool measure)
 {
     HostSession session;
-    std::string error;
-    if (!session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) {
-        std::cerr << "checkout-bench: " << error << "\n";
+    if (!ardobench::StartBenchSession(session, "checkout-bench", measure))
         return 1;
-    }
     if (!measure) {
         std::printf("0\n");
         return 0;
     }
-    ArdoLoginData& login = ArdoLoginData::GetInstance();
-    login.Connect();
-    login.SetUserName(L"bench");
-    login.SetUserId(7);
-    login.SetClientType(2);
-    ArdoServerCall::SetSessionSource([] { return ArdoServerCall::SessionIds{31, 7}; });
-    DLUIPrompts prompts;
-    prompts.showMessage = Report;
-    prompts.askYesNo = [](int icon, const std::wstring& title, const std::wstring& text) {
-        Report(icon, title, text);
-        return 2;
-    };
-    SetDLUIPrompts(prompts);
 
     const double start = Now();
     DLORetirarPagina order;
@@ -176,55 +155,13 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
         return CheckOut(false);
 
-    int megabytes = 200;
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--megabytes") == 0) {
-            megabytes = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = std::atoi(argv[i + 1]);
-        } else {
-            std::cerr << "usage: checkout-bench [--megabytes M] [--runs R]\n";
-            return 2;
-        }
-    }
-
-    const fs::path home = fs::temp_directory_path() / fs::unique_path("checkout-bench-%%%%-%%%%");
-    fs::create_directories(home / "fixture");
-    fs::create_directories(home / "uploads");
-    setenv("HOME", home.string().c_str(), 1);
-
-    // The page document: 2 pages of 4 images each, their side chosen so that
-    // the pixels make up the size asked for.
-    PageDocumentPlan plan;
-    plan.pages = 2;
-    plan.imagesPerPage = 4;
-    plan.boxes = {{0, L"Lead story", 90001, 1}, {1, L"Second story", 90002, 2}};
-    plan.imageSide = static_cast<uint32_t>(std::sqrt(megabytes * 1024.0 * 1024.0 / (8 * 3)));
-    {
-        HostSession session;
-        std::string error;
-        if (!session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error) ||
-            !MakePageDocument((home / "fixture/big.indd").string(), plan)) {
-            std::cerr << "checkout-bench: the page document cannot be made " << error << "\n";
-            return 1;
-        }
-    }
-    const auto bytes = fs::file_size(home / "fixture/big.indd");
-    std::ofstream(home / "fixture/store.txt")
-        << "publication|1|Bench\nissue|10|1|Monday\ndocument|" << kDocument << "|1|"
-        << TwUTF8Conv::Narrow(kServerName) << "|big.indd\npage|" << kPage << "|10|1|" << kDocument << "\n";
-
-    ardopeer::EditorialPeer peer(TwUTF8Conv::Wide((home / "uploads").string()));
-    if (!peer.Start()) {
-        std::cerr << "checkout-bench: the stand-in server cannot listen\n";
+    ardobench::BenchOptions options;
+    if (!ardobench::ParseBenchOptions(argc, argv, "checkout-bench", options))
+        return 2;
+    ardobench::BenchServer server("checkout-bench", options.megabytes, kDocument, kPage, kServerName, 90001, "");
+    if (!server.IsReady())
         return 1;
-    }
-    ardopeer::EditorialStore store(std::filesystem::path((home / "fixture").string()),
-                                   std::filesystem::path((home / "store").string()));
-    store.Install(peer);
-    std::ofstream(home / "ArdoClient.cfg") << "[HOST]\nHost=127.0.0.1\nPort=" << peer.Port()
-                                           << "\nReceiveTimeout=600\n";
+    const auto bytes = fs::file_size(server.Document());
 
     Measure session;
     Measure bare{1e300, 0};
@@ -233,20 +170,15 @@ int main(int argc, char** argv)
         std::cerr << "checkout-bench: the host session does not start\n";
         return 1;
     }
-    for (int run = 0; run < runs; ++run) {
-        Measure once;
-        if (!RunChild({"--bare", peer.Endpoint()}, once)) {
+    for (int run = 0; run < options.runs; ++run) {
+        if (!ardobench::RunChildBest({"--bare", server.Peer().Endpoint()}, bare)) {
             std::cerr << "checkout-bench: the bare download failed\n";
             return 1;
         }
-        bare.seconds = std::min(bare.seconds, once.seconds);
-        bare.peakKiB = std::max(bare.peakKiB, once.peakKiB);
-        if (!RunChild({"--checkout"}, once)) {
+        if (!ardobench::RunChildBest({"--checkout"}, checkOut)) {
             std::cerr << "checkout-bench: the check-out failed\n";
             return 1;
         }
-        checkOut.seconds = std::min(checkOut.seconds, once.seconds);
-        checkOut.peakKiB = std::max(checkOut.peakKiB, once.peakKiB);
     }
     std::printf("page document: %.1f MB\n", bytes / 1048576.0);
     std::printf("bare DIME download: %.3f s, peak %.1f MB\n", bare.seconds, bare.peakKiB / 1024.0);
@@ -254,8 +186,5 @@ int main(int argc, char** argv)
                 checkOut.peakKiB / 1024.0, session.peakKiB / 1024.0);
     std::printf("ratios (check-out / bare): time %.2f, peak memory %.2f\n", checkOut.seconds / bare.seconds,
                 static_cast<double>(checkOut.peakKiB) / bare.peakKiB);
-    peer.Stop();
-    boost::system::error_code ignored;
-    fs::remove_all(home, ignored);
     return 0;
 }
