@@ -113,6 +113,8 @@ void DLODepositarPagina::Ejecutar()
         return fDocument.IsValid() ? fDocument.GetDocumentId() : 0;
     }();
     bool progress = false;
+    bool savedWithoutFlags = false;  // the file on disk lacks the check-out flags
+    bool checkedIn = false;
     [&] {
         if (!fDocument.IsValid()) {
             SetResult(kNoSuchEi, {});
@@ -175,6 +177,7 @@ void DLODepositarPagina::Ejecutar()
             SetResult(kInternalError, TwTranslate(L"Error in merge document"));
             return;
         }
+        savedWithoutFlags = true;
         if (!BackupDocument()) {
             SetResult(kCouldNotSave, DocIdText(documentId));
             return;
@@ -194,9 +197,10 @@ void DLODepositarPagina::Ejecutar()
             return;
         }
         fUnlockAtEnd = false;
-        SDInfoDoc checkedIn;
-        if (checkIn.GetInfoDoc(checkedIn))
-            fDocument.SetVersion(checkedIn.GetVersion());
+        checkedIn = true;
+        SDInfoDoc newVersion;
+        if (checkIn.GetInfoDoc(newVersion))
+            fDocument.SetVersion(newVersion.GetVersion());
         InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
         if (contents) {
             contents->UploadDocumentContents(documentId);
@@ -218,8 +222,13 @@ void DLODepositarPagina::Ejecutar()
         unlock.AddDocumentId(documentId);
         call.Execute(unlock, nullptr, false);
     }
-    if (fDocument.IsValid())
+    if (fDocument.IsValid()) {
         fDocument.SaveData();
+        // A check-in that did not happen leaves the document's file as the
+        // user had it: with its check-out flags.
+        if (savedWithoutFlags && !checkedIn)
+            fDocument.SaveIfModified();
+    }
     if (progress)
         TwProgressManager::EndTasks();
 }

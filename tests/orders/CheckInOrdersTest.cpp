@@ -130,14 +130,6 @@ void WritePng(const std::string& path, unsigned size)
     image.write(path);
 }
 
-std::string ReadAll(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 class CheckInOrders : public testing::Test {
 protected:
     ~CheckInOrders() override { gUser = kUserId; }
@@ -436,7 +428,6 @@ TEST_F(CheckInOrders, FailuresAroundTheLockUnlockOnlyWhatWasLocked)
         DLDocument document = CheckedOut();
         AddFrame(document, L"Kept locally");
         ASSERT_TRUE(document.SaveIfModified());
-        const std::string before = ReadAll(TwWidePath(path).string());
         gPeer->SetReply(c.code, c.reply);
         const auto answer = Ask("checkin page=700 layout content");
         gStore->Install(*gPeer);  // the store answers every command again
@@ -451,9 +442,12 @@ TEST_F(CheckInOrders, FailuresAroundTheLockUnlockOnlyWhatWasLocked)
         const DLDocument open(kDocument, kTwDocTypePage);
         ASSERT_TRUE(open.IsValid());
         EXPECT_TRUE(open.IsEiEditable(kEi));
-        EXPECT_TRUE(boost::filesystem::exists(TwWidePath(path)));
-        (void)before;
         DLDocument(open).Close();
+        // Its file too keeps the check-out.
+        DLDocument reopened;
+        ASSERT_TRUE(reopened.Open(path, true));
+        EXPECT_TRUE(reopened.IsEiEditable(kEi));
+        reopened.Close();
         gStore->Install(*gPeer);
         // Give the check-out back for the next case.
         ArdoServerCall call;
