@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -133,6 +134,23 @@ inline bool StartBenchSession(HostSession& session, const char* program, bool lo
     return true;
 }
 
+// The child that makes the page document ("--make path megabytes firstEi"):
+// 2 pages of 4 images each, their side chosen so that the pixels make up
+// the size asked for, and text frames of the EI and the next.
+inline int MakeBenchDocument(const char* program, const char* path, int megabytes, int firstEi)
+{
+    PageDocumentPlan plan;
+    plan.pages = 2;
+    plan.imagesPerPage = 4;
+    plan.boxes = {{0, L"Lead story", firstEi, 1}, {1, L"Second story", firstEi + 1, 2}};
+    plan.imageSide = static_cast<uint32_t>(std::sqrt(megabytes * 1024.0 * 1024.0 / (8 * 3)));
+    HostSession session;
+    if (!StartBenchSession(session, program, false) || !MakePageDocument(path, plan))
+        return 1;
+    std::printf("0\n");
+    return 0;
+}
+
 struct BenchOptions {
     int megabytes = 200;
     int runs = 3;
@@ -157,7 +175,8 @@ inline bool ParseBenchOptions(int argc, char** argv, const char* program, BenchO
 // The parent's side: HOME in a temporary folder of its own; the page
 // document (2 pages of 4 images each, their side chosen so that the pixels
 // make up the size asked for, text frames of EIs `firstEi` and the next)
-// served as document `documentId` with page `pageId` by a stand-in server
+// (made by the child "--make", see MakeBenchDocument) served as document
+// `documentId` with page `pageId` by a stand-in server
 // and its store; the client configuration pointing at it. The folder goes
 // with the object.
 class BenchServer {
@@ -170,17 +189,12 @@ public:
         fs::create_directories(fHome / "fixture");
         fs::create_directories(fHome / "uploads");
         setenv("HOME", fHome.string().c_str(), 1);
-        PageDocumentPlan plan;
-        plan.pages = 2;
-        plan.imagesPerPage = 4;
-        plan.boxes = {{0, L"Lead story", firstEi, 1}, {1, L"Second story", firstEi + 1, 2}};
-        plan.imageSide = static_cast<uint32_t>(std::sqrt(megabytes * 1024.0 * 1024.0 / (8 * 3)));
-        {
-            HostSession session;
-            if (!StartBenchSession(session, program, false) || !MakePageDocument(Document().string(), plan)) {
-                std::cerr << program << ": the page document cannot be made\n";
-                return;
-            }
+        // Made by a child, so that this process stays small: a child's peak
+        // counts what its parent held when it was started.
+        Measure made;
+        if (!RunChild({"--make", Document().string(), std::to_string(megabytes), std::to_string(firstEi)}, made)) {
+            std::cerr << program << ": the page document cannot be made\n";
+            return;
         }
         std::ofstream(fHome / "fixture/store.txt")
             << "publication|1|Bench\nissue|10|1|Monday\ndocument|" << documentId << "|1|"

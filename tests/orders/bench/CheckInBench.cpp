@@ -170,6 +170,8 @@ int CheckIn(bool measure)
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--make") == 0)
+        return ardobench::MakeBenchDocument("checkin-bench", argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 4 && std::strcmp(argv[1], "--bare") == 0)
         return BareUpload(argv[2], argv[3]);
     if (argc == 2 && std::strcmp(argv[1], "--checkin") == 0)

@@ -148,6 +148,8 @@ int CheckOut(bool measure)
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--make") == 0)
+        return ardobench::MakeBenchDocument("checkout-bench", argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 3 && std::strcmp(argv[1], "--bare") == 0)
         return BareDownload(argv[2], (fs::path(getenv("HOME")) / "bare-download.indd").string());
     if (argc == 2 && std::strcmp(argv[1], "--checkout") == 0)
