@@ -294,6 +294,8 @@ public:
     // and the same joined by "#\#"; a style outside groups has its bare
     // name in both.
     void GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const;
+    // The same for the character styles (the styles documents' records).
+    void GetCharacterStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const;
 
     // ---- Merge of a newer version ----
     // Brings the page items of `source`, the server's newer version of this
@@ -307,6 +309,7 @@ public:
     bool MergePageItemsFrom(const std::set<int32_t>& editable, DLDocument& source, bool flag);
 
 private:
+    void GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names, PMIID table) const;
     void Bind(const UIDRef& document);
     void Release();
     // The document is open in the host (not closed behind this wrapper).

@@ -216,7 +216,17 @@ void DLDocument::EnsureItemUUIDs()
 
 void DLDocument::GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const
 {
-    InterfacePtr<IStyleNameTable> styles(fRef, IID_IPARASTYLENAMETABLE);
+    GetStyleNames(names, IID_IPARASTYLENAMETABLE);
+}
+
+void DLDocument::GetCharacterStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names) const
+{
+    GetStyleNames(names, IID_ICHARSTYLENAMETABLE);
+}
+
+void DLDocument::GetStyleNames(std::vector<std::pair<std::wstring, std::wstring>>& names, PMIID table) const
+{
+    InterfacePtr<IStyleNameTable> styles(fRef, table);
     InterfacePtr<IStyleGroupHierarchy> root(styles ? styles->QueryRootHierarchy() : nullptr);
     if (root)
         CollectStyleNames(*root, std::wstring(), std::wstring(), names);

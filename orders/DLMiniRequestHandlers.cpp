@@ -1,7 +1,9 @@
 #include "DLMiniRequestHandlers.h"
 
 #include "DLOBookIndesign.h"
+#include "DLOCheckoutDocStyles.h"
 #include "DLOClientCloseSession.h"
+#include "DLODepositarPagina.h"
 #include "DLOGetInfoDoc.h"
 #include "DLOImportDoc.h"
 #include "DLONotAvailable.h"
@@ -67,10 +69,8 @@ mdl__Command_Response* DepositarPagina(mdl__DepositarPagina_Request& request)
     auto* answer = soap_new_mdl__DepositarPagina_Response(request.soap);
     if (answer == nullptr)
         return nullptr;
-    auto order = std::make_unique<DLONotAvailable>(kDLODepositarPagina, L"Checking pages in", true);
-    order->AddOption(L"revision", request.m_Revision);
-    order->AddOption(L"layout", request.m_CheckoutLayout);
-    order->AddOption(L"content", request.m_CheckoutContent);
+    auto order = std::make_unique<DLODepositarPagina>(true, request.m_Revision, request.m_CheckoutLayout,
+                                                      request.m_CheckoutContent);
     if (request.m_IDPag != -1)
         order->AddPage(request.m_IDPag);
     for (int i = 0; i < request.__sizem_Paginas && request.m_Paginas != nullptr; ++i)
@@ -83,10 +83,10 @@ mdl__Command_Response* CheckoutDocStyles(mdl__CheckoutDocStyles_Request& request
     auto* answer = soap_new_mdl__CheckoutDocStyles_Response(request.soap);
     if (answer == nullptr)
         return nullptr;
-    DLONotAvailable order(kDLOCheckoutDocStyles, L"Checking document styles out", true);
-    order.AddOption(L"read-only", request.m_SoloLectura);
+    // The read-only flag has no effect on styles documents.
+    DLOCheckoutDocStyles order(true);
     for (int i = 0; i < request.__sizem_Documents && request.m_Documents != nullptr; ++i)
-        order.AddDocument(request.m_Documents[i]);
+        order.AddPage(request.m_Documents[i]);
     return RunOrder(answer, order);
 }
 

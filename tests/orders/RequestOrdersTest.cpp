@@ -12,6 +12,8 @@
 #include "DLMiniRequestHandlers.h"
 #include "DLMiniSSvrImpl.h"
 #include "DLOBookIndesign.h"
+#include "DLOCheckoutDocStyles.h"
+#include "DLODepositarPagina.h"
 #include "DLONotAvailable.h"
 #include "DLORetirarPagina.h"
 #include "DLOShowVersionDoc.h"
@@ -38,6 +40,7 @@
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "MiniRequestSession.h"
 #include "MiniServerClient.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
@@ -165,6 +168,12 @@ OrderSeen Describe(DLOrden* order)
         seen.pages = refused->GetPages();
         seen.eis = refused->GetEis();
         seen.documents = refused->GetDocuments();
+    } else if (auto* checkIn = dynamic_cast<DLODepositarPagina*>(order)) {
+        seen.options = {{L"revision", checkIn->GetRevision()}, {L"layout", checkIn->GetLayout()},
+                        {L"content", checkIn->GetContent()}};
+        seen.pages.assign(checkIn->GetPages().begin(), checkIn->GetPages().end());
+    } else if (auto* styles = dynamic_cast<DLOCheckoutDocStyles*>(order)) {
+        seen.documents = styles->GetDocuments();
     } else if (auto* checkOut = dynamic_cast<DLORetirarPagina*>(order)) {
         seen.options = {{L"read-only", checkOut->IsReadOnly()},     {L"layout", checkOut->GetCheckoutLayout()},
                         {L"content", checkOut->GetCheckoutContent()}, {L"all EIs", checkOut->GetAllEis()},
@@ -182,49 +191,11 @@ OrderSeen Describe(DLOrden* order)
 
 class RequestOrders : public testing::Test {
 protected:
-    RequestOrders()
-    {
-        ArdoLoginData& login = ArdoLoginData::GetInstance();
-        login.Connect();
-        login.SetUserName(L"ana");
-        login.SetUserId(kUserId);
-        login.SetSessionId(kSessionId);
-        DLUIPrompts prompts;
-        prompts.askYesNo = [this](int, const std::wstring&, const std::wstring& text) {
-            questions.push_back(text);
-            return answer;
-        };
-        prompts.showMessage = [this](int, const std::wstring&, const std::wstring& text) { messages.push_back(text); };
-        SetDLUIPrompts(prompts);
-        DLInstallMiniRequestHandlers();
-        DLOrdenManager::GetInstance().Open();
-        fServer = std::make_unique<DLMiniSSvrImpl>("127.0.0.1", 0, 10);
-        EXPECT_TRUE(fServer->Start());
-    }
-    ~RequestOrders() override
-    {
-        fServer->Stop();
-        fServer.reset();
-        SetDLUIPrompts({});
-        SetDLCheckInRunner(nullptr);
-        DLSetMainWindowHandle(0);
-        ArdoLoginData::GetInstance().Disconnect();
-    }
-
     // Sends the command from another thread and, on this (the main) thread,
     // runs each order the request queues, noting it first.
     ardopeer::MiniAnswer Ask(const std::string& line)
     {
-        auto answer = std::async(std::launch::async, [this, line] {
-            return ardopeer::SendMiniCommand(fServer->GetListeningPort(), line, 60);
-        });
-        while (answer.wait_for(2ms) != std::future_status::ready) {
-            if (DLOrden* order = DLOrdenManager::GetInstance().Front()) {
-                seen.push_back(Describe(order));
-                DLOrdenManager::GetInstance().RunNext();
-            }
-        }
-        return answer.get();
+        return fSession.Ask(line, [this](DLOrden* order) { seen.push_back(Describe(order)); });
     }
 
     std::wstring Repository(const std::string& sub) const
@@ -258,11 +229,11 @@ protected:
     }
 
     OxTestDocument host;  // the session, with ArdoModel's implementations
-    std::unique_ptr<DLMiniSSvrImpl> fServer;
+    orderstest::MiniRequestSession fSession{kUserId, kSessionId};
     std::vector<OrderSeen> seen;
-    std::vector<std::wstring> questions;
-    std::vector<std::wstring> messages;
-    int answer = 1;
+    std::vector<std::wstring>& questions = fSession.questions;
+    std::vector<std::wstring>& messages = fSession.messages;
+    int& answer = fSession.answer;
 };
 
 // ---- Handlers ---------------------------------------------------------------
@@ -284,12 +255,13 @@ TEST_F(RequestOrders, EachRequestQueuesItsOrderWithItsParametersInRequestOrder)
         {"checkout pages=3,1,3 eis=9,8 layout read-only stage=4", 1,
          Options{{L"read-only", 1}, {L"layout", 1}, {L"content", 0}, {L"all EIs", 0}, {L"stage", 4}},
          {3, 1, 3}, {9, 8}, {}, ardopeer::EditorialStore::kUnknownObject, "No such page 3"},
-        {"checkin page=-1", 2, Options{{L"revision", 0}, {L"layout", 0}, {L"content", 0}}, {}, {}, {}, 8,
-         "Could not send order\nChecking pages in is not available in this client."},
-        {"checkin page=7 pages=8,9 revision content", 2, Options{{L"revision", 1}, {L"layout", 0}, {L"content", 1}},
-         {7, 8, 9}, {}, {}, 8, "Could not send order\nChecking pages in is not available in this client."},
-        {"docstyles read-only documents=5,6", 23, Options{{L"read-only", 1}}, {}, {}, {5, 6}, 8,
-         "Could not send order\nChecking document styles out is not available in this client."},
+        // No open document holds the pages: the check-in finds no document.
+        {"checkin page=-1", 2, Options{{L"revision", 0}, {L"layout", 0}, {L"content", 0}}, {}, {}, {}, 38, ""},
+        {"checkin page=9 pages=8,7 revision content", 2, Options{{L"revision", 1}, {L"layout", 0}, {L"content", 1}},
+         {7, 8, 9}, {}, {}, 38, ""},
+        // The server does not know the styles documents: its refusal is
+        // shown by the server call, and the answer carries no error.
+        {"docstyles read-only documents=5,6", 23, Options{}, {}, {}, {5, 6}, 0, ""},
     };
     for (const auto& c : cases) {
         seen.clear();
@@ -300,8 +272,8 @@ TEST_F(RequestOrders, EachRequestQueuesItsOrderWithItsParametersInRequestOrder)
         EXPECT_EQ(seen[0].pages, c.pages) << c.line;
         EXPECT_EQ(seen[0].eis, c.eis) << c.line;
         EXPECT_EQ(seen[0].documents, c.documents) << c.line;
-        // The refusal's text, as the error table composes it for the caller.
-        EXPECT_TRUE(answer.hasError) << c.line;
+        // The result's text, as the error table composes it for the caller.
+        EXPECT_EQ(c.code != 0, answer.hasError) << c.line;
         EXPECT_EQ(c.code, answer.errorCode) << c.line;
         EXPECT_NE(std::string(c.error).find(TwUTF8Conv::Narrow(answer.errorText)), std::string::npos)
             << answer.Describe();
@@ -324,12 +296,12 @@ TEST_F(RequestOrders, ReadinessIsAnsweredAtOnceWhileAnotherOrderWaits)
 {
     DLSetMainWindowHandle(static_cast<int32_t>(0x80001234u));
     auto checkOut = std::async(std::launch::async, [this] {
-        return ardopeer::SendMiniCommand(fServer->GetListeningPort(), "checkout pages=1", 60);
+        return ardopeer::SendMiniCommand(fSession.Port(), "checkout pages=1", 60);
     });
     // The check-out's order waits in the queue; nothing runs it yet.
     while (DLOrdenManager::GetInstance().Front() == nullptr)
         ASSERT_NE(checkOut.wait_for(2ms), std::future_status::ready);
-    const auto ready = ardopeer::SendMiniCommand(fServer->GetListeningPort(), "ready", 60);
+    const auto ready = ardopeer::SendMiniCommand(fSession.Port(), "ready", 60);
     EXPECT_TRUE(ready.ready);
     EXPECT_FALSE(ready.hasError);
     EXPECT_EQ(ready.hwnd, static_cast<int32_t>(0x80001234u));  // widened with its sign
@@ -402,51 +374,47 @@ TEST_F(RequestOrders, CloseSessionAsksOnceAndChecksInInHostOrder)
     EXPECT_TRUE(requests[0].layout && requests[0].content);
 }
 
-TEST_F(RequestOrders, CheckInWithoutTheCheckInOrderSaysSoOncePerDocument)
+TEST_F(RequestOrders, CheckInWithOptionsRunsTheCheckInAndShowsItsResult)
 {
+    // A document never saved to a file cannot be checked in.
     DLDocument document = Open("Edited", 83);
     SetPage(document, 0, 830, 1);
     document.SetEiInfo(831, 0, 830, true, true);
     document.SaveData();
     DLCheckInWithOptions(document, false, true, true);
-    EXPECT_EQ(messages, std::vector<std::wstring>{
-                            L"Could not send order\nChecking pages in is not available in this client."});
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"Could not save document\nDoc Id: 83"});
 }
 
-TEST_F(RequestOrders, FrontDocumentActionsRunTheUndoAndSayWhatIsNotAvailable)
+TEST_F(RequestOrders, FrontDocumentActionsRunTheirOrdersAndShowTheirResults)
 {
     ASSERT_EQ(kSuccess, Files()->Close(host.document));
     DLCheckInFrontDocument(false, true, true);
     DLUndoCheckOutFrontDocument();
     EXPECT_TRUE(messages.empty());
 
-    const std::wstring prefix = L"Could not send order\n";
-    const auto expectOnly = [&](const std::vector<std::wstring>& texts) {
-        std::vector<std::wstring> expected;
-        for (const auto& text : texts)
-            expected.push_back(prefix + text + L" is not available in this client.");
-        EXPECT_EQ(messages, expected);
-        messages.clear();
-    };
     DLDocument plain = Open("Plain page", 84);
     DLUndoCheckOutFrontDocument();  // no EI checked out: nothing to undo
     DLCheckInFrontDocument(false, true, true);
-    expectOnly({});
+    EXPECT_TRUE(messages.empty());
 
     plain.SetEiInfo(841, 0, 0, true, false);
     plain.SaveData();
+    // Never saved to a file: the check-in cannot save it.
     DLCheckInFrontDocument(false, true, true);
-    expectOnly({L"Checking pages in"});
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"Could not save document\nDoc Id: 84"});
+    messages.clear();
     DLUndoCheckOutFrontDocument();  // the server gives EI 841 back; the document closes
-    expectOnly({});
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(DLDocument(84, 1).IsValid());
 
+    // A styles document never saved cannot be checked in; its undone
+    // check-out is the server's to refuse (shown by the server call).
     DLDocument styles = Open("Styles", 85);
     styles.SetDocumentType(9);
     styles.SaveData();
     DLCheckInFrontDocument(true, false, false);
     DLUndoCheckOutFrontDocument();
-    expectOnly({L"Checking document styles in", L"Undoing the check-out of document styles"});
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"Could not save document"});
 }
 
 TEST_F(RequestOrders, DeletedEisAreAskedForInAscendingOrder)

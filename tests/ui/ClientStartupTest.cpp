@@ -122,8 +122,9 @@ TEST_F(ClientStartup, TheMiniServerAnswersThroughTheIdleTaskUntilShutdown)
     EXPECT_EQ("document \"Week 12\", 1 pages", ardopeer::SendMiniCommand(miniPort, "info").Describe());
     // The peer has no store: its empty check-out reply concerns no document.
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "checkout pages=12 layout").Describe());
+    // No open document holds page 12: nothing to check in.
     const auto checkIn = ardopeer::SendMiniCommand(miniPort, "checkin page=12 layout");
-    EXPECT_EQ(checkIn.errorCode, 8) << checkIn.Describe();
+    EXPECT_EQ(checkIn.errorCode, 38) << checkIn.Describe();
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "book \"Week 12\" 70:1").Describe());
     EXPECT_TRUE(fs::exists(Repository("Temp/Week 12.indb")));
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "close-session").Describe());

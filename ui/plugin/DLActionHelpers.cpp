@@ -8,6 +8,8 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "DLDocument.h"
+#include "DLOCheckinDocStyles.h"
+#include "DLODepositarPagina.h"
 #include "DLODeshacerRetirarPagina.h"
 #include "DLONotAvailable.h"
 #include "DLOrden.h"
@@ -82,15 +84,25 @@ DLCheckInRunner& CheckInRunner()
     return runner;
 }
 
-// The check-in order is not part of this client yet: the check-in is
-// refused as an order result, shown like any other.
-void RefuseCheckIn(DLDocument& /*document*/, const DLCheckInRequest& request)
+// The check-in order run at once, its result shown.
+void RunCheckIn(DLDocument& /*document*/, const DLCheckInRequest& request)
 {
-    DLONotAvailable order(kDLODepositarPagina, L"Checking pages in", false);
+    DLODepositarPagina order(false, request.revision, request.layout, request.content);
     for (int ei : request.eiIds)
         order.AddEi(ei);
     for (int page : request.pageIds)
         order.AddPage(page);
+    order.Ejecutar();
+    DLShowOrderResult(order);
+}
+
+// The styles document's check-in or undone check-out, its result shown.
+void RunStylesCheckIn(int documentId, bool undo, bool keepCheckedOut)
+{
+    DLOCheckinDocStyles order(true);
+    order.SetDocumentId(documentId);
+    order.SetUndoCheckout(undo);
+    order.SetKeepCheckedOut(keepCheckedOut);
     order.Ejecutar();
     DLShowOrderResult(order);
 }
@@ -115,6 +127,14 @@ void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text
         return;
     }
     TwShowMessage(icon, juce::String(title.c_str()), juce::String(text.c_str()));
+}
+
+int DLAskYesNoWithDetails(int icon, const std::wstring& title, const std::wstring& text, const std::wstring& details)
+{
+    if (Prompts().askYesNo)
+        return Prompts().askYesNo(icon, title, text + details);
+    return TwAskYesNoWithDetails(icon, juce::String(title.c_str()), juce::String(text.c_str()),
+                                 juce::String(details.c_str()));
 }
 
 void DLShowMessageWithDetails(int icon, const std::wstring& title, const std::wstring& text,
@@ -177,7 +197,7 @@ void DLCheckInFrontDocument(bool revision, bool layout, bool content)
     if (document.GetDocumentType() == kPageDocument)
         DLCheckInWithOptions(document, revision, layout, content);
     else if (document.GetDocumentType() == kStylesDocument)
-        RefuseOrder(kDLOCheckinDocStyles, L"Checking document styles in", {}, document.GetDocumentId());
+        RunStylesCheckIn(document.GetDocumentId(), false, revision);
 }
 
 void DLUndoCheckOutFrontDocument()
@@ -197,7 +217,7 @@ void DLUndoCheckOutFrontDocument()
         order.Run();
         DLShowOrderResult(order);
     } else if (document.GetDocumentType() == kStylesDocument) {
-        RefuseOrder(kDLOCheckinDocStyles, L"Undoing the check-out of document styles", {}, document.GetDocumentId());
+        RunStylesCheckIn(document.GetDocumentId(), true, false);
     }
 }
 
@@ -236,7 +256,7 @@ void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool
     if (CheckInRunner())
         CheckInRunner()(document, request);
     else
-        RefuseCheckIn(document, request);
+        RunCheckIn(document, request);
 }
 
 void ArdoGetAutoloadLibraries(std::set<int>& ids)

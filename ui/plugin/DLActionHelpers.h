@@ -31,6 +31,9 @@ const DLUIPrompts& GetDLUIPrompts();
 void SetDLUIPrompts(const DLUIPrompts& prompts);
 int DLAskYesNo(int icon, const std::wstring& title, const std::wstring& text);
 void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text);
+// The same with a block of details; a caller's prompts get the text and
+// the details joined.
+int DLAskYesNoWithDetails(int icon, const std::wstring& title, const std::wstring& text, const std::wstring& details);
 void DLShowMessageWithDetails(int icon, const std::wstring& title, const std::wstring& text,
                               const std::wstring& details);
 
@@ -53,13 +56,12 @@ std::wstring DLGetLocalPageFilePath(int id, const std::wstring& extension);
 void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content);
 
 // The front document checked in: a page document with its options, a
-// styles document (not part of this client yet: said so as an order
-// result). Nothing without a front document or for other documents.
+// styles document kept checked out when `revision`. Nothing without a
+// front document or for other documents.
 void DLCheckInFrontDocument(bool revision, bool layout, bool content);
 // The front document's check-out undone: a page document's EIs checked out
 // for layout or content (nothing when there are none), its result shown;
-// or a styles document, whose order is not part of this client yet, which
-// is said so as an order result.
+// or a styles document's.
 void DLUndoCheckOutFrontDocument();
 // Asks the server which of the document's EIs are gone (errors shown) and
 // re-attaches their page items to the EI of the page they lie on.
@@ -74,9 +76,8 @@ struct DLCheckInRequest {
     std::vector<int> eiIds;
     std::vector<int> pageIds;
 };
-// The check-in's run. The default answers that checking in is not
-// available in this client (the check-in order is not part of it yet) and
-// shows that as an order result. Main thread only.
+// The check-in's run. The default runs the check-in order at once and
+// shows its result. Main thread only.
 using DLCheckInRunner = std::function<void(DLDocument& document, const DLCheckInRequest& request)>;
 void SetDLCheckInRunner(DLCheckInRunner runner);
 

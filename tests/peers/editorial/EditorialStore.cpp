@@ -274,6 +274,18 @@ fs::path EditorialStore::Keep(const fs::path& source, const std::wstring& name)
     return target;
 }
 
+fs::path EditorialStore::Take(const fs::path& source, const std::wstring& name)
+{
+    const fs::path folder = fWork / std::to_string(fNextFile++);
+    fs::create_directories(folder);
+    const fs::path target = folder / fs::path(TwUTF8Conv::Narrow(name)).filename();
+    std::error_code moved;
+    fs::rename(source, target, moved);
+    if (moved)  // another file system
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
 fs::path EditorialStore::Received(const xsd__anyType* item) const
 {
     const auto* file = dynamic_cast<const tws__attachedDataFile*>(item);
@@ -570,8 +582,26 @@ CannedReply EditorialStore::SyncDocPages(const RecordedRequest& request)
         return Refuse(kSyncDocPages, kNotCheckedOut, L"The document is not checked out");
     document->second.locked = true;
     auto* pages = new tws__array;
-    for (tws__array* record : Records(params->GetArray(2)))
-        Append(*pages, record->Clone(nullptr));
+    for (tws__array* record : Records(params->GetArray(2))) {
+        auto* answer = static_cast<tws__array*>(record->Clone(nullptr));
+        SDInfoSyncDocPages info(answer);
+        auto page = fPages.find(info.GetPageId());
+        if (page != fPages.end() && !page->second.presets.empty()) {
+            for (int presetId : page->second.presets) {
+                const Preset& preset = fPresets[presetId];
+                SDPresetInfo entry;
+                entry.SetId(presetId);
+                entry.SetName(preset.name);
+                entry.SetValue(preset.version);
+                info.AddPresetInfo(entry);
+            }
+            const Preset& main = fPresets[page->second.presets.front()];
+            info.SetPresetId(page->second.presets.front());
+            info.SetPresetName(main.name);
+            info.SetPresetValue(main.version);
+        }
+        Append(*pages, answer);
+    }
     return CannedReply{Reply(kSyncDocPages, {pages, Empty(), Bool(false), Int(0)})};
 }
 
@@ -584,7 +614,7 @@ CannedReply EditorialStore::UploadFile(const RecordedRequest& request)
     const tws__attachedDataFile* item = params->GetAttachedFile(0);
     const std::string kind =
         item->file != nullptr && item->file->type != nullptr ? std::string(item->file->type) : std::string(item->mFileType);
-    fUploadsByUser[UserOf(request)].push_back(Upload{kind, Keep(received, TwUTF8Conv::Wide(received.filename().string()))});
+    fUploadsByUser[UserOf(request)].push_back(Upload{kind, Take(received, TwUTF8Conv::Wide(received.filename().string()))});
     return CannedReply{Reply(kUploadFile)};
 }
 
@@ -603,11 +633,15 @@ CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
                              [](const Upload& upload) { return upload.kind == kPageDocumentKind; });
     if (page == uploads.rend())
         return Refuse(kCheckIn, kNothingUploaded, L"The page document was not uploaded");
-    doc.versions.push_back(Keep(page->file, doc.serverName));
-    doc.holder = 0;
+    doc.versions.push_back(Take(page->file, doc.serverName));
+    const int version = static_cast<int>(doc.versions.size());
+    for (const Upload& upload : uploads)
+        if (upload.kind != kPageDocumentKind)
+            doc.versionFiles[version].emplace_back(upload.kind, upload.file);
+    if (!Params(request)->GetBool(0))  // a revision keeps the check-out
+        doc.holder = 0;
     doc.locked = false;
     uploads.clear();
-    const int version = static_cast<int>(doc.versions.size());
     fLocalVersions[{document->first, user}] = version;
     return CannedReply{Reply(kCheckIn, {InfoDocRecord(document->first, version, doc.serverName, doc.type, 0)})};
 }
@@ -1085,7 +1119,15 @@ CannedReply EditorialStore::CheckinDocStyles(const RecordedRequest& request)
 
 CannedReply EditorialStore::DownloadDocStyles(const RecordedRequest& request)
 {
-    const std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    if (!ids.empty()) {
+        auto page = fDocuments.find(ids.front());
+        if (page != fDocuments.end() && page->second.type != kStylesDocumentType) {
+            if (page->second.stylesDocument == 0)
+                return CannedReply{Reply(kDownloadDocStyles, {List({})})};
+            ids.front() = page->second.stylesDocument;
+        }
+    }
     const Document* document = ids.empty() ? nullptr : StylesDocument(ids.front());
     if (document == nullptr)
         return Refuse(kDownloadDocStyles, kUnknownObject, L"No such styles document");
@@ -1094,6 +1136,26 @@ CannedReply EditorialStore::DownloadDocStyles(const RecordedRequest& request)
 }
 
 // State -----------------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::wstring>> EditorialStore::VersionFiles(int documentId, int version) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    std::vector<std::pair<std::string, std::wstring>> files;
+    auto document = fDocuments.find(documentId);
+    if (document == fDocuments.end())
+        return files;
+    auto kept = document->second.versionFiles.find(version);
+    if (kept != document->second.versionFiles.end())
+        for (const auto& [kind, file] : kept->second)
+            files.emplace_back(kind, TwUTF8Conv::Wide(file.filename().string()));
+    return files;
+}
+
+void EditorialStore::SetPagePresets(int pageId, const std::vector<int>& presetIds)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fPages[pageId].presets = presetIds;
+}
 
 int EditorialStore::DocumentVersion(int documentId) const
 {

@@ -17,8 +17,9 @@
 //   document information (286), undo check-out by entity ids (68);
 // - check-in: synchronisation (53, needs the user's check-out; locks the
 //   document), file uploads (277, kept until the check-in), the check-in
-//   (50: the uploaded page document becomes the next version and the
-//   check-out ends) and the unlock (74);
+//   (50: the uploaded page document becomes the next version, kept with
+//   the PDFs and content files uploaded with it; the check-out ends unless
+//   it is a revision) and the unlock (74);
 // - binaries: check-out with the file (78), undo (79), import in one command
 //   or over a transaction (80: staged until the transaction ends, nothing of
 //   it visible before; a failure drops the whole transaction), delete (98),
@@ -36,7 +37,8 @@
 // - styles documents (documents of type 9): import of a new one with its
 //   character styles (134), check-out with the file (136), check-in as a new
 //   version, kept checked out on request, or an undone check-out (137), and
-//   download without a check-out (140);
+//   download without a check-out (140; asked for a page document, the
+//   styles document linked to it, or none);
 // - PDF export presets: the list or one preset, with or without its
 //   ".joboptions" bytes (113), and the storing of a preset (114: a new one
 //   takes a fresh id and version 1, a known one its next version).
@@ -116,6 +118,12 @@ public:
     // The character styles that came with a styles document's latest import
     // or check-in, as pairs of texts.
     std::vector<std::pair<std::wstring, std::wstring>> DocumentStyles(int documentId) const;
+    // The files uploaded with a version's check-in other than the page
+    // document ("PrevioPDF", "AdjuntoContenido"), as kind and name.
+    std::vector<std::pair<std::string, std::wstring>> VersionFiles(int documentId, int version) const;
+    // The PDF export presets of a page, which the synchronisation (53)
+    // answers for it: the first makes its main PDF, the others extra ones.
+    void SetPagePresets(int pageId, const std::vector<int>& presetIds);
     bool BinaryExists(int binaryId) const;
     int BinaryHolder(int binaryId) const;
     std::filesystem::path BinaryFile(int binaryId) const;
@@ -158,12 +166,14 @@ private:
         int holder = 0;
         bool locked = false;
         std::vector<std::pair<std::wstring, std::wstring>> styles;
+        std::map<int, std::vector<std::pair<std::string, std::filesystem::path>>> versionFiles;
         int stylesDocument = 0;
     };
     struct Page {
         int issue = 0;
         int number = 0;
         int document = 0;
+        std::vector<int> presets;
     };
     struct Entity {
         int page = 0;
@@ -212,6 +222,9 @@ private:
     void Load(const std::filesystem::path& fixtureFolder);
     // A copy of `source` in the working folder under a fresh name.
     std::filesystem::path Keep(const std::filesystem::path& source, const std::wstring& name);
+    // `source` moved into the working folder under a fresh name (an upload,
+    // which the store takes over).
+    std::filesystem::path Take(const std::filesystem::path& source, const std::wstring& name);
     // The file a request carries in the attached-file item.
     std::filesystem::path Received(const xsd__anyType* item) const;
     void CommitBinary(const StagedBinary& staged, int userId);

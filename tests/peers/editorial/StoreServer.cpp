@@ -14,7 +14,9 @@ StoreServer::StoreServer(const std::string& fixtureFolder, const std::string& ta
     fPeer = std::make_unique<EditorialPeer>(TwUTF8Conv::Wide(fDir / "uploads"));
     if (!fPeer->Start())
         throw std::runtime_error("The stand-in editorial server does not start");
-    fStore = std::make_unique<EditorialStore>(ardotest::SourceDir() + "/" + fixtureFolder, fDir / "store");
+    const std::string fixture =
+        !fixtureFolder.empty() && fixtureFolder[0] == '/' ? fixtureFolder : ardotest::SourceDir() + "/" + fixtureFolder;
+    fStore = std::make_unique<EditorialStore>(fixture, fDir / "store");
     fStore->Install(*fPeer);
     std::filesystem::create_directories(TwGetConfigFolder());
     ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",

@@ -17,7 +17,8 @@ namespace ardopeer {
 
 class StoreServer {
 public:
-    // `fixtureFolder` relative to the source tree; `tag` names the folder.
+    // `fixtureFolder` relative to the source tree (or an absolute path);
+    // `tag` names the folder.
     StoreServer(const std::string& fixtureFolder, const std::string& tag);
     ~StoreServer();
     StoreServer(const StoreServer&) = delete;
