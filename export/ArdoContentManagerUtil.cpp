@@ -69,11 +69,6 @@ std::wstring Attr(const DOMElement* element, const char* name)
     return TwUCSConv::ToWString(element->getAttribute(TwUCSConv(name).GetText()));
 }
 
-bool HasAttr(const DOMElement* element, const char* name)
-{
-    return element->getAttributeNode(TwUCSConv(name).GetText()) != nullptr;
-}
-
 DOMElement* Append(DOMElement* parent, const wchar_t* name)
 {
     DOMElement* child = parent->getOwnerDocument()->createElement(TwUCSConv(name).GetText());

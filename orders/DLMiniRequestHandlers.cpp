@@ -6,7 +6,6 @@
 #include "DLODepositarPagina.h"
 #include "DLOGetInfoDoc.h"
 #include "DLOImportDoc.h"
-#include "DLONotAvailable.h"
 #include "DLORetirarPagina.h"
 #include "DLOShowVersionDoc.h"
 #include "DLOrdenManager.h"

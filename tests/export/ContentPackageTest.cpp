@@ -64,7 +64,7 @@ std::vector<Member> ReadPackage(const std::wstring& path)
     EXPECT_EQ(archive_read_open_filename(reader, TwUTF8Conv::Narrow(path).c_str(), 10240), ARCHIVE_OK);
     archive_entry* header = nullptr;
     while (archive_read_next_header(reader, &header) == ARCHIVE_OK) {
-        Member member{archive_entry_pathname(header), std::string(), archive_entry_perm(header) & 07777,
+        Member member{archive_entry_pathname(header), std::string(), static_cast<int>(archive_entry_perm(header) & 07777),
                       archive_entry_filetype(header) == AE_IFREG};
         char buffer[4096];
         for (la_ssize_t n; (n = archive_read_data(reader, buffer, sizeof buffer)) > 0;)

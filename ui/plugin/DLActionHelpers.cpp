@@ -11,7 +11,6 @@
 #include "DLOCheckinDocStyles.h"
 #include "DLODepositarPagina.h"
 #include "DLODeshacerRetirarPagina.h"
-#include "DLONotAvailable.h"
 #include "DLOrden.h"
 #include "DLPage.h"
 #include "DLRepositorioLocal.h"
@@ -174,18 +173,6 @@ namespace {
 
 constexpr int kPageDocument = 1;
 constexpr int kStylesDocument = 9;
-
-// Runs an order this client does not have and shows that.
-void RefuseOrder(int kind, const wchar_t* what, const std::set<int32_t>& eis, int documentId)
-{
-    DLONotAvailable order(kind, what, false);
-    for (int ei : eis)
-        order.AddEi(ei);
-    if (documentId != 0)
-        order.AddDocument(documentId);
-    order.Ejecutar();
-    DLShowOrderResult(order);
-}
 
 }  // namespace
 

@@ -83,8 +83,13 @@ inline bool RunChild(const std::vector<std::string>& arguments, Measure& measure
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
-    measure.seconds = std::atof(output.c_str());
-    measure.peakKiB = usage.ru_maxrss;
+    // A child may print its own peak after its time; otherwise its maximum
+    // resident set is taken.
+    const int fields = std::sscanf(output.c_str(), "%lf %ld", &measure.seconds, &measure.peakKiB);
+    if (fields < 1)
+        return false;
+    if (fields < 2)
+        measure.peakKiB = usage.ru_maxrss;
     return true;
 }
 

@@ -30,6 +30,7 @@
 #include "HostSession.h"
 #include "ImplementationRegistry.h"
 #include "PageDocuments.h"
+#include "BenchChild.h"
 #include "TwUTF8Conv.h"
 
 #include "soapDLSSvrProxy.h"
@@ -56,16 +57,14 @@ extern char** environ;
 namespace {
 
 namespace fs = boost::filesystem;
+using ardobench::Measure;
+using ardobench::Now;
+using ardobench::RunChild;
 
 constexpr int kDocument = 900;
 constexpr int kPage = 9001;
 constexpr int kDownloadDoc = 49;
 const wchar_t* const kServerName = L"Big page.indd";
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // The process's peak resident set in KiB (VmHWM: this program's own, which
 // the parent's resource usage would not give after a spawn).
@@ -203,50 +202,9 @@ int CheckOut(bool measure)
     return Print(seconds);
 }
 
-// ---- Parent --------------------------------------------------------------------------
-
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs this program with the arguments; its printed time and its peak.
-bool RunChild(const std::vector<std::string>& arguments, Measure& measure)
-{
-    std::vector<char*> argv;
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    argv.push_back(self.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return false;
-    }
-    std::string output;
-    char buffer[256];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
-    return std::sscanf(output.c_str(), "%lf %ld", &measure.seconds, &measure.peakKiB) == 2;
-}
-
 }  // namespace
+
+// ---- Parent --------------------------------------------------------------------------
 
 int main(int argc, char** argv)
 {

@@ -231,7 +231,7 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 document.serverName = TwUTF8Conv::Wide(f.at(3));
                 document.versions.push_back(Keep(fixture(f.at(4)), document.serverName));
             } else if (kind == "page") {
-                fPages[id] = Page{ToInt(f.at(2)), ToInt(f.at(3)), ToInt(f.at(4))};
+                fPages[id] = Page{ToInt(f.at(2)), ToInt(f.at(3)), ToInt(f.at(4)), {}};
             } else if (kind == "entity") {
                 fEntities[id] = Entity{ToInt(f.at(2)), TwUTF8Conv::Wide(f.at(3))};
             } else if (kind == "binary") {
@@ -1336,7 +1336,7 @@ int EditorialStore::LocalVersion(int documentId, int userId) const
 void EditorialStore::PutPage(int pageId, int issueId, int number, int documentId)
 {
     std::lock_guard<std::mutex> guard(fLock);
-    fPages[pageId] = Page{issueId, number, documentId};
+    fPages[pageId] = Page{issueId, number, documentId, {}};
 }
 
 void EditorialStore::PutEntity(int entityId, int pageId, const std::wstring& name, bool editing, bool secondEditing)
