@@ -6,7 +6,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache gettext
+  build-essential cmake ninja-build pkg-config ccache gettext lld
   libgtest-dev libgmock-dev
   libboost1.74-dev libboost-filesystem1.74-dev libboost-thread1.74-dev libboost-log1.74-dev
   libboost-locale1.74-dev libboost-date-time1.74-dev libboost-iostreams1.74-dev
