@@ -4,6 +4,7 @@
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "DLOrdenManager.h"
+#include "SoapExchangeGuard.h"
 #include "TwException.h"
 #include "TwUTF8Conv.h"
 
@@ -134,6 +135,8 @@ private:
 }  // namespace
 
 // DLMiniSSvrOperations ---------------------------------------------------------
+
+DLMiniSSvrOperations::DLMiniSSvrOperations() { ArdoRefuseMalformedLengths(this); }
 
 DLMiniSSvrService* DLMiniSSvrOperations::copy()
 {

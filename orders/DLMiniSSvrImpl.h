@@ -33,7 +33,9 @@
 // on copies of this class.
 class DLMiniSSvrOperations : public DLMiniSSvrService {
 public:
-    DLMiniSSvrOperations() = default;
+    // A request whose HTTP length is not a plain number is refused before
+    // the runtime would size a body by it.
+    DLMiniSSvrOperations();
     explicit DLMiniSSvrOperations(const struct soap& context) : DLMiniSSvrService(context) {}
 
     // A copy of this context (modes, namespaces, settings, the accepted

@@ -198,26 +198,33 @@ int BoundXml(struct soap* soap, const char*, size_t)
 
 // An HTTP length is a plain decimal number. The runtime would read "-57" as
 // a length near 2^64 and try to allocate it for the body: such a message is
-// malformed and fails as too long. The key is matched as the runtime
-// matches it (its '-' stands for any character).
-bool IsDecimalLength(const char* value)
+// malformed and fails as too long. So does a length beyond any message of
+// this system (a body read whole, such as an error page, is allocated at its
+// declared length before a byte of it arrives). The key is matched as the
+// runtime matches it (its '-' stands for any character).
+constexpr uint64_t kMaxHttpLength = uint64_t(1) << 40;  // 1 TiB
+
+bool IsAcceptableLength(const char* value)
 {
     while (*value == ' ' || *value == '\t')
         ++value;
     if (*value < '0' || *value > '9')
         return false;
-    size_t digits = 0;
-    for (; *value >= '0' && *value <= '9'; ++value)
-        ++digits;
+    uint64_t length = 0;
+    for (; *value >= '0' && *value <= '9'; ++value) {
+        length = length * 10 + static_cast<uint64_t>(*value - '0');
+        if (length > kMaxHttpLength)
+            return false;
+    }
     while (*value == ' ' || *value == '\t')
         ++value;
-    return *value == '\0' && digits <= 19;  // fits in 64 bits
+    return *value == '\0';
 }
 
 int ParseHeader(struct soap* soap, const char* key, const char* value)
 {
     GuardState* state = State(soap);
-    if (key != nullptr && value != nullptr && soap_tag_cmp(key, "Content-Length") == 0 && !IsDecimalLength(value))
+    if (key != nullptr && value != nullptr && soap_tag_cmp(key, "Content-Length") == 0 && !IsAcceptableLength(value))
         return soap->error = SOAP_LENGTH;
     return state != nullptr && state->parseHeader != nullptr ? state->parseHeader(soap, key, value) : SOAP_OK;
 }
@@ -276,6 +283,13 @@ void ArdoGuardExchanges(struct soap* soap)
     soap->recv_maxlength = 0;    // the XML part and the attachments are bounded each on its own
     if (GuardState* state = State(soap))
         BoundXmlPart(soap, *state);
+}
+
+void ArdoRefuseMalformedLengths(struct soap* soap)
+{
+    if (State(soap) == nullptr && soap_register_plugin(soap, CreateState) != SOAP_OK)
+        return;
+    soap->fparsehdr = ParseHeader;
 }
 
 void ArdoSetMaxXmlMessage(struct soap* soap, uint64_t bytes)

@@ -16,8 +16,8 @@
 // envelope and whatever is not an attachment), compressed or not, may hold
 // at most ArdoMaxXmlMessage bytes as it arrives; attachments stream to disk
 // and are bounded by the receiving SoapUserContext.
-// A message whose HTTP length (Content-Length) is not a plain decimal number
-// is malformed and fails as too long (SOAP_LENGTH).
+// A message whose HTTP length (Content-Length) is not a plain decimal number,
+// or is beyond 1 TiB, fails as too long (SOAP_LENGTH).
 
 #include <atomic>
 #include <cstddef>
@@ -28,6 +28,10 @@ struct soap;
 // Installs the guard's socket functions and the XML bound in a context. A
 // copy of the context (a service copy) is guarded too, without an exchange.
 void ArdoGuardExchanges(struct soap* soap);
+
+// Installs only the check of the HTTP length (a service that keeps its own
+// waits and the runtime's bounds). A copy of the context keeps it.
+void ArdoRefuseMalformedLengths(struct soap* soap);
 
 // The largest XML part of one message the context receives, in bytes;
 // beyond it the read fails (SOAP_LENGTH). A copy of the context keeps it.

@@ -101,6 +101,11 @@ public:
         request += version == 1 ? "Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"urn:any\"\r\n"
                                 : "Content-Type: application/soap+xml; charset=utf-8\r\n";
         request += "Content-Length: " + std::to_string(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope;
+        SendBytes(request);
+    }
+
+    void SendBytes(const std::string& request)
+    {
         for (size_t sent = 0; sent < request.size();) {
             const ssize_t n = ::send(fSocket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
@@ -427,6 +432,32 @@ TEST_F(MiniServer, ConnectionsBeyondTheLimitWaitForAFreePlace)
     EXPECT_EQ(SOAP_OK, first.get().status);
     EXPECT_EQ(SOAP_OK, second.get().status);
     EXPECT_NE(std::string::npos, third.ReadAll().find("<mdl:dummy"));
+}
+
+// A negative, malformed or absurd HTTP length would have the runtime size a
+// body of up to 2^64 bytes; the request is refused and the server goes on.
+TEST_F(MiniServer, RequestsWithAMalformedOrAbsurdLengthAreRefused)
+{
+    LoggedIn session(-8);
+    OrderPump pump;
+    StartServer();
+    const std::string body = "<?xml version=\"1.0\"?><a/>";
+    for (const std::string head : {std::string("POST / HTTP/1.1\r\nContent-Length: -55\r\n"),
+                                   std::string("PUT /x HTTP/1.1\r\nContent-Length: -55\r\n"),
+                                   std::string("PUT /x HTTP/1.1\r\nContent-Length: 99999999999999\r\n"),
+                                   std::string("POST / HTTP/1.1\r\nContent-Length: 18446744073709551615x\r\n"),
+                                   // a broken request line, as a fuzzer found it
+                                   std::string("POSTntent-Ldngth: 552\r\nContent-Length: -55\r\n")}) {
+        SCOPED_TRACE(head);
+        RawClient client(fPort);
+        ASSERT_TRUE(client.Connected());
+        client.SendBytes(head + "Connection: close\r\n\r\n" + body);
+        const std::string answer = client.ReadAll();
+        EXPECT_EQ(std::string::npos, answer.find(" 200 ")) << answer;
+        EXPECT_EQ(0, answer.rfind("HTTP/1.1 4", 0)) << answer;
+    }
+    const std::string answer = Post(fPort, Envelope(2, "<mdl:LoginInDesignUserID/>"), 2);
+    EXPECT_NE(std::string::npos, answer.find("<mUserID xsi:type=\"xsd:int\">-8</mUserID>")) << answer;
 }
 
 TEST_F(MiniServer, StopWhileWaitingInAcceptIsQuiet)

@@ -554,7 +554,8 @@ TEST(SoapWire, GuardedContextRefusesAMalformedContentLength)
         const char* length;
         bool accepted;
     } cases[] = {{"4", true},     {" 4\t", true},  {"-57", false}, {"-1", false},
-                 {"+4", false},   {"4x", false},   {"0x10", false}, {"99999999999999999999", false}};
+                 {"+4", false},   {"4x", false},   {"0x10", false}, {"99999999999999999999", false},
+                 {"1099511627776", true}, {"1099511627777", false}, {"22222222222222222", false}};
     // The runtime takes "content_length" for "Content-Length" too.
     for (const char* key : {"Content-Length", "content_length"}) {
         for (const auto& c : cases) {
