@@ -33,8 +33,8 @@
 // on copies of this class.
 class DLMiniSSvrOperations : public DLMiniSSvrService {
 public:
-    // A request whose HTTP length is not a plain number is refused before
-    // the runtime would size a body by it.
+    // A request whose HTTP length is not a plain number, or is absurdly large
+    // (SoapExchangeGuard.h), is refused before the runtime sizes a body by it.
     DLMiniSSvrOperations();
     explicit DLMiniSSvrOperations(const struct soap& context) : DLMiniSSvrService(context) {}
 
