@@ -139,11 +139,10 @@ void DLTextXmlImporter::ImportInstruction(const std::wstring& target, const std:
         break;
     }
     case Action::kBreak:
-        // The break character goes in front of the next run like any other
-        // special character.
+        // Recorded for the run, not inserted: the break instructions put no
+        // character into the text.
         fRun.pageBreak = true;
         fRun.breakCharacter = found->character;
-        fPending += found->character;
         break;
     case Action::kCharacter:
         fPending += found->character;

@@ -96,32 +96,16 @@ std::vector<std::wstring> TwSplitFields(const std::wstring& value, wchar_t separ
     return fields;
 }
 
-std::vector<std::wstring> TwSplitEscapedFields(const std::wstring& value, wchar_t separator, bool unescape)
+std::vector<std::wstring> TwSplitAllFields(const std::wstring& value, wchar_t separator)
 {
     std::vector<std::wstring> fields(1);
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == L'\\' && i + 1 < value.size()) {
-            if (!unescape)
-                fields.back().push_back(value[i]);
-            fields.back().push_back(value[++i]);
-        }
-        else if (value[i] == separator)
+    for (wchar_t c : value) {
+        if (c == separator)
             fields.emplace_back();
         else
-            fields.back().push_back(value[i]);
+            fields.back().push_back(c);
     }
     return fields;
-}
-
-std::wstring TwEscapeField(const std::wstring& text)
-{
-    std::wstring escaped;
-    for (wchar_t c : text) {
-        if (c == L':' || c == L'|' || c == L'\\')
-            escaped.push_back(L'\\');
-        escaped.push_back(c);
-    }
-    return escaped;
 }
 
 std::wstring TwFieldName(const std::wstring& text)

@@ -32,13 +32,9 @@ std::wstring TwTintText(double value);
 
 // Splits at every ":" and drops empty fields.
 std::vector<std::wstring> TwSplitFields(const std::wstring& value, wchar_t separator = L':');
-// Splits at every separator and keeps empty fields; a backslash takes the
-// character after it as it is (see TwEscapeField).
-// With `unescape` false the backslashes stay, for a second split.
-std::vector<std::wstring> TwSplitEscapedFields(const std::wstring& value, wchar_t separator, bool unescape = true);
-// A field that may hold ":", "|" or "\": each of them gets a backslash in
-// front.
-std::wstring TwEscapeField(const std::wstring& text);
+// Splits at every separator and keeps empty fields, for values whose
+// fields are read by their place.
+std::vector<std::wstring> TwSplitAllFields(const std::wstring& value, wchar_t separator = L':');
 // A name inside a value of several fields: every ":" becomes "_".
 std::wstring TwFieldName(const std::wstring& text);
 

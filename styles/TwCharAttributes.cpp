@@ -392,9 +392,8 @@ bool TwLineAttr::Write(int32_t textIndex, DOMDocument* document, DOMElement* ele
         (color->Get() == kInvalidUID && !fill))
         return TwAttributes::Write(textIndex, document, element);
     const UID colorUID = color->Get() != kInvalidUID ? color->Get() : fill->Get();
-    // A line without any colour writes "auto", so the fields after it keep
-    // their places.
-    const std::wstring colorText = colorUID != kInvalidUID ? ColorName(colorUID) : L"auto";
+    // A line without any colour leaves its colour field empty.
+    const std::wstring colorText = colorUID != kInvalidUID ? ColorName(colorUID) : std::wstring();
     fCurrentValue = L"on:" + TwRealOrAuto(weight->Get()) + L":" + TwRealOrAuto(offset->Get()) + L":0:" + colorText +
                     L":" + TwTintText(tint->Get()) + L":" + (overprint->Get() ? L"1" : L"0") + L":#000000:" +
                     TwTintText(gapTint->Get()) + L":" + (gapOverprint->Get() ? L"1" : L"0");
@@ -405,7 +404,11 @@ bool TwLineAttr::Apply(TwAttrList list)
 {
     if (!IsSet())
         return false;
-    TwFieldReader fields(TwSplitFields(GetValue()));
+    // A line that is on is written with ten fields in their places, its
+    // colour field empty when it has no colour: read so, by place; any
+    // other value with empty fields dropped.
+    std::vector<std::wstring> placed = TwSplitAllFields(GetValue());
+    TwFieldReader fields(placed.size() == 10 && placed[0] == L"on" ? std::move(placed) : TwSplitFields(GetValue()));
     const bool on = fields.NextOr() == L"on";
     AddAttribute(*list, fRow.onIsMode ? HostNewIntAttribute(ClassID(fRow.on), on ? 1 : 0)
                                       : HostNewBoolAttribute(ClassID(fRow.on), on));

@@ -7,6 +7,9 @@
 
 #include <xercesc/dom/DOM.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 XERCES_CPP_NAMESPACE_USE
 
 namespace TwParaRows {
@@ -64,6 +67,8 @@ std::wstring FieldValue(const TwCompositeField& field, IPMUnknown* attribute)
         return TwIntText(static_cast<ITextAttrInt16*>(attribute)->Get());
     case K::kFlag:
         return static_cast<ITextAttrBoolean*>(attribute)->Get() ? L"1" : L"0";
+    case K::kFlagNotSet:
+        return static_cast<ITextAttrBoolean*>(attribute)->Get() ? L"0" : L"1";
     }
     return {};
 }
@@ -76,6 +81,7 @@ PMIID FieldInterface(TwFieldKind kind)
     case K::kInt16:
         return IID_ITEXTATTRINT16;
     case K::kFlag:
+    case K::kFlagNotSet:
         return IID_ITEXTATTRBOOL;
     default:
         return IID_ITEXTATTRREAL;
@@ -95,6 +101,7 @@ IPMUnknown* NewFieldAttribute(const TwCompositeField& field, const std::wstring&
     case K::kInt16:
         return HostNewInt16Attribute(hostClass, static_cast<int16_t>(TwReadInt(text)));
     case K::kFlag:
+    case K::kFlagNotSet:
         return HostNewBoolAttribute(hostClass, static_cast<int16_t>(TwReadInt(text)) != 0);
     }
     return nullptr;
@@ -126,7 +133,7 @@ bool AppendIdAndName(std::wstring& value, IDataBase* db, UID uid, bool style)
     if (!(style ? NameOf<IStyleInfo>(db, uid, IID_ISTYLEINFO, name)
                 : NameOf<IFontFamilyName>(db, uid, IID_IFONTFAMILYNAME, name)))
         return false;
-    value += TwIntText(static_cast<int32_t>(uid.Get())) + L":" + TwFieldName(name) + L":";
+    value += TwIntText(static_cast<int32_t>(uid.Get())) + L":" + name + L":";
     return true;
 }
 
@@ -210,7 +217,7 @@ std::wstring TwListNumberField(const std::wstring& numberText, int32_t count, co
 TwPHyphenAttr::TwPHyphenAttr(TwStyle* style)
     : TwCompositeAttr(style, L"PHYPHEN",
                       {{6943, K::kInt}, {6947, K::kInt16}, {6944, K::kInt16}, {6945, K::kInt16}, {6932, K::kInt16},
-                       {6949, K::kReal}, {6946, K::kFlag}, {7016, K::kFlag}, {7045, K::kFlag}})
+                       {6949, K::kReal}, {6946, K::kFlag}, {7016, K::kFlagNotSet}, {7045, K::kFlagNotSet}})
 {
 }
 
@@ -334,21 +341,28 @@ bool TwPBNAttr::Write(int32_t textIndex, DOMDocument* document, DOMElement* elem
                 part += std::wstring(letter) + L":";
             InterfacePtr<ITextAttrPair> bullet(QueryRunValue<ITextAttrPair>(textIndex, kBulletCharClass));
             const int32_t kind = bullet ? bullet->GetFirst() : 0;
-            // Kind 2 holds a glyph number already; it is written like the
-            // others, so the fields after it keep their places.
-            if (kind >= 0 && kind <= 2)
-                part += std::wstring(kind == 0 ? L"U:" : kind == 1 ? L"F:" : L"G:") +
-                        TwIntText(bullet ? bullet->GetSecond() : 0) + L":";
+            const int32_t code = bullet ? bullet->GetSecond() : 0;
+            if (kind == 0 || kind == 1) {
+                part += std::wstring(kind == 0 ? L"U:" : L"F:") + TwIntText(code) + L":";
+            } else if (kind == 2) {
+                // A glyph of the bullet's font; without the font nothing
+                // follows the kind. The stand-in host holds the glyph number
+                // as the bullet's code.
+                part += L"G:";
+                InterfacePtr<IFontFamilyName> font(db, uidValue(kBulletFontClass), IID_IFONTFAMILYNAME);
+                if (font)
+                    part += TwIntText(code) + L":";
+            }
             if (!AppendIdAndName(part, db, uidValue(kBulletCharStyleClass), true))
                 break;
             bool found = false;
-            part += TwEscapeField(textValue(kBulletFontStyleClass, found)) + L":";
+            part += textValue(kBulletFontStyleClass, found) + L":";
             if (!AppendIdAndName(part, db, uidValue(kBulletFontClass), false))
                 break;
             const std::wstring after = textValue(kTextAfterClass, found);
             if (!found)
                 break;
-            part += TwEscapeField(after);
+            part += after;
             complete = true;
         } while (false);
     } else if (type == 2) {
@@ -364,7 +378,7 @@ bool TwPBNAttr::Write(int32_t textIndex, DOMDocument* document, DOMElement* elem
             const std::wstring expression = textValue(kNumberExpressionClass, found);
             if (!found)
                 break;
-            part += TwEscapeField(expression) + L":";
+            part += expression + L":";
             if (const wchar_t* letter = AlignmentLetter(intValue(kListAlignmentClass, 0)))
                 part += std::wstring(letter) + L":";
             if (!AppendIdAndName(part, db, uidValue(kNumberCharStyleClass), true))
@@ -380,17 +394,17 @@ bool TwPBNAttr::Write(int32_t textIndex, DOMDocument* document, DOMElement* elem
             if (!found || !policy || !strand ||
                 !NameOf<IStyleInfo>(db, strand->GetStyleUID(textIndex), IID_ISTYLEINFO, styleName))
                 break;
-            // An empty preference name matches no style.
+            // An empty preference name begins every style name.
             const TwListStyleNames& names = TwGetListStyleNames();
-            if (!names.numbered.empty() && StartsWithNoCase(styleName, names.numbered))
+            if (StartsWithNoCase(styleName, names.numbered))
                 part += L"N:";
-            else if (!names.bulleted.empty() && StartsWithNoCase(styleName, names.bulleted))
+            else if (StartsWithNoCase(styleName, names.bulleted))
                 part += L"B:";
             else
                 part += L":";
             // The stand-in host composes no list numbers: the number text
             // is empty.
-            part += TwEscapeField(TwListNumberField(std::wstring(), 0, std::wstring())) + L":";
+            part += TwListNumberField(std::wstring(), 0, std::wstring()) + L":";
             complete = true;
         } while (false);
     }
@@ -399,16 +413,96 @@ bool TwPBNAttr::Write(int32_t textIndex, DOMDocument* document, DOMElement* elem
     return TwAttributes::Write(textIndex, document, element);
 }
 
+namespace {
+
+bool IsAlignmentLetter(const std::wstring& field) { return field == L"L" || field == L"C" || field == L"R"; }
+
+// The fields from `from` on, joined again: the last field of a value may
+// hold ":".
+std::wstring Rest(const std::vector<std::wstring>& fields, size_t from)
+{
+    std::wstring rest;
+    for (size_t i = from; i < fields.size(); ++i)
+        rest += (i > from ? L":" : L"") + fields[i];
+    return rest;
+}
+
+// A list value in the order it is read, whichever form it came in: the
+// form written here (an alignment letter, a name after each id, every field
+// in its place) or the short form (no alignment, no names, empty fields
+// dropped). Missing trailing fields are left out.
+struct ListFields {
+    std::wstring alignment;           // the letter, empty when none
+    std::vector<std::wstring> fields; // bullets: kind, code, character style id, font style, font id, text after;
+                                      // numbering: level, format, its code, expression, alignment, character
+                                      // style id, continue, start at, restart, list style letter
+};
+
+ListFields ReadBulletFields(const std::wstring& value)
+{
+    const std::vector<std::wstring> placed = TwSplitAllFields(value);
+    ListFields read;
+    const bool aligned = placed.size() > 1 && IsAlignmentLetter(placed[1]);
+    if (!aligned && placed.size() < 8) {
+        const std::vector<std::wstring> fields = TwSplitFields(value);
+        read.fields.assign(fields.begin() + 1, fields.begin() + std::min<size_t>(fields.size(), 7));
+        return read;
+    }
+    size_t at = 1;
+    if (aligned)
+        read.alignment = placed[at++];
+    if (at >= placed.size())
+        return read;
+    const std::wstring& kind = placed[at++];
+    read.fields.push_back(kind);
+    // A glyph bullet without its font has no code: the font's id is then
+    // "-1" and its name empty where the code's layout has the font style
+    // and the font's id.
+    const bool noCode = kind == L"G" && at + 4 < placed.size() && placed[at + 3] == L"-1" && placed[at + 4].empty();
+    if (noCode)
+        read.fields.push_back(L"0");
+    // Code, character style id and its name, font style, font id and its
+    // name, then the text after (the rest).
+    enum Step { kTake, kSkip };
+    static const Step withCode[] = {kTake, kTake, kSkip, kTake, kTake, kSkip};
+    for (size_t i = noCode ? 1 : 0; i < std::size(withCode) && at < placed.size(); ++i, ++at) {
+        if (withCode[i] == kTake)
+            read.fields.push_back(placed[at]);
+    }
+    if (at < placed.size())
+        read.fields.push_back(Rest(placed, at));
+    return read;
+}
+
+ListFields ReadNumberingFields(const std::wstring& value)
+{
+    const std::vector<std::wstring> placed = TwSplitAllFields(value);
+    ListFields read;
+    if (placed.size() < 13) {
+        const std::vector<std::wstring> fields = TwSplitFields(value);
+        read.fields.assign(fields.begin() + 1, fields.begin() + std::min<size_t>(fields.size(), 11));
+        return read;
+    }
+    // Level, format, its code, expression, alignment (its letter may be
+    // missing), character style id and name, continue, start at, restart,
+    // list style letter, number text.
+    const bool aligned = IsAlignmentLetter(placed[5]);
+    const size_t at = aligned ? 6 : 5;
+    read.alignment = aligned ? placed[5] : std::wstring();
+    read.fields = {placed[1], placed[2], placed[3], placed[4], read.alignment, placed[at],
+                   placed[at + 2], placed[at + 3], placed[at + 4], placed[at + 5]};
+    return read;
+}
+
+}  // namespace
+
 bool TwPBNAttr::Apply(TwAttrList list)
 {
     if (!IsSet())
         return false;
     AttributeBossList& out = *list;
-    // Both forms: the one written here (names after the ids, the
-    // alignment, every field in its place, free text escaped) and the
-    // short form with empty fields dropped.
-    const std::vector<std::wstring> positional = TwSplitEscapedFields(GetValue(), L':');
-    const std::wstring first = positional.empty() ? std::wstring() : positional[0];
+    const std::vector<std::wstring> dropped = TwSplitFields(GetValue());
+    const std::wstring first = dropped.empty() ? std::wstring() : dropped[0];
     int32_t listType = 0;
     auto add = [&](IPMUnknown* attribute) {
         InterfacePtr<IPMUnknown> held(attribute);
@@ -423,21 +517,16 @@ bool TwPBNAttr::Apply(TwAttrList list)
     };
     if (first == L"B") {
         listType = 1;
-        // The written form has ten fields, nine when the alignment had no
-        // letter; the short form seven.
-        const bool kindSecond = positional.size() > 1 && positional[1].size() == 1 &&
-                                std::wstring(L"UFG").find(positional[1]) != std::wstring::npos;
-        const bool written = positional.size() >= 10 || (positional.size() == 9 && kindSecond);
-        TwFieldReader fields(written ? positional : TwSplitFields(GetValue()));
-        fields.Skip();
+        const ListFields read = ReadBulletFields(GetValue());
+        TwFieldReader fields(read.fields);
         do {
-            if (written && positional.size() >= 10 &&
-                !add(HostNewIntAttribute(kListAlignmentClass, AlignmentOfLetter(fields.Next()))))
+            if (!read.alignment.empty() &&
+                !add(HostNewIntAttribute(kListAlignmentClass, AlignmentOfLetter(read.alignment))))
                 break;
-            if (!fields.HasNext())
+            if (fields.Remaining() < 2)
                 break;
             const std::wstring kind = fields.Next();
-            const int32_t code = TwReadInt(fields.NextOr());
+            const int32_t code = TwReadInt(fields.Next());
             InterfacePtr<ITextAttrPair> bullet(TwNewValue<ITextAttrPair>(kBulletCharClass));
             if (!bullet)
                 break;
@@ -445,22 +534,17 @@ bool TwPBNAttr::Apply(TwAttrList list)
             out.ApplyAttribute(bullet.get());
             if (!fields.HasNext() || !addId(kBulletCharStyleClass, fields.Next()))
                 break;
-            if (written)
-                fields.Skip();  // the character style's name
             if (!fields.HasNext() || !add(HostNewStringAttribute(kBulletFontStyleClass, PMString(fields.Next()))))
                 break;
             if (!fields.HasNext() || !addId(kBulletFontClass, fields.Next()))
                 break;
-            if (written)
-                fields.Skip();  // the family's name
             if (fields.HasNext())
                 add(HostNewStringAttribute(kTextAfterClass, PMString(fields.Next())));
         } while (false);
     } else if (first == L"N") {
         listType = 2;
-        const bool written = positional.size() >= 13;
-        TwFieldReader fields(written ? positional : TwSplitFields(GetValue()));
-        fields.Skip();
+        const ListFields read = ReadNumberingFields(GetValue());
+        TwFieldReader fields(read.fields);
         do {
             if (!fields.HasNext())
                 break;
@@ -471,15 +555,12 @@ bool TwPBNAttr::Apply(TwAttrList list)
             fields.Skip();  // the format's code
             if (!fields.HasNext() || !add(HostNewStringAttribute(kNumberExpressionClass, PMString(fields.Next()))))
                 break;
-            if (!fields.HasNext())
-                break;
-            const std::wstring alignment = fields.Next();
-            if (written && !add(HostNewIntAttribute(kListAlignmentClass, AlignmentOfLetter(alignment))))
+            fields.Skip();  // the alignment, applied from its letter in the written form
+            if (!read.alignment.empty() &&
+                !add(HostNewIntAttribute(kListAlignmentClass, AlignmentOfLetter(read.alignment))))
                 break;
             if (!fields.HasNext() || !addId(kNumberCharStyleClass, fields.Next()))
                 break;
-            if (written)
-                fields.Skip();  // the character style's name
             if (!fields.HasNext() || !add(HostNewBoolAttribute(kContinueClass, fields.Next() == L"ON")))
                 break;
             if (!fields.HasNext() || !add(HostNewIntAttribute(kStartAtClass, TwReadInt(fields.Next()))))
@@ -650,10 +731,9 @@ bool TwPTabsAttr::Write(int32_t textIndex, DOMDocument* document, DOMElement* el
         const TabStop& stop = table[i];
         if (stop.alignment >= 0 && stop.alignment <= 3)
             value += std::wstring(letters[stop.alignment]) + L":";
-        // The leader and the align-on character escape ":", "|" and "\".
-        value += TwRealText(stop.position) + L":" + TwEscapeField(stop.leader) + L":";
+        value += TwRealText(stop.position) + L":" + stop.leader + L":";
         if (stop.alignment == TabStop::kCharacter)
-            value += TwEscapeField(std::wstring(1, stop.alignOn));
+            value += std::wstring(1, stop.alignOn);
         if (i + 1 < table.Count())
             value += L"|";
     }
@@ -668,16 +748,19 @@ bool TwPTabsAttr::Apply(TwAttrList list)
     TabStopTable table;
     wchar_t defaultAlignOn = L'.';
     bool firstPiece = true;
-    for (const std::wstring& piece : TwSplitEscapedFields(GetValue(), L'|', false)) {
-        if (piece.empty())
-            continue;
-        // Every field keeps its place: an empty leader stays empty.
-        TwFieldReader fields(TwSplitEscapedFields(piece, L':'));
+    for (const std::wstring& piece : TwSplitFields(GetValue(), L'|')) {
+        // Every field keeps its place, as written: an empty leader stays
+        // empty and the align-on character after it is not taken for it.
+        std::vector<std::wstring> placed = TwSplitAllFields(piece);
         if (firstPiece) {
             firstPiece = false;
-            if (fields.NextOr() != L"on")
+            if (placed[0] != L"on")
                 break;
+            placed.erase(placed.begin());
         }
+        if (std::all_of(placed.begin(), placed.end(), [](const std::wstring& f) { return f.empty(); }))
+            continue;  // no tab stop in the piece ("on:" alone)
+        TwFieldReader fields(std::move(placed));
         TabStop stop;
         stop.alignOn = defaultAlignOn;
         const std::wstring letter = fields.NextOr();

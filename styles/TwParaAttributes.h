@@ -27,7 +27,9 @@ TW_SIMPLE_ATTR_CLASS(TwPAlignOFLAttr, TwParaRows::kAlignFirstLine)
 TW_SIMPLE_ATTR_CLASS(TwPBLineAttr, TwParaRows::kBalance)
 
 // A value of several fields, each one host attribute of the run.
-enum class TwFieldKind { kReal, kPercent, kInt, kInt16, kFlag };
+// kFlagNotSet is written 1 when the host flag is not set, 0 when it is,
+// and applied as the number it reads (so a round trip inverts it).
+enum class TwFieldKind { kReal, kPercent, kInt, kInt16, kFlag, kFlagNotSet };
 struct TwCompositeField {
     uint32_t hostClass;
     TwFieldKind kind;

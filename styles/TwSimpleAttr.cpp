@@ -70,10 +70,10 @@ IPMUnknown* TwSimpleAttr::NewHostAttribute(const TwSimpleAttrRow& row, const std
     const ClassID hostClass(row.hostClass);
     switch (row.grammar) {
     case TwGrammar::kReal:
-        return HostNewRealAttribute(hostClass, TwReadReal(value));
     case TwGrammar::kNegated:
-        // Negated back, so a written value reads back to the same shift.
-        return HostNewRealAttribute(hostClass, -TwReadReal(value));
+        // Written negated but applied as it reads, as the content's
+        // other readers do: a round trip changes the sign.
+        return HostNewRealAttribute(hostClass, TwReadReal(value));
     case TwGrammar::kRealOrAuto:
         return HostNewRealAttribute(hostClass, value == L"auto" ? kTwAutoValue : TwReadReal(value));
     case TwGrammar::kPercent:

@@ -9,7 +9,7 @@
 enum class TwGrammar {
     kReal,       // the real as it is
     kRealOrAuto, // "auto" for -9999, else the real
-    kNegated,    // written and applied negated
+    kNegated,    // written negated, applied as it reads
     kPercent,    // "auto" for -9999, else written ×100 and applied ÷100
     kSwitch,     // a host flag: "on" / "off"; only "on" applies true
     kText,       // a host string

@@ -597,6 +597,8 @@ UID NewTableObjects(IDataBase* db, UID story, int32_t index, int32_t rows, int32
     dynamic_cast<TableFrameImpl*>(tableFrame.get())->SetModel(model);
     InterfacePtr<ITableModel> tableModel(db, model, IID_ITABLEMODEL);
     ModelImpl(tableModel)->Create(rows, columns, rowHeight, columnWidth, cellStory, frame);
+    // A new table has the document's default table style.
+    tableModel->SetTableStyleUID(DefaultStyle(db, 2));
     text->InsertOwnedItem(index, kTextChar_Table, frame);
     return model;
 }

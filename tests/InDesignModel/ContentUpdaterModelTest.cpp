@@ -182,7 +182,11 @@ TEST_F(ContentUpdaterModelTest, FormattingValuesAreRead)
     // Before: kind 0, level 3.
     for (const List& c : {List{L"", 0, 3}, List{L"N:2:1:3:-1:0:0:0:N", 2, 2},
                           List{L"N:2:107634:a:1:r:-1:0:0:0:B", 1, 2}, List{L"N:2:1:3:r:5:Bul:0:0:0:b", 1, 2},
-                          List{L"B:c:1:3:r:-1:0:0:0:B", 2, 3}, List{L"N:4", 2, 4}}) {
+                          List{L"B:c:1:3:r:-1:0:0:0:B", 2, 3}, List{L"N:4", 2, 4},
+                          // As the paragraph attributes write them.
+                          List{L"N:1:107639:A:^#.^t:L:-1::OFF:1:OFF:N:1.:", 2, 1},
+                          List{L"N:2:5::^#.^t:R:7:Emph:ON:1:OFF:B::", 1, 2},
+                          List{L"B:L:U:8226:-1::Regular:-1::\t", 2, 3}}) {
         int32_t kind = 0, level = 3;
         ArdoContentUpdater::ParsePBNValue(c.data, kind, level);
         EXPECT_EQ(kind, c.kind) << c.data;

@@ -60,8 +60,7 @@ TEST_F(ContentImportTest, EverySpecialCharacterInstructionGivesItsCharacter)
         wchar_t character;
     };
     const Case cases[] = {
-        {"BREAKCOLUMN", 0xE00B},   {"BREAKFRAME", 0xE00D},   {"BREAKPAGE", 0xE00C},
-        {"BREAKEVENPAGE", 0xE00F}, {"INDENTTOHERE", 0x0007}, {"DISCHYPHEN", 0x00AD},
+        {"INDENTTOHERE", 0x0007}, {"DISCHYPHEN", 0x00AD},
         {"EMSPACE", 0x2003},       {"ENSPACE", 0x2002},      {"FIGURESPACE", 0x2007},
         {"HAIRSPACE", 0x200A},     {"FLURSPACE", 0x2001},    {"THINSPACE", 0x2009},
         {"PUNCTUATIONSPACE", 0x2008}, {"QUARTERSPACE", 0x2005}, {"SIXTHSPACE", 0x2006},
@@ -78,6 +77,19 @@ TEST_F(ContentImportTest, EverySpecialCharacterInstructionGivesItsCharacter)
         EXPECT_EQ(Import(std::string("<TEXT>a<?") + c.target + "?>b</TEXT>", 0, &count), DLContentUpdater::kImported);
         EXPECT_EQ(Text(), std::wstring(L"a") + c.character + L"b");
         EXPECT_EQ(count, 3);
+    }
+    // The break instructions are recorded for the run and put nothing into
+    // the text.
+    for (const char* target : {"BREAKCOLUMN", "BREAKFRAME", "BREAKPAGE", "BREAKEVENPAGE"}) {
+        SCOPED_TRACE(target);
+        fDb->BeginTransaction();
+        fText->Delete(0, fText->TotalLength() - 1);
+        fDb->EndTransaction();
+        int32_t count = -1;
+        EXPECT_EQ(Import(std::string("<TEXT>a<?") + target + "?>b<?" + target + "?></TEXT>", 0, &count),
+                  DLContentUpdater::kImported);
+        EXPECT_EQ(Text(), L"ab");
+        EXPECT_EQ(count, 2);
     }
 }
 
@@ -136,8 +148,8 @@ TEST_F(ContentImportTest, SpecialCharactersAfterTheLastTextAreKept)
 {
     int32_t count = -1;
     EXPECT_EQ(Import("<TEXT>end<?BREAKPAGE?><?EMSPACE?></TEXT>", 0, &count), DLContentUpdater::kImported);
-    EXPECT_EQ(Text(), L"end\uE00C\u2003");
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(Text(), L"end\u2003");
+    EXPECT_EQ(count, 4);
 }
 
 TEST_F(ContentImportTest, InstructionsRecordTheirRunState)
@@ -163,7 +175,7 @@ TEST_F(ContentImportTest, InstructionsRecordTheirRunState)
     EXPECT_EQ(run.insPointId, 17);
     EXPECT_EQ(run.tableText, L"on:5:2:2:0:0");
     EXPECT_EQ(run.breakCharacter, wchar_t(0xE00D));
-    EXPECT_EQ(importer.GetPendingText(), L"\uE00D");
+    EXPECT_TRUE(importer.GetPendingText().empty());
     EXPECT_EQ(importer.GetTextBoxes(), (std::set<int32_t>{3}));
     importer.ResetRun();
     EXPECT_FALSE(importer.GetRunState().insPoint);

@@ -109,14 +109,15 @@ TEST_F(AttributeBaseTest, SwatchesAreResolvedByUIDWhileItNamesTheColour)
     EXPECT_EQ(TwAttributes::FindSwatchInDocument(UIDRef::gNull, L"#00FF00"), kInvalidUID);
 }
 
-TEST(AttributeValues, FieldsNumbersAndEscapes)
+TEST(AttributeValues, FieldsAndNumbers)
 {
     EXPECT_EQ(TwSplitFields(L"a::b:"), (std::vector<std::wstring>{L"a", L"b"}));
     EXPECT_TRUE(TwSplitFields(L":::").empty());
     EXPECT_TRUE(TwSplitFields(L"").empty());
-    EXPECT_EQ(TwSplitEscapedFields(L"a::b\\:c:", L':'), (std::vector<std::wstring>{L"a", L"", L"b:c", L""}));
-    for (const std::wstring text : {L"", L"a:b|c\\d", L"\\", L"::"})
-        EXPECT_EQ(TwSplitEscapedFields(TwEscapeField(text), L':'), std::vector<std::wstring>{text});
+    // By place: every field kept, a backslash no different from any other
+    // character.
+    EXPECT_EQ(TwSplitAllFields(L"a::b\\:c:"), (std::vector<std::wstring>{L"a", L"", L"b\\", L"c", L""}));
+    EXPECT_EQ(TwSplitAllFields(L""), std::vector<std::wstring>{L""});
     EXPECT_EQ(TwFieldName(L"Heads: big"), L"Heads_ big");
     EXPECT_EQ(TwRealText(50.0), L"50");
     EXPECT_EQ(TwRealText(0.1), L"0.1");

@@ -102,9 +102,17 @@ TEST_F(ParaAttributesTest, CompositeValues)
 
     Paragraph(kFirst, {Int(6943, 1), Int16(6947, 6), Int16(6944, 2), Int16(6945, 3), Int16(6932, 2),
                        Real(6949, 8.5), Bool(6946, true), Bool(7016, false), Bool(7045, true)});
+    // The last-word and across-columns flags are written 1 when not set and
+    // applied as they read, so a round trip inverts them.
     EXPECT_EQ(RoundTrip(L"PHYPHEN"),
-              std::make_pair(std::wstring(L"1:6:2:3:2:8.5:1:0:1"), std::wstring(L"1:6:2:3:2:8.5:1:0:1")));
-    EXPECT_DOUBLE_EQ(RealIn(Apply(L"PHYPHEN", L"1:6:2:3:2:8.5:1:0:1"), 6949), 8.5);
+              std::make_pair(std::wstring(L"1:6:2:3:2:8.5:1:1:0"), std::wstring(L"1:6:2:3:2:8.5:1:0:1")));
+    const AttributeBossList hyphen = Apply(L"PHYPHEN", L"1:6:2:3:2:8.5:1:0:1");
+    EXPECT_DOUBLE_EQ(RealIn(hyphen, 6949), 8.5);
+    InterfacePtr<ITextAttrBoolean> lastWord(ValueIn<ITextAttrBoolean>(hyphen, 7016));
+    InterfacePtr<ITextAttrBoolean> acrossColumns(ValueIn<ITextAttrBoolean>(hyphen, 7045));
+    ASSERT_TRUE(lastWord && acrossColumns);
+    EXPECT_FALSE(lastWord->Get());
+    EXPECT_TRUE(acrossColumns->Get());
 
     Paragraph(kFirst, {Int16(6969, 1), Int16(6970, 2), Int16(6971, 2), Bool(6968, false), Int(6967, 3),
                        Bool(6976, true)});
@@ -180,8 +188,6 @@ TEST_F(ParaAttributesTest, TabStopsReadBackWithEveryLeader)
         {{stop(36, 0, L""), stop(144, 1, L".")}, L"on:l:36::|c:144:.:"},
         {{stop(72, 3, L"", L',')}, L"on:d:72::,"},
         {{stop(72, 3, L".", L',')}, L"on:d:72:.:,"},
-        {{stop(10, 2, L"a:b|c")}, L"on:r:10:a\\:b\\|c:"},
-        {{stop(20, 3, L"-", L':')}, L"on:d:20:-:\\:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.written, c.written + wcslen(c.written)));
@@ -199,6 +205,28 @@ TEST_F(ParaAttributesTest, TabStopsReadBackWithEveryLeader)
         ASSERT_TRUE(read);
         EXPECT_EQ(read->Get(), table);
     }
+    // A leader or align-on character holding ":" or "|" is written as it
+    // is, and no reader can tell it from the separators.
+    struct Ambiguous {
+        TabStop stop;
+        const wchar_t* written;
+    };
+    const Ambiguous ambiguous[] = {{stop(10, 2, L"a:b"), L"on:r:10:a:b:"},
+                                   {stop(10, 2, L"x|"), L"on:r:10:x|:"},
+                                   {stop(20, 3, L"-", L':'), L"on:d:20:-::"}};
+    for (const Ambiguous& a : ambiguous) {
+        SCOPED_TRACE(testing::Message() << std::string(a.written, a.written + wcslen(a.written)));
+        TabStopTable table;
+        table.Insert(a.stop);
+        InterfacePtr<ITextAttrTabStops> tabs(TwNewValue<ITextAttrTabStops>(ClassID(6953)));
+        tabs->Set(table);
+        tabs->AddRef();
+        Paragraph(kFirst, {tabs.get()});
+        EXPECT_EQ(WrittenAt(kFirst, L"PTABS"), a.written);
+        InterfacePtr<ITextAttrTabStops> read(ValueIn<ITextAttrTabStops>(Apply(L"PTABS", a.written), 6953));
+        ASSERT_TRUE(read);
+        EXPECT_NE(read->Get(), table);
+    }
     EXPECT_THROW(Apply(L"PTABS", L"on:l:far::"), std::bad_cast);
     InterfacePtr<ITextAttrTabStops> leaders(ValueIn<ITextAttrTabStops>(Apply(L"PTABS", L"on:l:1:abcdefghij:"), 6953));
     ASSERT_TRUE(leaders);
@@ -207,8 +235,7 @@ TEST_F(ParaAttributesTest, TabStopsReadBackWithEveryLeader)
 
 TEST_F(ParaAttributesTest, BulletsReadBackToTheSameFormatting)
 {
-    const UID charStyle =
-        HostLayout::NewStyle(fDb, 0, kInvalidUID, PMString("Dot: big"), kInvalidUID, AttributeBossList());
+    const UID charStyle = HostLayout::NewStyle(fDb, 0, kInvalidUID, PMString("Dot"), kInvalidUID, AttributeBossList());
     const UID family = HostLayout::FontFamily(fDb, PMString("DejaVu Sans"));
     struct Case {
         UID style;
@@ -218,12 +245,15 @@ TEST_F(ParaAttributesTest, BulletsReadBackToTheSameFormatting)
         const wchar_t* after;
         std::wstring written;
     };
-    const std::wstring styleField = std::to_wstring(charStyle.Get()) + L":Dot_ big:";
+    const std::wstring styleField = std::to_wstring(charStyle.Get()) + L":Dot:";
     const std::wstring fontField = std::to_wstring(family.Get()) + L":DejaVu Sans:";
     const Case cases[] = {
         {kInvalidUID, kInvalidUID, 0, 0, L"\t", L"B:L:U:8226:-1::Regular:-1::\t"},
-        {charStyle, family, 1, 2, L"a:b", L"B:R:F:8226:" + styleField + L"Regular:" + fontField + L"a\\:b"},
-        {kInvalidUID, kInvalidUID, 2, 1, L"", L"B:C:G:8226:-1::Regular:-1::"},
+        // The text after is the last field: a ":" in it reads back.
+        {charStyle, family, 1, 2, L"a:b", L"B:R:F:8226:" + styleField + L"Regular:" + fontField + L"a:b"},
+        // A glyph without its font: nothing follows the kind.
+        {kInvalidUID, kInvalidUID, 2, 1, L"", L"B:C:G:-1::Regular:-1::"},
+        {kInvalidUID, family, 2, 1, L"", L"B:C:G:8226:-1::Regular:" + fontField},
         {kInvalidUID, kInvalidUID, 0, 7, L"-", L"B:U:8226:-1::Regular:-1::-"},  // an alignment without letter
     };
     for (const Case& c : cases) {
@@ -237,6 +267,13 @@ TEST_F(ParaAttributesTest, BulletsReadBackToTheSameFormatting)
             EXPECT_EQ(again, c.written);
         }
     }
+    // Names are written as they are: one holding ":" cannot be told from
+    // the separators.
+    const UID colonStyle =
+        HostLayout::NewStyle(fDb, 0, kInvalidUID, PMString("Dot: big"), kInvalidUID, AttributeBossList());
+    Paragraph(kFirst, {Int(107554, 0), Pair(107526, 0, 8226), Uid(107551, colonStyle), Uid(107539, kInvalidUID),
+                       TextAttr(107556, L"")});
+    EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"B:L:U:8226:" + std::to_wstring(colonStyle.Get()) + L":Dot: big:Regular:-1::");
     // The short form: no alignment, no names, empty fields dropped.
     const AttributeBossList shortForm = Apply(L"PBN", L"B:U:8226:-1:Regular:-1:\t");
     EXPECT_EQ(IntIn(shortForm, 107521), 1);
@@ -285,9 +322,11 @@ TEST_F(ParaAttributesTest, NumberingReadsBackAndFindsTheListStyle)
     // A format outside the table writes an empty code.
     Paragraph(kFirst, {Int(107531, 5)});
     EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"N:2:5::^#.^t:L:-1::OFF:1:OFF:N::");
-    // An empty preference name matches no style.
-    TwSetListStyleNames({L"", L""});
-    EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"N:2:5::^#.^t:L:-1::OFF:1:OFF:::");
+    // An empty preference name begins every style's name.
+    TwSetListStyleNames({L"", L"numbered"});
+    EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"N:2:5::^#.^t:L:-1::OFF:1:OFF:N::");
+    TwSetListStyleNames({L"Other", L""});
+    EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"N:2:5::^#.^t:L:-1::OFF:1:OFF:B::");
 }
 
 TEST(ListNumberField, InvisibleCharactersWidenTheField)
