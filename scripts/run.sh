@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Builds the plug-ins, the stand-in host and the stand-in peers (optimised)
-# and runs the main job on this machine: the stand-in editorial server with a
-# demo user, the stand-in desktop client serving that user's session, and
-# the host shell with both plug-ins, which logs the user in and serves until
-# it is stopped (Ctrl-C shuts it down in order; the peers are stopped after
-# it). Once the shell's mini server answers, the stand-in desktop client
-# drives it as the editorial system's desktop client does (the requests in
-# DEMO_REQUESTS below) and prints each answer. Installs missing Debian
-# packages first.
+# and runs the main job on this machine: a demo publication made by the
+# stand-in host, the stand-in editorial server with it in its store and two
+# users ("demo" and "reader"), a stand-in desktop client serving each user's
+# session, and a host shell with both plug-ins for each user, which logs its
+# user in. Then the round trip runs by itself, one line per step: the demo
+# user's client checks a page out (downloaded, saved in the repository,
+# opened in the shell), the page is edited through the shell's script
+# requests, checked in (synchronisation, uploads, PDFs, version 2 in the
+# store), and the reader's client checks it out and shows the edit. The
+# demo user's shell serves in the foreground until it is stopped (Ctrl-C
+# shuts it down in order; the reader's shell and the peers are stopped after
+# it). Installs missing Debian packages first.
 #
 # Everything runs in a home folder of its own (ARDO_RUN_HOME, by default
-# <build folder>/run-home): the shell's configuration points at the peers
-# there, and the logs are written there; the user's own home is not touched.
-# The peers listen on free loopback ports unless ARDO_SERVER_PORT and
-# ARDO_DESKTOP_PORT name them; ARDO_MINI_PORT sets the plug-ins' own local
-# port ("HOST.LocalPort1", 10357 by default). Arguments are passed on to the
-# shell.
+# <build folder>/run-home), made afresh at each run: the demo publication
+# ("demo"), the server's store ("server-store"), the demo user's shell
+# configuration, repository and logs, the reader's ("reader"); the user's
+# own home is not touched. The peers listen on free loopback ports unless
+# ARDO_SERVER_PORT and ARDO_DESKTOP_PORT name them; ARDO_MINI_PORT sets the
+# demo user's plug-ins' own local port ("HOST.LocalPort1", 10357 by
+# default), ARDO_READER_MINI_PORT the reader's (10359). Arguments are passed
+# on to the demo user's shell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,18 +31,38 @@ source scripts/build-env.sh
 BUILD_DIR=${ARDO_BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDO_SANITIZE=OFF -DARDO_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
-  --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client
+  --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client demo-publication demo-round-trip
 
 BIN=$(cd "$BUILD_DIR/bin" && pwd)
 RUN_HOME=${ARDO_RUN_HOME:-$(cd "$BUILD_DIR" && pwd)/run-home}
-mkdir -p "$RUN_HOME/peers"
+mkdir -p "$RUN_HOME"
 RUN_HOME=$(cd "$RUN_HOME" && pwd)
+# What an earlier run left: the demo starts from its first version.
+rm -rf "$RUN_HOME/demo" "$RUN_HOME/server-store" "$RUN_HOME/peers" "$RUN_HOME/Ardo-LOCAL" "$RUN_HOME/reader" \
+  "$RUN_HOME/shell-requests" "$RUN_HOME/shell-answers"
+mkdir -p "$RUN_HOME/peers" "$RUN_HOME/reader"
 
 DEMO_USER_ID=1001
 DEMO_USER=demo
+READER_ID=1002
+READER=reader
+READER_HOME=$RUN_HOME/reader
 
 PEER_PIDS=()
+READER_PID=
+ROUND_TRIP_PID=
 stop_peers() {
+  if [ -n "$ROUND_TRIP_PID" ]; then
+    kill -TERM "$ROUND_TRIP_PID" 2>/dev/null || true
+    wait "$ROUND_TRIP_PID" 2>/dev/null || true
+    ROUND_TRIP_PID=
+  fi
+  # The reader's shell first: it logs out from the server.
+  if [ -n "$READER_PID" ]; then
+    kill -TERM "$READER_PID" 2>/dev/null || true
+    wait "$READER_PID" 2>/dev/null || true
+    READER_PID=
+  fi
   for pid in "${PEER_PIDS[@]}"; do
     kill -TERM "$pid" 2>/dev/null || true
   done
@@ -76,51 +102,63 @@ start_peer() {
   exit 1
 }
 
+# The demo publication, made by the stand-in host.
+HOME="$RUN_HOME" "$BIN/demo-publication" "$RUN_HOME/demo" | sed -u -e 's/^/demo: /'
+
+# The server: the publication in its store (every checked-in version kept in
+# server-store/documents/ID/vN), the two users, page PDFs with a check-in
+# (preference 3).
 start_peer "$RUN_HOME/peers/editorial-server.log" "$BIN/editorial-server" \
   --port "${ARDO_SERVER_PORT:-0}" --uploads "$RUN_HOME/peers" \
-  --user "$DEMO_USER_ID:$DEMO_USER:demo:Demo User" --grant "$DEMO_USER_ID:1,2,3,52"
+  --store "$RUN_HOME/demo" --store-work "$RUN_HOME/server-store" --preference 3=true \
+  --user "$DEMO_USER_ID:$DEMO_USER:demo:Demo User" --grant "$DEMO_USER_ID:1,2,3,52" \
+  --user "$READER_ID:$READER:reader:Second User" --grant "$READER_ID:1,2,3,52"
 SERVER_PORT=$PORT
 start_peer "$RUN_HOME/peers/desktop-client.log" "$BIN/desktop-client" \
   --port "${ARDO_DESKTOP_PORT:-0}" --user-id "$DEMO_USER_ID" --user "$DEMO_USER"
 DESKTOP_PORT=$PORT
+start_peer "$RUN_HOME/peers/desktop-client-reader.log" "$BIN/desktop-client" \
+  --port 0 --user-id "$READER_ID" --user "$READER" --session 2
+READER_DESKTOP_PORT=$PORT
 MINI_PORT=${ARDO_MINI_PORT:-10357}
+READER_MINI_PORT=${ARDO_READER_MINI_PORT:-10359}
 
-# What the desktop client asks of the running client: whether it is ready,
-# the front document, a page checked out and checked in, a book of it and the
-# end of the session.
-DEMO_REQUESTS=(
-  "ready"
-  "info"
-  "checkout pages=1 layout content"
-  "checkin page=1 layout content"
-  "book \"Demo book\" 1:1"
-  "close-session"
-)
-
-# The shell's client configuration, rewritten at each run (the plug-ins add
+# Each shell's client configuration, rewritten at each run (the plug-ins add
 # the keys they miss).
-{
-  echo "[HOST]"
-  echo "Host=127.0.0.1"
-  echo "Port=$SERVER_PORT"
-  echo "LocalPort2=$DESKTOP_PORT"
-  echo "LocalPort1=$MINI_PORT"
-} > "$RUN_HOME/ArdoClient.cfg"
-chmod 600 "$RUN_HOME/ArdoClient.cfg"
+write_config() {
+  {
+    echo "[HOST]"
+    echo "Host=127.0.0.1"
+    echo "Port=$SERVER_PORT"
+    echo "LocalPort2=$2"
+    echo "LocalPort1=$3"
+  } > "$1/ArdoClient.cfg"
+  chmod 600 "$1/ArdoClient.cfg"
+}
+write_config "$RUN_HOME" "$DESKTOP_PORT" "$MINI_PORT"
+write_config "$READER_HOME" "$READER_DESKTOP_PORT" "$READER_MINI_PORT"
 
-echo "Stand-in editorial server on 127.0.0.1:$SERVER_PORT, desktop client on 127.0.0.1:$DESKTOP_PORT (user $DEMO_USER)"
-echo "Logs: $RUN_HOME/ArdoLogs (plug-ins), $RUN_HOME/peers (stand-in server and desktop client)"
-# The desktop client's requests go once the shell's mini server answers.
-SENDS=()
-for request in "${DEMO_REQUESTS[@]}"; do
-  SENDS+=(--send "$request")
-done
-"$BIN/desktop-client" --port 0 --user-id "$DEMO_USER_ID" --user "$DEMO_USER" --mini-port "$MINI_PORT" \
-  --wait-ready 120 "${SENDS[@]}" --stdin < /dev/null \
-  | sed -u -e 's/^/desktop client: /' &
-echo "The desktop client sends its requests to 127.0.0.1:$MINI_PORT once the client is ready; Ctrl-C ends the run."
-# Ctrl-C reaches the shell, which shuts down in order; then the peers stop.
+echo "Stand-in editorial server on 127.0.0.1:$SERVER_PORT; desktop clients on 127.0.0.1:$DESKTOP_PORT" \
+  "(user $DEMO_USER) and 127.0.0.1:$READER_DESKTOP_PORT (user $READER)"
+echo "Logs: $RUN_HOME/ArdoLogs (plug-ins), $RUN_HOME/peers (stand-in server and desktop clients)," \
+  "$READER_HOME/shell.log (the reader's shell)"
+
+# The reader's shell, in the background (its own session, so that Ctrl-C
+# reaches only the demo user's shell; it is stopped after it).
+HOME="$READER_HOME" setsid "$BIN/ardo-host" --serve --requests "$READER_HOME/shell-requests" \
+  --answers "$READER_HOME/shell-answers" > "$READER_HOME/shell.log" 2>&1 < /dev/null &
+READER_PID=$!
+
+# The round trip, once both clients answer.
+"$BIN/demo-round-trip" --publication "$RUN_HOME/demo" --store "$RUN_HOME/server-store" \
+  --first "$DEMO_USER:$MINI_PORT:$RUN_HOME" --second "$READER:$READER_MINI_PORT:$READER_HOME" < /dev/null \
+  > >(sed -u -e 's/^/demo: /') &
+ROUND_TRIP_PID=$!
+echo "The round trip starts once both clients are ready; Ctrl-C ends the run."
+# Ctrl-C reaches the shell, which shuts down in order; then the reader's
+# shell and the peers stop.
 trap ':' INT TERM
 status=0
-HOME="$RUN_HOME" "$BIN/ardo-host" --new "Demo page" --serve "$@" || status=$?
+HOME="$RUN_HOME" "$BIN/ardo-host" --serve --requests "$RUN_HOME/shell-requests" \
+  --answers "$RUN_HOME/shell-answers" "$@" || status=$?
 exit "$status"

@@ -1,6 +1,7 @@
 // The dispatcher of script requests to the script providers.
 
 #include "HostObjectModel.h"
+#include "HostScriptProperties.h"
 #include "HostSession.h"
 #include "IScriptProvider.h"
 #include "ImplementationRegistry.h"
@@ -68,6 +69,9 @@ ErrorCode ProcessRequest(ScriptRequest& request)
             request.SetErrorString(Text("the provider of " + ScriptIDText(request.GetProperty()) + " failed"));
         return result;
     }
+    ErrorCode hostResult = kFailure;
+    if (HostAccessScriptProperty(request, hostResult))
+        return hostResult;
     request.SetErrorString(Text("no script provider answers property " + ScriptIDText(request.GetProperty()) + " of "
                                 + KindName(kind)));
     return kFailure;

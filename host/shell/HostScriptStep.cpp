@@ -14,10 +14,14 @@
 
 namespace {
 
-bool Fail(const std::string& message)
+// The answer's line, printed, and kept for a caller that asks for it.
+bool Answer(bool ok, const std::string& message, std::string* answer)
 {
-    std::fprintf(stderr, "ardo-host: script: %s\n", message.c_str());
-    return false;
+    std::fprintf(ok ? stdout : stderr, "ardo-host: script: %s\n", message.c_str());
+    std::fflush(ok ? stdout : stderr);
+    if (answer != nullptr)
+        *answer = message;
+    return ok;
 }
 
 bool ParseUnsigned(const std::string& text, uint32_t& value)
@@ -147,8 +151,9 @@ UIDRef ShellFrontDocument()
     return front != nullptr ? GetUIDRef(front) : UIDRef::gNull;
 }
 
-bool RunScriptStep(const std::string& step)
+bool RunScriptStep(const std::string& step, std::string* answer)
 {
+    const auto Fail = [answer](const std::string& message) { return Answer(false, message, answer); };
     std::istringstream words(step);
     std::string event, targetText, propertyText;
     words >> event >> targetText >> propertyText;
@@ -169,10 +174,5 @@ bool RunScriptStep(const std::string& step)
     const std::string what = event + " " + ScriptUtils::ScriptIDText(property) + " of " + targetText;
     if (ScriptUtils::ProcessRequest(request) != kSuccess)
         return Fail(what + " failed: " + request.GetErrorString().GetUTF8String());
-    if (request.IsGet())
-        std::printf("ardo-host: script: %s = %s\n", what.c_str(), Describe(request.GetReturnData()).c_str());
-    else
-        std::printf("ardo-host: script: %s done\n", what.c_str());
-    std::fflush(stdout);
-    return true;
+    return Answer(true, request.IsGet() ? what + " = " + Describe(request.GetReturnData()) : what + " done", answer);
 }

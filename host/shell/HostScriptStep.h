@@ -16,6 +16,6 @@
 // The front document, the null reference when none is open.
 UIDRef ShellFrontDocument();
 
-// False with a message on the standard error when the step is malformed or
-// the request fails.
-bool RunScriptStep(const std::string& step);
+// Prints the answer (on the standard error with false, when the step is
+// malformed or the request fails) and gives its text in `answer`.
+bool RunScriptStep(const std::string& step, std::string* answer = nullptr);

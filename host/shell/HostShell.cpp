@@ -2,6 +2,7 @@
 
 #include "HostDump.h"
 #include "HostScriptStep.h"
+#include "HostShellRequests.h"
 #include "HostStructure.h"
 #include "HostSession.h"
 #include "IDocument.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -36,12 +38,15 @@ void CatchInterruptions()
 
 // Runs the idle loop until the shell is interrupted; the shell then goes on
 // with its next step and shuts down in order.
-void ServeUntilInterrupted(HostSession& session)
+void ServeUntilInterrupted(HostSession& session, ShellRequestFile* requests)
 {
     std::printf("ardo-host: serving until interrupted (Ctrl-C)\n");
     std::fflush(stdout);
-    while (gInterrupted == 0)
+    while (gInterrupted == 0) {
         session.RunIdleFor(100);
+        if (requests != nullptr)
+            requests->Poll();
+    }
     std::printf("ardo-host: interrupted, shutting down\n");
 }
 
@@ -69,7 +74,7 @@ bool Report(ErrorCode code, const char* what)
     return false;
 }
 
-bool RunStep(HostSession& session, const HostShellOptions::Step& step)
+bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequestFile* requests)
 {
     using Step = HostShellOptions::Step;
     if (step.kind == Step::kIdlePasses) {
@@ -82,7 +87,7 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step)
         return true;
     }
     if (step.kind == Step::kServe) {
-        ServeUntilInterrupted(session);
+        ServeUntilInterrupted(session, requests);
         return true;
     }
     if (step.kind == Step::kScript)
@@ -152,6 +157,11 @@ const char* HostShellUsage()
            "  --idle-passes N        run N passes of the idle loop\n"
            "  --idle-ms MS           run the idle loop for MS milliseconds\n"
            "  --serve                run the idle loop until interrupted (Ctrl-C or SIGTERM)\n"
+           "  --requests FILE        while serving, run each line appended to FILE as a\n"
+           "                         --script request, in order, and append its answer\n"
+           "                         (\"ok: ...\" or \"error: ...\") to the file given by\n"
+           "                         --answers (FILE.answers without it)\n"
+           "  --answers FILE         where the answers to --requests go\n"
            "  --new NAME             make a new document with one page (NAME may be empty)\n"
            "  --open FILE            open a document; it becomes the front document\n"
            "  --save                 save the front document to its own file\n"
@@ -191,6 +201,8 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
             options.help = true;
         } else if (arg == "--no-plugins") {
             options.noPlugins = true;
+        } else if ((arg == "--requests" || arg == "--answers") && hasNext) {
+            (arg == "--requests" ? options.requests : options.answers) = args[++i];
         } else if ((arg == "--plugin-dir" || arg == "--plugin") && hasNext) {
             (arg == "--plugin" ? options.plugins.emplace_back() : options.pluginDir) = args[++i];
         } else if ((arg == "--idle-passes" || arg == "--idle-ms") && hasNext) {
@@ -260,8 +272,12 @@ int RunHostShell(const HostShellOptions& options)
     });
     if (!hasIdleStep)
         steps.insert(steps.begin(), Step{Step::kIdlePasses, "", 1});
+    std::unique_ptr<ShellRequestFile> requests;
+    if (!options.requests.empty())
+        requests = std::make_unique<ShellRequestFile>(
+            options.requests, options.answers.empty() ? options.requests + ".answers" : options.answers);
     for (const auto& step : steps) {
-        if (!RunStep(session, step))
+        if (!RunStep(session, step, requests.get()))
             status = 1;
     }
     std::fflush(stdout);

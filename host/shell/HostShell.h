@@ -11,6 +11,8 @@ struct HostShellOptions {
     std::string pluginDir;
     bool noPlugins = false;
     bool help = false;
+    std::string requests;  // script requests while serving (empty: none)
+    std::string answers;
 
     struct Step {
         enum Kind {

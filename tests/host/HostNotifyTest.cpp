@@ -19,6 +19,7 @@
 #include "IScriptProvider.h"
 #include "ISession.h"
 #include "ISubject.h"
+#include "ILayout.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "TestSupport.h"
@@ -575,6 +576,74 @@ TEST_F(HostNotify, ScriptRequestsReachTheProviderOfTheirPropertyAndTarget)
             EXPECT_EQ(answer, c.answer);
         }
     }
+    EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's own properties: a text's contents and an item's position, each
+// change one undo step; values it cannot take are refused with a reason.
+TEST_F(HostNotify, TheHostAnswersTheContentsOfTextAndThePositionOfItems)
+{
+    NewDocument();
+    IDataBase* db = fDocument.GetDataBase();
+    const UID frame = NewFrame();
+    const UIDRef story(db, HostLayout::GetStoryOfFrame(db, frame));
+    // A range beyond the story is its whole text, whatever its length.
+    const ScriptTarget wholeText{ScriptObjectKind::kText, story, 0, 1 << 20};
+    const ScriptTarget item{ScriptObjectKind::kPageItem, UIDRef(db, frame), 0, 0};
+    const auto text_ = [](const char* value) {
+        return ScriptData::Text(PMString(value, PMString::kDontTranslateDuringCall));
+    };
+    const auto ask = [](ScriptID event, ScriptID property, const ScriptTarget& target, const ScriptData& value,
+                        std::string& answer) {
+        ScriptRequest request(event, property, target, value);
+        const ErrorCode result = ScriptUtils::ProcessRequest(request);
+        PMString returned;
+        request.GetReturnData().GetText(returned);
+        answer = result == kSuccess ? returned.GetUTF8String() : request.GetErrorString().GetUTF8String();
+        return result;
+    };
+    struct Case {
+        ScriptID event;
+        ScriptID property;
+        ScriptTarget target;
+        ScriptData value;
+        ErrorCode result;
+        const char* answer;  // of a get, or the refusal
+    };
+    const Case cases[] = {
+        {kGetDataEvent, MakeScriptID("Hcnt"), wholeText, ScriptData(), kSuccess, "text"},
+        {kSetDataEvent, MakeScriptID("Hcnt"), wholeText, text_("new words"), kSuccess, ""},
+        {kGetDataEvent, MakeScriptID("Hcnt"), wholeText, ScriptData(), kSuccess, "new words"},
+        {kSetDataEvent, MakeScriptID("Hcnt"), wholeText, ScriptData::Int32(3), kFailure,
+         "the contents of text are text"},
+        {kGetDataEvent, MakeScriptID("Hpos"), item, ScriptData(), kSuccess, "10 10"},
+        {kSetDataEvent, MakeScriptID("Hpos"), item, text_("40 -25.5"), kSuccess, ""},
+        {kGetDataEvent, MakeScriptID("Hpos"), item, ScriptData(), kSuccess, "40 -25.5"},
+        {kSetDataEvent, MakeScriptID("Hpos"), item, text_("40"), kFailure, "a position is two numbers, \"X Y\""},
+        {kSetDataEvent, MakeScriptID("Hpos"), item, text_("1 2 3"), kFailure, "a position is two numbers, \"X Y\""},
+        {kGetDataEvent, MakeScriptID("Hpos"), wholeText, ScriptData(), kFailure,
+         "no script provider answers property 'Hpos' of text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ScriptUtils::ScriptIDText(c.property) + " " + ScriptUtils::ScriptIDText(c.event));
+        std::string answer;
+        EXPECT_EQ(ask(c.event, c.property, c.target, c.value, answer), c.result);
+        EXPECT_EQ(answer, c.answer);
+    }
+    // The frame kept its size, and each change is one step to undo.
+    InterfacePtr<IGeometry> geometry(db, frame, IID_IGEOMETRY);
+    EXPECT_EQ(geometry->GetPathBoundingBox().Width(), 90);
+    ASSERT_EQ(fUndo->UndoSteps(db, 1), kSuccess);
+    std::string answer;
+    ask(kGetDataEvent, MakeScriptID("Hpos"), item, ScriptData(), answer);
+    EXPECT_EQ(answer, "10 10");
+    ASSERT_EQ(fUndo->UndoSteps(db, 1), kSuccess);
+    ask(kGetDataEvent, MakeScriptID("Hcnt"), wholeText, ScriptData(), answer);
+    EXPECT_EQ(answer, "text");
     EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
 }
 

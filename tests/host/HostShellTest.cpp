@@ -1,8 +1,12 @@
+#include "ShellProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <regex>
+#include <thread>
 #include <sstream>
 
 using ardotest::ListFolder;
@@ -102,4 +106,43 @@ TEST(HostShell, HandsScriptRequestsToThePluginsProvidersAndPrintsTheAnswers)
           "application\n"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
     }
+}
+
+// A serving shell runs what is appended to its request file, whole lines
+// only, in order, and answers each in its answer file.
+TEST(HostShell, AServingShellRunsTheRequestsAppendedToItsFileAndAnswersEach)
+{
+    TempDir home("home");
+    const std::string requests = home / "requests";
+    const std::string answers = home / "answers";
+    ardotest::ShellProcess shell({"--plugin", ardotest::RuntimeDir() + "/host_test_plugin.so", "--new", "Sample",
+                                  "--serve", "--requests", requests, "--answers", answers},
+                                 home.Path(), "C", false);
+    ASSERT_TRUE(shell.Running());
+    const auto append = [&requests](const std::string& text) { std::ofstream(requests, std::ios::app) << text; };
+    const auto answered = [&answers](size_t count) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            std::ifstream text(answers);
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line);
+            if (lines.size() >= count || std::chrono::steady_clock::now() > limit)
+                return lines;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    append("get document Tstd\nset application Tsth 42\n\nget application Tsth\nget application Zz");
+    EXPECT_EQ(answered(3), (std::vector<std::string>{"ok: get 'Tstd' of document = \"Sample\"",
+                                                     "ok: set 'Tsth' of application done",
+                                                     "ok: get 'Tsth' of application = 42"}));
+    append("zz\n");
+    const auto lines = answered(4);
+    ASSERT_EQ(lines.size(), 4u) << shell.Output();
+    EXPECT_EQ(lines[3], "error: get 'Zzzz' of application failed: no script provider answers property 'Zzzz' of "
+                        "the application");
+    shell.Interrupt();
+    EXPECT_EQ(shell.Wait(), 0) << shell.Output();
+    EXPECT_NE(shell.Output().find("ardo-host: script: get 'Tsth' of application = 42\n"), std::string::npos)
+        << shell.Output();
 }

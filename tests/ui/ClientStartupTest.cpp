@@ -1,12 +1,18 @@
 // ArdoUI in client mode, through the host shell with both plug-ins: the
 // stand-in desktop client gives the session, the stand-in editorial server
 // logs the user in, and the desktop client then drives the InDesign client
-// through the mini server, whose orders the idle task runs (the requests
-// scripts/run.sh sends).
+// through the mini server, whose orders the idle task runs; and the round
+// trip of scripts/run.sh: a page of the demo publication checked out,
+// edited through the shell, checked in, and checked out by a second user's
+// client.
 
+#include "DemoPublication.h"
+#include "DemoRoundTrip.h"
 #include "DesktopClientPeer.h"
+#include "EditorialContents.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
+#include "EditorialStore.h"
 #include "MiniServerClient.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
@@ -21,6 +27,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -120,11 +128,6 @@ TEST_F(ClientStartup, TheMiniServerAnswersThroughTheIdleTaskUntilShutdown)
     ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(miniPort, "ready", 5).ready; })) << shell.Output();
 
     EXPECT_EQ("document \"Week 12\", 1 pages", ardopeer::SendMiniCommand(miniPort, "info").Describe());
-    // The peer has no store: its empty check-out reply concerns no document.
-    EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "checkout pages=12 layout").Describe());
-    // No open document holds page 12: nothing to check in.
-    const auto checkIn = ardopeer::SendMiniCommand(miniPort, "checkin page=12 layout");
-    EXPECT_EQ(checkIn.errorCode, 38) << checkIn.Describe();
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "book \"Week 12\" 70:1").Describe());
     EXPECT_TRUE(fs::exists(Repository("Temp/Week 12.indb")));
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "close-session").Describe());
@@ -149,6 +152,119 @@ TEST_F(ClientStartup, AMiniServerThatCannotListenShowsOneAlertAndStartupGoesOn)
     EXPECT_EQ(1u, Occurrences(output, "Error initializing client comunications.\n")) << output;
     EXPECT_EQ(1u, Occurrences(output, "\nArdo will not be available.\nPlease close InDesign and try again.")) << output;
     EXPECT_NE(std::string::npos, output.find("ardo-host: shut down")) << output;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kDemoUser = 1001;
+constexpr int kReader = 1002;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The run's set-up: the stand-in server with the demo publication in its
+// store and two users, each with a desktop client and a shell of its own.
+class DemoPublicationRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fFacts = ardodemo::MakeDemoPublication(fDir / "publication");
+        fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "publication", fDir / "store");
+        fContents = std::make_unique<ardopeer::EditorialContents>(fDir / "publication");
+        fStore->Install(fPeer);
+        fContents->Install(fPeer);
+        fSessions.AddUser(ardopeer::PeerUser(kDemoUser, L"demo", L"demo", L"Demo User"));
+        fSessions.AddUser(ardopeer::PeerUser(kReader, L"reader", L"reader", L"Second User"));
+        fSessions.SetPreference(3, true);  // page PDFs with the check-in
+        fSessions.Install(fPeer);
+        ASSERT_TRUE(fPeer.Start());
+    }
+
+    // A user's desktop client and the client configuration of its shell.
+    ardodemo::DemoClient Client(const std::string& user, int userId, ardopeer::DesktopClientPeer& desktop)
+    {
+        desktop.SetSession({700 + userId % 100, userId, TwUTF8Conv::Wide(user), 1});
+        EXPECT_TRUE(desktop.Start());
+        ardodemo::DemoClient client;
+        client.user = user;
+        client.miniPort = FreePort();
+        client.home = fDir / user;
+        client.requests = client.home / "shell-requests";
+        client.answers = client.home / "shell-answers";
+        fs::create_directories(client.home);
+        ardotest::WriteFile(client.home / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(client.miniPort) +
+                                "\nLocalPort2=" + std::to_string(desktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=60\n");
+        return client;
+    }
+
+    static std::vector<std::string> ShellArguments(const ardodemo::DemoClient& client)
+    {
+        return {"--serve", "--requests", client.requests, "--answers", client.answers};
+    }
+
+    ardotest::TempDir fDir{"demo-run"};
+    ardodemo::DemoFacts fFacts;
+    ardopeer::EditorialSessions fSessions;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fDir.Path())};
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+    std::unique_ptr<ardopeer::EditorialContents> fContents;
+    ardopeer::DesktopClientPeer fFirstDesktop;
+    ardopeer::DesktopClientPeer fSecondDesktop;
+};
+
+TEST_F(DemoPublicationRun, AnEditCheckedInThroughTheShellReachesTheStoreAndTheSecondUser)
+{
+    ardodemo::DemoRun run;
+    run.publication = fDir / "publication";
+    run.store = fDir / "store";
+    run.first = Client("demo", kDemoUser, fFirstDesktop);
+    run.second = Client("reader", kReader, fSecondDesktop);
+    std::vector<std::string> lines;
+    run.say = [&lines](const std::string& line) { lines.push_back(line); };
+    ardotest::ShellProcess first(ShellArguments(run.first), run.first.home, "C", false);
+    ardotest::ShellProcess second(ShellArguments(run.second), run.second.home, "C", false);
+    ASSERT_TRUE(first.Running() && second.Running());
+
+    const ardodemo::DemoOutcome outcome = ardodemo::RunDemoRoundTrip(run);
+    EXPECT_TRUE(outcome.ok) << outcome.failure << "\n" << first.Output() << "\n" << second.Output();
+    EXPECT_EQ(6u, lines.size());  // two logins, check-out, edit, check-in, second check-out
+
+    // The store: version 2 is the edited page, with its PDFs; version 1 as
+    // it was; the second user holds the page now.
+    EXPECT_EQ(2, fStore->DocumentVersion(fFacts.document));
+    const std::string version1 = fStore->DocumentFile(fFacts.document, 1).string();
+    const std::string version2 = fStore->DocumentFile(fFacts.document, 2).string();
+    EXPECT_NE(FileBytes(version1), FileBytes(version2));
+    EXPECT_FALSE(outcome.editedText.empty());
+    EXPECT_TRUE(ardodemo::FileHoldsText(version2, outcome.editedText));
+    EXPECT_FALSE(ardodemo::FileHoldsText(version1, outcome.editedText));
+    EXPECT_TRUE(ardodemo::FileHoldsText(version1, fFacts.bodyText));
+    EXPECT_EQ(version2, outcome.version2.string());
+    const auto files = fStore->VersionFiles(fFacts.document, 2);
+    EXPECT_EQ(2, std::count_if(files.begin(), files.end(), [](const auto& file) { return file.first == "PrevioPDF"; }));
+    EXPECT_EQ(kReader, fStore->DocumentHolder(fFacts.document));
+    // The entity's content as the check-in described it: the tags' text.
+    const std::string content = FileBytes(outcome.version2.parent_path() / ("ei-" + std::to_string(fFacts.entity) + ".xml"));
+    EXPECT_NE(std::string::npos, content.find(">" + outcome.editedText + "</P>")) << content;
+
+    // The second user's local copy is version 2 and shows the edit.
+    EXPECT_EQ(outcome.editedText, outcome.secondText);
+    EXPECT_TRUE(ardodemo::FileHoldsText(outcome.secondCopy, outcome.editedText));
+    EXPECT_EQ(FileBytes(version2).size(), fs::file_size(outcome.secondCopy));
+
+    for (ardotest::ShellProcess* shell : {&first, &second}) {
+        shell->Interrupt();
+        EXPECT_EQ(0, shell->Wait()) << shell->Output();
+        EXPECT_NE(std::string::npos, shell->Output().find("ardo-host: shut down")) << shell->Output();
+    }
 }
 
 }  // namespace

@@ -4,12 +4,20 @@
 //
 //     editorial-server [--port N] [--uploads FOLDER]
 //                      [--user ID:NAME:PASSWORD[:FULL NAME]]... [--grant ID:PRIVILEGE[,PRIVILEGE...]]...
+//                      [--preference POSITION=VALUE]... [--store FIXTURE FOLDER [--store-work FOLDER]]
 //
 // Without users every command gets an empty reply. With users the server
 // knows them: logins by id or by name and password open sessions, the
-// preferences and the users' privileges (--grant: global privileges) are
-// answered, a logout closes the session, and a client of an open session
-// may keep a notification connection.
+// preferences (--preference: the value at a position of the reply, true,
+// false, a number or text) and the users' privileges (--grant: global
+// privileges) are answered, a logout closes the session, and a client of an
+// open session may keep a notification connection.
+//
+// With --store the server keeps a store (tests/peers/editorial/
+// EditorialStore.h) loaded from the folder's "store.txt", and the content
+// objects of its "contents.txt" when it has one: pages are checked out and
+// in for real, every checked-in version kept in the working folder
+// (--store-work, by default "store" in the upload folder).
 //
 // The port defaults to the client configuration's default server port
 // ("HOST.Port", 10350); 0 picks a free one. The endpoint is printed first,
@@ -19,8 +27,10 @@
 //     checkin ID        a check-in message for document ID
 //     kill USERID       disconnects that user
 
+#include "EditorialContents.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
+#include "EditorialStore.h"
 #include "TwUTF8Conv.h"
 
 #include <poll.h>
@@ -30,7 +40,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -67,7 +79,8 @@ std::vector<std::string> Split(const std::string& text, char separator, size_t m
 int Usage()
 {
     std::cerr << "usage: editorial-server [--port N] [--uploads FOLDER] [--user ID:NAME:PASSWORD[:FULL NAME]]...\n"
-                 "                        [--grant ID:PRIVILEGE[,PRIVILEGE...]]...\n";
+                 "                        [--grant ID:PRIVILEGE[,PRIVILEGE...]]... [--preference POSITION=VALUE]...\n"
+                 "                        [--store FIXTURE_FOLDER [--store-work FOLDER]]\n";
     return 2;
 }
 
@@ -128,6 +141,17 @@ void Notify(ardopeer::EditorialPeer& peer, const std::string& command)
     }
 }
 
+// A preference's value as written on the command line.
+ardopeer::PeerValue PreferenceValue(const std::string& text)
+{
+    int number = 0;
+    if (text == "true" || text == "false")
+        return text == "true";
+    if (ParseInt(text, number))
+        return number;
+    return TwUTF8Conv::Wide(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +161,8 @@ int main(int argc, char** argv)
     ardopeer::EditorialSessions sessions;
     std::vector<std::pair<int, std::vector<int>>> grants;
     bool hasUsers = false;
+    std::string storeFixture;
+    std::string storeWork;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -153,6 +179,16 @@ int main(int argc, char** argv)
             sessions.AddUser(ardopeer::PeerUser(id, TwUTF8Conv::Wide(fields[1]), TwUTF8Conv::Wide(fields[2]),
                                                 TwUTF8Conv::Wide(fields.size() > 3 ? fields[3] : fields[1])));
             hasUsers = true;
+        } else if (argument == "--store" && hasValue) {
+            storeFixture = argv[++i];
+        } else if (argument == "--store-work" && hasValue) {
+            storeWork = argv[++i];
+        } else if (argument == "--preference" && hasValue) {
+            const auto fields = Split(argv[++i], '=', 2);
+            int position = 0;
+            if (fields.size() != 2 || !ParseInt(fields[0], position))
+                return Usage();
+            sessions.SetPreference(position, PreferenceValue(fields[1]));
         } else if (argument == "--grant" && hasValue) {
             const auto fields = Split(argv[++i], ':', 2);
             int id = 0;
@@ -184,6 +220,22 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     ardopeer::EditorialPeer peer(TwUTF8Conv::Wide(uploads));
+    std::unique_ptr<ardopeer::EditorialStore> store;
+    std::unique_ptr<ardopeer::EditorialContents> contents;
+    if (!storeFixture.empty()) {
+        try {
+            store = std::make_unique<ardopeer::EditorialStore>(
+                storeFixture, storeWork.empty() ? std::filesystem::path(uploads) / "store" : std::filesystem::path(storeWork));
+            if (std::filesystem::exists(std::filesystem::path(storeFixture) / "contents.txt"))
+                contents = std::make_unique<ardopeer::EditorialContents>(storeFixture);
+        } catch (const std::exception& error) {
+            std::cerr << "editorial-server: " << error.what() << "\n";
+            return 1;
+        }
+        store->Install(peer);
+        if (contents)
+            contents->Install(peer);
+    }
     if (hasUsers) {
         sessions.Install(peer);
         peer.SetClientConnectCheck([&sessions](int session) { return sessions.GetSessions().count(session) != 0; });

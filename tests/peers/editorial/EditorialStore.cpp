@@ -229,9 +229,19 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 Document& document = fDocuments[id];
                 document.type = ToInt(f.at(2));
                 document.serverName = TwUTF8Conv::Wide(f.at(3));
-                document.versions.push_back(Keep(fixture(f.at(4)), document.serverName));
+                KeepVersion(id, document, fixture(f.at(4)));
+                if (f.size() > 5 && !f[5].empty())
+                    document.stylesDocument = ToInt(f[5]);
             } else if (kind == "page") {
-                fPages[id] = Page{ToInt(f.at(2)), ToInt(f.at(3)), ToInt(f.at(4)), {}};
+                Page& page = fPages[id];
+                page = Page{ToInt(f.at(2)), ToInt(f.at(3)), ToInt(f.at(4)), {}};
+                if (f.size() > 5 && !f[5].empty())
+                    for (const std::string& preset : SplitOn(f[5], ','))
+                        page.presets.push_back(ToInt(preset));
+            } else if (kind == "preset") {
+                std::ifstream options(fixture(f.at(3)), std::ios::binary);
+                fPresets[id] = Preset{TwUTF8Conv::Wide(f.at(2)), 1,
+                                      std::string(std::istreambuf_iterator<char>(options), {})};
             } else if (kind == "entity") {
                 fEntities[id] = Entity{ToInt(f.at(2)), TwUTF8Conv::Wide(f.at(3))};
             } else if (kind == "binary") {
@@ -260,25 +270,47 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
             throw std::runtime_error("store.txt line " + std::to_string(number) + " is not valid: " + line);
         }
     }
-    for (const auto& [id, page] : fPages)
+    for (const auto& [id, page] : fPages) {
         if (fDocuments.count(page.document) == 0)
             throw std::runtime_error("page " + std::to_string(id) + " names no known document");
+        for (int preset : page.presets)
+            if (fPresets.count(preset) == 0)
+                throw std::runtime_error("page " + std::to_string(id) + " names no known preset");
+    }
+    for (const auto& [id, document] : fDocuments)
+        if (document.stylesDocument != 0 && fDocuments.count(document.stylesDocument) == 0)
+            throw std::runtime_error("document " + std::to_string(id) + " names no known styles document");
 }
 
-fs::path EditorialStore::Keep(const fs::path& source, const std::wstring& name)
+fs::path EditorialStore::FileFolder(const fs::path& folder)
 {
-    const fs::path folder = fWork / std::to_string(fNextFile++);
-    fs::create_directories(folder);
-    const fs::path target = folder / fs::path(TwUTF8Conv::Narrow(name)).filename();
+    const fs::path made = folder.empty() ? fWork / std::to_string(fNextFile++) : folder;
+    fs::create_directories(made);
+    return made;
+}
+
+fs::path EditorialStore::VersionFolder(int documentId, size_t version) const
+{
+    return fWork / "documents" / std::to_string(documentId) / ("v" + std::to_string(version));
+}
+
+fs::path EditorialStore::KeepVersion(int documentId, Document& document, const fs::path& source)
+{
+    const fs::path kept = Keep(source, document.serverName, VersionFolder(documentId, document.versions.size() + 1));
+    document.versions.push_back(kept);
+    return kept;
+}
+
+fs::path EditorialStore::Keep(const fs::path& source, const std::wstring& name, const fs::path& folder)
+{
+    const fs::path target = FileFolder(folder) / fs::path(TwUTF8Conv::Narrow(name)).filename();
     fs::copy_file(source, target, fs::copy_options::overwrite_existing);
     return target;
 }
 
-fs::path EditorialStore::Take(const fs::path& source, const std::wstring& name)
+fs::path EditorialStore::Take(const fs::path& source, const std::wstring& name, const fs::path& folder)
 {
-    const fs::path folder = fWork / std::to_string(fNextFile++);
-    fs::create_directories(folder);
-    const fs::path target = folder / fs::path(TwUTF8Conv::Narrow(name)).filename();
+    const fs::path target = FileFolder(folder) / fs::path(TwUTF8Conv::Narrow(name)).filename();
     std::error_code moved;
     fs::rename(source, target, moved);
     if (moved)  // another file system
@@ -633,11 +665,23 @@ CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
                              [](const Upload& upload) { return upload.kind == kPageDocumentKind; });
     if (page == uploads.rend())
         return Refuse(kCheckIn, kNothingUploaded, L"The page document was not uploaded");
-    doc.versions.push_back(Take(page->file, doc.serverName));
+    // The new version keeps its files together, named as they came.
+    const fs::path folder = VersionFolder(document->first, doc.versions.size() + 1);
+    doc.versions.push_back(Take(page->file, doc.serverName, folder));
     const int version = static_cast<int>(doc.versions.size());
     for (const Upload& upload : uploads)
         if (upload.kind != kPageDocumentKind)
-            doc.versionFiles[version].emplace_back(upload.kind, upload.file);
+            doc.versionFiles[version].emplace_back(
+                upload.kind, Take(upload.file, TwUTF8Conv::Wide(upload.file.filename().string()), folder));
+    // Each entity's content as the check-in describes it, beside the files.
+    for (tws__array* record : Records(Params(request)->GetArray(10))) {
+        const SDInfoEI entity(record);
+        int size = 0;
+        const unsigned char* xml = record->GetBinary(13, size);
+        if (xml != nullptr && size > 0)
+            std::ofstream(folder / ("ei-" + std::to_string(entity.GetEIId()) + ".xml"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(xml), size);
+    }
     if (!Params(request)->GetBool(0))  // a revision keeps the check-out
         doc.holder = 0;
     doc.locked = false;
@@ -1057,10 +1101,11 @@ CannedReply EditorialStore::ImportDocStyles(const RecordedRequest& request)
     const fs::path received = Received(params->GetItem(1));
     if (received.empty())
         return Refuse(kImportDocStyles, kMissingFile, L"No file came with the styles document");
-    Document& document = fDocuments[fNextDocument++];
+    const int id = fNextDocument++;
+    Document& document = fDocuments[id];
     document.type = kStylesDocumentType;
     document.serverName = name;
-    document.versions.push_back(Keep(received, name));
+    KeepVersion(id, document, received);
     document.styles = StyleInfos(params->GetArray(2));
     return CannedReply{Reply(kImportDocStyles)};
 }
@@ -1109,7 +1154,7 @@ CannedReply EditorialStore::CheckinDocStyles(const RecordedRequest& request)
         const SDDocStyle record(fields);
         Document& document = *StylesDocument(record.GetId());
         if (!undo) {
-            document.versions.push_back(Keep(Received(record.GetValueField(2)), document.serverName));
+            KeepVersion(record.GetId(), document, Received(record.GetValueField(2)));
             document.styles = StyleInfos(params->GetArray(3));
         }
         document.holder = !undo && keepCheckedOut ? user : 0;
@@ -1317,7 +1362,7 @@ void EditorialStore::PutDocument(int documentId, int type, const std::wstring& s
     Document& document = fDocuments[documentId];
     document.type = type;
     document.serverName = serverName;
-    document.versions.push_back(Keep(file, serverName));
+    KeepVersion(documentId, document, file);
 }
 
 void EditorialStore::SetDocumentStyles(int documentId, int stylesDocumentId)

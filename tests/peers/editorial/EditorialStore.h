@@ -53,6 +53,11 @@
 //   in its parameter slot 0 (a key the store does not know answers an empty
 //   list), or the refusal store.txt gives.
 //
+// Every version of a document keeps its files (the document, and the PDFs
+// and content files its check-in brought) in "documents/ID/vN" of the
+// working folder, so a person can look at what arrived; other files are
+// kept in numbered folders.
+//
 // A file sent back takes the attached-file field of its record where the
 // reply has one (libraries, binaries, the latest document), else it follows
 // the reply's other results in "mData".
@@ -61,9 +66,11 @@
 // comment line:
 //   publication|id|name
 //   issue|id|publication id|name
-//   document|id|type|server file name|fixture file
+//   document|id|type|server file name|fixture file[|styles document id]
 //     (type 1 a page document, 9 a styles document)
-//   page|id|issue id|page number|document id
+//   page|id|issue id|page number|document id[|preset id,preset id...]
+//     (the presets that the synchronisation answers for the page)
+//   preset|id|name|fixture ".joboptions" file
 //   entity|id|page id|name
 //   binary|id|name|fixture file|fixture thumbnail (may be empty)
 //   virtualpath|id|virtual path|name sent|fixture file
@@ -220,11 +227,19 @@ private:
     };
 
     void Load(const std::filesystem::path& fixtureFolder);
-    // A copy of `source` in the working folder under a fresh name.
-    std::filesystem::path Keep(const std::filesystem::path& source, const std::wstring& name);
-    // `source` moved into the working folder under a fresh name (an upload,
-    // which the store takes over).
-    std::filesystem::path Take(const std::filesystem::path& source, const std::wstring& name);
+    // A copy of `source` named `name` in `folder`, or in a fresh folder of
+    // the working folder.
+    std::filesystem::path Keep(const std::filesystem::path& source, const std::wstring& name,
+                               const std::filesystem::path& folder = {});
+    // `source` moved there (an upload, which the store takes over).
+    std::filesystem::path Take(const std::filesystem::path& source, const std::wstring& name,
+                               const std::filesystem::path& folder = {});
+    std::filesystem::path FileFolder(const std::filesystem::path& folder);
+    // Where a document's version keeps its files: "documents/ID/vN" in the
+    // working folder.
+    std::filesystem::path VersionFolder(int documentId, size_t version) const;
+    // A copy of the file becomes the document's next version.
+    std::filesystem::path KeepVersion(int documentId, Document& document, const std::filesystem::path& source);
     // The file a request carries in the attached-file item.
     std::filesystem::path Received(const xsd__anyType* item) const;
     void CommitBinary(const StagedBinary& staged, int userId);

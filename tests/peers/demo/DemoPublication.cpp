@@ -1,0 +1,280 @@
+#include "DemoPublication.h"
+
+#include "AttributeBossList.h"
+#include "DLPageItem.h"
+#include "HostImages.h"
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "HostSession.h"
+#include "ICommand.h"
+#include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "ISession.h"
+#include "ITableModel.h"
+#include "ITextModel.h"
+#include "ITwDLDataTagTextAttr.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "OxDocument.h"
+#include "OxPage.h"
+#include "PMString.h"
+#include "TwModelIDs.h"
+#include "TwUTF8Conv.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace ardodemo {
+
+namespace {
+
+constexpr int kPublication = 1;
+constexpr int kIssue = 10;
+constexpr int kDocument = 500;
+constexpr int kStylesDocument = 900;
+constexpr int kFirstPage = 101;
+constexpr int kSecondPage = 102;
+constexpr int kStoryEntity = 601;
+constexpr int kTideEntity = 602;
+constexpr int kPrintPreset = 41;
+constexpr int kWebPreset = 42;
+constexpr int32_t kEntityType = 6;
+constexpr int32_t kParagraphStyleKind = 1;
+const char* const kServerName = "Harbour-Times-Monday.indd";
+
+const wchar_t* const kTitle = L"Harbour reopens after the storm";
+const wchar_t* const kBody = L"Fishing boats went out again at dawn. The quay was mended overnight.";
+const wchar_t* const kTideTitle = L"Tides on Monday";
+
+void Check(bool ok, const std::string& step)
+{
+    if (!ok)
+        throw std::runtime_error("The demo publication could not be made: " + step);
+}
+
+void Write(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    Check(static_cast<bool>(out.flush()), "writing " + path.string());
+}
+
+IDocFileHandler* Files()
+{
+    InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+    InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
+    return files.get();  // the application keeps it
+}
+
+// A document with the demo's paragraph styles, which the page document and
+// its styles document share.
+UIDRef NewStyledDocument(const char* name)
+{
+    const UIDRef document = Files()->NewDocument(PMString(name));
+    for (const char* style : {"Title", "Body"})
+        Check(HostLayout::NewStyle(document.GetDataBase(), kParagraphStyleKind, kInvalidUID, PMString(style),
+                                   kInvalidUID, AttributeBossList()) != kInvalidUID,
+              std::string("the paragraph style ") + style);
+    return document;
+}
+
+void Save(const UIDRef& document, const fs::path& path)
+{
+    Check(Files()->SaveAs(document, path.string()) == kSuccess, "saving " + path.string());
+    Check(Files()->Close(document) == kSuccess, "closing " + path.string());
+}
+
+// A text frame of the entity's content: its whole text tagged as the
+// entity's node, the frame marked as the entity's box.
+UID TaggedFrame(IDataBase* db, UID layer, const PMRect& bounds, const std::wstring& text, const char* node,
+                int32_t nodeId, int32_t entity, int32_t box)
+{
+    const UID frame = HostLayout::NewTextFrame(db, layer, bounds, 1, text);
+    Check(frame != kInvalidUID, "a text frame");
+    InterfacePtr<ITextModel> story(db, HostLayout::GetStoryOfFrame(db, frame), IID_ITEXTMODEL);
+    InterfacePtr<ITwDLDataTagTextAttr> tag(
+        CreateObject2<ITwDLDataTagTextAttr>(kTwDLTagAttrBoss, IID_ITWDLDATATAGTEXTATTR));
+    Check(story && tag, "the tag of a text");
+    tag->Set(PMString(node), nodeId, kEntityType, entity);
+    AttributeBossList tags;
+    tags.ApplyAttribute(tag);
+    InterfacePtr<ITextModelCmds> commands(story, IID_ITEXTMODELCMDS);
+    InterfacePtr<ICommand> apply(commands->ApplyCmd(0, story->TotalLength() - 1, tags, kCharAttrStrandBoss));
+    Check(apply && CmdUtils::ProcessCommand(apply) == kSuccess, "tagging a text");
+    DLPageItem item(UIDRef(db, frame));
+    item.SetEiId(entity);
+    item.SetBoxId(box);
+    return frame;
+}
+
+// A photo-like picture: a sky over the sea, kept in the document.
+void Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int32_t box)
+{
+    const UID frame = HostLayout::NewGraphicFrame(db, layer, bounds);
+    Check(frame != kInvalidUID, "an image frame");
+    HostPixels pixels;
+    pixels.width = 96;
+    pixels.height = 64;
+    pixels.samples.reserve(96 * 64 * 3);
+    for (uint32_t y = 0; y < pixels.height; ++y)
+        for (uint32_t x = 0; x < pixels.width; ++x) {
+            const bool sea = y > 40;
+            pixels.samples.push_back(static_cast<uint8_t>(sea ? 20 : 120 + y * 2));
+            pixels.samples.push_back(static_cast<uint8_t>(sea ? 60 + x / 3 : 170 + y));
+            pixels.samples.push_back(static_cast<uint8_t>(sea ? 140 : 230));
+        }
+    db->BeginTransaction();
+    const UID graphic = db->NewUID(kImageItemBoss);
+    db->EndTransaction();
+    Check(HostSetPlacedPixels(db, graphic, pixels), "the image's pixels");
+    db->BeginTransaction();
+    InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY)->AddChild(graphic);
+    db->EndTransaction();
+    DLPageItem item(UIDRef(db, frame));
+    item.SetEiId(entity);
+    item.SetBoxId(box);
+}
+
+// A table of rows of two cells at the end of the frame's text.
+void Table(IDataBase* db, UID frame, const std::vector<std::pair<std::wstring, std::wstring>>& rows)
+{
+    const UID storyId = HostLayout::GetStoryOfFrame(db, frame);
+    InterfacePtr<ITextModel> story(db, storyId, IID_ITEXTMODEL);
+    const UID model = HostLayout::NewTable(db, storyId, story->TotalLength() - 1, static_cast<int32_t>(rows.size()), 2,
+                                           20, 120);
+    Check(model != kInvalidUID, "a table");
+    InterfacePtr<ITableTextModelRef> textRef(db, model, IID_ITABLETEXTMODELREF);
+    InterfacePtr<ITextModel> cellText(db, textRef->GetTextModelUID(), IID_ITEXTMODEL);
+    InterfacePtr<ITableTextContainer> cells(db, model, IID_ITABLETEXTCONTAINER);
+    // From the last cell back, so that the earlier cells' ranges hold.
+    for (int i = static_cast<int>(rows.size()) * 2 - 1; i >= 0; --i) {
+        int32_t start = 0;
+        int32_t end = 0;
+        Check(cells->GetCellTextRange({i / 2, i % 2}, start, end), "a table cell");
+        const auto& row = rows[static_cast<size_t>(i / 2)];
+        db->BeginTransaction();
+        cellText->Insert(start, i % 2 == 0 ? row.first : row.second);
+        db->EndTransaction();
+    }
+}
+
+void MakePageDocument(const fs::path& path, DemoFacts& facts)
+{
+    const UIDRef document = NewStyledDocument("Harbour Times, Monday");
+    IDataBase* db = document.GetDataBase();
+    OxDocument ox(document);
+    HostLayout::NewPage(db, ox.GetPage(0).GetSpreadRef().GetUID());
+    Check(ox.GetPageCount() == 2, "the second page");
+
+    double left = 0, top = 0, width = 0, height = 0;
+    const OxPage first = ox.GetPage(0);
+    first.GetBounds(left, top, width, height);
+    UID layer = HostLayout::GetSpreadLayer(db, first.GetSpreadRef().GetUID(), kInvalidUID);
+    TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTitle, "TITLE", 2, kStoryEntity, 1);
+    const UID body =
+        TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 220), kBody, "P", 3, kStoryEntity, 2);
+    Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3);
+    facts.bodyFrame = body.Get();
+    facts.bodyStory = HostLayout::GetStoryOfFrame(db, body).Get();
+
+    const OxPage second = ox.GetPage(1);
+    second.GetBounds(left, top, width, height);
+    layer = HostLayout::GetSpreadLayer(db, second.GetSpreadRef().GetUID(), kInvalidUID);
+    TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTideTitle, "TITLE", 2, kTideEntity, 1);
+    const UID tides =
+        TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 260), L"High and low water:", "P", 3,
+                    kTideEntity, 2);
+    Table(db, tides, {{L"High water", L"06:12"}, {L"Low water", L"12:25"}, {L"High water", L"18:40"}});
+    Save(document, path);
+}
+
+std::string Narrow(const std::wstring& text) { return TwUTF8Conv::Narrow(text); }
+
+std::string EntityXml(const std::wstring& title, const std::wstring& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"3\"><TITLE nodeid=\"2\">" +
+           Narrow(title) + "</TITLE><P nodeid=\"3\" style=\"Body\">" + Narrow(body) + "</P></EI>\n";
+}
+
+const char* const kSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="EI">
+    <xs:complexType>
+      <xs:sequence>
+        <xs:element name="TITLE">
+          <xs:complexType mixed="true"><xs:attribute name="nodeid" type="xs:int"/></xs:complexType>
+        </xs:element>
+        <xs:element name="P" minOccurs="0" maxOccurs="unbounded">
+          <xs:complexType mixed="true">
+            <xs:attribute name="nodeid" type="xs:int"/>
+            <xs:attribute name="style" type="xs:string" default="Body"/>
+          </xs:complexType>
+        </xs:element>
+      </xs:sequence>
+      <xs:attribute name="nodeid" type="xs:int"/>
+      <xs:attribute name="lastid" type="xs:int"/>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+std::string JobOptions(const std::string& name, const std::string& description)
+{
+    return "%ArdoHost PDF export settings\nName: " + name + "\nDescription: " + description +
+           "\nBleedMode: 0\nCropMarks: 0\nColourConversion: none\n";
+}
+
+}  // namespace
+
+DemoFacts MakeDemoPublication(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    DemoFacts facts;
+    facts.document = kDocument;
+    facts.serverName = kServerName;
+    facts.page = kFirstPage;
+    facts.entity = kStoryEntity;
+    facts.bodyText = Narrow(kBody);
+    {
+        HostSession session;
+        std::string error;
+        Check(session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error), error);
+        MakePageDocument(folder / "page-500.indd", facts);
+        Save(NewStyledDocument("Harbour Times styles"), folder / "styles-900.indd");
+    }
+    Write(folder / "ei-601.xml", EntityXml(kTitle, kBody));
+    Write(folder / "ei-602.xml", EntityXml(kTideTitle, L"High and low water:"));
+    Write(folder / "ei.xsd", kSchema);
+    Write(folder / "print.joboptions", JobOptions("Demo print", "Pages for the press"));
+    Write(folder / "web.joboptions", JobOptions("Demo web", "Pages for the web site"));
+
+    std::ostringstream store;
+    store << "# The demo publication (made by demo-publication): kind|id|fields, see EditorialStore.h.\n"
+          << "publication|" << kPublication << "|Harbour Times\n"
+          << "issue|" << kIssue << "|" << kPublication << "|Monday\n"
+          << "preset|" << kPrintPreset << "|Demo print|print.joboptions\n"
+          << "preset|" << kWebPreset << "|Demo web|web.joboptions\n"
+          << "document|" << kStylesDocument << "|9|Harbour-Times-Styles.indd|styles-900.indd\n"
+          << "document|" << kDocument << "|1|" << kServerName << "|page-500.indd|" << kStylesDocument << "\n"
+          << "page|" << kFirstPage << "|" << kIssue << "|1|" << kDocument << "|" << kPrintPreset << "," << kWebPreset
+          << "\n"
+          << "page|" << kSecondPage << "|" << kIssue << "|2|" << kDocument << "|" << kPrintPreset << "\n"
+          << "entity|" << kStoryEntity << "|" << kFirstPage << "|" << Narrow(kTitle) << "\n"
+          << "entity|" << kTideEntity << "|" << kSecondPage << "|" << Narrow(kTideTitle) << "\n";
+    Write(folder / "store.txt", store.str());
+    Write(folder / "contents.txt",
+          "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"
+          "content|6|" + std::to_string(kStoryEntity) + "|0|ei-601.xml|ei.xsd|" + Narrow(kTitle) + "\n"
+          "content|6|" + std::to_string(kTideEntity) + "|0|ei-602.xml|ei.xsd|" + Narrow(kTideTitle) + "\n");
+    Write(folder / "demo.txt", "document=" + std::to_string(facts.document) + "\nserver-name=" + facts.serverName +
+                                   "\npage=" + std::to_string(facts.page) + "\nentity=" +
+                                   std::to_string(facts.entity) + "\nbody-story=" + std::to_string(facts.bodyStory) +
+                                   "\nbody-frame=" + std::to_string(facts.bodyFrame) + "\nbody-text=" +
+                                   facts.bodyText + "\n");
+    return facts;
+}
+
+}  // namespace ardodemo
