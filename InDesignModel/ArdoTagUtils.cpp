@@ -26,7 +26,10 @@
 #include <xercesc/dom/DOMText.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
+#include <tuple>
 
 using namespace xercesc;
 
@@ -502,6 +505,78 @@ void ArdoTagUtils::RelinkDocumentItems(const UIDRef& documentRef)
             }
         }
     }
+}
+
+// ---- Renumbering ----
+
+int32_t ArdoTagUtils::RenumberDocumentTags(const UIDRef& documentRef)
+{
+    using Key = std::tuple<int32_t, int32_t, int32_t>;  // object type, object id, tag index
+    const DLDocument document(documentRef);
+    std::vector<DLPageItem> items;
+    document.GetPageItems(items, true, false, true, true);
+    const std::vector<UIDRef> stories = TwListedRefs<IStoryList>(documentRef);
+    // A text frame's tag belongs with its story, shared by the frames that
+    // show it; another item's with the first item of its link chain.
+    const auto ownerOf = [](const DLPageItem& item) {
+        if (item.IsTextFrame())
+            if (const UIDRef story = TwGetStoryRef(item.GetUIDRef()); story != UIDRef::gNull)
+                return story.GetUID();
+        return item.GetFirstLinkedItem().GetUIDRef().GetUID();
+    };
+    const auto storyRuns = [](const UIDRef& story, const std::function<void(CTwDLTagIterator&)>& each) {
+        InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+        if (!text)
+            return;
+        CTwDLTagIterator runs(story, 0, text->TotalLength());
+        while (runs.Next())
+            if (runs.GetObjectId() != 0 && runs.GetTagIndex() > 0)
+                each(runs);
+    };
+
+    // First pass: the first owner of each tag, and each object's highest index.
+    std::map<Key, UID> firstOwner;
+    std::map<std::pair<int32_t, int32_t>, int32_t> highest;
+    const auto claim = [&](const Key& key, UID owner) {
+        firstOwner.emplace(key, owner);
+        int32_t& top = highest[{std::get<0>(key), std::get<1>(key)}];
+        top = std::max(top, std::get<2>(key));
+    };
+    for (const DLPageItem& item : items)
+        if (item.GetTagObjectId() != 0 && item.GetTagIndex() > 0)
+            claim({item.GetTagObjectType(), item.GetTagObjectId(), item.GetTagIndex()}, ownerOf(item));
+    for (const UIDRef& story : stories)
+        storyRuns(story, [&](CTwDLTagIterator& runs) {
+            claim({runs.GetObjectType(), runs.GetObjectId(), runs.GetTagIndex()}, story.GetUID());
+        });
+
+    // Second pass: a later owner's runs of a tag take one new index.
+    std::map<std::pair<Key, UID>, int32_t> renumbered;
+    const auto indexFor = [&](const Key& key, UID owner) {
+        const auto first = firstOwner.find(key);
+        if (first == firstOwner.end() || first->second == owner)
+            return std::get<2>(key);
+        auto [entry, added] = renumbered.emplace(std::make_pair(key, owner), 0);
+        if (added)
+            entry->second = ++highest[{std::get<0>(key), std::get<1>(key)}];
+        return entry->second;
+    };
+    for (DLPageItem& item : items) {
+        if (item.GetTagObjectId() == 0 || item.GetTagIndex() <= 0)
+            continue;
+        const int32_t index = indexFor({item.GetTagObjectType(), item.GetTagObjectId(), item.GetTagIndex()},
+                                       ownerOf(item));
+        if (index != item.GetTagIndex())
+            item.SetTagIndex(index);
+    }
+    for (const UIDRef& story : stories)
+        storyRuns(story, [&](CTwDLTagIterator& runs) {
+            const int32_t index =
+                indexFor({runs.GetObjectType(), runs.GetObjectId(), runs.GetTagIndex()}, story.GetUID());
+            if (index != runs.GetTagIndex())
+                runs.Retag(runs.GetObjectType(), runs.GetObjectId(), index);
+        });
+    return static_cast<int32_t>(renumbered.size());
 }
 
 // ---- Insertion points ----

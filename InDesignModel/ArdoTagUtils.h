@@ -40,6 +40,7 @@ public:
     void NotifyItemsAdded() override;
     void NotifyLibraryItemsAdded() override;
     void RelinkDocumentItems(const UIDRef& document) override;
+    int32_t RenumberDocumentTags(const UIDRef& document) override;
     void NotifyAnchoredItemDeleted(const UIDRef& item) override;
     void NotifyAnchoredTextDeleted(const void* context) override;
     void RequestContentUpdate(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef* item,

@@ -38,18 +38,23 @@ void AddButton(juce::AlertWindow& box, const wchar_t* text, int result, int key)
     box.addButton(Translated(text), result, juce::KeyPress(key), juce::KeyPress());
 }
 
-// Runs the box's modal loop; 0 when it was closed without a button.
-int Run(juce::AlertWindow& box)
+// Without a display no box is made at all (making one lays it out against
+// the screen): the box is logged and answers 0.
+bool NoDisplay(const juce::String& title)
 {
-    if (!TwCanShowWindows()) {
-        ARDO_LOG(warning) << L"No display: message box \"" << box.getName().toWideCharPointer() << L"\" not shown";
-        return 0;
-    }
-    return box.runModalLoop();
+    if (TwCanShowWindows())
+        return false;
+    ARDO_LOG(warning) << L"No display: message box \"" << title.toWideCharPointer() << L"\" not shown";
+    return true;
 }
+
+// Runs the box's modal loop; 0 when it was closed without a button.
+int Run(juce::AlertWindow& box) { return box.runModalLoop(); }
 
 int AskYesNo(int icon, const juce::String& title, const juce::String& message, const juce::String* details)
 {
+    if (NoDisplay(title))
+        return 0;
     auto box = MakeBox(icon, title, message);
     if (details != nullptr)
         box->addTextBlock(*details);
@@ -62,6 +67,8 @@ int AskYesNo(int icon, const juce::String& title, const juce::String& message, c
 
 void TwShowMessage(int icon, const juce::String& title, const juce::String& message)
 {
+    if (NoDisplay(title))
+        return;
     juce::Component::SafePointer<juce::Component> focused(juce::Component::getCurrentlyFocusedComponent());
     {
         auto box = MakeBox(icon, title, message);
@@ -73,6 +80,8 @@ void TwShowMessage(int icon, const juce::String& title, const juce::String& mess
 
 int TwAskText(int icon, const juce::String& title, const juce::String& message, std::wstring& text)
 {
+    if (NoDisplay(title))
+        return 0;
     auto box = MakeBox(icon, title, message);
     box->addTextEditor("text", juce::String(text.c_str()), juce::String(), false);
     AddButton(*box, L"Ok", 1, juce::KeyPress::returnKey);
@@ -85,6 +94,8 @@ int TwAskText(int icon, const juce::String& title, const juce::String& message, 
 void TwShowMessageWithDetails(int icon, const juce::String& title, const juce::String& message,
                               const juce::String& details)
 {
+    if (NoDisplay(title))
+        return;
     auto box = MakeBox(icon, title, message);
     box->addTextBlock(details);
     AddButton(*box, L"OK", 1, juce::KeyPress::returnKey);

@@ -235,8 +235,10 @@ public:
     // Turns the document into a plain document: no item, page or document
     // data is left but the items' binary and autotag ids.
     void UnlinkFromServer();
-    // Saves with every editing flag off, then puts the flags back.
-    bool SaveWithoutEditFlags();
+    // Writes a copy of the document to the path with every editing flag
+    // off, then puts the flags back; the document's own file is not
+    // written. True when the copy was written.
+    bool SaveCopyWithoutEditFlags(const std::wstring& path);
     // The selected items and those that belong with them lose their EI;
     // false when nothing is selected.
     bool DetachSelectedItemsFromEi(bool withAnchored);
@@ -266,6 +268,8 @@ public:
     // Other users' annotations become those of the source; the user's own
     // stay.
     void CopyAnnotationsFrom(const DLDocument& source, int32_t userId);
+    // Every annotation of every spread goes.
+    void RemoveAllAnnotations();
     // Every box without a unique id gets a random one.
     void EnsureItemUUIDs();
     // ---- Exports (library ardo_ox_export) ----

@@ -199,6 +199,21 @@ void DLDocument::CopyAnnotationsFrom(const DLDocument& source, int32_t userId)
     }
 }
 
+void DLDocument::RemoveAllAnnotations()
+{
+    for (const UIDRef& spread : TwListedRefs<ISpreadList>(fRef)) {
+        InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
+        if (!annotations || annotations->GetLayer() == nullptr)
+            continue;
+        std::vector<TwAnnotShape*> shapes;
+        annotations->GetLayer()->GetShapes(shapes);
+        if (shapes.empty())
+            continue;
+        annotations->GetLayer()->Clear();
+        annotations->FlagChanged();
+    }
+}
+
 void DLDocument::EnsureItemUUIDs()
 {
     boost::uuids::random_generator generate;

@@ -244,7 +244,7 @@ void DLDocument::UnlinkFromServer()
     ReloadData();
 }
 
-bool DLDocument::SaveWithoutEditFlags()
+bool DLDocument::SaveCopyWithoutEditFlags(const std::wstring& path)
 {
     std::set<int32_t> edited;
     std::set<int32_t> edited2;
@@ -254,13 +254,22 @@ bool DLDocument::SaveWithoutEditFlags()
         SetEiEditFlag(id, false, false);
     for (int32_t id : edited2)
         SetEiEditFlag2(id, false, false);
-    SaveData();
-    const bool saved = SaveIfModified();
-    for (int32_t id : edited)
-        SetEiEditFlag(id, false, true);
-    for (int32_t id : edited2)
-        SetEiEditFlag2(id, false, true);
-    SaveData();
+    const auto restore = [&] {
+        for (int32_t id : edited)
+            SetEiEditFlag(id, false, true);
+        for (int32_t id : edited2)
+            SetEiEditFlag2(id, false, true);
+        SaveData();
+    };
+    bool saved = false;
+    try {
+        SaveData();
+        saved = SaveACopy(path);
+    } catch (...) {
+        restore();  // the open document never stays without its flags
+        throw;
+    }
+    restore();
     return saved;
 }
 

@@ -125,6 +125,20 @@ bool OxDocument::SaveIfModified()
     return saved;
 }
 
+bool OxDocument::SaveACopy(const std::wstring& path) const
+{
+    ISession* session = GetExecutionContextSession();
+    InterfacePtr<IApplication> app(session != nullptr ? session->QueryApplication() : nullptr);
+    InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
+    if (!files || !DocumentOf(fRef))
+        return false;
+    WaitForBackgroundTasks(fRef);
+    if (files->SaveACopy(fRef, IDFile(path).GetUTF8Path()) == kSuccess)
+        return true;
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    return false;
+}
+
 void OxDocument::Close()
 {
     InterfacePtr<IDocument> document(DocumentOf(fRef));

@@ -38,6 +38,9 @@ public:
     virtual bool AttachToFrontDocument();
     // Saves the document under the path; true when the host saved it.
     virtual bool SaveAs(const std::wstring& path);
+    // Writes the document as it stands to the path; the document keeps its
+    // own file and its unsaved state. True when the host wrote it.
+    bool SaveACopy(const std::wstring& path) const;
     // Saves a document with unsaved changes (to its own file, or to the
     // file it was opened from).
     virtual bool SaveIfModified();

@@ -2,8 +2,11 @@
 
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
+#include "TwException.h"
 #include "TwTranslate.h"
+#include "TwUTF8Conv.h"
 
+#include <exception>
 #include <set>
 #include <vector>
 
@@ -29,6 +32,8 @@ void DLOClientCloseSession::Ejecutar()
     std::vector<OxDocument> open;
     OxDocument::GetOpenDocuments(open);
     bool asked = false;
+    std::wstring failures;
+    int firstCode = 0;
     for (const OxDocument& each : open) {
         DLDocument document(each);
         if (!HasEditableEis(document))
@@ -39,6 +44,22 @@ void DLOClientCloseSession::Ejecutar()
                            TwTranslate(L"The client is closing.\nDo you want to check in all document?")) != 1)
                 return;
         }
-        DLCheckInWithOptions(document, false, true, true);
+        // A document that fails is reported; the next ones are still
+        // checked in.
+        const int32_t id = document.GetDocumentId();
+        DLCheckInOutcome outcome;
+        try {
+            outcome = DLCheckInWithOptions(document, false, true, true);
+        } catch (const std::exception& error) {
+            outcome = {SCErrInternal, TwUTF8Conv::Wide(error.what())};
+        }
+        if (outcome.code == 0)
+            continue;
+        if (firstCode == 0)
+            firstCode = outcome.code;
+        failures += (failures.empty() ? L"" : L"\n") + std::wstring(L"Doc Id: ") + std::to_wstring(id) + L" (" +
+                    std::to_wstring(outcome.code) + L")" + (outcome.message.empty() ? L"" : L": " + outcome.message);
     }
+    if (firstCode != 0)
+        SetResult(firstCode, failures);
 }

@@ -2,7 +2,10 @@
 
 // The desktop client closes the user's session: offers, once, to check in
 // every open document that still holds EIs checked out for editing, in the
-// host's document order. Any answer but "Yes" checks nothing in.
+// host's document order. Any answer but "Yes" checks nothing in. A document
+// whose check-in fails does not stop the others: the order's result is the
+// first failure's code, its message one line per failed document ("Doc Id:
+// <id> (<code>): <message>").
 
 #include "DLOrden.h"
 

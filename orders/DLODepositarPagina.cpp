@@ -10,6 +10,8 @@
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
+#include "DLCheckinLocks.h"
+#include "DLOrderHooks.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
 #include "DLRepositorioLocal.h"
@@ -54,14 +56,16 @@ void Step(const wchar_t* status)
 }
 
 // Sends one file as an upload of the kind; false when the file does not
-// open (`opened` false) or the server refused it.
-bool Upload(ArdoServerCall& call, const std::wstring& path, const char* kind, bool& opened, SCUploadFile& command)
+// open (`opened` false) or the server refused it. The file goes under its
+// own name unless `name` is given.
+bool Upload(ArdoServerCall& call, const std::wstring& path, const char* kind, bool& opened, SCUploadFile& command,
+            const std::wstring& name = {})
 {
     std::unique_ptr<TwFile> file = TwOpenUploadFile(path);
     opened = file != nullptr;
     if (!opened)
         return false;
-    command.SetFile(file.release(), kind);
+    command.SetFile(file.release(), kind, name);
     return call.Execute(command, nullptr, true);
 }
 
@@ -112,125 +116,141 @@ void DLODepositarPagina::Ejecutar()
             fDocument = DLDocument::FindOpenDocumentWithEi(*fEis.begin(), kPageDocument);
         return fDocument.IsValid() ? fDocument.GetDocumentId() : 0;
     }();
+    bool saved = false;  // the run has saved the document as the user had it
     bool progress = false;
-    bool savedWithoutFlags = false;  // the file on disk lacks the check-out flags
-    bool checkedIn = false;
-    [&] {
-        if (!fDocument.IsValid()) {
-            SetResult(kNoSuchEi, {});
+    bool noted = false;  // the document is noted as locked by this check-in
+
+    // 19. The final steps, whatever happened, an exception included; in
+    // reverse order of declaration: the unlock, the document's data and
+    // file (with the check-out flags it holds now), the progress bars.
+    const DLFinalStep endProgress([&] {
+        if (progress)
+            TwProgressManager::EndTasks();
+    });
+    const DLFinalStep saveDocument([&] {
+        if (!fDocument.IsValid())
             return;
-        }
-        // 3. Saved as it stands.
-        if (!fDocument.SaveIfModified()) {
-            SetResult(kCouldNotSave, DocIdText(documentId));
-            return;
-        }
-        // 4. The checked-out EIs of the pages join.
-        fDocument.GetEisOfPages(fPages, fEis, true);
-        std::set<int32_t> checkedOut;
-        for (int32_t ei : fEis)
-            if (fDocument.IsEiEditable(ei))
-                checkedOut.insert(ei);
-        if (checkedOut.empty()) {
-            SetResult(kInternalError, TwTranslate(L"Nothing to checkin"));
-            return;
-        }
-        // 5. Stage information.
-        if (!GetStageInfo(call)) {
-            SetResult(kInternalError, {});
-            return;
-        }
-        // 6. Tags; a failed commit ends the run here, before anything is
-        // sent or locked.
-        if (!ArdoLoginData::GetInstance().GetServerPref42()) {
-            DLTagVerifier verifier(fDocument.GetUIDRef());
-            if (verifier.CommitTags() == 1) {
-                SetResult(kInternalError, TwTranslate(L"Error updating XML content"));
-                return;
-            }
-        }
-        // 7, 8. The checks; a refusal stops without a result.
-        if (!fSkipChecks && !Preflight(call))
-            return;
-        if (!CheckDocStyles(call))
-            return;
-        // 9.
-        TwProgressManager::BeginTasks(L"Depositar", 14);
-        progress = true;
-        if (!Previews(call))
-            return;
-        // 10.
-        Step(L"Sincronizando paginas");
-        SCSyncDocPages sync;
-        SCCheckIn checkIn;
-        if (!SyncPages(call, sync, checkIn))
-            return;
-        // 11.
-        Step(L"Comprobando cajas");
-        if (!RemoveForeignBoxes())
-            return;
-        fDocument.UpdateEiInfoFromPageItems();
-        // 12.
-        Step(L"Merge");
-        SDInfoDoc serverDocument;
-        if (sync.GetInfoDoc(serverDocument) && serverDocument.GetId() != 0 && !MergeServerChanges(serverDocument)) {
-            SetResult(kInternalError, TwTranslate(L"Error in merge document"));
-            return;
-        }
-        savedWithoutFlags = true;
-        if (!BackupDocument()) {
-            SetResult(kCouldNotSave, DocIdText(documentId));
-            return;
-        }
-        // 13.
-        Step(L"Generando PDF");
-        if (ArdoLoginData::GetInstance().GetServerPref30() && !fSkipChecks && !MakePagePdfs(checkIn, fPdfFiles))
-            return;
-        if (!Uploads(call, checkIn))
-            return;
-        // 14 to 17.
-        FillCheckIn(checkIn);
-        // 18.
-        Step(L"Comunicando con servidor");
-        if (!call.Execute(checkIn, nullptr, true)) {
-            SetCommandFailure(checkIn, {});
-            return;
-        }
-        fUnlockAtEnd = false;
-        checkedIn = true;
-        SDInfoDoc newVersion;
-        if (checkIn.GetInfoDoc(newVersion))
-            fDocument.SetVersion(newVersion.GetVersion());
-        InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
-        if (contents) {
-            contents->UploadDocumentContents(documentId);
-            contents->ReleaseContentFiles();
-        }
-        Step(L"Limpiando ficheros");
-        FinishCheckin(checkIn);
-        TwControlVersionUtil::CleanPageDocuments(documentId);
-        // A missing preset was only a warning: the check-in succeeded.
-        if (GetResultCode() == kNoPresetWarning) {
-            ARDO_LOG(warning) << L"Checked in document " << documentId << L": " << GetResultMessage();
-            SetResult(0, {});
-        }
-    }();
-    // 19. Whatever happened.
-    if (fUnlockAtEnd) {
-        fUnlockAtEnd = false;
-        SCUnlockDocument unlock;
-        unlock.AddDocumentId(documentId);
-        call.Execute(unlock, nullptr, false);
-    }
-    if (fDocument.IsValid()) {
         fDocument.SaveData();
-        // A check-in that did not happen leaves the document's file as the
-        // user had it: with its check-out flags.
-        if (savedWithoutFlags && !checkedIn)
+        // What the run changed since it saved (the merge, the flags a
+        // check-in gave back) reaches the file; a run that stopped before
+        // it saved leaves the document alone.
+        if (saved)
             fDocument.SaveIfModified();
+    });
+    const DLFinalStep unlockDocument([&] {
+        if (fUnlockAtEnd) {
+            fUnlockAtEnd = false;
+            SCUnlockDocument unlock;
+            unlock.AddDocumentId(documentId);
+            call.Execute(unlock, nullptr, false);
+        }
+        if (noted)
+            DLForgetCheckinLock(documentId);
+    });
+
+    if (!fDocument.IsValid()) {
+        SetResult(kNoSuchEi, {});
+        return;
     }
-    if (progress)
-        TwProgressManager::EndTasks();
+    // 2. The content palette's tree shows the document as it goes in.
+    DLRefreshContentTree();
+    // 3. Saved as it stands.
+    if (!fDocument.SaveIfModified()) {
+        SetResult(kCouldNotSave, DocIdText(documentId));
+        return;
+    }
+    saved = true;
+    // 4. The checked-out EIs of the pages join.
+    fDocument.GetEisOfPages(fPages, fEis, true);
+    std::set<int32_t> checkedOut;
+    for (int32_t ei : fEis)
+        if (fDocument.IsEiEditable(ei))
+            checkedOut.insert(ei);
+    if (checkedOut.empty()) {
+        SetResult(kInternalError, TwTranslate(L"Nothing to checkin"));
+        return;
+    }
+    // 5. Stage information.
+    if (!GetStageInfo(call)) {
+        SetResult(kInternalError, {});
+        return;
+    }
+    // 6. Tags; a failed commit ends the run here, before anything is sent
+    // or locked.
+    if (!ArdoLoginData::GetInstance().GetServerPref42()) {
+        DLTagVerifier verifier(fDocument.GetUIDRef());
+        if (verifier.CommitTags() == 1) {
+            SetResult(kInternalError, TwTranslate(L"Error updating XML content"));
+            return;
+        }
+    }
+    // 7, 8. The checks; a refusal stops without a result.
+    if (!fSkipChecks && !Preflight(call))
+        return;
+    if (!CheckDocStyles(call))
+        return;
+    // 9.
+    TwProgressManager::BeginTasks(L"Depositar", 14);
+    progress = true;
+    if (!Previews(call))
+        return;
+    // 10. From the synchronisation on, the server holds the document
+    // locked; the note lets a later start-up unlock it should this run
+    // never reach its end.
+    Step(L"Sincronizando paginas");
+    SCSyncDocPages sync;
+    SCCheckIn checkIn;
+    DLNoteCheckinLock(documentId);
+    noted = true;
+    if (!SyncPages(call, sync, checkIn))
+        return;
+    // 11.
+    Step(L"Comprobando cajas");
+    if (!RemoveForeignBoxes())
+        return;
+    fDocument.UpdateEiInfoFromPageItems();
+    // 12.
+    Step(L"Merge");
+    SDInfoDoc serverDocument;
+    if (sync.GetInfoDoc(serverDocument) && serverDocument.GetId() != 0 && !MergeServerChanges(serverDocument)) {
+        SetResult(kInternalError, TwTranslate(L"Error in merge document"));
+        return;
+    }
+    if (!BackupDocument()) {
+        SetResult(kCouldNotSave, DocIdText(documentId));
+        return;
+    }
+    // 13.
+    Step(L"Generando PDF");
+    if (ArdoLoginData::GetInstance().GetServerPref30() && !fSkipChecks && !MakePagePdfs(checkIn, fPdfFiles))
+        return;
+    if (!Uploads(call, checkIn))
+        return;
+    // 14 to 17.
+    FillCheckIn(checkIn);
+    // 18.
+    Step(L"Comunicando con servidor");
+    if (!call.Execute(checkIn, nullptr, true)) {
+        SetCommandFailure(checkIn, {});
+        return;
+    }
+    fUnlockAtEnd = false;
+    SDInfoDoc newVersion;
+    if (checkIn.GetInfoDoc(newVersion))
+        fDocument.SetVersion(newVersion.GetVersion());
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    if (contents) {
+        contents->UploadDocumentContents(documentId);
+        contents->ReleaseContentFiles();
+    }
+    Step(L"Limpiando ficheros");
+    FinishCheckin(checkIn);
+    TwControlVersionUtil::CleanPageDocuments(documentId);
+    // A missing preset was only a warning: the check-in succeeded.
+    if (GetResultCode() == kNoPresetWarning) {
+        ARDO_LOG(warning) << L"Checked in document " << documentId << L": " << GetResultMessage();
+        SetResult(0, {});
+    }
 }
 
 bool DLODepositarPagina::Previews(ArdoServerCall& call)
@@ -268,13 +288,14 @@ bool DLODepositarPagina::Previews(ArdoServerCall& call)
 
 bool DLODepositarPagina::Uploads(ArdoServerCall& call, SCCheckIn& checkIn)
 {
-    // The document file.
+    // The document: its copy without check-out flags, under the name of
+    // the document's own file.
     Step(L"Uploading document");
     std::wstring path;
     fDocument.GetFilePath(path);
     bool opened = false;
     SCUploadFile document;
-    if (!Upload(call, path, "PaginaInDesign", opened, document)) {
+    if (!Upload(call, fBackupPath, "PaginaInDesign", opened, document, FileNameOf(path))) {
         if (!opened)
             SetResult(kUnableToOpen, L"Error opening file.");
         else

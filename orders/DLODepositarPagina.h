@@ -87,6 +87,7 @@ private:
 
     DLDocument fDocument;
     std::wstring fDocumentPath;
+    std::wstring fBackupPath;  // the copy without check-out flags that is uploaded
     std::set<int32_t> fEis;
     std::set<int32_t> fPages;
     std::map<int32_t, int32_t> fPageStages;

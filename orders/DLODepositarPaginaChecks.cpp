@@ -226,7 +226,10 @@ bool DLODepositarPagina::MergeServerChanges(const SDInfoDoc& record)
 
 bool DLODepositarPagina::BackupDocument()
 {
-    if (!fDocument.SaveWithoutEditFlags())
+    // The document's own file stays as the user has it, check-out flags
+    // included: it is saved as it stands, and the backup copy is written
+    // without the flags. That copy is what the server receives.
+    if (!fDocument.SaveIfModified())
         return false;
     if (!fDocument.GetFilePath(fDocumentPath))
         return false;
@@ -240,8 +243,10 @@ bool DLODepositarPagina::BackupDocument()
             if (!boost::filesystem::exists(backup))
                 break;
         }
-        if (TwCopyFile(fDocumentPath, TwPathWide(backup), true))
+        if (fDocument.SaveCopyWithoutEditFlags(TwPathWide(backup))) {
+            fBackupPath = TwPathWide(backup);
             return true;
+        }
     } catch (const std::exception&) {
     }
     SetResult(kCouldNotSave, L"Doc Id: " + std::to_wstring(fDocument.GetDocumentId()));

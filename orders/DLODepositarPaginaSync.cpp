@@ -80,10 +80,14 @@ bool DLODepositarPagina::SyncPages(ArdoServerCall& call, SCSyncDocPages& sync, S
     if (!call.Execute(sync, nullptr, false) || sync.HasError()) {
         // Without a reply the server's code is 0, which would read as
         // success: the check-in must not go on unsynchronised.
-        if (sync.HasError() && sync.GetErrorCode() != 0)
+        if (sync.HasError() && sync.GetErrorCode() != 0) {
             SetResult(sync.GetErrorCode(), sync.GetErrorMessage());
-        else
+        } else {
             SetResult(kInternalError, TwTranslate(L"The pages could not be synchronised with the server."));
+            // The server may have locked the document before the exchange
+            // broke: the run ends with an unlock all the same.
+            fUnlockAtEnd = true;
+        }
     } else {
         fRelatedEditorDocId = sync.GetRelatedEditorDocumentId();
         fUnlockAtEnd = true;

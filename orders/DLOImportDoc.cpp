@@ -11,6 +11,9 @@
 #include "CTwDLTagIterator.h"
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
+#include "DLOrderHooks.h"
+#include "TwOxHostUtils.h"
+#include "IArdoTagUtils.h"
 #include "DLItemHelpers.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
@@ -183,6 +186,9 @@ void DLOImportDoc::Run()
     document.ResetAutotagData();
     document.RunStoryCommand();
     document.ApplyStoryCommandFlag(false);
+    // No tag index goes to the server twice.
+    if (InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>()); tags)
+        tags->RenumberDocumentTags(document.GetUIDRef());
     std::vector<DLPage> pages;
     document.GetPages(pages);
     for (DLPage& page : pages)
@@ -372,4 +378,5 @@ void DLOImportDoc::Run()
     boost::filesystem::path annotations = TwWidePath(fTemporaryPath);
     annotations.replace_extension(".xal");
     TwRemoveFileIfExists(TwPathWide(annotations));
+    DLRefreshItemsView();
 }

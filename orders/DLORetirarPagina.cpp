@@ -11,6 +11,8 @@
 #include "DLActionHelpers.h"
 #include "DLDocStylesCompare.h"
 #include "DLDocument.h"
+#include "DLODeshacerRetirarPagina.h"
+#include "DLOrderHooks.h"
 #include "DLPage.h"
 #include "DLRepositorioLocal.h"
 #include "IArdoTagUtils.h"
@@ -26,6 +28,7 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <set>
 
 namespace {
@@ -116,6 +119,13 @@ void DLORetirarPagina::Ejecutar()
         TwProgressManager::SetTaskStatus(L"Abriendo documentos locales");
         TwProgressManager::NextTask();
         std::vector<Download> downloads;
+        const std::vector<bool> withoutLocalWork = WithoutLocalWork(command);
+        // A run that ends early by an exception gives back what it did not
+        // open, too.
+        const DLFinalStep giveBack([&] {
+            if (HasResult() || std::uncaught_exceptions() > 0)
+                GiveBackUnopened(command, withoutLocalWork);
+        });
         const std::wstring temp = UserRepository().GetTempPath();
         boost::filesystem::create_directories(TwWidePath(temp));
         if (ListDownloads(command, downloads) && DownloadAll(downloads, temp)) {
@@ -130,6 +140,7 @@ void DLORetirarPagina::Ejecutar()
     TwProgressManager::EndTasks();
     if (fStylesChanged)
         ShowStylesWarning();
+    DLRefreshItemsView();
 }
 
 bool DLORetirarPagina::ListDownloads(const SCCheckOut& command, std::vector<Download>& downloads)
@@ -215,6 +226,38 @@ void DLORetirarPagina::OpenDocuments(const SCCheckOut& command, const std::wstri
         }
         UpdateOpenedDocument(document, record, alreadyLocal);
     }
+}
+
+std::vector<bool> DLORetirarPagina::WithoutLocalWork(const SCCheckOut& command) const
+{
+    std::vector<bool> result;
+    for (int i = 0; i < command.GetInfoDocCount(); ++i) {
+        SDInfoDoc record;
+        const bool readable = command.GetInfoDoc(i, record);
+        result.push_back(readable && !fReadOnly && !DLDocument(record.GetId(), kPageDocument).IsValid() &&
+                         (record.GetSecondVersion() == 0 || !FileExists(GetLocalCopyPath(record))));
+    }
+    return result;
+}
+
+void DLORetirarPagina::GiveBackUnopened(const SCCheckOut& command, const std::vector<bool>& withoutLocalWork)
+{
+    std::vector<DLCheckedOutEi> eis;
+    for (int i = 0; i < command.GetInfoDocCount() && i < static_cast<int>(withoutLocalWork.size()); ++i) {
+        SDInfoDoc record;
+        if (!withoutLocalWork[static_cast<size_t>(i)] || !command.GetInfoDoc(i, record) ||
+            DLDocument(record.GetId(), kPageDocument).IsValid())
+            continue;
+        for (int e = 0; e < record.GetInfoEICount(); ++e) {
+            SDInfoEI ei;
+            if (record.GetInfoEI(e, ei) && (ei.GetEditing() || ei.GetSecondEditing()))
+                eis.push_back({ei.GetEIId(), ei.GetSecondEditing(), ei.GetEditing()});
+        }
+    }
+    if (eis.empty())
+        return;
+    ARDO_LOG(info) << L"Check-out: " << eis.size() << L" EIs of documents that did not open are given back";
+    DLGiveBackCheckOuts(eis, nullptr);
 }
 
 bool DLORetirarPagina::OpenPath(const std::wstring& path, DLDocument& document)

@@ -80,6 +80,13 @@ private:
     void OpenDocuments(const class SCCheckOut& command, const std::wstring& tempFolder);
     // False (warning shown, result set) when the file did not open.
     bool OpenPath(const std::wstring& path, DLDocument& document);
+    // The documents of the check-out that the user has no local work in
+    // (not open, no local copy to use), by record position.
+    std::vector<bool> WithoutLocalWork(const class SCCheckOut& command) const;
+    // After a failure: the check-out of each such document that did not
+    // open is given back, so that the server holds nothing the user cannot
+    // work on.
+    void GiveBackUnopened(const class SCCheckOut& command, const std::vector<bool>& withoutLocalWork);
     void Fail(int code, const std::wstring& message);
 
     bool fReadOnly = false;

@@ -183,6 +183,7 @@ void DLOShowVersionDoc::DetachDocument(DLDocument& document)
     document.ReloadData();
     document.ClearEiTable();
     StripEditorialData(document);
+    document.RemoveAllAnnotations();
     document.SaveIfModified();
 }
 

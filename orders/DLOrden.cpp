@@ -1,5 +1,6 @@
 #include "DLOrden.h"
 
+#include "ArdoLog.h"
 #include "SoapCommand.h"
 #include "TwException.h"
 #include "TwUTF8Conv.h"
@@ -59,4 +60,16 @@ void DLOrden::FillResponse(mdl__Command_Response* response) const
 {
     if (fResultCode != 0 && response != nullptr)
         response->SetResult(fResultCode, fResultMessage);
+}
+
+DLFinalStep::~DLFinalStep()
+{
+    try {
+        if (fStep)
+            fStep();
+    } catch (const std::exception& e) {
+        ARDO_LOG(error) << L"A final step of an order failed: " << TwUTF8Conv::Wide(e.what());
+    } catch (...) {
+        ARDO_LOG(error) << L"A final step of an order failed";
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "TwSemaphore.h"
 
+#include <functional>
 #include <string>
 
 class mdl__Command_Response;
@@ -78,4 +79,21 @@ private:
     bool fDeleteAfterRun;
     int fResultCode;
     std::wstring fResultMessage;
+};
+
+// The final steps of an order's run (unlock, save, end of progress), run
+// when the run leaves the scope that holds this object, on every way out:
+// a return, a failure stored as the result, an exception. Each step is its
+// own guard, declared after what it uses; an exception of the step itself
+// is logged and goes no further, so the exception that ended the run
+// reaches the order's Run unchanged.
+class DLFinalStep {
+public:
+    explicit DLFinalStep(std::function<void()> step) : fStep(std::move(step)) {}
+    ~DLFinalStep();
+    DLFinalStep(const DLFinalStep&) = delete;
+    DLFinalStep& operator=(const DLFinalStep&) = delete;
+
+private:
+    std::function<void()> fStep;
 };

@@ -91,6 +91,12 @@ public:
     // Gives the document's items the EI ids and types their groups and
     // tagged stories say.
     virtual void RelinkDocumentItems(const UIDRef& document) = 0;
+    // A tag (object type, object id, tag index) that two owners carry (a
+    // story with the text frames that show it, or a frame of another kind)
+    // is kept by the first owner in document order; each later owner gets
+    // the next free index of that object for all its runs of that tag.
+    // Answers how many owners were renumbered.
+    virtual int32_t RenumberDocumentTags(const UIDRef& document) = 0;
     virtual void NotifyAnchoredItemDeleted(const UIDRef& item) = 0;
     virtual void NotifyAnchoredTextDeleted(const void* context) = 0;
     // Never muted.

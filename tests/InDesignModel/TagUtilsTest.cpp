@@ -8,6 +8,7 @@
 
 #include "ArdoTagNotifyLocker.h"
 #include "DLDocument.h"
+#include "DLPageItem.h"
 #include "HostLayoutEdit.h"
 #include "HostUtils.h"
 #include "IArdoInsPointDataAttr.h"
@@ -220,6 +221,35 @@ TEST_F(TagUtilsTest, StoryTagsAndInsertionPointsGoFromTheTextAndItsTableCells)
     InterfacePtr<IArdoInsPointDataAttr> none(utils->FindInsPoint(cells, first.first));
     EXPECT_FALSE(none);
     EXPECT_EQ(utils->RemoveStoryTags(UIDRef::gNull), 1);
+}
+
+// A story tagged like another (a copied frame) gets a fresh index for its
+// runs of that tag, the same one for all of them; a text frame's own tag
+// shares its story's index.
+TEST_F(TagUtilsTest, DuplicatedTagIndexesOfAnotherOwnerAreRenumbered)
+{
+    Tag(text, 0, 5, 1);
+    Tag(text, 6, 6, 2);
+    DLPageItem(frame).SetTagObjectType(6);
+    DLPageItem(frame).SetTagObjectId(600);
+    DLPageItem(frame).SetTagIndex(2);
+    const UIDRef copy = doc.AddTextFrame(L"Hello again, world", PMRect(0, 320, 300, 600));
+    InterfacePtr<ITextModel> copied(TwGetStoryRef(copy), IID_ITEXTMODEL);
+    Tag(copied, 0, 5, 1);
+    Tag(copied, 7, 5, 1);
+    Tag(copied, 13, 5, 1, 6, 601);  // another object's index 1
+
+    EXPECT_EQ(1, utils->RenumberDocumentTags(doc.document));
+    const auto index = [this](ITextModel* model, int32_t position) {
+        int32_t tagIndex = 0;
+        Found(model, position, &tagIndex);
+        return tagIndex;
+    };
+    EXPECT_EQ(std::vector<int32_t>({index(text, 1), index(text, 7), DLPageItem(frame).GetTagIndex()}),
+              std::vector<int32_t>({1, 2, 2}));
+    EXPECT_EQ(std::vector<int32_t>({index(copied, 1), index(copied, 8), index(copied, 14)}),
+              std::vector<int32_t>({3, 3, 1}));
+    EXPECT_EQ(0, utils->RenumberDocumentTags(doc.document));
 }
 
 TEST_F(TagUtilsTest, ListenersAreToldInOrderAndTheLockerMutesOnlyTaggingEvents)

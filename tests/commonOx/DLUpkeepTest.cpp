@@ -445,15 +445,26 @@ TEST_F(UpkeepTest, TheEiLayoutIsTheUnionOfItsBoxesInHundredthsOfAPercent)
     EXPECT_TRUE(records.empty());
 }
 
-TEST_F(UpkeepTest, SavingWithoutEditFlagsPutsThemBack)
+// The copy goes without the flags; the document and its own file keep them.
+TEST_F(UpkeepTest, ACopyWithoutEditFlagsLeavesTheDocumentAndItsFileTheirFlags)
 {
     document.SetEiInfo(5, 0, 0, true, true);
-    SaveDocument();
-    EXPECT_TRUE(document.SaveWithoutEditFlags());
-    EXPECT_TRUE(document.IsEiEditable(5));
+    document.SaveData();
+    const std::wstring own = SaveDocument();
+    const std::string saved = ardotest::ReadFile(fFolder / "page.indd");
+    const std::wstring copy = TwUTF8Conv::Wide(fFolder / "copy.indd");
+    EXPECT_TRUE(document.SaveCopyWithoutEditFlags(copy));
     bool flag = false;
     EXPECT_TRUE(document.GetEiFlagEditable(5, flag) && flag);
     EXPECT_TRUE(document.GetEiFlagEditable2(5, flag) && flag);
+    std::wstring path;
+    ASSERT_TRUE(document.GetFilePath(path));
+    EXPECT_EQ(own, path);
+    EXPECT_EQ(saved, ardotest::ReadFile(fFolder / "page.indd"));
+    DLDocument sent;
+    ASSERT_TRUE(sent.Open(copy, true));
+    EXPECT_FALSE(sent.IsEiEditable(5));
+    sent.Close();
 }
 
 // ---- Downloads ----

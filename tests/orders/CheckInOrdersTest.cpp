@@ -15,7 +15,9 @@
 #include "DLMiniSSvrImpl.h"
 #include "DLOCheckinDocStyles.h"
 #include "DLOCheckoutDocStyles.h"
+#include "DLCheckinLocks.h"
 #include "DLODepositarPagina.h"
+#include "DLODeshacerRetirarPagina.h"
 #include "DLOImportDocStyles.h"
 #include "DLOrdenManager.h"
 #include "IArdoContentManager.h"
@@ -25,6 +27,7 @@
 #include "EditorialPeer.h"
 #include "EditorialStore.h"
 #include "HostLayoutEdit.h"
+#include "HostProgress.h"
 #include "HostSession.h"
 #include "IDocument.h"
 #include "ISession.h"
@@ -90,16 +93,22 @@ public:
     {
         {
             HostSession session;
-            for (const char* name : {"page70.indd", "styles90.indd"}) {
+            for (const char* name : {"page70.indd", "page71.indd", "page72.indd", "styles90.indd"}) {
                 const UIDRef document = Files()->NewDocument(PMString(name));
                 ASSERT_EQ(kSuccess, Files()->SaveAs(document, fFixture / std::string(name)));
             }
         }
         ardotest::WriteFile(fFixture / "store.txt",
                             "document|70|1|Page 70.indd|page70.indd\n"
+                            "document|71|1|Page 71.indd|page71.indd\n"
+                            "document|72|1|Page 72.indd|page72.indd\n"
                             "document|90|9|Styles 90.indd|styles90.indd\n"
                             "page|700|1|1|70\n"
-                            "entity|7001|700|Story\n");
+                            "page|710|1|2|71\n"
+                            "page|720|1|3|72\n"
+                            "entity|7001|700|Story\n"
+                            "entity|7101|710|Story\n"
+                            "entity|7201|720|Story\n");
         fServer = std::make_unique<ardopeer::StoreServer>(fFixture.Path(), "checkin-orders");
         ArdoServerCall::SetSessionSource(&Session);
         gPeer = &fServer->Peer();
@@ -141,43 +150,65 @@ protected:
         return TwUTF8Conv::Wide(TwGetUserProfileFolder() + "/Ardo-LOCAL/ana/" + sub);
     }
 
-    // The server's latest page document 70 downloaded into the folder.
-    static std::wstring DownloadPage(const std::wstring& folder)
+    // The server's latest page document (70 unless told) downloaded into
+    // the folder.
+    static std::wstring DownloadPage(const std::wstring& folder, int id = kDocument)
     {
+        const std::wstring name = L"Page " + std::to_wstring(id) + L".indd";
         SCDownloadDoc download;
-        download.SetFileName(L"Page 70.indd");
+        download.SetFileName(name);
         SoapUserContext files;
         files.SetTargetFolder(TwMakeFolder(folder));
         ArdoServerCall call;
         EXPECT_TRUE(call.Execute(download, &files, true));
-        return TwJoinPath(folder, L"Page 70.indd");
+        return TwJoinPath(folder, name);
     }
 
-    // Page document 70 checked out to the user as the check-out leaves it:
-    // downloaded into "Paginas/70", open, page 700 with EI 7001 checked out
-    // for layout and content.
-    DLDocument CheckedOut()
+    // A page document checked out to the user as the check-out leaves it:
+    // downloaded into "Paginas/<id>", open, its page (id * 10) with its EI
+    // (id * 100 + 1) checked out for layout and content. Document 70 unless
+    // told; `path` is its file.
+    DLDocument CheckedOut(int id = kDocument)
     {
+        const int32_t page = id * 10;
+        const int32_t ei = id * 100 + 1;
         ArdoServerCall call;
         SCCheckOut checkOut;
-        checkOut.AddPageId(kPage);
+        checkOut.AddPageId(page);
         EXPECT_TRUE(call.Execute(checkOut, nullptr, true));
-        path = DownloadPage(Repository("Paginas/70"));
+        path = DownloadPage(Repository("Paginas/" + std::to_string(id)), id);
         DLDocument document;
         EXPECT_TRUE(document.Open(path, true));
-        document.SetDocumentId(kDocument);
+        document.SetDocumentId(id);
         document.SetDocumentType(kTwDocTypePage);
         {
             TwOxPageData data(document.GetPage(0).GetUIDRef());
-            data.SetPageId(kPage);
+            data.SetPageId(page);
             data.SetOrder(1);
-            data.SetEiId(kEi);
+            data.SetEiId(ei);
         }
-        document.SetEiInfo(kEi, 0, kPage, true, true);
+        document.SetEiInfo(ei, 0, page, true, true);
         document.SaveData();
         EXPECT_TRUE(document.SaveIfModified());
         gPeer->ClearRequests();
         return document;
+    }
+
+    // The document's file, opened afresh (the open document closed first):
+    // whether it holds the EI checked out and how many text frames.
+    static std::pair<bool, long> ReadBack(const std::wstring& file, int32_t ei)
+    {
+        if (DLDocument open(file); open.IsValid())
+            open.Close();
+        DLDocument document;
+        EXPECT_TRUE(document.Open(file, true));
+        std::vector<DLPageItem> items;
+        document.GetPageItems(items, true, false, false, false);
+        const std::pair<bool, long> result(
+            document.IsEiEditable(ei),
+            std::count_if(items.begin(), items.end(), [](const DLPageItem& item) { return item.IsTextFrame(); }));
+        document.Close();
+        return result;
     }
 
     // An edit through the host: a text frame on the first page's layer.
@@ -407,53 +438,157 @@ TEST_F(CheckInOrders, NothingCheckedOutIsNothingToCheckIn)
     EXPECT_EQ(38, Ask("checkin page=-1").errorCode);
 }
 
-TEST_F(CheckInOrders, FailuresAroundTheLockUnlockOnlyWhatWasLocked)
+// A check-in failing at each of its steps in turn: the document stays open
+// with its check-out and the edit, its file too, the server holds no lock
+// and keeps the version it had (but where it took the check-in and only
+// its answer was lost), and the run leaves no progress bar open.
+TEST_F(CheckInOrders, ACheckInFailingAtAnyStepLosesNothingAndLocksNothing)
 {
+    using Way = ardopeer::FailureSwitch::Way;
+    ArdoLoginData::GetInstance().SetServerPref30(true);  // page PDFs go too
+    gStore->PutPreset(41, {L"Courier Print", 1,
+                           "%ArdoHost PDF export settings\nName: from the server\nDescription: Print\nBleedMode: "
+                           "0\nCropMarks: 1\nColourConversion: none\n"});
+    gStore->SetPagePresets(kPage, {41});
+    const fs::path pdfFolder = TwUTF8Conv::Narrow(Repository("PDF"));
     const struct {
         const char* name;
-        int code;                // the command that fails
-        ardopeer::CannedReply reply;
-        int error;               // the caller's error code
+        ardopeer::FailureSwitch failure;
+        int error;         // the caller's error code
         size_t unlocks;
-        bool checkIn;            // the check-in command was sent
+        bool checkedIn;    // the server took the check-in
+        bool noPdfFolder;  // the PDF folder cannot be made: an exception after the synchronisation
     } cases[] = {
-        {"busy synchronisation", 53, Refusal(53, 77, L"busy"), 77, 0, false},
-        {"synchronisation without reply", 53, ardopeer::CannedReply{nullptr, {}, std::nullopt, true}, 36, 0, false},
-        {"refused upload", 277, Refusal(277, 15, L"Disk full"), 15, 1, false},
-        {"upload dropped midway", 277, ardopeer::CannedReply{nullptr, {}, std::nullopt, true}, 36, 1, false},
-        {"refused check-in", 50, Refusal(50, 12, L"Not yours"), 12, 1, true},
+        {"busy synchronisation", {53, 1, {}, Way::kRefuse, 77, L"busy"}, 77, 0, false, false},
+        {"synchronisation without reply", {53, 1, {}, Way::kDrop}, 36, 1, false, false},
+        {"synchronisation done, its answer lost", {53, 1, {}, Way::kDrop, 0, {}, true}, 36, 1, false, false},
+        {"folder that cannot be made", {}, 36, 1, false, true},
+        {"refused document upload", {277, 1, {}, Way::kRefuse, 15, L"Disk full"}, 15, 1, false, false},
+        {"document upload dropped", {277, 1, {}, Way::kDrop, 0, {}, true}, 36, 1, false, false},
+        {"refused PDF upload", {277, 2, {}, Way::kRefuse, 15, L"Disk full"}, 15, 1, false, false},
+        {"refused check-in", {50, 1, {}, Way::kRefuse, 12, L"Not yours"}, 12, 1, false, false},
+        {"check-in done, its answer lost", {50, 1, {}, Way::kDrop, 0, {}, true}, 36, 1, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DLDocument document = CheckedOut();
         AddFrame(document, L"Kept locally");
         ASSERT_TRUE(document.SaveIfModified());
-        gPeer->SetReply(c.code, c.reply);
+        const int version = gStore->DocumentVersion(kDocument);
+        if (c.noPdfFolder) {
+            fs::remove_all(pdfFolder);
+            fs::create_directory_symlink("/nonexistent-ardo-folder/PDF", pdfFolder);
+        } else {
+            gPeer->SetFailure(c.failure);
+        }
         const auto answer = Ask("checkin page=700 layout content");
-        gStore->Install(*gPeer);  // the store answers every command again
+        gPeer->ClearFailure();
+        fs::remove_all(pdfFolder);
         EXPECT_EQ(c.error, answer.errorCode) << answer.Describe();
         const auto commands = Commands();
         EXPECT_EQ(c.unlocks, static_cast<size_t>(std::count(commands.begin(), commands.end(), "74")));
-        EXPECT_EQ(c.checkIn, std::count(commands.begin(), commands.end(), "50") == 1);
-        // Nothing is lost: the server keeps its version, the document stays
-        // open with its check-out and its file.
-        EXPECT_EQ(1, gStore->DocumentVersion(kDocument));
+        EXPECT_EQ(version + (c.checkedIn ? 1 : 0), gStore->DocumentVersion(kDocument));
         EXPECT_FALSE(gStore->DocumentLocked(kDocument));
+        EXPECT_TRUE(DLNotedCheckinLocks().empty());
+        EXPECT_TRUE(HostOpenProgressBars().empty());
         const DLDocument open(kDocument, kTwDocTypePage);
         ASSERT_TRUE(open.IsValid());
         EXPECT_TRUE(open.IsEiEditable(kEi));
-        DLDocument(open).Close();
-        // Its file too keeps the check-out.
-        DLDocument reopened;
-        ASSERT_TRUE(reopened.Open(path, true));
-        EXPECT_TRUE(reopened.IsEiEditable(kEi));
-        reopened.Close();
-        gStore->Install(*gPeer);
+        EXPECT_EQ(ReadBack(path, kEi), std::make_pair(true, 1L));
         // Give the check-out back for the next case.
         ArdoServerCall call;
         SCUnlockDocument unlock;
         unlock.AddDocumentId(kDocument);
         call.Execute(unlock, nullptr, false);
+    }
+}
+
+// A revision keeps the check-out in the document's file too; the server's
+// copy carries no check-out flags.
+TEST_F(CheckInOrders, ARevisionLeavesTheFileItsCheckOutAndTheServerACopyWithout)
+{
+    DLDocument document = CheckedOut();
+    AddFrame(document, L"Revised");
+    EXPECT_EQ("ok", Ask("checkin page=700 revision layout content").Describe());
+    EXPECT_EQ(2, gStore->DocumentVersion(kDocument));
+    EXPECT_EQ(ReadBack(path, kEi), std::make_pair(true, 1L));
+    const std::wstring sent = TwUTF8Conv::Wide(gStore->DocumentFile(kDocument).string());
+    EXPECT_EQ(ReadBack(sent, kEi), std::make_pair(false, 1L));
+}
+
+// The desktop client closes the session over three checked-out documents;
+// the second one's check-in fails: the first and third go in, the second
+// stays open with its check-out, and the answer names it.
+TEST_F(CheckInOrders, CloseSessionGoesOnAfterAFailedDocumentAndReportsIt)
+{
+    for (int id : {70, 71, 72}) {
+        DLDocument document = CheckedOut(id);
+        AddFrame(document, L"Written in " + std::to_wstring(id));
+        ASSERT_TRUE(document.SaveIfModified());
+    }
+    const std::wstring second = Repository("Paginas/71/Page 71.indd");
+    gPeer->SetFailure({53, 1, 71, ardopeer::FailureSwitch::Way::kRefuse, 77, L"busy"});
+    const auto answer = Ask("close-session");
+    EXPECT_EQ(77, answer.errorCode) << answer.Describe();
+    EXPECT_EQ(L"Doc Id: 71 (77): busy", answer.errorText);
+    EXPECT_EQ(fSession.questions, std::vector<std::wstring>{L"The client is closing.\nDo you want to check in all document?"});
+    ASSERT_EQ(messages.size(), 1u);  // the failed check-in's own message
+    for (int id : {70, 72}) {
+        EXPECT_EQ(2, gStore->DocumentVersion(id)) << id;
+        EXPECT_EQ(0, gStore->DocumentHolder(id)) << id;
+        EXPECT_FALSE(DLDocument(id, kTwDocTypePage).IsValid()) << id;
+    }
+    EXPECT_EQ(1, gStore->DocumentVersion(71));
+    EXPECT_FALSE(gStore->DocumentLocked(71));
+    EXPECT_TRUE(DLDocument(71, kTwDocTypePage).IsEiEditable(7101));
+    EXPECT_EQ(ReadBack(second, 7101), std::make_pair(true, 1L));
+}
+
+// Undoing a check-out whose second group of EIs the server refuses: the
+// first group is given back, and the document, still open, says so in
+// memory and in its file; the refused EI keeps its check-out.
+TEST_F(CheckInOrders, AnUndoneCheckOutThatFailsHalfwayLeavesTheDocumentAsTheServerHasIt)
+{
+    DLDocument document = CheckedOut();
+    document.SetEiInfo(7002, 0, kPage, false, true);  // layout only: a group of its own
+    document.SaveData();
+    ASSERT_TRUE(document.SaveIfModified());
+    gPeer->SetFailure({68, 2, {}, ardopeer::FailureSwitch::Way::kRefuse, 12, L"Not yours"});
+    DLODeshacerRetirarPagina undo(false);
+    undo.AddEi(kEi);
+    undo.AddEi(7002);
+    undo.Run();
+    EXPECT_EQ(12, undo.GetResultCode());
+    EXPECT_EQ(L"Not yours", undo.GetResultMessage());
+    EXPECT_EQ(2u, gPeer->CountRequests(68));
+    const DLDocument open(kDocument, kTwDocTypePage);
+    ASSERT_TRUE(open.IsValid());
+    EXPECT_FALSE(open.IsEiEditable(kEi));
+    EXPECT_TRUE(open.IsEiEditable(7002));
+    EXPECT_EQ(ReadBack(path, kEi), std::make_pair(false, 0L));
+    EXPECT_EQ(ReadBack(path, 7002), std::make_pair(true, 0L));
+}
+
+// A check-out that fails at the download or at the open gives back what it
+// could not open: the server keeps no check-out the user cannot work on.
+TEST_F(CheckInOrders, ACheckOutThatCannotOpenItsDocumentGivesItBack)
+{
+    const ardotest::TempDir damaged{"damaged-page"};
+    ardotest::WriteFile(damaged / "page.indd", "not a document");
+    for (const bool atOpen : {false, true}) {
+        SCOPED_TRACE(atOpen ? "open" : "download");
+        if (atOpen)
+            gStore->PutDocument(kDocument, 1, L"Page 70.indd", damaged / "page.indd");
+        else
+            gPeer->SetFailure({49, 1, {}, ardopeer::FailureSwitch::Way::kRefuse, 15, L"Gone"});
+        const auto answer = Ask("checkout pages=700 layout content");
+        gPeer->ClearFailure();
+        EXPECT_EQ(atOpen ? 34 : 15, answer.errorCode) << answer.Describe();
+        EXPECT_EQ(0, gStore->DocumentHolder(kDocument));
+        EXPECT_EQ(1u, gPeer->CountRequests(68));
+        EXPECT_FALSE(DLDocument(kDocument, kTwDocTypePage).IsValid());
+        EXPECT_TRUE(HostOpenProgressBars().empty());
+        gPeer->ClearRequests();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "DLORetirarPagina.h"
 #include "DLOShowVersionDoc.h"
 #include "DLOrdenManager.h"
+#include "DLOrderHooks.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
 #include "EditorialContents.h"
@@ -31,7 +32,10 @@
 #include "IArdoModelUtils.h"
 #include "IBook.h"
 #include "IDataBase.h"
+#include "ITwAnnotDataPersist.h"
 #include "ITwTransPageData.h"
+#include "TwAnnotLayer.h"
+#include "TwAnnotTextShape.h"
 #include "TwIdleTask.h"
 #include "TwOxHostUtils.h"
 #include "ILibrary.h"
@@ -342,6 +346,7 @@ TEST_F(RequestOrders, CloseSessionAsksOnceAndChecksInInHostOrder)
     SetDLCheckInRunner([&](DLDocument& document, const DLCheckInRequest& request) {
         checkedIn.push_back(document.GetName());
         requests.push_back(request);
+        return DLCheckInOutcome{};
     });
     const auto editable = [this](const std::string& name, int32_t id, int32_t ei, bool layout) {
         DLDocument document = Open(name, id);
@@ -381,8 +386,50 @@ TEST_F(RequestOrders, CheckInWithOptionsRunsTheCheckInAndShowsItsResult)
     SetPage(document, 0, 830, 1);
     document.SetEiInfo(831, 0, 830, true, true);
     document.SaveData();
-    DLCheckInWithOptions(document, false, true, true);
+    const DLCheckInOutcome outcome = DLCheckInWithOptions(document, false, true, true);
+    EXPECT_EQ(25, outcome.code);
     EXPECT_EQ(messages, std::vector<std::wstring>{L"Could not save document\nDoc Id: 83"});
+}
+
+// The panels' steps of a check-in from the user interface: the autotag
+// pass, the change-stage dialog (not for a revision) and the content
+// palette's refresh, each at its place.
+TEST_F(RequestOrders, CheckInFromTheUserInterfaceCallsThePanelsSteps)
+{
+    DLDocument document = Open("Staged", 86);
+    SetPage(document, 0, 860, 1, 861);
+    document.SetEiInfo(861, 0, 860, true, true);
+    document.SaveData();
+    ArdoLoginData::GetInstance().SetServerPref20(true);
+    std::vector<std::string> steps;
+    DLOrderHooks hooks;
+    hooks.autotag = [&](DLDocument& autotagged) { steps.push_back("autotag " + std::to_string(autotagged.GetDocumentId())); };
+    hooks.changeStage = [&](int32_t id, const std::set<int32_t>& pages, const std::set<int32_t>& eis,
+                            DLStageChanges& changes) {
+        steps.push_back("stages " + std::to_string(id) + " " + std::to_string(pages.size() == 1 ? *pages.begin() : 0) +
+                        " " + std::to_string(eis.size() == 1 ? *eis.begin() : 0));
+        changes.pages[860] = 4;
+        return true;
+    };
+    hooks.refreshContentTree = [&] { steps.push_back("content tree"); };
+    DLSetOrderHooks(hooks);
+    std::vector<DLCheckInRequest> requests;
+    SetDLCheckInRunner([&](DLDocument&, const DLCheckInRequest& request) {
+        requests.push_back(request);
+        return DLCheckInOutcome{};
+    });
+    for (bool revision : {false, true})
+        DLCheckInWithOptions(document, revision, true, true);
+    EXPECT_EQ(steps, (std::vector<std::string>{"autotag 86", "stages 86 860 861", "autotag 86"}));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].pageStages, (std::map<int32_t, int32_t>{{860, 4}}));
+    EXPECT_TRUE(requests[1].pageStages.empty());
+
+    steps.clear();
+    SetDLCheckInRunner(nullptr);
+    DLCheckInWithOptions(document, true, true, true);  // the order itself: it cannot save, after the refresh
+    EXPECT_EQ(steps, (std::vector<std::string>{"autotag 86", "content tree"}));
+    DLSetOrderHooks({});
 }
 
 TEST_F(RequestOrders, FrontDocumentActionsRunTheirOrdersAndShowTheirResults)
@@ -502,11 +549,25 @@ TEST_F(RequestOrders, ServerVersionsOpenDetachedInTheVersionFolderOnce)
     EXPECT_TRUE(questions.empty());
 }
 
-TEST_F(RequestOrders, LocalVersionsCopyTheBackupUnderItsPlainName)
+TEST_F(RequestOrders, LocalVersionsCopyTheBackupUnderItsPlainNameWithoutAnnotations)
 {
     DLDocument backup = Open("Backup", 70);
     backup.SetEiInfo(700, 0, 0, true, true);
     backup.SaveData();
+    const auto annotations = [](const DLDocument& document) {
+        std::vector<TwAnnotShape*> shapes;
+        for (const UIDRef& spread : TwListedRefs<ISpreadList>(document.GetUIDRef()))
+            InterfacePtr<ITwAnnotDataPersist>(spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->GetShapes(shapes);
+        return shapes.size();
+    };
+    for (int32_t author : {31, 9}) {
+        const UIDRef spread = TwListedRefs<ISpreadList>(backup.GetUIDRef()).at(0);
+        auto note = std::make_unique<TwAnnotTextShape>(author, 0, 10, 10);
+        note->SetAuthor(author, L"someone", L"");
+        note->SetSpreadUID(spread.GetUID().Get());
+        InterfacePtr<ITwAnnotDataPersist>(spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->AddShape(std::move(note));
+    }
+    ASSERT_EQ(2u, annotations(backup));
     fs::create_directories(fs::path(Repository("Copias/Paginas/70")));
     ASSERT_TRUE(backup.SaveAs(Repository("Copias/Paginas/70/report.indd")));
     backup.Close();
@@ -518,6 +579,7 @@ TEST_F(RequestOrders, LocalVersionsCopyTheBackupUnderItsPlainName)
     DLDocument opened(target);
     ASSERT_TRUE(opened.IsValid());
     EXPECT_EQ(opened.GetDocumentId(), 0);
+    EXPECT_EQ(0u, annotations(opened));
     std::set<int32_t> eis;
     opened.GetEiIds(eis);
     EXPECT_TRUE(eis.empty());

@@ -12,6 +12,7 @@
 #include "DLODepositarPagina.h"
 #include "DLODeshacerRetirarPagina.h"
 #include "DLOrden.h"
+#include "DLOrderHooks.h"
 #include "DLPage.h"
 #include "DLRepositorioLocal.h"
 #include "IK2ServiceRegistry.h"
@@ -84,15 +85,20 @@ DLCheckInRunner& CheckInRunner()
 }
 
 // The check-in order run at once, its result shown.
-void RunCheckIn(DLDocument& /*document*/, const DLCheckInRequest& request)
+DLCheckInOutcome RunCheckIn(DLDocument& /*document*/, const DLCheckInRequest& request)
 {
     DLODepositarPagina order(false, request.revision, request.layout, request.content);
     for (int ei : request.eiIds)
         order.AddEi(ei);
     for (int page : request.pageIds)
         order.AddPage(page);
-    order.Ejecutar();
+    if (!request.pageStages.empty())
+        order.SetPageStages(request.pageStages);
+    if (!request.eiStages.empty())
+        order.SetEiStages(request.eiStages);
+    order.Run();
     DLShowOrderResult(order);
+    return {order.GetResultCode(), order.GetResultMessage()};
 }
 
 // The styles document's check-in or undone check-out, its result shown.
@@ -102,7 +108,7 @@ void RunStylesCheckIn(int documentId, bool undo, bool keepCheckedOut)
     order.SetDocumentId(documentId);
     order.SetUndoCheckout(undo);
     order.SetKeepCheckedOut(keepCheckedOut);
-    order.Ejecutar();
+    order.Run();
     DLShowOrderResult(order);
 }
 
@@ -221,8 +227,13 @@ void DLCheckDeletedEis(DLDocument& document)
 
 void SetDLCheckInRunner(DLCheckInRunner runner) { CheckInRunner() = std::move(runner); }
 
-void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content)
+DLCheckInOutcome DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content)
 {
+    // 1. The autotag pass.
+    if (document.IsValid() && !ArdoLoginData::GetInstance().GetServerPref50()) {
+        DLRunAutotagPass(document);
+        document.SaveData();
+    }
     DLCheckInRequest request;
     request.revision = revision;
     request.layout = layout;
@@ -231,19 +242,33 @@ void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool
     document.GetEiIdsWithFlagEditable(eis);
     document.GetEiIdsWithFlagEditable2(eis);
     if (eis.empty())
-        return;
+        return {};
     request.eiIds.assign(eis.begin(), eis.end());
+    std::set<int32_t> dialogEis;
+    for (int32_t ei : eis)
+        if (document.GetEiType(ei) != 1)
+            dialogEis.insert(ei);
+    std::set<int32_t> dialogPages;
     std::vector<DLPage> pages;
     document.GetPagesOfEis(eis, pages);
     for (const DLPage& page : pages) {
         const TwOxPageData data(page.GetUIDRef());
-        if (data.GetPageId() != 0)
+        if (data.GetPageId() != 0) {
             request.pageIds.push_back(data.GetPageId());
+            dialogPages.insert(data.GetPageId());
+        }
+    }
+    // 6. The stages; a dialog closed without OK keeps the server's.
+    if (ArdoLoginData::GetInstance().GetServerPref20() && !revision) {
+        DLStageChanges changes;
+        if (DLAskStageChanges(document.GetDocumentId(), dialogPages, dialogEis, changes)) {
+            request.pageStages = changes.pages;
+            request.eiStages = changes.eis;
+        }
     }
     if (CheckInRunner())
-        CheckInRunner()(document, request);
-    else
-        RunCheckIn(document, request);
+        return CheckInRunner()(document, request);
+    return RunCheckIn(document, request);
 }
 
 void ArdoGetAutoloadLibraries(std::set<int>& ids)

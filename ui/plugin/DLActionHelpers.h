@@ -8,7 +8,9 @@
 // through DLUIPrompts, so that a caller without a user in front of it (a
 // test) can answer them; by default they are the program's message boxes.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,11 +51,19 @@ void ArdoReportErrorCode(int code, const std::wstring& text);
 // cannot be named or made.
 std::wstring DLGetLocalPageFilePath(int id, const std::wstring& extension);
 
+// What came of a check-in: the order's result (0 when it succeeded or had
+// nothing to do) and its message.
+struct DLCheckInOutcome {
+    int code = 0;
+    std::wstring message;
+};
+
 // Checks a page document in: the autotag pass when asked for, then the
-// check-in of the EIs checked out for layout or content and of their pages.
-// Nothing happens when the document holds no such EI. How the check-in
-// itself runs is DLCheckInRunner's (see below).
-void DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content);
+// check-in of the EIs checked out for layout or content and of their pages,
+// with the stages the change-stage dialog gives (not for a revision).
+// Nothing is checked in when the document holds no such EI. How the
+// check-in itself runs is DLCheckInRunner's (see below).
+DLCheckInOutcome DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content);
 
 // The front document checked in: a page document with its options, a
 // styles document kept checked out when `revision`. Nothing without a
@@ -75,10 +85,14 @@ struct DLCheckInRequest {
     bool content = false;
     std::vector<int> eiIds;
     std::vector<int> pageIds;
+    // The stages the user chose in the change-stage dialog.
+    std::map<int32_t, int32_t> pageStages;
+    std::map<int32_t, int32_t> eiStages;
 };
-// The check-in's run. The default runs the check-in order at once and
-// shows its result. Main thread only.
-using DLCheckInRunner = std::function<void(DLDocument& document, const DLCheckInRequest& request)>;
+// The check-in's run. The default runs the check-in order at once (an
+// exception of the run becomes its result) and shows its result. Main
+// thread only.
+using DLCheckInRunner = std::function<DLCheckInOutcome(DLDocument& document, const DLCheckInRequest& request)>;
 void SetDLCheckInRunner(DLCheckInRunner runner);
 
 // ---- Editorial libraries ----

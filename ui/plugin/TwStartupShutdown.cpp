@@ -6,6 +6,7 @@
 #include "ArdoPrivileges.h"
 #include "CAlert.h"
 #include "DLActionHelpers.h"
+#include "DLCheckinLocks.h"
 #include "DLDocument.h"
 #include "DLMiniRequestHandlers.h"
 #include "DLMiniSSvrImpl.h"
@@ -124,8 +125,11 @@ void TwStartupShutdown::StartClient()
 {
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     ReloadContents();
-    if (login.GetSessionId() != 0)
+    if (login.GetSessionId() != 0) {
         EmptyWorkFolders(login.GetUserName());
+        // Documents an unfinished check-in of an earlier run left locked.
+        DLReleaseCheckinLocks();
+    }
     InterfacePtr<IIdleTask> idleTask(QueryIdleTask());
     if (!idleTask)
         return;

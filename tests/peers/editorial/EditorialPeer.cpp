@@ -1,5 +1,6 @@
 #include "EditorialPeer.h"
 
+#include "PeerReplies.h"
 #include "SoapAttachments.h"
 #include "TwFile.h"
 #include "soapDLSSvrProxy.h"
@@ -609,6 +610,7 @@ void EditorialPeer::Stop()
     if (!fAcceptThread.joinable())
         return;
     fStopping = true;
+    ReleaseHeld();
     fAcceptThread.join();
     std::vector<Worker> connections;
     {
@@ -642,13 +644,79 @@ void EditorialPeer::ClearReplies()
 CannedReply EditorialPeer::ReplyFor(const RecordedRequest& request) const
 {
     CommandHandler handler;
+    std::optional<FailureSwitch> failure;
+    int generation = 0;
     if (request.command) {
         std::lock_guard<std::mutex> guard(fLock);
         auto found = fHandlers.find(request.command->mCommandType);
         if (found != fHandlers.end())
             handler = found->second;
+        const tws__array* params = request.command->mParams;
+        if (fFailure && fFailure->command == request.command->mCommandType &&
+            (!fFailure->slot0 || (params != nullptr && params->GetInt(0) == *fFailure->slot0)) &&
+            ++fFailureSeen == fFailure->occurrence) {
+            failure.swap(fFailure);
+            generation = fHoldGeneration;
+        }
     }
-    return handler ? handler(request) : CannedReply();
+    if (!failure)
+        return handler ? handler(request) : CannedReply();
+    if (failure->way == FailureSwitch::Way::kRefuse) {
+        auto reply = Reply(failure->command);
+        SetError(*reply, failure->error, failure->text);
+        std::lock_guard<std::mutex> guard(fLock);
+        fFailureFired = true;
+        fRecorded.notify_all();
+        return CannedReply{reply};
+    }
+    if (failure->serveFirst && handler)
+        handler(request);
+    std::unique_lock<std::mutex> guard(fLock);
+    fFailureFired = true;
+    fRecorded.notify_all();
+    if (failure->way == FailureSwitch::Way::kHold) {
+        fHeld = true;
+        fRecorded.wait(guard, [&] { return fHoldGeneration != generation; });
+        fHeld = false;
+    }
+    return CannedReply{.drop = true};
+}
+
+void EditorialPeer::SetFailure(const FailureSwitch& failure)
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fFailure = failure;
+        fFailureSeen = 0;
+        fFailureFired = false;
+        ++fHoldGeneration;
+    }
+    fRecorded.notify_all();
+}
+
+void EditorialPeer::ClearFailure()
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fFailure.reset();
+        ++fHoldGeneration;
+    }
+    fRecorded.notify_all();
+}
+
+bool EditorialPeer::WaitForFailure(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard(fLock);
+    return fRecorded.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return fFailureFired; });
+}
+
+void EditorialPeer::ReleaseHeld()
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        ++fHoldGeneration;
+    }
+    fRecorded.notify_all();
 }
 
 void EditorialPeer::Record(RecordedRequest request)

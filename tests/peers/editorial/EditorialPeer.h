@@ -90,6 +90,27 @@ struct RecordedRequest {
 
 using CommandHandler = std::function<CannedReply(const RecordedRequest& request)>;
 
+// A failure of one command, for fault-injection tests: the `occurrence`-th
+// command of that code from the switch's setting on (counting only those
+// whose parameter slot 0 holds the int `slot0`, when given) fails the way
+// the switch says; the commands before and after it are served as usual.
+struct FailureSwitch {
+    enum class Way {
+        kRefuse,  // an error reply with `error` and `text`
+        kDrop,    // the connection closed without an answer
+        kHold,    // no answer until ReleaseHeld, then the connection closed
+    };
+    int command = 0;
+    int occurrence = 1;
+    std::optional<int> slot0 = std::nullopt;
+    Way way = Way::kRefuse;
+    int error = 0;
+    std::wstring text = {};
+    // kDrop and kHold: the command's handler runs first, so the server has
+    // done the work and only the answer is lost.
+    bool serveFirst = false;
+};
+
 // A server that hangs: its handler keeps every request unanswered until
 // Release (or the end of this object), then drops the connection.
 class HangingReplies {
@@ -133,6 +154,15 @@ public:
     const std::wstring& UploadFolder() const { return fUploadFolder; }
 
     void SetReply(int commandType, const CannedReply& reply);
+    // One switch at a time: a new one replaces the one before (and lets a
+    // held command go).
+    void SetFailure(const FailureSwitch& failure);
+    void ClearFailure();
+    // True once the switch has fired (waits up to `timeoutMs`); for kHold,
+    // once the command is held.
+    bool WaitForFailure(int timeoutMs = 30000) const;
+    // The held command's connection is closed without an answer.
+    void ReleaseHeld();
     void SetHandler(int commandType, CommandHandler handler);
     void ClearReplies();
 
@@ -198,6 +228,11 @@ private:
     mutable std::mutex fLock;
     mutable std::condition_variable fRecorded;
     std::map<int, CommandHandler> fHandlers;
+    mutable std::optional<FailureSwitch> fFailure;
+    mutable int fFailureSeen = 0;
+    mutable bool fFailureFired = false;
+    mutable bool fHeld = false;
+    mutable int fHoldGeneration = 0;  // a release ends the holds of earlier generations
     std::vector<RecordedRequest> fRequests;
     std::vector<Worker> fConnections;
     std::function<bool(int)> fConnectCheck;
