@@ -1,6 +1,7 @@
 #include "ArdoContentUpdater.h"
 
 #include "ArdoCheckinMessageScopedPause.h"
+#include "ArdoModelUtilsAccess.h"
 #include "ArdoCompression.h"
 #include "ArdoLoginData.h"
 #include "DLDocument.h"
@@ -282,8 +283,10 @@ void ArdoContentUpdater::UpdateStory(const DOMElement* node, const UIDRef& story
     InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
     if (!text || node == nullptr)
         return;
-    // Check-in messages wait until the content is in.
+    // Check-in messages wait until the content is in, and the text hooks
+    // leave the system's own insertions alone.
     ArdoCheckinMessageScopedPause pause;
+    ArdoUpdatingDocumentScope updating;
     CommandSequence sequence;
     int32_t start = std::max(0, text->TotalLength() - 1);
     int32_t count = 0;

@@ -3,6 +3,9 @@
 #include "ArdoContentUpdater.h"
 #include "ArdoDBObserverLocker.h"
 #include "ArdoDPlaceProcessor.h"
+#include "ArdoLog.h"
+#include "ArdoLogText.h"
+#include "ArdoModelUtilsAccess.h"
 #include "CTwDLTagIterator.h"
 #include "DLContentNodeFilterByPI.h"
 #include "DLItemHelpers.h"
@@ -19,6 +22,7 @@
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
 #include "TwUCSConv.h"
+#include "TwUTF8Conv.h"
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -97,8 +101,11 @@ bool DeleteItems(const UIDList& items)
     return done;
 }
 
+// The update's own deletion: the text hooks leave it alone (also after a
+// duplicate command of the update has put the hooks' flag down).
 bool DeleteText(ITextModel* text, int32_t start, int32_t end)
 {
+    ArdoUpdatingDocumentScope updating;
     InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
     InterfacePtr<ICommand> command(commands ? commands->DeleteCmd(start, end - start) : nullptr);
     const bool done = command && CmdUtils::ProcessCommand(command) == kSuccess;
@@ -174,6 +181,62 @@ int32_t DuplicateEiItems(DLDocument& document, int32_t eiId)
     return created;
 }
 
+// One entity's update as one command sequence, with a copy of the cached
+// content's XML: an update that fails part-way (content that cannot be
+// read, an image that cannot be placed) is rolled back, the document's
+// changes and the cached XML both, so that no text of the page is lost; the
+// failure is logged and passed on to the caller.
+class UpdateRun {
+public:
+    explicit UpdateRun(DLXMLContent& cached)
+        : fCached(cached),
+          fBackup(new DLXMLContent(cached.GetType(), cached.GetId(), cached.GetContentType())),
+          fWasModified(cached.IsModified()),
+          fSequence(CmdUtils::BeginCommandSequence())
+    {
+        if (cached.GetDOMDocument() != nullptr)
+            fBackup->SetDOMDocument(static_cast<DOMDocument*>(cached.GetDOMDocument()->cloneNode(true)));
+    }
+    ~UpdateRun()
+    {
+        // Host commands of the update that failed on their own are not
+        // reported; only a failure of the update itself rolls it back.
+        ErrorUtils::PMSetGlobalErrorCode(fDone ? kSuccess : kFailure);
+        CmdUtils::EndCommandSequence(fSequence);
+        if (!fDone) {
+            ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+            fCached.ReplaceRootFrom(*fBackup);
+            fCached.SetModified(fWasModified);
+        }
+        fBackup->Release();
+    }
+    UpdateRun(const UpdateRun&) = delete;
+    UpdateRun& operator=(const UpdateRun&) = delete;
+
+    void Done() { fDone = true; }
+    // Logs the exception being handled.
+    static void LogFailure(int eiId)
+    {
+        std::wstring reason = L"an unknown error";
+        try {
+            throw;
+        } catch (const TwException& error) {
+            reason = TwExceptionText(error);
+        } catch (const std::exception& error) {
+            reason = TwUTF8Conv::Wide(error.what());
+        } catch (...) {
+        }
+        ARDO_LOG(error) << L"The content of EI " << eiId << L" was not updated: " << ArdoLogText(reason);
+    }
+
+private:
+    DLXMLContent& fCached;
+    DLXMLContent* fBackup;
+    bool fWasModified;
+    ICommandSequence* fSequence;
+    bool fDone = false;
+};
+
 DLDocument FindDocument(int documentId)
 {
     static const int32_t kTypes[] = {kTwDocTypeContent, kTwDocTypePage, kTwDocTypeStyles, kTwDocTypeNone};
@@ -240,6 +303,8 @@ bool ArdoEIContentManager::MergeContent(int documentId, DOMDocument* newXml, int
                                         int contentType)
 {
     ArdoDBObserverLocker locker;
+    // The text is the system's to rewrite: the text hooks stand aside.
+    ArdoUpdatingDocumentScope updating;
     DLDocument document = FindDocument(documentId);
     if (!document.IsValid() || newXml == nullptr)
         return false;
@@ -261,11 +326,18 @@ bool ArdoEIContentManager::MergeContent(int documentId, DOMDocument* newXml, int
     old->MapNodeIds(*fresh, nodeMap);
     for (const auto& entry : nodeMap)
         fSurviving.insert(entry.second);
-    old->ReplaceRootFrom(*fresh);
     try {
-        UpdateEiFromXML(document, eiId, old, nodeMap, false);
-        RunUpdater(document, old);
-        RemoveUnusedInlines();
+        UpdateRun run(*old);
+        old->ReplaceRootFrom(*fresh);
+        try {
+            UpdateEiFromXML(document, eiId, old, nodeMap, false);
+            RunUpdater(document, old);
+            RemoveUnusedInlines();
+        } catch (...) {
+            UpdateRun::LogFailure(eiId);
+            throw;
+        }
+        run.Done();
     } catch (...) {
         old->Release();
         fresh->Release();
@@ -279,6 +351,7 @@ bool ArdoEIContentManager::MergeContent(int documentId, DOMDocument* newXml, int
 bool ArdoEIContentManager::UpdateEiFromServer(int documentId, int sourceEiId, int32_t documentType, int targetEiId)
 {
     ArdoDBObserverLocker locker;
+    ArdoUpdatingDocumentScope updating;
     DLDocument document = FindDocument(documentId);
     if (!document.IsValid())
         return false;
@@ -317,12 +390,19 @@ bool ArdoEIContentManager::UpdateEiFromServer(int documentId, int sourceEiId, in
                 old->MapNodeIds(*fresh, nodeMap);
                 for (const auto& entry : nodeMap)
                     fSurviving.insert(entry.second);
+                UpdateRun run(*old);
                 old->ReplaceRootFrom(*fresh);
-                UpdateEiFromXML(document, target, old, nodeMap, true);
-                RunUpdater(document, old);
-                DeleteEmptyStories();
-                RemoveUnusedInlines();
+                try {
+                    UpdateEiFromXML(document, target, old, nodeMap, true);
+                    RunUpdater(document, old);
+                    DeleteEmptyStories();
+                    RemoveUnusedInlines();
+                } catch (...) {
+                    UpdateRun::LogFailure(target);
+                    throw;
+                }
                 old->SetModified(true);
+                run.Done();
                 updated = true;
             } catch (...) {
                 fresh->Release();

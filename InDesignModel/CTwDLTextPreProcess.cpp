@@ -85,6 +85,11 @@ bool CTwDLTextPreProcess::IsStandingAside(const UIDRef& story)
 
 bool CTwDLTextPreProcess::IsEditRefused(const UIDRef& story)
 {
+    // The system's own rewrite of element text (a content update) is no
+    // edit of the user's: refusing it would lose the text it puts back.
+    InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
+    if (utils && utils->GetUpdatingDocument())
+        return false;
     const DLDocument document = GetStoryDocument(story);
     return document.GetUIDRef() != UIDRef::gNull && !document.IsReadOnly() && document.GetDocumentId() != 0
            && GetStoryEiId(story) != 0 && HoldsEditRefusingPrivilege(document);

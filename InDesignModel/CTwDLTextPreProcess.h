@@ -33,6 +33,7 @@ public:
     static bool IsStandingAside(const UIDRef& story);
     // The user may not edit this story's element text: a server document not
     // linked to the server, whose story belongs to an EI, and the user holds
-    // privilege 1121 for the document's contexts.
+    // privilege 1121 for the document's contexts; never while the system
+    // itself updates the document.
     static bool IsEditRefused(const UIDRef& story);
 };

@@ -12,3 +12,19 @@ IArdoModelUtils* ArdoQueryModelUtils()
     InterfacePtr<IPMUnknown> workspace(session->QueryWorkspace());
     return workspace ? static_cast<IArdoModelUtils*>(workspace->QueryInterface(IID_IARDOMODELUTILS)) : nullptr;
 }
+
+ArdoUpdatingDocumentScope::ArdoUpdatingDocumentScope()
+{
+    InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
+    if (!utils)
+        return;
+    fWasUpdating = utils->GetUpdatingDocument();
+    utils->SetUpdatingDocument(true);
+}
+
+ArdoUpdatingDocumentScope::~ArdoUpdatingDocumentScope()
+{
+    InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
+    if (utils)
+        utils->SetUpdatingDocument(fWasUpdating);
+}

@@ -1,6 +1,7 @@
 #include "DLContentUpdater.h"
 
 #include "ArdoCheckinMessageScopedPause.h"
+#include "ArdoModelUtilsAccess.h"
 #include "DLPageItem.h"
 #include "DLRepositorioLocal.h"
 #include "DLTextXmlImporter.h"
@@ -16,9 +17,11 @@
 #include "ITableModel.h"
 #include "TwAttrValues.h"
 #include "TwContentTables.h"
+#include "TwException.h"
 #include "TwLocalFolder.h"
 #include "TwOxHostUtils.h"
 #include "TwUCSConv.h"
+#include "TwUTF8Conv.h"
 #include "TwXmlAttributes.h"
 
 #include "ArdoLoginData.h"
@@ -135,13 +138,17 @@ DLContentUpdater::DLContentUpdater(IDocument* document) : ArdoBaseContentUpdater
 
 DLContentUpdater::~DLContentUpdater() = default;
 
-void DLContentUpdater::UpdateStory(const DOMElement* content, const UIDRef& story, UID, int32_t, int32_t, int32_t,
-                                   std::set<UID>&)
+void DLContentUpdater::UpdateStory(const DOMElement* content, const UIDRef& story, UID, int32_t tagIndex, int32_t,
+                                   int32_t, std::set<UID>&)
 {
     InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
     if (!text)
         return;
-    UpdateStoryText(content, text.get(), std::max(0, text->TotalLength() - 1));
+    // Content the importer cannot read is the update's failure, not a
+    // shorter story.
+    if (UpdateStoryText(content, text.get(), std::max(0, text->TotalLength() - 1)) == kUnreadableInstruction)
+        throw TwException(L"The text of node " + std::to_wstring(tagIndex) + L" cannot be read: " +
+                          TwUTF8Conv::Wide(fLastError));
 }
 
 int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* story, int32_t position, int32_t* count)
@@ -151,8 +158,10 @@ int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* st
         *count = 0;
     if (content == nullptr)
         return kImported;
-    // Check-in messages wait until the content is in.
+    // Check-in messages wait until the content is in, and the text hooks
+    // leave the system's own insertions alone.
     ArdoCheckinMessageScopedPause pause;
+    ArdoUpdatingDocumentScope updating;
     DLTextXmlImporter importer(GetDocument());
     // Text between a cell's instructions goes into that cell, which lies in
     // its table's own story; `index` is where insertion goes on.

@@ -19,7 +19,9 @@ public:
     ~DLContentUpdater() override;
 
     // Imports the content in front of the story's final character (this
-    // updater neither tags nor reuses inline objects).
+    // updater neither tags nor reuses inline objects). Content that holds a
+    // value the importer cannot read throws TwException with the reason
+    // (the runs before it stay).
     void UpdateStory(const XERCES_CPP_NAMESPACE::DOMElement* node, const UIDRef& story, UID defaultParagraphStyle,
                      int32_t tagIndex, int32_t objectType, int32_t objectId,
                      std::set<UID>& reusableInlines) override;

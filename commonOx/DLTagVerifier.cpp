@@ -3,6 +3,8 @@
 #include "CTwDLTagIterator.h"
 #include "DLDocument.h"
 #include "DLPageItem.h"
+#include "DLXMLContent.h"
+#include "IArdoContentManager.h"
 #include "IArdoTagUtils.h"
 #include "IClipboard.h"
 #include "IDataBase.h"
@@ -27,18 +29,6 @@ constexpr int32_t kGeometryNode = 8;
 constexpr int kWarningIcon = 2;
 constexpr int kInformationIcon = 3;
 
-DLTagVerifier::NodeFinder& Finder()
-{
-    static DLTagVerifier::NodeFinder finder;
-    return finder;
-}
-
-DLTagVerifier::PlacedNodesCheck& PlacedCheck()
-{
-    static DLTagVerifier::PlacedNodesCheck check;
-    return check;
-}
-
 // The node types the verifier tells apart, by their names in the schema.
 int32_t NodeTypeFromName(const std::wstring& name)
 {
@@ -49,10 +39,6 @@ int32_t NodeTypeFromName(const std::wstring& name)
 }
 
 }  // namespace
-
-void DLTagVerifier::SetNodeFinder(NodeFinder finder) { Finder() = std::move(finder); }
-
-void DLTagVerifier::SetPlacedNodesCheck(PlacedNodesCheck check) { PlacedCheck() = std::move(check); }
 
 DLTagVerifier::DLTagVerifier(const UIDRef& document) : fDocument(document) {}
 
@@ -117,12 +103,16 @@ bool DLTagVerifier::HasTag(int32_t objectId, int32_t tagIndex) const
     return found != fTags.end() && found->second.count(tagIndex) != 0;
 }
 
+DLXMLContent* DLTagVerifier::QueryContent(int32_t objectType, int32_t objectId) const
+{
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    return contents ? contents->GetContent(objectType, objectId, true, false) : nullptr;
+}
+
 bool DLTagVerifier::FindTagNode(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& tagged,
                                 const DOMElement*& node) const
 {
     node = nullptr;
-    if (!Finder())
-        return false;
     int32_t id = objectId;
     if (objectType == kEiObjectType) {
         DLDocument document(UIDRef(tagged.GetDataBase(), tagged.GetDataBase() != nullptr
@@ -130,7 +120,12 @@ bool DLTagVerifier::FindTagNode(int32_t objectType, int32_t objectId, int32_t ta
                                                               : kInvalidUID));
         id = document.ResolveEiId(objectId);
     }
-    node = Finder()(objectType, id, tagIndex);
+    DLXMLContent* content = QueryContent(objectType, id);
+    if (content == nullptr)
+        return false;
+    if (content->GetDOMDocument() != nullptr)
+        node = content->FindNodeById(tagIndex);
+    content->Release();
     return node != nullptr;
 }
 
@@ -165,8 +160,11 @@ bool DLTagVerifier::Report(const Tag& tag, const wchar_t* question)
 
 void DLTagVerifier::VerifyTags()
 {
-    // Without the content manager no node can be found: nothing is checked.
-    if (!Finder())
+    // Without ArdoModel's tag utilities and content manager no tag can be
+    // checked.
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    if (!tags || !contents)
         return;
     auto nodeType = [](const DOMElement* node, bool& present) {
         const XMLCh* type = node->getAttribute(TwUCSConv("nodeType").GetText());
@@ -207,7 +205,7 @@ void DLTagVerifier::VerifyTags()
         &noStories);
     if (!runsDone || noStories)
         return;
-    if (PlacedCheck() && PlacedCheck()(*this))
+    if (VerifyPlacedNodes())
         return;
     Inform(L"Verification finalized");
 }

@@ -4,7 +4,9 @@
 // tagged frame and text run into its content node (through ArdoModel's tag
 // utilities); VerifyTags checks each tag against the information entity's
 // content, selects each faulty frame or run and asks whether to go on, then
-// lets the content palette look for nodes without frame or text.
+// lets the content palette look for nodes without frame or text. The nodes
+// are those of ArdoModel's content manager (on the session, reached from
+// either plug-in).
 
 #include "UIDRef.h"
 
@@ -22,20 +24,10 @@ XERCES_CPP_NAMESPACE_END
 
 struct TwRangeData;
 
+class DLXMLContent;
+
 class DLTagVerifier {
 public:
-    // Where the nodes of the contents are found: the element of (object
-    // type, object id, node id), kept alive by the source (its cache), or
-    // null. ArdoModel's content manager installs one; without it no tag is
-    // checked.
-    using NodeFinder =
-        std::function<const XERCES_CPP_NAMESPACE::DOMElement*(int32_t objectType, int32_t objectId, int32_t tagIndex)>;
-    // The content palette's check of its entities' text and image nodes
-    // (true when the user stopped); empty while the palette is closed.
-    using PlacedNodesCheck = std::function<bool(const DLTagVerifier& verifier)>;
-    static void SetNodeFinder(NodeFinder finder);
-    static void SetPlacedNodesCheck(PlacedNodesCheck check);
-
     explicit DLTagVerifier(const UIDRef& document);
     virtual ~DLTagVerifier() = default;
 
@@ -47,11 +39,20 @@ public:
     void SelectBox(const UIDRef& item);
     void SelectText(const UIDRef& story, const TwRangeData& range);
     // The node of the tag (the object id resolved through the document's EI
-    // table for information entities); false when there is none.
+    // table for information entities) in the content manager's copy of the
+    // object's content, which keeps it; false when there is none.
     bool FindTagNode(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& tagged,
                      const XERCES_CPP_NAMESPACE::DOMElement*& node) const;
 
 protected:
+    // The object's content, referenced, from ArdoModel's content manager on
+    // the session (the cached copy when there is one); null when there is
+    // none.
+    virtual DLXMLContent* QueryContent(int32_t objectType, int32_t objectId) const;
+    // The content palette's check of its entities' text and image nodes
+    // against the collected tags: true when the user stopped. This client
+    // has no content palette yet: it counts as closed.
+    virtual bool VerifyPlacedNodes() { return false; }
     // A Yes/No question (warning icon, title "Ardo"), translated; true for
     // Yes.
     virtual bool Ask(const std::wstring& question);

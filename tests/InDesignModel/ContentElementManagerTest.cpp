@@ -8,6 +8,7 @@
 #include "ArdoContentMergeHooks.h"
 #include "ArdoDPlaceProcessor.h"
 #include "ArdoEIContentManager.h"
+#include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ContentTestSupport.h"
 #include "ArdoMergeDoc.h"
@@ -27,7 +28,10 @@
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "PeerEnvironment.h"
+#include "TestPrivileges.h"
 #include "TestSupport.h"
+#include "ITwXMLSnapshotInterface.h"
+#include "TwDLTextUpdateManager.h"
 #include "TwDocEiInfo.h"
 #include "TwException.h"
 #include "TwFileUtils.h"
@@ -35,6 +39,7 @@
 #include "TwOxDocData.h"
 #include "TwOxHostUtils.h"
 #include "TwUCSConv.h"
+#include "TwUTF8Conv.h"
 
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
@@ -42,6 +47,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
+#include <functional>
 #include <xercesc/dom/DOM.hpp>
 
 using ardocontent::ContentRef;
@@ -333,4 +339,65 @@ TEST_F(ContentElementManagerTest, ADownloadedContentDocumentMergesIntoTheEntitys
     ArdoRemoveContentMergeHooks();
     EXPECT_TRUE(merged);
     EXPECT_EQ(StoryText(text), L"New titleNew body");
+}
+
+// Content whose text holds a value the importer cannot read fails the
+// update, by a merge or from the server: the caller gets the reason, the
+// log says which entity was not updated, and the page and the cached
+// content are as they were (no story cut short).
+TEST_F(ContentElementManagerTest, UnreadableContentFailsTheUpdateAndKeepsThePage)
+{
+    AddEi(610, 3);
+    const UIDRef text = TextOf(610, {{L"Old title", 2}, {L"Old body", 4}});
+    const std::string cached = Cached(610);
+    ContentRef unreadable(fStore->GetContent(kEntity, 612, false, true));
+    ASSERT_TRUE(unreadable);
+    const std::function<void()> updates[] = {
+        [&] { fManager.MergeContent(kDocumentId, unreadable->GetDOMDocument(), kPageDocument, 610, 0); },
+        [&] { fManager.UpdateEiFromServer(kDocumentId, 612, kPageDocument, 610); }};
+    for (const auto& update : updates) {
+        std::wstring reason;
+        try {
+            update();
+        } catch (const TwException& error) {
+            reason = TwExceptionText(error);
+        }
+        EXPECT_NE(reason.find(L"TEXTINBOX"), std::wstring::npos) << TwUTF8Conv::Narrow(reason);
+        EXPECT_EQ(StoryText(text), L"Old titleOld body");
+        InterfacePtr<ITwDLDataTagTextAttr> body(FakeQueryTag(TwGetStoryRef(text), 10));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->GetTagIndex(), 4);
+        EXPECT_EQ(Cached(610), cached);
+    }
+    const std::string log = ardotest::ReadFile(ArdoLogFilePath());
+    EXPECT_NE(log.find("The content of EI 610 was not updated: The text of node 4 cannot be read"),
+              std::string::npos)
+        << log;
+}
+
+// A user who may not edit element text (privilege 1121) still gets the
+// server's text: the update's deletions and insertions are the system's,
+// and none of them is queued to be written back into the content.
+TEST_F(ContentElementManagerTest, AnUpdateUnderPrivilege1121RewritesTheTextAndQueuesNothing)
+{
+    std::string error;
+    ASSERT_TRUE(RegisterTestPrivileges(doc.Session(), error)) << error;
+    TestPrivilegesHeld() = {1121};
+    ArdoLoginData::GetInstance().SetServerPref42(true);  // edits would be queued
+    TwDLTextUpdateManager& queue = TwDLTextUpdateManager::GetInstance();
+    queue.TakeQueued();
+    AddEi(610, 3);
+    const UIDRef text = TextOf(610, {{L"Old title", 2}, {L"Old body", 4}});
+    ASSERT_TRUE(fManager.UpdateEiFromServer(kDocumentId, 611, kPageDocument, 610));
+    EXPECT_EQ(StoryText(text), L"New titleNew body");
+
+    const UIDRef story = TwGetStoryRef(text);
+    InterfacePtr<ITwXMLSnapshotInterface> history(story, IID_ITWXMLSNAPSHOTINTERFACE);
+    ASSERT_TRUE(history);
+    story.GetDataBase()->BeginTransaction();
+    history->CommitChanges();
+    story.GetDataBase()->EndTransaction();
+    history->ReplayChanges();
+    EXPECT_TRUE(queue.TakeQueued().empty());
+    ArdoLoginData::GetInstance().SetServerPref42(false);
 }

@@ -6,6 +6,7 @@
 
 #include "OxTestDocument.h"
 
+#include "ArdoDBObserverLocker.h"
 #include "ArdoTagNotifyLocker.h"
 #include "DLDocument.h"
 #include "DLPageItem.h"
@@ -288,6 +289,24 @@ TEST_F(TagUtilsTest, ListenersAreToldInOrderAndTheLockerMutesOnlyTaggingEvents)
     EXPECT_EQ(utils->RemoveTag(text, 0, 5), kSuccess);
     ASSERT_EQ(listener.told.size(), 1u);
     EXPECT_EQ(listener.told[0].what, "removing");
+}
+
+// Each observer locker has the listeners write their queued tag tasks as
+// it begins (an inner one too), and none when it ends.
+TEST_F(TagUtilsTest, ObserverLockersFlushTheListenersQueuedTasksAsTheyBegin)
+{
+    utils->AddListener(&listener);
+    {
+        ArdoDBObserverLocker outer;
+        EXPECT_EQ(listener.told.size(), 1u);
+        {
+            ArdoDBObserverLocker inner;
+        }
+        EXPECT_EQ(listener.told.size(), 2u);
+    }
+    ASSERT_EQ(listener.told.size(), 2u);
+    for (const Told& told : listener.told)
+        EXPECT_EQ(told.what, "due");
 }
 
 TEST_F(TagUtilsTest, PreferencesAreSetByTheirCommands)

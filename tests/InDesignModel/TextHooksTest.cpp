@@ -7,14 +7,14 @@
 
 #include "FakeTagUtils.h"
 #include "OxTestDocument.h"
+#include "TestPrivileges.h"
 
-#include "CPMUnknown.h"
+#include "ArdoModelUtilsAccess.h"
 #include "DLDocument.h"
 #include "DLPageItem.h"
 #include "HostSession.h"
 #include "IArdoInsPointDataAttr.h"
 #include "IArdoLoginData.h"
-#include "IArdoPrivileges.h"
 #include "ICommand.h"
 #include "ICommandData.h"
 #include "IDataBase.h"
@@ -23,7 +23,6 @@
 #include "ITextEdits.h"
 #include "ITwDLDataTagTextAttr.h"
 #include "ITwXMLSnapshotInterface.h"
-#include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxPageItem.h"
 #include "TwDLTextUpdateManager.h"
@@ -35,41 +34,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The user's privileges: privilege 1121 held or not.
-bool gHolds1121 = false;
-
-class TestPrivileges final : public CPMUnknown<IArdoPrivileges> {
-public:
-    using CPMUnknown::CPMUnknown;
-    void Load() override {}
-    bool HasPrivilegeAtStage(int32_t id, int32_t, int32_t, int32_t) const override { return Holds(id); }
-    bool HasPrivilege(int32_t id, int32_t, int32_t) const override { return Holds(id); }
-
-private:
-    static bool Holds(int32_t id) { return id == 1121 && gHolds1121; }
-};
-
-ImplementationRecord gPrivilegesRecord =
-    MakeImplementationRecord<TestPrivileges, ImplKind::kPlain>(0x7F2101, "TestPrivileges");
-
-const PluginResources& PrivilegeResources()
-{
-    static const PluginResources resources{
-        PluginID(0x7F2100),
-        "TestPrivileges",
-        {},
-        {{kWorkspaceBoss, {{IID_IARDOPRIVILEGES, ImplementationID(0x7F2101)}}}}};
-    return resources;
-}
-
 class TextHooksTest : public testing::Test {
 protected:
     void SetUp() override
     {
         RegisterFakeTagUtils(doc.Session());
         std::string error;
-        ASSERT_TRUE(doc.Session().RegisterModule(&PrivilegeResources(), &gPrivilegesRecord, error)) << error;
-        gHolds1121 = false;
+        ASSERT_TRUE(RegisterTestPrivileges(doc.Session(), error)) << error;
         manager.TakeQueued();
         manager.ClearContinueTag();
         manager.SetClock([this] { return now; });
@@ -226,7 +197,7 @@ TEST_F(TextHooksTest, WithTheXmlSwitchOffTagsAreContinuedButNothingIsQueued)
 
 TEST_F(TextHooksTest, HoldingPrivilege1121RefusesEditsOfElementText)
 {
-    gHolds1121 = true;
+    TestPrivilegesHeld() = {1121};
     const std::wstring before = Text();
     // Without an EI on the story's first frame the user edits freely.
     Type(0, L"A ");
@@ -239,10 +210,23 @@ TEST_F(TextHooksTest, HoldingPrivilege1121RefusesEditsOfElementText)
     Run(InterfacePtr<ITextModelCmds>(Commands())->ReplaceCmd(0, 8, L"Title"));
     EXPECT_EQ(Text(), before);
 
-    // Not held: the same edits go through.
-    gHolds1121 = false;
-    Run(InterfacePtr<ITextModelCmds>(Commands())->ReplaceCmd(0, 8, L"Title"));
+    // The system's own rewrite of the element text (a content update) is
+    // no edit of the user's: it goes through, queuing nothing.
+    Queued();
+    {
+        ArdoUpdatingDocumentScope updating;
+        Delete(0, 8);
+        Type(0, L"Title");
+    }
     EXPECT_EQ(Text(), L"Title and body text\r");
+    EXPECT_TRUE(Queued().empty());
+    Run(InterfacePtr<ITextModelCmds>(Commands())->ReplaceCmd(0, 5, L"Headline"));
+    EXPECT_EQ(Text(), L"Title and body text\r");
+
+    // Not held: the same edits go through.
+    TestPrivilegesHeld().clear();
+    Run(InterfacePtr<ITextModelCmds>(Commands())->ReplaceCmd(0, 5, L"Headline"));
+    EXPECT_EQ(Text(), L"Headline and body text\r");
 }
 
 TEST_F(TextHooksTest, TheIdleTaskFlushesOnceTheLastChangeIsOldEnoughAndTheHostIsFree)

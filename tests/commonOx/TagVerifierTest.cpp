@@ -1,11 +1,12 @@
 // The tag verifier: tags committed through the tag utilities, and the
-// questions of a verification with scripted answers.
+// questions of a verification with scripted answers against the content of
+// EI 42.
 
 #include "DLPageItem.h"
 #include "DLTagVerifier.h"
+#include "DLXMLContent.h"
 #include "FakeTagUtils.h"
 #include "OxTestDocument.h"
-#include "TwContentXml.h"
 
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
@@ -30,13 +31,21 @@ const std::wstring kBadText = L"Thix text has incorrect tag.\nDo you want to con
 const std::wstring kNotText = L"This node is not of type text\nDo you want to continue?";
 const std::wstring kDone = L"Verification finalized";
 
-// Answers the questions from a script (Yes when the script runs out) and
-// records what was shown.
+// The content of EI 42: nodes 1 image, 2 text, 3 without a type, 4
+// geometry.
+const char kContent[] = "<EI><IMG nodeid=\"1\" nodeType=\"image\"/><P nodeid=\"2\" nodeType=\"text\"/>"
+                        "<X nodeid=\"3\"/><G nodeid=\"4\" nodeType=\"geometry\"/></EI>";
+
+// Answers the questions from a script (Yes when the script runs out),
+// records what was shown, finds the content of EI 42 and, when it has a
+// palette, lets the palette's user stop unless node 7 was collected.
 class ScriptedVerifier : public DLTagVerifier {
 public:
-    using DLTagVerifier::DLTagVerifier;
+    ScriptedVerifier(const UIDRef& document, DLXMLContent& content) : DLTagVerifier(document), fContent(content) {}
     std::deque<bool> answers;
     std::vector<std::wstring> shown;
+    bool hasPalette = false;
+    bool paletteAsked = false;
 
 protected:
     bool Ask(const std::wstring& question) override
@@ -49,6 +58,21 @@ protected:
         return yes;
     }
     void Inform(const std::wstring& message) override { shown.push_back(message); }
+    DLXMLContent* QueryContent(int32_t objectType, int32_t objectId) const override
+    {
+        if (objectType != 6 || objectId != 42)
+            return nullptr;
+        fContent.AddRef();
+        return &fContent;
+    }
+    bool VerifyPlacedNodes() override
+    {
+        paletteAsked = hasPalette;
+        return hasPalette && !HasTag(42, 7);
+    }
+
+private:
+    DLXMLContent& fContent;
 };
 
 class TagVerifierTest : public testing::Test {
@@ -57,32 +81,11 @@ protected:
     void SetUp() override
     {
         RegisterFakeTagUtils(doc.Session());
-        std::string error;
-        // The content of EI 42: nodes 1 image, 2 text, 3 without a type,
-        // 4 geometry.
-        fContent = TwParseContentXml("<EI><IMG nodeid=\"1\" nodeType=\"image\"/><P nodeid=\"2\" nodeType=\"text\"/>"
-                                     "<X nodeid=\"3\"/><G nodeid=\"4\" nodeType=\"geometry\"/></EI>",
-                                     error);
-        ASSERT_TRUE(fContent) << error;
-        DLTagVerifier::SetNodeFinder([this](int32_t type, int32_t id, int32_t index) {
-            lookups.push_back(id);
-            if (type != 6 || id != 42)
-                return static_cast<const XERCES_CPP_NAMESPACE::DOMElement*>(nullptr);
-            auto* nodes = fContent->getDocumentElement()->getChildNodes();
-            for (XMLSize_t i = 0; i < nodes->getLength(); ++i) {
-                auto* node = static_cast<XERCES_CPP_NAMESPACE::DOMElement*>(nodes->item(i));
-                if (TwUCSConv::ToWString(node->getAttribute(TwUCSConv("nodeid").GetText())) == std::to_wstring(index))
-                    return static_cast<const XERCES_CPP_NAMESPACE::DOMElement*>(node);
-            }
-            return static_cast<const XERCES_CPP_NAMESPACE::DOMElement*>(nullptr);
-        });
+        fContent->ParseContent(reinterpret_cast<const unsigned char*>(kContent), sizeof(kContent) - 1);
+        ASSERT_NE(fContent->GetDOMDocument(), nullptr);
         FakeTagCalls().clear();
     }
-    void TearDown() override
-    {
-        DLTagVerifier::SetNodeFinder(nullptr);
-        DLTagVerifier::SetPlacedNodesCheck(nullptr);
-    }
+    void TearDown() override { fContent->Release(); }
     UIDRef TaggedFrame(int32_t type, int32_t id, int32_t index)
     {
         const UIDRef frame = doc.AddItem();
@@ -110,9 +113,10 @@ protected:
         return seen;
     }
 
+    ScriptedVerifier Verifier() { return ScriptedVerifier(doc.document, *fContent); }
+
     OxTestDocument doc;
-    TwDOMDocumentPtr fContent;
-    std::vector<int32_t> lookups;
+    DLXMLContent* fContent = new DLXMLContent(6, 42, 0);
 };
 
 TEST_F(TagVerifierTest, CommitsEveryTaggedFrameAndRun)
@@ -120,7 +124,7 @@ TEST_F(TagVerifierTest, CommitsEveryTaggedFrameAndRun)
     TaggedFrame(6, 42, 1);
     TaggedFrame(6, 0, 5);  // no object id: not a tag
     TaggedText(42, 0);     // tag index 0 is committed all the same
-    ScriptedVerifier verifier(doc.document);
+    ScriptedVerifier verifier = Verifier();
     EXPECT_EQ(verifier.CommitTags(), 0);
     EXPECT_EQ(Committed(), (std::vector<std::string>{"42/1:0-1", "42/0:0-4"}));
     EXPECT_FALSE(verifier.HasTag(42, 1));
@@ -128,7 +132,7 @@ TEST_F(TagVerifierTest, CommitsEveryTaggedFrameAndRun)
 
 TEST_F(TagVerifierTest, WithNothingTaggedOnlyTheEndIsShown)
 {
-    ScriptedVerifier verifier(doc.document);
+    ScriptedVerifier verifier = Verifier();
     verifier.VerifyTags();
     EXPECT_EQ(verifier.shown, std::vector<std::wstring>{kDone});
 }
@@ -146,7 +150,7 @@ TEST_F(TagVerifierTest, EachFaultIsAskedAboutInOrder)
     TaggedText(42, 0);       // index 0
     TaggedText(42, 1);       // an image node
     TaggedText(42, 3);       // no type
-    ScriptedVerifier verifier(doc.document);
+    ScriptedVerifier verifier = Verifier();
     verifier.VerifyTags();
     EXPECT_EQ(verifier.shown,
               (std::vector<std::wstring>{kNotImage, kNoType, kBadBox, kBadText, kNotText, kNoType, kDone}));
@@ -161,27 +165,24 @@ TEST_F(TagVerifierTest, NoStopsTheVerification)
     TaggedFrame(6, 42, 9);
     TaggedText(42, 0);
     {
-        ScriptedVerifier verifier(doc.document);
+        ScriptedVerifier verifier = Verifier();
         verifier.answers = {false};
         verifier.VerifyTags();
         EXPECT_EQ(verifier.shown, std::vector<std::wstring>{kBadBox});
     }
-    bool paletteAsked = false;
-    DLTagVerifier::SetPlacedNodesCheck([&](const DLTagVerifier& verifier) {
-        paletteAsked = true;
-        return !verifier.HasTag(42, 7);  // the palette's user stops
-    });
     {
-        ScriptedVerifier verifier(doc.document);
+        ScriptedVerifier verifier = Verifier();
+        verifier.hasPalette = true;
         verifier.answers = {true, false};
         verifier.VerifyTags();
         EXPECT_EQ(verifier.shown, (std::vector<std::wstring>{kBadBox, kBadText}));
-        EXPECT_FALSE(paletteAsked);
+        EXPECT_FALSE(verifier.paletteAsked);
     }
     {
-        ScriptedVerifier verifier(doc.document);
+        ScriptedVerifier verifier = Verifier();
+        verifier.hasPalette = true;
         verifier.VerifyTags();
-        EXPECT_TRUE(paletteAsked);
+        EXPECT_TRUE(verifier.paletteAsked);
         EXPECT_EQ(verifier.shown, (std::vector<std::wstring>{kBadBox, kBadText}));
     }
 }
