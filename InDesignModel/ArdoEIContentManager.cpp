@@ -27,6 +27,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <typeinfo>
 
 XERCES_CPP_NAMESPACE_USE
@@ -184,8 +185,7 @@ int32_t DuplicateEiItems(DLDocument& document, int32_t eiId)
 // One entity's update as one command sequence, with a copy of the cached
 // content's XML: an update that fails part-way (content that cannot be
 // read, an image that cannot be placed) is rolled back, the document's
-// changes and the cached XML both, so that no text of the page is lost; the
-// failure is logged and passed on to the caller.
+// changes and the cached XML both, so that no text of the page is lost.
 class UpdateRun {
 public:
     explicit UpdateRun(DLXMLContent& cached)
@@ -214,9 +214,25 @@ public:
     UpdateRun& operator=(const UpdateRun&) = delete;
 
     void Done() { fDone = true; }
-    // Logs the exception being handled.
-    static void LogFailure(int eiId)
-    {
+
+private:
+    DLXMLContent& fCached;
+    DLXMLContent* fBackup;
+    bool fWasModified;
+    ICommandSequence* fSequence;
+    bool fDone = false;
+};
+
+// The cached content takes the new XML and `update` brings the entity's
+// frames up to date, as one UpdateRun; a failure is logged with the entity
+// and passed on.
+void ApplyUpdate(DLXMLContent& cached, const DLXMLContent& fresh, int eiId, const std::function<void()>& update)
+{
+    UpdateRun run(cached);
+    cached.ReplaceRootFrom(fresh);
+    try {
+        update();
+    } catch (...) {
         std::wstring reason = L"an unknown error";
         try {
             throw;
@@ -227,15 +243,10 @@ public:
         } catch (...) {
         }
         ARDO_LOG(error) << L"The content of EI " << eiId << L" was not updated: " << ArdoLogText(reason);
+        throw;
     }
-
-private:
-    DLXMLContent& fCached;
-    DLXMLContent* fBackup;
-    bool fWasModified;
-    ICommandSequence* fSequence;
-    bool fDone = false;
-};
+    run.Done();
+}
 
 DLDocument FindDocument(int documentId)
 {
@@ -327,17 +338,11 @@ bool ArdoEIContentManager::MergeContent(int documentId, DOMDocument* newXml, int
     for (const auto& entry : nodeMap)
         fSurviving.insert(entry.second);
     try {
-        UpdateRun run(*old);
-        old->ReplaceRootFrom(*fresh);
-        try {
+        ApplyUpdate(*old, *fresh, eiId, [&] {
             UpdateEiFromXML(document, eiId, old, nodeMap, false);
             RunUpdater(document, old);
             RemoveUnusedInlines();
-        } catch (...) {
-            UpdateRun::LogFailure(eiId);
-            throw;
-        }
-        run.Done();
+        });
     } catch (...) {
         old->Release();
         fresh->Release();
@@ -390,19 +395,13 @@ bool ArdoEIContentManager::UpdateEiFromServer(int documentId, int sourceEiId, in
                 old->MapNodeIds(*fresh, nodeMap);
                 for (const auto& entry : nodeMap)
                     fSurviving.insert(entry.second);
-                UpdateRun run(*old);
-                old->ReplaceRootFrom(*fresh);
-                try {
+                ApplyUpdate(*old, *fresh, target, [&] {
                     UpdateEiFromXML(document, target, old, nodeMap, true);
                     RunUpdater(document, old);
                     DeleteEmptyStories();
                     RemoveUnusedInlines();
-                } catch (...) {
-                    UpdateRun::LogFailure(target);
-                    throw;
-                }
+                });
                 old->SetModified(true);
-                run.Done();
                 updated = true;
             } catch (...) {
                 fresh->Release();
