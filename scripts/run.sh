@@ -73,7 +73,7 @@ stop_peers() {
 }
 finish() {
   stop_peers
-  echo "Logs: $RUN_HOME/ArdoLogs (plug-ins), $RUN_HOME/peers (stand-in server and desktop client)"
+  echo "Logs: $RUN_HOME/ArdoLogs (plug-ins), $RUN_HOME/peers (stand-in server and desktop clients), $READER_HOME/shell.log (the reader's shell)"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM

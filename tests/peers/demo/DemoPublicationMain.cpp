@@ -6,6 +6,7 @@
 #include "DemoPublication.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -16,7 +17,11 @@ int main(int argc, char** argv)
     }
     try {
         const ardodemo::DemoFacts facts = ardodemo::MakeDemoPublication(argv[1]);
-        std::cout << "publication made by the stand-in host in " << argv[1] << ": " << facts.serverName
+        // The folder as a person here would type it.
+        const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+        const std::filesystem::path here = folder.lexically_relative(std::filesystem::current_path());
+        std::cout << "publication made by the stand-in host in "
+                  << (here.empty() || *here.begin() == ".." ? folder : here).string() << ": " << facts.serverName
                   << " (document " << facts.document << ", pages 101 and 102 with entities 601 and 602),"
                   << " its styles document and the entities' content" << std::endl;
     } catch (const std::exception& error) {

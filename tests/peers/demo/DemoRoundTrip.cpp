@@ -47,6 +47,14 @@ size_t LineCount(const fs::path& path)
 
 std::string Bytes(const fs::path& file) { return std::to_string(fs::file_size(file)) + " bytes"; }
 
+// A path as a person in the current folder would type it.
+std::string Shown(const fs::path& path)
+{
+    std::error_code error;
+    const fs::path relative = path.lexically_relative(fs::current_path(error));
+    return error || relative.empty() || *relative.begin() == ".." ? path.string() : relative.string();
+}
+
 // "p500(00001)": the repository's name of a document's version.
 std::string CopyName(int document, int version)
 {
@@ -156,7 +164,7 @@ private:
             throw Failed{"the shell's front document is not the page checked out (its story " +
                          std::to_string(fFacts.bodyStory) + " reads \"" + body + "\")"};
         Say("checked out: page " + std::to_string(fFacts.page) + " of " + fFacts.serverName + ", version 1, saved as " +
-            fOutcome.firstCopy.string() + " (" + Bytes(fOutcome.firstCopy) + ") and open in the shell");
+            Shown(fOutcome.firstCopy) + " (" + Bytes(fOutcome.firstCopy) + ") and open in the shell");
     }
 
     std::string Story() const { return "text:" + std::to_string(fFacts.bodyStory); }
@@ -223,7 +231,7 @@ private:
                 list += (list.empty() ? "" : ", ") + name;
             with += (with.empty() ? "" : "; ") + kind + " " + list;
         }
-        Say("checked in: version 2 of " + fFacts.serverName + " is in the store as " + fOutcome.version2.string() +
+        Say("checked in: version 2 of " + fFacts.serverName + " is in the store as " + Shown(fOutcome.version2) +
             " (" + Bytes(fOutcome.version2) + ", version 1 had " + Bytes(fOutcome.version1) +
             "; it holds the edited text)" + (with.empty() ? "" : ", with " + with));
     }
@@ -238,7 +246,7 @@ private:
         if (fOutcome.secondText != fOutcome.editedText)
             throw Failed{"user " + fRun.second.user + " sees the body as \"" + fOutcome.secondText + "\""};
         Say("checked out by user " + fRun.second.user + ": page " + std::to_string(fFacts.page) +
-            ", version 2, saved as " + fOutcome.secondCopy.string() + " (" + Bytes(fOutcome.secondCopy) +
+            ", version 2, saved as " + Shown(fOutcome.secondCopy) + " (" + Bytes(fOutcome.secondCopy) +
             "); its body reads \"" + fOutcome.secondText + "\"");
     }
 
