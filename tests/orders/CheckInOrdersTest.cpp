@@ -421,7 +421,8 @@ TEST_F(CheckInOrders, FailuresAroundTheLockUnlockOnlyWhatWasLocked)
         {"synchronisation without reply", 53, ardopeer::CannedReply{nullptr, {}, std::nullopt, true}, 36, 0, false},
         {"refused upload", 277, Refusal(277, 15, L"Disk full"), 15, 1, false},
         {"upload dropped midway", 277, ardopeer::CannedReply{nullptr, {}, std::nullopt, true}, 36, 1, false},
-        {"refused check-in", 50, Refusal(50, 12, L"Not yours"), 12, 1, true},
+        // The refusal was shown by the call: the caller gets 36 without text.
+        {"refused check-in", 50, Refusal(50, 61, L"Document is locked by another user"), 36, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,6 +433,8 @@ TEST_F(CheckInOrders, FailuresAroundTheLockUnlockOnlyWhatWasLocked)
         const auto answer = Ask("checkin page=700 layout content");
         gStore->Install(*gPeer);  // the store answers every command again
         EXPECT_EQ(c.error, answer.errorCode) << answer.Describe();
+        if (c.code == 50)
+            EXPECT_EQ(L"", answer.errorText);
         const auto commands = Commands();
         EXPECT_EQ(c.unlocks, static_cast<size_t>(std::count(commands.begin(), commands.end(), "74")));
         EXPECT_EQ(c.checkIn, std::count(commands.begin(), commands.end(), "50") == 1);
