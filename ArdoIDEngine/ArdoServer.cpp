@@ -8,9 +8,9 @@ ArdoServer::ArdoServer(soap_mode imode, soap_mode omode)
 }
 
 ArdoServer::ArdoServer(const std::wstring& host, int port, soap_mode imode, soap_mode omode)
-    : DLSSvrProxyConnect(host, port, imode, omode,
-                         static_cast<uint64_t>(ArdoClientConfig::GetInstance().GetMaxReplySize()) << 20)
+    : DLSSvrProxyConnect(host, port, imode, omode)
 {
+    ArdoApplyConfiguredBounds(this);
     ArdoSetMaxAttachments(this, static_cast<uint64_t>(ArdoClientConfig::GetInstance().GetMaxAttachmentSize()) << 20);
 }
 

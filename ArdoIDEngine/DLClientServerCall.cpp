@@ -1,6 +1,7 @@
 #include "DLClientServerCall.h"
 
 #include "ArdoClientConfig.h"
+#include "SoapConnection.h"
 #include "SoapExchangeGuard.h"
 
 #include <sys/socket.h>
@@ -18,7 +19,7 @@ DLClientServerCall::DLClientServerCall(int port)
     recv_timeout = limit;
     send_timeout = limit;
     ArdoGuardExchanges(this);
-    ArdoSetMaxXmlMessage(this, static_cast<uint64_t>(config.GetMaxReplySize()) << 20);
+    ArdoApplyConfiguredBounds(this);
 }
 
 int DLClientServerCall::GetDatosSesion(cdl__DatosSesion_Response& answer)

@@ -635,10 +635,15 @@ std::wstring ArdoContentUpdater::ExtractPreviewFile(const UIDRef& frame)
     const std::wstring plain = TwPlainFileName(previewName);
     if (plain.empty() || plain != previewName)
         return std::wstring();
+    // A package is a gzip-compressed tar archive and a preview an image of a
+    // few megabytes: any other archive, or a larger preview, is refused
+    // before it is inflated.
     ArdoCompression package(fPackagePath);
-    if (!package.OpenForReading())
+    package.SetMaxEntrySize(kMaxPreviewBytes);
+    if (!package.OpenForReading(ArdoCompression::kTarOnly))
         return std::wstring();
     std::wstring result;
+    bool tooLarge = false;
     if (package.FindEntry(L"previews/" + plain)) {
         boost::system::error_code error;
         boost::filesystem::create_directories(TwWidePath(fExtractFolder), error);
@@ -651,12 +656,20 @@ std::wstring ArdoContentUpdater::ExtractPreviewFile(const UIDRef& frame)
             out.seekp(offset);
             out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
         }
-        if (out.good()) {
+        tooLarge = package.EntryTooLarge();
+        if (out.good() && !tooLarge) {
             out.close();
             result = TwPathWide(destination);
+        } else {
+            out.close();
+            boost::filesystem::remove(destination, error);
         }
     }
+    tooLarge = tooLarge || package.EntryTooLarge();
     package.Close();
+    if (tooLarge)
+        throw TwImportImageException(L"The preview " + plain + L" of the package " + fPackagePath +
+                                     L" is larger than " + std::to_wstring(kMaxPreviewBytes >> 20) + L" MiB");
     return result;
 }
 

@@ -79,8 +79,11 @@ public:
                               const std::wstring& previewName, double width, double height, int32_t index,
                               int32_t relatedNodeId, UID reused, int32_t binaryId);
     // The package's preview of the frame extracted into the extract folder;
-    // empty outside package mode or when the package lacks it.
+    // empty outside package mode or when the package (a tar archive) lacks
+    // it. A preview beyond kMaxPreviewBytes throws TwImportImageException
+    // and leaves no file.
     std::wstring ExtractPreviewFile(const UIDRef& frame);
+    static constexpr uint64_t kMaxPreviewBytes = uint64_t(64) << 20;
     // Sets the image's transformation from the element's preview matrix, or
     // fits the content when asked; true when either happened. Throws
     // TwImportImageException for an image that reports a pixel size of 0.

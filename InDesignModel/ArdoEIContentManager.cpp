@@ -819,7 +819,8 @@ int32_t ArdoEIContentManager::ImportNode(DLXMLContent& target, DOMElement* paren
 {
     auto* copy = static_cast<DOMElement*>(parent->getOwnerDocument()->importNode(source, true));
     parent->appendChild(copy);
-    const XMLCh* nodeid = TwUCSConv("nodeid").GetText();
+    const TwUCSConv nodeidName("nodeid");
+    const XMLCh* nodeid = nodeidName.GetText();
     std::vector<DOMElement*> elements{copy};
     DOMNodeList* below = copy->getElementsByTagName(TwUCSConv("*").GetText());
     for (XMLSize_t i = 0; i < below->getLength(); ++i)

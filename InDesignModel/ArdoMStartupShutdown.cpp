@@ -129,6 +129,11 @@ void ArdoMStartupShutdown::StartEngine()
 
 void ArdoMStartupShutdown::Shutdown()
 {
+    // What the shutdown needs of the session is taken before anything lets
+    // go of it: the last release of the login data or of an idle task may
+    // take the session with it, and the content manager is reached through
+    // the session.
+    InterfacePtr<IArdoContentManager> contents{TwQuerySessionInterface<IArdoContentManager>()};
     if (InterfacePtr<IIdleTask> idleTask = QueryIdleTask())
         idleTask->UninstallTask();
     // (The text update manager's edit state is reset here once it keeps one.)
@@ -143,7 +148,7 @@ void ArdoMStartupShutdown::Shutdown()
     DLServerClient::GetInstance()->Stop();
     ArdoLoginData::GetInstance().Disconnect();
     ArdoRemoveContentMergeHooks();
-    if (InterfacePtr<IArdoContentManager> contents{TwQuerySessionInterface<IArdoContentManager>()})
+    if (contents)
         contents->ReleaseAll();
 }
 

@@ -241,6 +241,7 @@ int ArdoClientConfig::GetReceiveTimeout() const { return PositiveInt(Key(L"HOST"
 int ArdoClientConfig::GetExchangeTimeout() const { return PositiveInt(Key(L"HOST", L"ExchangeTimeout"), 1800); }
 int ArdoClientConfig::GetStartupTimeout() const { return PositiveInt(Key(L"HOST", L"StartupTimeout"), 10); }
 int ArdoClientConfig::GetMaxReplySize() const { return PositiveInt(Key(L"HOST", L"MaxReplySize"), 32); }
+int ArdoClientConfig::GetMaxDeclaredSize() const { return PositiveInt(Key(L"HOST", L"MaxDeclaredSize"), 32); }
 int ArdoClientConfig::GetMaxAttachmentSize() const
 {
     return PositiveInt(Key(L"HOST", L"MaxAttachmentSize"), 16384);

@@ -81,9 +81,14 @@ public:
     // HOST.StartupTimeout: seconds each exchange of the start-up and the
     // shutdown may take in all, silences included (default 10).
     int GetStartupTimeout() const;
-    // HOST.MaxReplySize: the largest XML part of a reply or of a server's
-    // request, in MiB, compressed or not, counted as it arrives (default 32).
+    // HOST.MaxReplySize: the largest XML part of a message the client reads
+    // or serves (a server's reply or request, a mini-server request), in
+    // MiB, counted inflated as it arrives (default 32).
     int GetMaxReplySize() const;
+    // HOST.MaxDeclaredSize: the longest HTTP length (Content-Length) such a
+    // message may declare, in MiB (default 32); one whose attachments stream
+    // to disk may declare HOST.MaxAttachmentSize more.
+    int GetMaxDeclaredSize() const;
     // HOST.MaxAttachmentSize: the most that the files of one reply may hold
     // together, in MiB (default 16384); they are written to disk as they come.
     int GetMaxAttachmentSize() const;

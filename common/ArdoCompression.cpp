@@ -122,6 +122,7 @@ bool ArdoCompression::FindEntry(const std::wstring& name)
     if (!fOpen || fWriting)
         return false;
     ScopedUtf8Ctype utf8;
+    fEntryTooLarge = false;
     archive_entry* entry = nullptr;
     for (int retries = 0;;) {
         const int result = archive_read_next_header(fArchive, &entry);
@@ -133,8 +134,17 @@ bool ArdoCompression::FindEntry(const std::wstring& name)
             LogError(L"cannot be read");
             return false;
         }
-        if (EntryPath(entry) == name)
+        if (EntryPath(entry) == name) {
+            fEntryTooLarge = archive_entry_size_is_set(entry) &&
+                             static_cast<uint64_t>(archive_entry_size(entry)) > fMaxEntryBytes;
+            if (fEntryTooLarge) {
+                ARDO_LOG(error) << L"Archive " << fPath << L": the entry " << name << L" declares "
+                                << archive_entry_size(entry) << L" bytes, more than the " << fMaxEntryBytes
+                                << L" an entry may hold";
+                return false;
+            }
             return true;
+        }
     }
 }
 
@@ -149,6 +159,12 @@ bool ArdoCompression::ReadBlock(const void*& data, size_t& size, int64_t& offset
         return false;
     if (result < ARCHIVE_WARN) {
         LogError(L"an entry cannot be read");
+        return false;
+    }
+    if (at < 0 || static_cast<uint64_t>(at) > fMaxEntryBytes || size > fMaxEntryBytes - static_cast<uint64_t>(at)) {
+        fEntryTooLarge = true;
+        ARDO_LOG(error) << L"Archive " << fPath << L": an entry holds more than the " << fMaxEntryBytes
+                        << L" bytes an entry may hold";
         return false;
     }
     offset = at;

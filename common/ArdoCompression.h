@@ -10,6 +10,11 @@
 // Writing: OpenForWriting, AddEntry per entry, Close. Reading:
 // OpenForReading, FindEntry, ReadBlock until it answers false. Failures are
 // logged with libarchive's message.
+//
+// An entry is read up to a bound (SetMaxEntrySize, 256 MiB unless a caller
+// says otherwise): FindEntry refuses an entry that declares more, and
+// ReadBlock stops once its data would pass the bound, so a small archive
+// whose entry inflates to gigabytes is never inflated whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +47,15 @@ public:
     // the end of the archive, on a read error, or when not open.
     bool FindEntry(const std::wstring& name);
     // The next block of the current entry's data and its offset in the
-    // entry. False at the end of the entry, on an error, or when not open.
+    // entry. False at the end of the entry, on an error, when the data would
+    // pass the entry bound, or when not open.
     bool ReadBlock(const void*& data, size_t& size, int64_t& offset);
+
+    static constexpr uint64_t kDefaultMaxEntryBytes = uint64_t(256) << 20;
+    // The most bytes an entry may hold when read.
+    void SetMaxEntrySize(uint64_t bytes) { fMaxEntryBytes = bytes; }
+    // True when the last FindEntry or ReadBlock stopped at the entry bound.
+    bool EntryTooLarge() const { return fEntryTooLarge; }
 
     // Closes the archive. When writing, true only when every entry was
     // written and the archive was completed on disk.
@@ -57,4 +69,6 @@ private:
     bool fWriting = false;
     bool fOpen = false;
     bool fFailed = false;  // an entry could not be written
+    uint64_t fMaxEntryBytes = kDefaultMaxEntryBytes;
+    bool fEntryTooLarge = false;
 };

@@ -18,6 +18,8 @@
 #include <boost/filesystem.hpp>
 #include <boost/throw_exception.hpp>
 
+#include <algorithm>
+
 namespace fs = boost::filesystem;
 
 namespace {
@@ -105,6 +107,12 @@ void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool sl
             SCGetDocuments::SDGDInfoDoc record;
             if (!command.GetGDInfoDoc(i, record))
                 BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal));
+            // A document the reply names twice would be opened twice, and the
+            // first copy lost to the clean-up: the reply is refused.
+            const int32_t id = record.GetId();
+            if (std::find(opened.begin(), opened.end(), id) != opened.end())
+                BOOST_THROW_EXCEPTION(TwSoapException(
+                    SCErrInternal, L"The server sent document " + std::to_wstring(id) + L" twice"));
             // The server names the file; only its plain name counts, inside
             // the folder.
             const std::wstring name = TwPlainFileName(record.GetFileAttachedName());
@@ -112,7 +120,6 @@ void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool sl
             DLDocument document;
             if (name.empty() || !document.Open(path, true))
                 BOOST_THROW_EXCEPTION(TwSoapException(SCErrUnableToOpenDocument, path));
-            const int32_t id = record.GetId();
             opened.push_back(id);
             fDocuments[id] = document;
             document.SetDocumentId(id);
@@ -123,7 +130,7 @@ void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool sl
             document.UnlockAllPageItems();
             document.SaveData();
         }
-    } catch (const TwSoapException&) {
+    } catch (...) {
         for (int32_t id : opened) {
             auto found = fDocuments.find(id);
             if (found == fDocuments.end())

@@ -218,6 +218,10 @@ int32_t DLContentUpdater::UpdateStoryText(const DOMNode* content, ITextModel* st
     } catch (const DLTextImportError& error) {
         fLastError = error.what();
         result = kUnreadableInstruction;
+    } catch (const TwTableTooLarge& error) {
+        const std::string* message = TwExceptionMessage(error);
+        fLastError = message != nullptr ? *message : std::string("table too large");
+        result = kUnreadableInstruction;
     }
     if (result == kImported && !importer.GetLastError().empty()) {
         fLastError = importer.GetLastError();
@@ -318,29 +322,16 @@ UIDList DLContentUpdater::DuplicateItems(const UIDList& items)
     if (layer == kInvalidUID)
         return UIDList();
 
-    InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyCmdBoss));
-    InterfacePtr<ICopyCmdData> copyData(copy, IID_ICOPYCMDDATA);
-    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
-    if (!copy || !copyData || !clipboard || clipboard->PrepareForCopy() != kSuccess)
+    // The host's own duplicate: the user's clipboard keeps what it holds.
+    InterfacePtr<ICommand> duplicate(CmdUtils::CreateCommand(kDuplicateCmdBoss));
+    InterfacePtr<ICopyCmdData> data(duplicate, IID_ICOPYCMDDATA);
+    if (!duplicate || !data)
         return UIDList();
-    InterfacePtr<IDataExchangeHandler> scrap(clipboard->QueryHandler(kPageItemFlavor));
-    InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
-    if (!scrapData)
+    data->Set(duplicate, items, UIDRef(db, layer), nullptr, true);
+    data->SetOffset(PMPoint(kDuplicateOffset, kDuplicateOffset));
+    if (CmdUtils::ProcessCommand(duplicate) != kSuccess)
         return UIDList();
-    clipboard->SetActiveScrapHandler(scrap);
-    copyData->Set(copy, items, scrapData->GetRootNode(), scrap, true);
-    if (CmdUtils::ProcessCommand(copy) != kSuccess)
-        return UIDList();
-
-    InterfacePtr<ICommand> paste(CmdUtils::CreateCommand(kPasteCmdBoss));
-    InterfacePtr<ICopyCmdData> pasteData(paste, IID_ICOPYCMDDATA);
-    if (!paste || !pasteData)
-        return UIDList();
-    pasteData->Set(paste, scrapData->GetItemList(), UIDRef(db, layer), scrap, true);
-    pasteData->SetOffset(PMPoint(kDuplicateOffset, kDuplicateOffset));
-    if (CmdUtils::ProcessCommand(paste) != kSuccess)
-        return UIDList();
-    return paste->GetItemList();
+    return duplicate->GetItemList();
 }
 
 UIDRef DLContentUpdater::DuplicateFrame(const UIDRef& frame)

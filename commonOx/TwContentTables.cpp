@@ -104,6 +104,13 @@ void TwContentTables::CreateTable(ITextModel* text, const std::wstring& data, in
     const auto fields = TwSplitFields(data);
     int32_t bodyRows = 0, columns = 0, headerRows = 0, footerRows = 0;
     TwReadFields(fields, 2, {&bodyRows, &columns, &headerRows, &footerRows});
+    // Counted in 64 bits: three row counts near 2^31 must not wrap into a
+    // small table.
+    const int64_t rows = int64_t(bodyRows) + headerRows + footerRows;
+    if (bodyRows > 0 && columns > 0 && headerRows >= 0 && footerRows >= 0 && rows * columns > kMaxCells)
+        throw TwTableTooLarge(L"The content asks for a table of " + std::to_wstring(rows) + L" rows and " +
+                              std::to_wstring(columns) + L" columns; a table may have at most " +
+                              std::to_wstring(kMaxCells) + L" cells");
     Utils<ITableUtils> tables;
     if (!tables || text == nullptr)
         return;

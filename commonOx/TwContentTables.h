@@ -9,6 +9,7 @@
 // the next walk.
 
 #include "ITextModel.h"
+#include "TwException.h"
 #include "InterfacePtr.h"
 #include "UIDRef.h"
 
@@ -41,8 +42,18 @@ void TwReadFields(const std::vector<std::wstring>& fields, size_t first, std::in
     }
 }
 
+// A "TABLE" instruction asking for more cells than a table of content may
+// have (TwContentTables::kMaxCells): the update of the text stops there.
+struct TwTableTooLarge : TwException {
+    explicit TwTableTooLarge(const std::wstring& text) : TwException(text) {}
+};
+
 class TwContentTables {
 public:
+    // The most cells (all rows, header and footer rows too, times the
+    // columns) one table of content may have.
+    static constexpr int64_t kMaxCells = 100000;
+
     // A table cell being filled.
     struct OpenCell {
         int32_t row = 0;
@@ -55,7 +66,7 @@ public:
     // rows>" inserts a table at the index of the current text and answers
     // true (the index stays in front of the table's anchor); any other value
     // closes the current table, moves the index behind its anchor and
-    // answers false.
+    // answers false. Throws TwTableTooLarge for a table beyond kMaxCells.
     bool Table(ITextModel* story, const std::wstring& data, int32_t& index);
     // A "TABLECELL" value for the current table ("on:<row>:<column>:<row
     // span>:<column span>" merges the area when it is larger than one cell

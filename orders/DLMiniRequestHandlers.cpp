@@ -30,9 +30,12 @@ mdl__Command_Response* RunOrder(mdl__Command_Response* answer, DLOrden& order)
     return answer;
 }
 
+// The order is deleted on the main thread: its documents are host objects.
 mdl__Command_Response* RunOrder(mdl__Command_Response* answer, std::unique_ptr<DLOrden> order)
 {
-    return RunOrder(answer, *order);
+    RunOrder(answer, *order);
+    DLOrdenManager::GetInstance().HandOver(std::move(order));
+    return answer;
 }
 
 mdl__Command_Response* AreYouReady(mdl__AreYouReady_Request& request)
@@ -83,10 +86,10 @@ mdl__Command_Response* CheckoutDocStyles(mdl__CheckoutDocStyles_Request& request
     if (answer == nullptr)
         return nullptr;
     // The read-only flag has no effect on styles documents.
-    DLOCheckoutDocStyles order(true);
+    auto order = std::make_unique<DLOCheckoutDocStyles>(true);
     for (int i = 0; i < request.__sizem_Documents && request.m_Documents != nullptr; ++i)
-        order.AddPage(request.m_Documents[i]);
-    return RunOrder(answer, order);
+        order->AddPage(request.m_Documents[i]);
+    return RunOrder(answer, std::move(order));
 }
 
 mdl__Command_Response* ImportDocument(mdl__ImportDocument_Request& request)

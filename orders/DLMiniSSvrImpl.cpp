@@ -4,6 +4,7 @@
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "DLOrdenManager.h"
+#include "SoapConnection.h"
 #include "SoapExchangeGuard.h"
 #include "TwException.h"
 #include "TwUTF8Conv.h"
@@ -136,7 +137,11 @@ private:
 
 // DLMiniSSvrOperations ---------------------------------------------------------
 
-DLMiniSSvrOperations::DLMiniSSvrOperations() { ArdoRefuseMalformedLengths(this); }
+DLMiniSSvrOperations::DLMiniSSvrOperations()
+{
+    ArdoBoundMessages(this);
+    ArdoApplyConfiguredBounds(this);
+}
 
 DLMiniSSvrService* DLMiniSSvrOperations::copy()
 {
@@ -359,6 +364,7 @@ void DLMiniSSvrImpl::Stop()
     DLOrdenManager::GetInstance().Close(SCErrInternal, L"DLMiniSSvrImpl::Stop");
     if (fWorkers)
         fWorkers->Finish(kStopGrace);
+    DLOrdenManager::GetInstance().DeleteHandedOver();
 }
 
 int DLMiniSSvrImpl::GetListeningPort() const

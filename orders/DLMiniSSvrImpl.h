@@ -33,8 +33,10 @@
 // on copies of this class.
 class DLMiniSSvrOperations : public DLMiniSSvrService {
 public:
-    // A request whose HTTP length is not a plain number, or is absurdly large
-    // (SoapExchangeGuard.h), is refused before the runtime sizes a body by it.
+    // A request is bounded as the client configuration says
+    // (SoapExchangeGuard.h, ArdoApplyConfiguredBounds): one that declares
+    // more than its bound is refused before the runtime sizes a body by it,
+    // and its XML part, inflated, no further than its bound is read.
     DLMiniSSvrOperations();
     explicit DLMiniSSvrOperations(const struct soap& context) : DLMiniSSvrService(context) {}
 

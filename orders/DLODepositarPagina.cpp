@@ -230,8 +230,10 @@ void DLODepositarPagina::Ejecutar()
     FillCheckIn(checkIn);
     // 18.
     Step(L"Comunicando con servidor");
+    // A refusal has been shown to the user by the call: the caller
+    // learns only that the check-in failed.
     if (!call.Execute(checkIn, nullptr, true)) {
-        SetCommandFailure(checkIn, {});
+        SetResult(kInternalError, {});
         return;
     }
     fUnlockAtEnd = false;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+DLOrdenManager::DLOrdenManager() = default;
+DLOrdenManager::~DLOrdenManager() = default;
+
 DLOrdenManager& DLOrdenManager::GetInstance()
 {
     static DLOrdenManager instance;
@@ -39,8 +42,24 @@ DLOrden* DLOrdenManager::Front()
     return fOrders.empty() ? nullptr : fOrders.front();
 }
 
+void DLOrdenManager::HandOver(std::unique_ptr<DLOrden> order)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fHandedOver.push_back(std::move(order));
+}
+
+void DLOrdenManager::DeleteHandedOver()
+{
+    std::vector<std::unique_ptr<DLOrden>> done;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        done.swap(fHandedOver);
+    }
+}
+
 bool DLOrdenManager::RunNext()
 {
+    DeleteHandedOver();
     DLOrden* order = nullptr;
     {
         std::lock_guard<std::mutex> guard(fLock);

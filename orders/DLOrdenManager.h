@@ -2,8 +2,9 @@
 
 // The process-wide queue of orders that connection threads hand to the main
 // thread. It does not own the orders: the thread that queued an order waits
-// for it and deletes it.
+// for it, then hands it back (HandOver) to be deleted on the main thread.
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@ class DLOrdenManager {
 public:
     static DLOrdenManager& GetInstance();
 
-    DLOrdenManager() = default;
-    ~DLOrdenManager() = default;
+    DLOrdenManager();
+    ~DLOrdenManager();
     DLOrdenManager(const DLOrdenManager&) = delete;
     DLOrdenManager& operator=(const DLOrdenManager&) = delete;
 
@@ -42,11 +43,20 @@ public:
     void Close(int code, const std::wstring& message);
     void Open();
 
+    // A connection thread done with its order hands it over: what the order
+    // still holds of the host's objects (its documents) is let go on the
+    // main thread, whose host objects are not shared between threads, at
+    // its next RunNext or DeleteHandedOver.
+    void HandOver(std::unique_ptr<DLOrden> order);
+    // Main thread: deletes the orders handed over.
+    void DeleteHandedOver();
+
 private:
     static void Refuse(DLOrden* order, int code, const std::wstring& message);
 
     std::mutex fLock;
     std::vector<DLOrden*> fOrders;
+    std::vector<std::unique_ptr<DLOrden>> fHandedOver;
     bool fClosed = false;
     int fClosedCode = 0;
     std::wstring fClosedMessage;

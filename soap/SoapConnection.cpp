@@ -27,6 +27,13 @@ void ArdoSetUpServerConnection(struct soap* soap, uint64_t maxXmlBytes)
     ArdoSetMaxXmlMessage(soap, maxXmlBytes);
 }
 
+void ArdoApplyConfiguredBounds(struct soap* soap)
+{
+    const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
+    ArdoSetMaxXmlMessage(soap, static_cast<uint64_t>(config.GetMaxReplySize()) << 20);
+    ArdoSetMaxDeclaredLength(soap, static_cast<uint64_t>(config.GetMaxDeclaredSize()) << 20);
+}
+
 DLSSvrProxyConnect::DLSSvrProxyConnect()
     : DLSSvrProxyConnect(ArdoClientConfig::GetInstance().GetHost(), ArdoClientConfig::GetInstance().GetPort())
 {

@@ -17,6 +17,11 @@
 // transfer, deflate) are given when it is made.
 void ArdoSetUpServerConnection(struct soap* soap, uint64_t maxXmlBytes = kArdoDefaultMaxXmlMessage);
 
+// Bounds what a context bounded by the guard reads as the client
+// configuration says: its XML part ("HOST.MaxReplySize") and the length a
+// message may declare ("HOST.MaxDeclaredSize").
+void ArdoApplyConfiguredBounds(struct soap* soap);
+
 // The proxy of a server call: chunked transfer for input and output,
 // requests compressed with deflate, the endpoint "http://host:port", the
 // server connection's settings. It sets no time-outs.

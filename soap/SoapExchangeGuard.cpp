@@ -33,8 +33,10 @@ struct GuardState {
     size_t (*recv)(struct soap*, char*, size_t) = nullptr;
     int (*send)(struct soap*, const char*, size_t) = nullptr;
     int (*parseHeader)(struct soap*, const char*, const char*) = nullptr;
+    int (*parse)(struct soap*) = nullptr;
 
     uint64_t maxXml = kArdoDefaultMaxXmlMessage;
+    uint64_t maxDeclared = kArdoDefaultMaxDeclaredLength;
     uint64_t maxAttachments = UINT64_MAX;
     uint64_t attachmentBytes = 0;
     bool inAttachments = false;
@@ -198,13 +200,13 @@ int BoundXml(struct soap* soap, const char*, size_t)
 
 // An HTTP length is a plain decimal number. The runtime would read "-57" as
 // a length near 2^64 and try to allocate it for the body: such a message is
-// malformed and fails as too long. So does a length beyond any message of
-// this system (a body read whole, such as an error page, is allocated at its
-// declared length before a byte of it arrives). The key is matched as the
+// malformed and fails as too long, as does a number beyond 1 TiB (no
+// setting reaches it). Within that, the message's bound is checked once the
+// whole header is read (BoundDeclaredLength). The key is matched as the
 // runtime matches it (its '-' stands for any character).
 constexpr uint64_t kMaxHttpLength = uint64_t(1) << 40;  // 1 TiB
 
-bool IsAcceptableLength(const char* value)
+bool IsWellFormedLength(const char* value)
 {
     while (*value == ' ' || *value == '\t')
         ++value;
@@ -224,9 +226,43 @@ bool IsAcceptableLength(const char* value)
 int ParseHeader(struct soap* soap, const char* key, const char* value)
 {
     GuardState* state = State(soap);
-    if (key != nullptr && value != nullptr && soap_tag_cmp(key, "Content-Length") == 0 && !IsAcceptableLength(value))
+    if (key != nullptr && value != nullptr && soap_tag_cmp(key, "Content-Length") == 0 && !IsWellFormedLength(value))
         return soap->error = SOAP_LENGTH;
     return state != nullptr && state->parseHeader != nullptr ? state->parseHeader(soap, key, value) : SOAP_OK;
+}
+
+// Whether the message whose header was just read brings attachments that
+// the context streams to its files: a request, or a successful answer, of
+// DIME (or MIME) content, on a context with the callbacks that take them.
+// Any other body (an error page, a message that is no SOAP message) is read
+// whole into memory by the runtime.
+bool StreamsAttachments(const struct soap* soap)
+{
+    const bool streamed = ((soap->imode & SOAP_ENC_DIME) != 0 && soap->fdimewriteopen != nullptr) ||
+                          ((soap->imode & SOAP_ENC_MIME) != 0 && soap->fmimewriteopen != nullptr);
+    return streamed && (soap->status == SOAP_POST || (soap->status >= 200 && soap->status <= 299));
+}
+
+// The runtime sizes a body it reads whole by the declared length, before a
+// byte of it arrives: a declared length beyond the message's bound fails
+// the message here, right after its header, whatever the header said else.
+int BoundDeclaredLength(struct soap* soap)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr)
+        return SOAP_OK;
+    const int parsed = state->parse != nullptr ? state->parse(soap) : SOAP_OK;
+    uint64_t bound = state->maxDeclared;
+    if (StreamsAttachments(soap))
+        bound += std::min(state->maxAttachments, UINT64_MAX - bound);
+    if (static_cast<uint64_t>(soap->length) > bound) {
+        soap->keep_alive = 0;  // the rest of the body is never read
+        // The runtime reads the body of an answer whose status it holds
+        // whatever the parse answered: the refused message keeps none.
+        soap->status = 0;
+        return soap->error = SOAP_LENGTH;
+    }
+    return parsed;
 }
 
 int NewMessage(struct soap* soap)
@@ -245,7 +281,9 @@ int CopyState(struct soap*, struct soap_plugin* target, struct soap_plugin* sour
     copy->recv = from->recv;
     copy->send = from->send;
     copy->parseHeader = from->parseHeader;
+    copy->parse = from->parse;
     copy->maxXml = from->maxXml;
+    copy->maxDeclared = from->maxDeclared;
     copy->maxAttachments = from->maxAttachments;
     target->data = copy;
     return SOAP_OK;
@@ -261,6 +299,7 @@ int CreateState(struct soap* soap, struct soap_plugin* plugin, void*)
     state->recv = soap->frecv;
     state->send = soap->fsend;
     state->parseHeader = soap->fparsehdr;
+    state->parse = soap->fparse;
     plugin->id = kPluginId;
     plugin->data = state;
     plugin->fcopy = CopyState;
@@ -270,26 +309,39 @@ int CreateState(struct soap* soap, struct soap_plugin* plugin, void*)
 
 }  // namespace
 
-void ArdoGuardExchanges(struct soap* soap)
+void ArdoBoundMessages(struct soap* soap)
 {
     if (State(soap) == nullptr && soap_register_plugin(soap, CreateState) != SOAP_OK)
         return;
-    soap->frecv = GuardedRecv;
-    soap->fsend = GuardedSend;
     soap->fpreparerecv = BoundXml;
     soap->fprepareinitrecv = NewMessage;
     soap->fparsehdr = ParseHeader;
-    soap->transfer_timeout = 0;  // the guard's deadline instead
-    soap->recv_maxlength = 0;    // the XML part and the attachments are bounded each on its own
+    soap->fparse = BoundDeclaredLength;
+    soap->recv_maxlength = 0;  // the XML part and the attachments are bounded each on its own
     if (GuardState* state = State(soap))
         BoundXmlPart(soap, *state);
 }
 
-void ArdoRefuseMalformedLengths(struct soap* soap)
+void ArdoGuardExchanges(struct soap* soap)
 {
-    if (State(soap) == nullptr && soap_register_plugin(soap, CreateState) != SOAP_OK)
+    ArdoBoundMessages(soap);
+    if (State(soap) == nullptr)
         return;
-    soap->fparsehdr = ParseHeader;
+    soap->frecv = GuardedRecv;
+    soap->fsend = GuardedSend;
+    soap->transfer_timeout = 0;  // the guard's deadline instead
+}
+
+uint64_t ArdoMaxDeclaredLength(struct soap* soap)
+{
+    const GuardState* state = State(soap);
+    return state != nullptr ? state->maxDeclared : 0;
+}
+
+void ArdoSetMaxDeclaredLength(struct soap* soap, uint64_t bytes)
+{
+    if (GuardState* state = State(soap))
+        state->maxDeclared = bytes;
 }
 
 void ArdoSetMaxXmlMessage(struct soap* soap, uint64_t bytes)

@@ -12,12 +12,20 @@
 // than its deadline, and a call blocked on a silent peer ends when its owner
 // breaks it.
 //
-// The guard also bounds what is read: the XML part of every message (the
-// envelope and whatever is not an attachment), compressed or not, may hold
-// at most ArdoMaxXmlMessage bytes as it arrives; attachments stream to disk
-// and are bounded by the receiving SoapUserContext.
-// A message whose HTTP length (Content-Length) is not a plain decimal number,
-// or is beyond 1 TiB, fails as too long (SOAP_LENGTH).
+// The guard also bounds what is read, before anything of it is allocated:
+//   - the length a message declares (Content-Length) may be at most
+//     ArdoMaxDeclaredLength bytes, and ArdoSetMaxAttachments more for a
+//     message that brings attachments (DIME or MIME) the context streams
+//     to files (it has the runtime's callbacks for them);
+//     a longer message fails as too long (SOAP_LENGTH) once its header is
+//     read, so no body is ever sized by a declared length beyond the bound;
+//   - the XML part of every message (the envelope and whatever is not an
+//     attachment), compressed or not, may hold at most ArdoMaxXmlMessage
+//     bytes as it arrives (inflated: a deflate or gzip bomb stops there);
+//     attachments stream to disk and are bounded by the receiving
+//     SoapUserContext.
+// A message whose HTTP length is not a plain decimal number fails as too
+// long as well.
 
 #include <atomic>
 #include <cstddef>
@@ -29,9 +37,18 @@ struct soap;
 // copy of the context (a service copy) is guarded too, without an exchange.
 void ArdoGuardExchanges(struct soap* soap);
 
-// Installs only the check of the HTTP length (a service that keeps its own
-// waits and the runtime's bounds). A copy of the context keeps it.
-void ArdoRefuseMalformedLengths(struct soap* soap);
+// Installs only the bounds on what is read (the declared length and the XML
+// part), for a service that keeps its own waits. A copy of the context keeps
+// them.
+void ArdoBoundMessages(struct soap* soap);
+
+// The longest HTTP length (Content-Length) a message the context receives
+// may declare, in bytes; a message with attachments may declare the
+// attachments' bound more. A copy of the context keeps it.
+// See ArdoClientConfig::GetMaxDeclaredSize.
+uint64_t ArdoMaxDeclaredLength(struct soap* soap);
+void ArdoSetMaxDeclaredLength(struct soap* soap, uint64_t bytes);
+constexpr uint64_t kArdoDefaultMaxDeclaredLength = uint64_t(32) << 20;  // 32 MiB
 
 // The largest XML part of one message the context receives, in bytes;
 // beyond it the read fails (SOAP_LENGTH). A copy of the context keeps it.

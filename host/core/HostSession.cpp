@@ -275,21 +275,30 @@ int HostSession::RunIdlePass()
     return ran;
 }
 
+namespace {
+
+// How often, at most, the loop passes while nothing else happens.
+constexpr std::chrono::milliseconds kIdlePassInterval{100};
+
+}  // namespace
+
 void HostSession::RunIdleFor(uint32_t milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     do {
+        const auto passStart = Clock::now();
         RunIdlePass();
+        // Tasks waiting for a flag change are looked at every pass.
         auto wake = deadline;
-        for (const auto& entry : fImpl->idleTasks) {
-            if (!entry.onFlagChange)
-                wake = std::min(wake, entry.due);
-        }
-        // Tasks waiting for a flag change are looked at every few
-        // milliseconds.
-        wake = std::min(wake, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+        for (const auto& entry : fImpl->idleTasks)
+            wake = std::min(wake, entry.onFlagChange ? passStart + kIdlePassInterval : entry.due);
+        // As an application whose event queue is empty, the loop passes at a
+        // modest rate: a task that asks for the next pass at once waits for
+        // it, so an idle client costs next to no processor time.
+        wake = std::min(std::max(wake, passStart + kIdlePassInterval), deadline);
         std::this_thread::sleep_until(wake);
-    } while (std::chrono::steady_clock::now() < deadline);
+    } while (Clock::now() < deadline);
 }
 
 std::vector<std::string> HostSession::GetInstalledIdleTasks() const

@@ -412,6 +412,32 @@ public:
     }
 };
 
+// Copies page items below a parent of their own document, moved by the
+// offset, without going through the clipboard: what the user copied stays.
+class DuplicateCmd final : public Command {
+public:
+    using Command::Command;
+    void Do() override
+    {
+        InterfacePtr<ICopyCmdData> data(this, IID_ICOPYCMDDATA);
+        const UIDList items = data ? data->GetItemList() : UIDList();
+        const UIDRef parent = data ? data->GetParent() : UIDRef::gNull;
+        IDataBase* db = items.GetDataBase();
+        if (items.IsEmpty() || db == nullptr || parent.GetDataBase() != db || !IsOpenDocument(db) ||
+            !IsItemParent(db, parent.GetUID())) {
+            Fail("the items cannot be duplicated there");
+            return;
+        }
+        for (UID item : items) {
+            if (!IsPageItemClass(db, item)) {
+                Fail("only page items can be duplicated");
+                return;
+            }
+        }
+        SetItemList(CopyItemsInto(items, parent, data->GetOffset()));
+    }
+};
+
 // ---- Selection and active context ----
 
 class SelectionManagerImpl final : public CPMUnknown<ISelectionManager> {
@@ -571,6 +597,7 @@ enum : uint32_t {
     kLayoutSelectionSuiteImpl,
     kSelectionUtilsImpl,
     kActiveContextImpl,
+    kDuplicateCmdImpl,
 };
 
 template <class Impl>
@@ -592,6 +619,7 @@ const ImplementationRecord kRecords[] = {
     Record<LayoutSelectionSuiteImpl>(kLayoutSelectionSuiteImpl, "LayoutSelectionSuiteImpl"),
     Record<SelectionUtilsImpl>(kSelectionUtilsImpl, "SelectionUtilsImpl"),
     Record<ActiveContextImpl>(kActiveContextImpl, "ActiveContextImpl"),
+    Record<DuplicateCmd>(kDuplicateCmdImpl, "DuplicateCmd"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -618,6 +646,10 @@ const PluginResources& Resources()
              kInvalidClass,
              {I(IID_ICOMMAND, kPasteCmdImpl), I(IID_ICOPYCMDDATA, kCopyCmdDataImpl)},
              "kPasteIntoCmdBoss"},
+            {kDuplicateCmdBoss,
+             kInvalidClass,
+             {I(IID_ICOMMAND, kDuplicateCmdImpl), I(IID_ICOPYCMDDATA, kCopyCmdDataImpl)},
+             "kDuplicateCmdBoss"},
             {kSelectionBoss,
              kInvalidClass,
              {I(IID_ISELECTIONMANAGER, kSelectionManagerImpl), I(IID_ILAYOUTTARGET, kLayoutTargetImpl),

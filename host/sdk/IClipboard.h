@@ -54,8 +54,13 @@ public:
     virtual IDataExchangeHandler* QueryActiveScrapHandler() = 0;
 };
 
-// The data of the copy (0xF04), paste (0xF05) and paste-into (0xF07)
-// commands (interface 0xF01).
+// Copies page items of a document below a parent of the same document (its
+// ICopyCmdData: the items, the parent, the offset), without the clipboard;
+// its item list becomes the copies.
+inline constexpr ClassID kDuplicateCmdBoss{0x2C41};
+
+// The data of the copy (0xF04), paste (0xF05), paste-into (0xF07) and
+// duplicate (0x2C41) commands (interface 0xF01).
 class ICopyCmdData : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ICOPYCMDDATA;

@@ -510,7 +510,7 @@ public:
                     int32_t footerRows, PMReal rowHeight, PMReal columnWidth, ClassID cellKind) const override
     {
         IDataBase* db = story.GetDataBase();
-        const int32_t rows = bodyRows + headerRows + footerRows;
+        const int64_t rows = int64_t(bodyRows) + headerRows + footerRows;
         if (db == nullptr || bodyRows < 1 || columns < 1 || headerRows < 0 || footerRows < 0 ||
             rows > kMaxTableRows || columns > kMaxTableColumns || rowHeight <= 0 || columnWidth <= 0 ||
             cellKind != kTextCellContentBoss)
@@ -523,7 +523,7 @@ public:
             InterfacePtr<ILockData> lock(story, IID_ILOCKDATA);
             if (lock && lock->IsLocked())
                 return false;
-            model = NewTableObjects(db, story.GetUID(), index, rows, columns, rowHeight, columnWidth);
+            model = NewTableObjects(db, story.GetUID(), index, static_cast<int32_t>(rows), columns, rowHeight, columnWidth);
             if (model == kInvalidUID)
                 return false;
             InterfacePtr<ITableModel>(db, model, IID_ITABLEMODEL)->SetHeaderFooterRows(headerRows, footerRows);

@@ -7,9 +7,12 @@
 // wait for that load and then find the list as it came. The thread that is
 // loading a list may ask for it again while the exchange runs (a repaint
 // under the error dialog of a failed load, say): it gets the list as it
-// stands, without waiting on itself. A successful load is kept for the life
-// of the process; after a failed one (shown by the server call) the list
-// stays empty and a later caller tries again.
+// stands, without waiting on itself. A load is done once for the session,
+// whether it succeeds or not: after a failed one (shown by the server call)
+// the list stays empty and nobody asks the server again, so a failing list
+// is shown once, not at every question; only an explicit reload (Forget)
+// fetches it again. An exception in the fetch leaves the list to be loaded
+// later.
 //
 // The records are sent with errors shown and read from the list at result
 // position 0 (ArdoFetchList) or from the result items (ArdoFetchItems);
@@ -60,7 +63,7 @@ public:
         if (fetched)
             list = std::move(fresh);
         state.loading = false;
-        state.loaded = fetched;
+        state.loaded = true;
         fChanged.notify_all();
     }
 

@@ -53,6 +53,7 @@ DLSSvrProxyConnect::DLSSvrProxyConnect()
     : DLSSvrProxyConnect(ArdoClientConfig::GetInstance().GetHost(), ArdoClientConfig::GetInstance().GetPort(),
                          ConnectionLimits::FromConfiguration())
 {
+    ArdoApplyConfiguredBounds(this);
 }
 
 DLSSvrProxyConnect::DLSSvrProxyConnect(const std::wstring& host, int port, const ConnectionLimits& limits)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,6 +44,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The peak memory measured here would mostly be freed memory that the
+// address sanitizer keeps back (256 MB by default): keep little of it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 namespace {
 
@@ -677,6 +682,64 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCompressedRequest{"DeflateRequestBrokenInsideAnUnknownElement",
                                 BrokenPost("<nsdl:noSuchOperation>", "deflate")}),
     [](const testing::TestParamInfo<BrokenCompressedRequest>& info) { return std::string(info.param.name); });
+
+struct OverlongRequest {
+    const char* name;
+    std::string head;   // the HTTP head of the request
+    uint64_t inflated;  // the inflated size of its gzip body; 0: no body
+};
+void PrintTo(const OverlongRequest& request, std::ostream* out) { *out << request.name; }
+
+class NotificationOverlong : public testing::TestWithParam<OverlongRequest> {};
+
+// A request that declares gigabytes (and sends nothing) is refused within a
+// second, before any body is sized by it; one whose gzip body inflates to
+// gigabytes once the bound of the XML part is read (the limit leaves room
+// for a loaded runner under the sanitizers). Memory stays small, and the
+// connection ends there.
+TEST_P(NotificationOverlong, IsRefusedAtOnceWithMemoryStayingSmall)
+{
+    using ardopeer::HostilePeer;
+    std::string answer;
+    std::chrono::steady_clock::duration took{};
+    std::atomic<int> connections{0};
+    HostilePeer peer([&](ardopeer::HostileConnection& connection) {
+        if (++connections > 1)
+            return;  // the reconnection after the refusal
+        connection.ReceiveMessage();
+        const size_t connect = connection.Received().size();
+        connection.Send(HostilePeer::ChunkedAnswer(HostilePeer::EnvelopeStart() + "<nsdl:clientConnectResponse/>" +
+                                                   HostilePeer::EnvelopeEnd()));
+        const auto start = std::chrono::steady_clock::now();
+        if (connection.Send(GetParam().head) && GetParam().inflated > 0)
+            connection.SendDeflated(HostilePeer::EnvelopeStart() + "<nsdl:testConnection>", ' ', GetParam().inflated,
+                                    true);
+        connection.WaitClosed();
+        took = std::chrono::steady_clock::now() - start;
+        answer = connection.Received().substr(connect);
+    });
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    ASSERT_TRUE(ServeTheFirstConnection(peer));
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss - before, 256L << 10);  // kilobytes
+    EXPECT_LT(took, std::chrono::seconds(GetParam().inflated == 0 ? 1 : 10));
+    EXPECT_EQ(std::string::npos, answer.find(" 200 ")) << answer.substr(0, 300);
+}
+
+const std::string kSoapPost = "POST / HTTP/1.1\r\nHost: client\r\nContent-Type: application/soap+xml; charset=utf-8\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, NotificationOverlong,
+    testing::Values(
+        OverlongRequest{"Declaring5GB", kSoapPost + "Content-Length: 4999999999\r\n\r\n", 0},
+        OverlongRequest{"Declaring50GB", kSoapPost + "Content-Length: 49999999999\r\n\r\n", 0},
+        OverlongRequest{"NoSoapDeclaring5GB", "POST / HTTP/1.1\r\nContent-Length: 4999999999\r\n\r\n", 0},
+        // No length: the body runs until the connection closes.
+        OverlongRequest{"Gzip10GiB", kSoapPost + "Content-Encoding: gzip\r\nConnection: close\r\n\r\n",
+                        uint64_t(10) << 30}),
+    [](const testing::TestParamInfo<OverlongRequest>& info) { return std::string(info.param.name); });
 
 TEST(NotificationHelpers, FirstHttpMessageLength)
 {

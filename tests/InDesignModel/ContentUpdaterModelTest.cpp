@@ -5,6 +5,7 @@
 // taken from a package, and the errors of an update.
 
 #include "ArdoCompression.h"
+#include "TwZip.h"
 #include "ArdoDPlaceProcessor.h"
 #include "ContentTestSupport.h"
 #include "DLXMLContent.h"
@@ -34,12 +35,15 @@
 #include "TwOxHostUtils.h"
 
 #include <Magick++.h>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <boost/filesystem.hpp>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 XERCES_CPP_NAMESPACE_USE
@@ -272,6 +276,29 @@ TEST_F(ContentUpdaterModelTest, InstructionsWithoutATableAndInsertionPoints)
     EXPECT_FALSE(InterfacePtr<IPMUnknown>(chars->QueryAttributeAt(4, kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR)));
 }
 
+// A table asking for more cells than a table of content may have is an error
+// of the update, found at once, before anything is built; row counts whose
+// sum wraps in 32 bits make no small table.
+TEST_F(ContentUpdaterModelTest, TablesBeyondTheCellBoundAreErrorsOfTheUpdate)
+{
+    const UIDRef story = Story(L"");
+    for (const std::string table : {"on:9:100000:100000:0:0", "on:9:1:2:2147483647:2147483647",
+                                    "on:9:2147483647:1:2147483647:2"}) {
+        SCOPED_TRACE(table);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            Update(story, "<TEXT>a<?TABLE " + table + "?>b<?TABLE off?></TEXT>");
+            ADD_FAILURE() << "no exception";
+        } catch (const TwTableTooLarge& e) {
+            const std::string* message = TwExceptionMessage(e);
+            ASSERT_NE(message, nullptr);
+            EXPECT_NE(message->find("at most 100000 cells"), std::string::npos) << *message;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_TRUE(fUpdater->GetOpenTables().empty());
+    }
+}
+
 TEST_F(ContentUpdaterModelTest, PlaceImageNamesThePreviewAndCreatesAMissingGraphic)
 {
     const UIDRef frame = NewGraphicFrame();
@@ -395,6 +422,66 @@ TEST_F(ContentUpdaterModelTest, PackagePreviewsArePlainNamesInsideTheExtractFold
     EXPECT_EQ(fUpdater->ExtractPreviewFile(frame), L"");
     EXPECT_FALSE(boost::filesystem::exists(fTemp / "extract/evil.png"));
     item.SetPreviewName(L"missing.png");
+    EXPECT_EQ(fUpdater->ExtractPreviewFile(frame), L"");
+}
+
+// A plain tar archive whose one member declares `size` bytes (in the
+// base-256 form that sizes beyond 8 GiB take) and brings only `data`.
+std::string TarDeclaring(const std::string& name, uint64_t size, const std::string& data)
+{
+    std::string header(512, '\0');
+    name.copy(&header[0], 99);
+    std::memcpy(&header[100], "0000644", 7);
+    std::memcpy(&header[108], "0000000", 7);
+    std::memcpy(&header[116], "0000000", 7);
+    header[124] = '\x80';
+    for (int i = 0; i < 8; ++i)
+        header[135 - i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    std::memcpy(&header[136], "00000000000", 11);
+    header[156] = '0';
+    std::memcpy(&header[257], "ustar", 6);
+    std::memcpy(&header[263], "00", 2);
+    std::memset(&header[148], ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : header)
+        sum += c;
+    std::snprintf(&header[148], 8, "%06o", sum);
+    return header + data + std::string(512 - data.size() % 512, '\0');
+}
+
+// A preview is taken from a tar package only and up to its bound: a member
+// declaring 10 GB, or one whose data runs past the bound, is an error of the
+// update found at once, and leaves no file; a zip package has no previews.
+TEST_F(ContentUpdaterModelTest, PreviewsBeyondTheirBoundOrOutsideATarAreRefused)
+{
+    const std::wstring folder = W(fTemp / "extract");
+    const UIDRef frame = NewGraphicFrame();
+    DLPageItem(frame).SetPreviewName(L"big.png");
+    const std::string declaring = fTemp / "declaring.ardoe";
+    std::ofstream(declaring, std::ios::binary) << TarDeclaring("previews/big.png", 10000000000ull, "PNG");
+    const std::string filled = fTemp / "filled.ardoe";
+    {
+        const std::string bytes(ArdoContentUpdater::kMaxPreviewBytes + 1, 'x');
+        ArdoCompression writer(W(filled));
+        ASSERT_TRUE(writer.OpenForWriting());
+        ASSERT_TRUE(writer.AddEntry(L"previews/big.png", bytes.data(), bytes.size()));
+        ASSERT_TRUE(writer.Close());
+    }
+    const std::string zipped = fTemp / "zipped.ardoe";
+    {
+        TwZip zip(W(zipped), true);
+        ASSERT_TRUE(zip.AddFile(W(fTemp / "picture.png"), L"previews/big.png"));
+        zip.Close();
+    }
+    for (const std::string& package : {declaring, filled}) {
+        SCOPED_TRACE(package);
+        fUpdater->SetPackageSource(true, W(package), folder);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(fUpdater->ExtractPreviewFile(frame), TwImportImageException);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_FALSE(boost::filesystem::exists(fTemp / "extract/big.png"));
+    }
+    fUpdater->SetPackageSource(true, W(zipped), folder);
     EXPECT_EQ(fUpdater->ExtractPreviewFile(frame), L"");
 }
 

@@ -20,6 +20,8 @@
 
 #include <locale.h>
 
+#include <algorithm>
+
 #include <random>
 #include <regex>
 #include <string>
@@ -170,6 +172,52 @@ TEST(TarArchive, EntriesReadBackWithTheirModeAndNames)
     ASSERT_TRUE(caseCheck.OpenForReading());
     EXPECT_FALSE(caseCheck.FindEntry(L"Content.xml"));
     EXPECT_FALSE(caseCheck.FindEntry(L"content.xml"));  // the search left it at the end
+}
+
+// An entry is read up to the reader's bound: one that declares more is not
+// found, and data that runs past it stop at the bound (the 1 MiB entry here
+// is read with a bound of 64 KiB set once the entry was found), in a tar as
+// in a zip archive.
+TEST(TarArchive, EntriesAreReadUpToTheBound)
+{
+    ardotest::TempDir dir;
+    const std::string data = RandomBytes(1 << 20);
+    const std::string tar = dir / "big.ardoe";
+    {
+        ArdoCompression writer(W(tar));
+        ASSERT_TRUE(writer.OpenForWriting());
+        ASSERT_TRUE(writer.AddEntry(L"big.bin", data.data(), data.size()));
+        ASSERT_TRUE(writer.Close());
+    }
+    const std::string zip = dir / "big.zip";
+    {
+        const std::vector<uint8_t> bytes(data.begin(), data.end());
+        TwZip writer(W(zip), true);
+        ASSERT_TRUE(writer.AddBuffer(L"big.bin", bytes));
+        writer.Close();
+    }
+    for (const std::string& path : {tar, zip}) {
+        SCOPED_TRACE(path);
+        ArdoCompression declared(W(path));
+        declared.SetMaxEntrySize(data.size() - 1);
+        ASSERT_TRUE(declared.OpenForReading());
+        EXPECT_FALSE(declared.FindEntry(L"big.bin"));
+        EXPECT_TRUE(declared.EntryTooLarge());
+
+        ArdoCompression running(W(path));
+        ASSERT_TRUE(running.OpenForReading());
+        ASSERT_TRUE(running.FindEntry(L"big.bin"));
+        EXPECT_FALSE(running.EntryTooLarge());
+        running.SetMaxEntrySize(64 << 10);
+        uint64_t delivered = 0;
+        const void* block = nullptr;
+        size_t size = 0;
+        int64_t offset = 0;
+        while (running.ReadBlock(block, size, offset))
+            delivered = std::max<uint64_t>(delivered, static_cast<uint64_t>(offset) + size);
+        EXPECT_TRUE(running.EntryTooLarge());
+        EXPECT_LE(delivered, uint64_t(64) << 10);
+    }
 }
 
 TEST(TarArchive, FailuresAreReported)

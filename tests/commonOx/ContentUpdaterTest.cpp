@@ -290,6 +290,12 @@ TEST_F(ContentUpdaterTest, TableInstructionsOutOfPlaceAndUnreadableTableFormatti
         {"<TEXT>a<?TABLE on:1:1:1:0:0?><?TCDIMENSIONS 0:wide:1:1?><?TATTR off:table?>b</TEXT>",
          DLContentUpdater::kUnreadableInstruction, nullptr},
         {"<TEXT>a<?ArdoINSPOINT 1:x?>b</TEXT>", DLContentUpdater::kUnreadableInstruction, L"a"},
+        // A table beyond the cell bound, or whose rows wrap in 32 bits, is
+        // refused before anything of it is built.
+        {"<TEXT>a<?TABLE on:1:100000:100000:0:0?>b<?TABLE off?></TEXT>", DLContentUpdater::kUnreadableInstruction,
+         L"a"},
+        {"<TEXT>a<?TABLE on:1:1:2:2147483647:2147483647?>b<?TABLE off?></TEXT>",
+         DLContentUpdater::kUnreadableInstruction, L"a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -320,6 +320,32 @@ TEST_F(FetchTest, FailuresRaiseTheirCodesAndCloseWhatTheFetchOpened)
     EXPECT_EQ(OpenDocumentCount(), before);
 }
 
+// A reply that names one document twice would open it twice and lose the
+// first copy to the clean-up: it is refused, and nothing stays open.
+TEST_F(FetchTest, AReplyNamingADocumentTwiceIsRefusedAndLeavesNothingOpen)
+{
+    using namespace ardopeer;
+    ServeDocument(956, {351});
+    ServeDocument(957, {352});
+    const int before = OpenDocumentCount();
+    CannedReply reply{Reply(172, {List({List({Int(956), Int(1), Empty(), Int(351)}),
+                                        List({Int(956), Int(1), Empty(), Int(351)})}),
+                                  Empty()})};
+    for (int i = 0; i < 2; ++i)
+        reply.files.push_back(PeerFile{TwUTF8Conv::Wide(fFolder / ("doc-" + std::to_string(956 + i) + ".indd")),
+                                       L"copy-" + std::to_wstring(i) + L".indd", "application/octet-stream",
+                                       std::nullopt, std::nullopt, {0, i, 2}});
+    Peer().SetReply(172, reply);
+    ArdoDocFromServer fetcher;
+    fetcher.AddDocumentId(956);
+    std::wstring text;
+    EXPECT_EQ(CodeOf([&] { fetcher.GetDocuments(false, false, false, false); }, &text), SCErrInternal);
+    EXPECT_EQ(text, L"The server sent document 956 twice");
+    EXPECT_TRUE(fetcher.GetFetchedDocuments().empty());
+    EXPECT_EQ(OpenDocumentCount(), before);
+    Store().Install(Peer());
+}
+
 TEST_F(FetchTest, AServerFileNameStaysInsideTheDownloadFolder)
 {
     ServeDocument(956, {351});

@@ -506,6 +506,23 @@ TEST_F(HostLayoutTest, DocumentsSaveAndReopenWithTheirLayoutTextAndTables)
     EXPECT_EQ(PointSize(chars, 8), 12);
 }
 
+// Copies the item to the clipboard; answers its page-item scrap (null when
+// the copy failed).
+static IDataExchangeHandler* CopyToClipboard(const UIDRef& item)
+{
+    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
+    if (clipboard->PrepareForCopy() != kSuccess)
+        return nullptr;
+    InterfacePtr<IDataExchangeHandler> scrap(clipboard->QueryHandler(kPageItemFlavor));
+    InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
+    InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyCmdBoss));
+    InterfacePtr<ICopyCmdData> data(copy, IID_ICOPYCMDDATA);
+    data->Set(copy, UIDList(item), scrapData->GetRootNode(), scrap.get(), true);
+    if (CmdUtils::ProcessCommand(copy) != kSuccess)
+        return nullptr;
+    return scrap.forget();
+}
+
 TEST_F(HostLayoutTest, CopyAndPasteBetweenDocumentsIsDeep)
 {
     IDataBase* source = NewDocument("Source");
@@ -526,16 +543,9 @@ TEST_F(HostLayoutTest, CopyAndPasteBetweenDocumentsIsDeep)
     source->EndTransaction();
     Utils<ILockUtils>()->Lock(UIDList(UIDRef(source, frame)));
 
-    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
-    ASSERT_EQ(clipboard->PrepareForCopy(), kSuccess);
-    InterfacePtr<IDataExchangeHandler> scrap(clipboard->QueryHandler(kPageItemFlavor));
+    InterfacePtr<IDataExchangeHandler> scrap(CopyToClipboard(UIDRef(source, frame)));
+    ASSERT_TRUE(scrap);
     InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
-    {
-        InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyCmdBoss));
-        InterfacePtr<ICopyCmdData> data(copy, IID_ICOPYCMDDATA);
-        data->Set(copy, UIDList(UIDRef(source, frame)), scrapData->GetRootNode(), scrap, true);
-        ASSERT_EQ(CmdUtils::ProcessCommand(copy), kSuccess);
-    }
     ASSERT_EQ(scrapData->GetItemList().Length(), 1);
     ASSERT_EQ(fFiles->Close(Root(source)), kSuccess);  // the scrap does not need its source
 
@@ -571,6 +581,52 @@ TEST_F(HostLayoutTest, CopyAndPasteBetweenDocumentsIsDeep)
     ASSERT_EQ(fUndo->Undo(target), kSuccess);
     EXPECT_FALSE(target->IsValidUID(pasted));
     EXPECT_EQ(fUndo->GetUndoLevel(target), level);
+}
+
+// The duplicate command copies page items within their document, moved by
+// its offset, and leaves the clipboard as the user filled it; undo takes the
+// copies away, and a parent in another document is refused.
+TEST_F(HostLayoutTest, DuplicateCopiesWithinTheDocumentAndLeavesTheClipboard)
+{
+    IDataBase* db = NewDocument("Dup");
+    const UID layer = LayerOn(db, Spread(db));
+    const UID kept = HostLayout::NewTextFrame(db, layer, PMRect(0, 0, 50, 50), 1, L"On the clipboard");
+    const UID frame = HostLayout::NewTextFrame(db, layer, PMRect(10, 10, 210, 110), 1, L"Duplicated");
+    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
+    InterfacePtr<IDataExchangeHandler> scrap(CopyToClipboard(UIDRef(db, kept)));
+    ASSERT_TRUE(scrap);
+    InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
+    const UIDList onClipboard = scrapData->GetItemList();
+    ASSERT_EQ(onClipboard.Length(), 1);
+
+    const int32_t level = fUndo->GetUndoLevel(db);
+    InterfacePtr<ICommand> duplicate(CmdUtils::CreateCommand(kDuplicateCmdBoss));
+    InterfacePtr<ICopyCmdData> data(duplicate, IID_ICOPYCMDDATA);
+    data->Set(duplicate, UIDList(UIDRef(db, frame)), UIDRef(db, layer), nullptr, true);
+    data->SetOffset(PMPoint(20, 20));
+    ASSERT_EQ(CmdUtils::ProcessCommand(duplicate), kSuccess);
+    ASSERT_EQ(duplicate->GetItemList().Length(), 1);
+    const UID copy = duplicate->GetItemList()[0];
+    EXPECT_NE(copy, frame);
+    EXPECT_EQ(SpreadBounds(db, copy), PMRect(30, 30, 230, 130));
+    EXPECT_EQ(Text(db, HostLayout::GetStoryOfFrame(db, copy)), L"Duplicated\r");
+    EXPECT_NE(HostLayout::GetStoryOfFrame(db, copy), HostLayout::GetStoryOfFrame(db, frame));
+    // The clipboard still holds what the user copied, and only that.
+    InterfacePtr<IDataExchangeHandler> active(clipboard->QueryActiveScrapHandler());
+    EXPECT_EQ(active.get(), scrap.get());
+    EXPECT_EQ(scrapData->GetItemList().Length(), 1);
+    EXPECT_EQ(scrapData->GetItemList()[0], onClipboard[0]);
+
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_FALSE(db->IsValidUID(copy));
+    EXPECT_EQ(fUndo->GetUndoLevel(db), level);
+
+    IDataBase* other = NewDocument("Other");
+    InterfacePtr<ICommand> across(CmdUtils::CreateCommand(kDuplicateCmdBoss));
+    InterfacePtr<ICopyCmdData> acrossData(across, IID_ICOPYCMDDATA);
+    acrossData->Set(across, UIDList(UIDRef(db, frame)), UIDRef(other, LayerOn(other, Spread(other))), nullptr, true);
+    EXPECT_NE(CmdUtils::ProcessCommand(across), kSuccess);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
 }
 
 // The user's PDF export presets, added and deleted by the preset commands

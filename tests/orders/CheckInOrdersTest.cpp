@@ -466,7 +466,8 @@ TEST_F(CheckInOrders, ACheckInFailingAtAnyStepLosesNothingAndLocksNothing)
         {"refused document upload", {277, 1, {}, Way::kRefuse, 15, L"Disk full"}, 15, 1, false, false},
         {"document upload dropped", {277, 1, {}, Way::kDrop, 0, {}, true}, 36, 1, false, false},
         {"refused PDF upload", {277, 2, {}, Way::kRefuse, 15, L"Disk full"}, 15, 1, false, false},
-        {"refused check-in", {50, 1, {}, Way::kRefuse, 12, L"Not yours"}, 12, 1, false, false},
+        // The refusal was shown by the call: the caller gets 36 without text.
+        {"refused check-in", {50, 1, {}, Way::kRefuse, 61, L"Document is locked by another user"}, 36, 1, false, false},
         {"check-in done, its answer lost", {50, 1, {}, Way::kDrop, 0, {}, true}, 36, 1, true, false},
     };
     for (const auto& c : cases) {
@@ -485,6 +486,8 @@ TEST_F(CheckInOrders, ACheckInFailingAtAnyStepLosesNothingAndLocksNothing)
         gPeer->ClearFailure();
         fs::remove_all(pdfFolder);
         EXPECT_EQ(c.error, answer.errorCode) << answer.Describe();
+        if (std::string(c.name) == "refused check-in")
+            EXPECT_EQ(L"", answer.errorText);
         const auto commands = Commands();
         EXPECT_EQ(c.unlocks, static_cast<size_t>(std::count(commands.begin(), commands.end(), "74")));
         EXPECT_EQ(version + (c.checkedIn ? 1 : 0), gStore->DocumentVersion(kDocument));

@@ -19,10 +19,12 @@
 #include "soapDLMiniSSvrProxy.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +36,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The peak memory measured here would mostly be freed memory that the
+// address sanitizer keeps back (256 MB by default): keep little of it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 namespace {
 
@@ -94,6 +100,9 @@ public:
     }
     ~RawClient() { ::close(fSocket); }
     bool Connected() const { return fConnected; }
+    int Socket() const { return fSocket; }
+    // Ends both directions: a blocked send or receive returns.
+    void ShutDown() { ::shutdown(fSocket, SHUT_RDWR); }
 
     void Send(const std::string& envelope, int version)
     {
@@ -459,6 +468,107 @@ TEST_F(MiniServer, RequestsWithAMalformedOrAbsurdLengthAreRefused)
         EXPECT_EQ(std::string::npos, answer.find(" 200 ")) << answer;
         EXPECT_NE(std::string::npos, answer.find(":Fault>")) << answer;
     }
+    const std::string answer = Post(fPort, Envelope(2, "<mdl:LoginInDesignUserID/>"), 2);
+    EXPECT_NE(std::string::npos, answer.find("<mUserID xsi:type=\"xsd:int\">-8</mUserID>")) << answer;
+}
+
+// Sends `head`, then a gzip stream of `prefix` and `inflated` bytes of
+// `fill`, compressed as it goes (never held whole), until done or the
+// server stops taking it.
+void SendGzipped(int socket, const std::string& head, const std::string& prefix, char fill, uint64_t inflated)
+{
+    auto send = [socket](const char* data, size_t size) {
+        for (size_t sent = 0; sent < size;) {
+            const ssize_t n = ::send(socket, data + sent, size - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    if (!send(head.data(), head.size()))
+        return;
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    const std::string block(1 << 20, fill);
+    std::string output(1 << 16, '\0');
+    bool open = true;
+    auto pump = [&](const std::string& input, size_t size, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        stream.avail_in = static_cast<uInt>(size);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(output.data());
+            stream.avail_out = static_cast<uInt>(output.size());
+            deflate(&stream, flush);
+            open = send(output.data(), output.size() - stream.avail_out);
+        } while (open && stream.avail_out == 0);
+    };
+    pump(prefix, prefix.size(), Z_NO_FLUSH);
+    for (uint64_t done = 0; open && done < inflated; done += block.size())
+        pump(block, block.size(), Z_NO_FLUSH);
+    if (open)
+        pump(block, 0, Z_FINISH);
+    deflateEnd(&stream);
+}
+
+// The process's peak resident size so far, in bytes.
+uint64_t PeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// Requests that declare gigabytes are refused within a second, before any
+// body is sized by them; those whose compressed body inflates to gigabytes
+// (a SOAP request, or a message that is no SOAP request at all, as an answer
+// sent to the server) once the bound of the XML part is read (well under a
+// second on an idle machine without the sanitizers; the limit here leaves
+// room for a loaded runner). Memory stays small and the server goes on.
+TEST_F(MiniServer, RequestsDeclaringOrInflatingToGigabytesAreRefusedAtOnce)
+{
+    LoggedIn session(-8);
+    OrderPump pump;
+    StartServer();
+    const uint64_t kGiB = uint64_t(1) << 30;
+    const std::string xml = "Content-Type: application/soap+xml; charset=utf-8\r\n";
+    // No length: the body runs until the connection closes.
+    const std::string gzip = "Content-Encoding: gzip\r\n";
+    const struct {
+        const char* name;
+        std::string head;
+        uint64_t inflated;  // 0: no body at all
+    } cases[] = {
+        {"a request declaring 5 GB", "POST / HTTP/1.1\r\n" + xml + "Content-Length: 4999999999\r\n", 0},
+        {"a request declaring 50 GB", "POST / HTTP/1.1\r\n" + xml + "Content-Length: 49999999999\r\n", 0},
+        {"a request declaring 1 GB", "POST / HTTP/1.1\r\n" + xml + "Content-Length: 1073741824\r\n", 0},
+        {"an answer declaring 5 GB", "HTTP/1.1 200 OK\r\nContent-Length: 4999999999\r\n", 0},
+        {"a 10 GiB gzip request", "POST / HTTP/1.1\r\n" + xml + gzip, 10 * kGiB},
+        {"a 10 GiB gzip answer", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + gzip, 10 * kGiB},
+    };
+    const uint64_t before = PeakMemory();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(fPort);
+        ASSERT_TRUE(client.Connected());
+        const auto start = std::chrono::steady_clock::now();
+        const std::string head = c.head + "Connection: close\r\n\r\n";
+        std::thread sender([&] {
+            if (c.inflated == 0)
+                client.SendBytes(head);
+            else
+                SendGzipped(client.Socket(), head, Envelope(2, "<mdl:InicioCliente>"), ' ', c.inflated);
+        });
+        const std::string answer = client.ReadAll();
+        const auto took = std::chrono::steady_clock::now() - start;
+        client.ShutDown();  // the sender stops at once
+        sender.join();
+        EXPECT_LT(took, c.inflated == 0 ? 1s : 10s);
+        // A fault when the server could still send one before closing.
+        EXPECT_EQ(std::string::npos, answer.find(" 200 ")) << answer.substr(0, 300);
+    }
+    EXPECT_LT(PeakMemory() - before, uint64_t(256) << 20);
     const std::string answer = Post(fPort, Envelope(2, "<mdl:LoginInDesignUserID/>"), 2);
     EXPECT_NE(std::string::npos, answer.find("<mUserID xsi:type=\"xsd:int\">-8</mUserID>")) << answer;
 }

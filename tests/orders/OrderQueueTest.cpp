@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -110,6 +111,33 @@ TEST(DLOrdenManager, WaitingThreadsGetTheResultOfTheirOrders)
         EXPECT_EQ(i % 3 == 0 ? 0 : 100 + i, code);
         EXPECT_EQ(i % 3 == 0 ? L"" : L"order " + std::to_wstring(i), message);
     }
+}
+
+// An order that its connection thread is done with is deleted by the main
+// thread's next step (or at the server's stop), never by the connection
+// thread: its documents are host objects.
+TEST(DLOrdenManager, HandedOverOrdersAreDeletedOnTheMainThread)
+{
+    struct Watched : TestOrder {
+        explicit Watched(std::thread::id* deletedOn) : TestOrder({}), fDeletedOn(deletedOn) {}
+        ~Watched() override { *fDeletedOn = std::this_thread::get_id(); }
+        std::thread::id* fDeletedOn;
+    };
+    DLOrdenManager queue;
+    std::thread::id first, second;
+    std::thread connection([&] {
+        queue.HandOver(std::make_unique<Watched>(&first));
+        queue.HandOver(std::make_unique<Watched>(&second));
+    });
+    connection.join();
+    EXPECT_EQ(std::thread::id(), first);
+    EXPECT_FALSE(queue.RunNext());  // nothing queued, and the handed-over go
+    EXPECT_EQ(std::this_thread::get_id(), first);
+    EXPECT_EQ(std::this_thread::get_id(), second);
+    std::thread::id third;
+    queue.HandOver(std::make_unique<Watched>(&third));
+    queue.DeleteHandedOver();
+    EXPECT_EQ(std::this_thread::get_id(), third);
 }
 
 TEST(DLOrdenManager, AnOrderThatThrowsStillWakesItsThreadWithAResult)

@@ -546,28 +546,67 @@ TEST(SoapWire, SessionEngineAndEditorMessages)
 
 }  // namespace
 
-// The runtime takes a length of "-57" as one near 2^64 and allocates it for
-// the body: a guarded context refuses any length that is not a plain number.
-TEST(SoapWire, GuardedContextRefusesAMalformedContentLength)
+// The runtime takes a length of "-57" as one near 2^64, and sizes a body it
+// reads whole (an error page, a message that is no SOAP message) by the
+// declared length before a byte of it arrives: a guarded context refuses a
+// length that is no plain number or passes the message's bound, right after
+// the header. Only a message whose attachments stream to disk may declare
+// the attachments' bound more.
+TEST(SoapWire, GuardedContextRefusesMalformedAndOverlongContentLengths)
 {
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    const std::string request = "POST / HTTP/1.1\r\nHost: x\r\n";
+    const std::string answer = "HTTP/1.1 200 OK\r\n";
+    const std::string missing = "HTTP/1.1 404 Not Found\r\n";
+    const std::string xml = "Content-Type: text/xml\r\n";
+    const std::string dime = "Content-Type: application/dime\r\n";
     const struct {
+        std::string head;  // the first line and the content type
         const char* length;
+        bool streams;  // the context streams attachments to files
         bool accepted;
-    } cases[] = {{"4", true},     {" 4\t", true},  {"-57", false}, {"-1", false},
-                 {"+4", false},   {"4x", false},   {"0x10", false}, {"99999999999999999999", false},
-                 {"1099511627776", true}, {"1099511627777", false}, {"22222222222222222", false}};
+    } cases[] = {
+        {request + xml, "4", false, true},
+        {request + xml, " 4\t", false, true},
+        {request + xml, "-57", false, false},
+        {request + xml, "-1", false, false},
+        {request + xml, "+4", false, false},
+        {request + xml, "4x", false, false},
+        {request + xml, "0x10", false, false},
+        {request + xml, "99999999999999999999", false, false},
+        {request + xml, "22222222222222222", false, false},
+        {request + xml, "1048576", false, true},  // the bound itself
+        {request + xml, "1048577", false, false},
+        {answer, "4999999999", false, false},  // no body at all: read whole
+        {answer, "49999999999", false, false},
+        {missing, "4999999999", false, false},
+        {answer + dime, "4999999999", false, false},  // attachments would be read into memory
+        {answer + dime, "4999999999", true, true},
+        {request + dime, "4999999999", true, true},
+        {answer + dime, "9000000000", true, false},   // beyond both bounds
+        {missing + dime, "4999999999", true, false},  // an error page is read whole
+        {request + xml, "4999999999", true, false},
+    };
     // The runtime takes "content_length" for "Content-Length" too.
     for (const char* key : {"Content-Length", "content_length"}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(key) + ": " + c.length);
+            SCOPED_TRACE(c.head + key + ": " + c.length);
             Context context;
             ArdoGuardExchanges(&context);
-            std::istringstream in(std::string("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\n") + key +
-                                  ": " + c.length + "\r\n\r\n<a/>");
+            ArdoSetMaxDeclaredLength(&context, kMiB);
+            ArdoSetMaxAttachments(&context, 8 * kMiB * 1024);
+            if (c.streams)
+                context.fdimewriteopen = [](struct soap*, const char*, const char*, const char*) -> void* {
+                    return nullptr;
+                };
+            std::istringstream in(c.head + key + ": " + c.length + "\r\n\r\n<a/>");
             context.is = &in;
             const int error = soap_begin_recv(&context);
             context.is = nullptr;
-            EXPECT_EQ(error, c.accepted ? SOAP_OK : SOAP_LENGTH);
+            if (c.accepted)
+                EXPECT_NE(error, SOAP_LENGTH);
+            else
+                EXPECT_EQ(error, SOAP_LENGTH);
         }
     }
 }

@@ -98,6 +98,7 @@ public:
     }
 
     bool Running() const { return fPid > 0; }
+    pid_t Pid() const { return fPid; }
     void Interrupt() const { ::kill(fPid, SIGINT); }
     // The exit status (128 + the signal when killed), -1 after 60 s.
     int Wait()

@@ -15,6 +15,8 @@
 #include "EditorialStore.h"
 #include "MiniServerClient.h"
 #include "ShellProcess.h"
+#include "StoreServer.h"
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -82,11 +85,13 @@ protected:
         ASSERT_TRUE(fDesktop.Start());
     }
 
-    void Configure(int miniPort)
+    // The shell's configuration: the mini server's port, the server (the
+    // fixture's peer unless another is given) and the desktop client.
+    void Configure(int miniPort, int serverPort = 0)
     {
         fs::create_directories(fHome.Path());
         ardotest::WriteFile(fHome / "ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(serverPort != 0 ? serverPort : fPeer.Port()) +
                                 "\nLocalPort1=" + std::to_string(miniPort) +
                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=20\n");
@@ -100,6 +105,91 @@ protected:
     ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
     ardopeer::DesktopClientPeer fDesktop;
 };
+
+// The processor time (user and system) a process has used so far, from
+// /proc; negative when it cannot be read.
+double ProcessorSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t end = line.rfind(')');  // the command name may hold spaces
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(line.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        else if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A shell that serves with nothing to do (idle tasks installed, the mini
+// server listening, the notification connection kept) costs next to no
+// processor time, measured over five seconds.
+TEST_F(ClientStartup, AnIdleServingShellCostsNextToNoProcessorTime)
+{
+    const int miniPort = FreePort();
+    Configure(miniPort);
+    ardotest::ShellProcess shell({"--new", "Week 12", "--serve"}, fHome.Path(), "C", false);
+    ASSERT_TRUE(shell.Running());
+    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(miniPort, "ready", 5).ready; })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return fPeer.NotificationSessions().size() == 1; })) << shell.Output();
+    const auto start = std::chrono::steady_clock::now();
+    const double used = ProcessorSeconds(shell.Pid());
+    ASSERT_GE(used, 0);
+    std::this_thread::sleep_for(5s);  // the measured period, not a wait for an event
+    const double share = (ProcessorSeconds(shell.Pid()) - used) /
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The product stays under 2%; the sanitizer build on a loaded runner
+    // costs a few times that (1.5 to 3% measured), where the loop took a
+    // whole core before.
+    EXPECT_LT(share, 0.05);
+    shell.Interrupt();
+    EXPECT_EQ(0, shell.Wait()) << shell.Output();
+}
+
+// A page checked out, a check-in the server refuses, then the shell's
+// shutdown, twenty times over: the refusal, already shown by the server
+// call, answers 36 without text, and no shutdown reads freed memory.
+TEST_F(ClientStartup, ARefusedCheckInAndTheShutdownAfterItReadNoFreedMemory)
+{
+    // The store: one page document, made by the shell itself, with one entity.
+    ardotest::TempDir fixture{"refused-checkin-store"};
+    {
+        ardotest::ShellProcess maker({"--new", "Page", "--save-as", fixture / "page-500.indd"}, fHome.Path(), "C",
+                                     false);
+        ASSERT_EQ(0, maker.Wait()) << maker.Output();
+    }
+    ardotest::WriteFile(fixture / "store.txt", "publication|1|Daily Courier\nissue|10|1|Monday edition\n"
+                                               "document|500|1|Courier-p1.indd|page-500.indd\n"
+                                               "page|100|10|1|500\nentity|600|100|Lead story\n");
+    for (int run = 0; run < 20 && !HasFailure(); ++run) {
+        SCOPED_TRACE(run);
+        ardopeer::StoreServer server(fixture.Path(), "refused-checkin");
+        fSessions.Install(server.Peer());
+        const int miniPort = FreePort();
+        Configure(miniPort, server.Peer().Port());
+        ardotest::ShellProcess shell({"--serve"}, fHome.Path(), "C", false);
+        ASSERT_TRUE(shell.Running());
+        ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(miniPort, "ready", 5).ready; }))
+            << shell.Output();
+        EXPECT_EQ("ok", ardopeer::SendMiniCommand(miniPort, "checkout pages=100 layout content").Describe());
+        server.Peer().SetReply(50, ardopeer::Refuse(50, 61, L"Document is locked by another user"));
+        const auto checkIn = ardopeer::SendMiniCommand(miniPort, "checkin page=100 layout content");
+        EXPECT_EQ(36, checkIn.errorCode) << checkIn.Describe();
+        EXPECT_EQ(L"", checkIn.errorText);
+        shell.Interrupt();
+        EXPECT_EQ(0, shell.Wait()) << shell.Output();
+        const std::string output = shell.Output();
+        EXPECT_EQ(std::string::npos, output.find("AddressSanitizer")) << output;
+        EXPECT_NE(std::string::npos, output.find("ardo-host: shut down")) << output;
+    }
+}
 
 TEST_F(ClientStartup, TheMiniServerAnswersThroughTheIdleTaskUntilShutdown)
 {

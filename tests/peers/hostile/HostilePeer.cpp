@@ -151,10 +151,10 @@ uint64_t HostileConnection::Drip(char fill, int intervalMs)
     return sent;
 }
 
-uint64_t HostileConnection::SendDeflated(const std::string& prefix, char fill, uint64_t inflatedBytes)
+uint64_t HostileConnection::SendDeflated(const std::string& prefix, char fill, uint64_t inflatedBytes, bool gzip)
 {
     z_stream stream{};
-    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return 0;
     const std::string block(1 << 20, fill);
     std::string output(1 << 16, '\0');

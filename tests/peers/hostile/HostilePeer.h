@@ -38,10 +38,11 @@ public:
     // Sends `fill` one byte each `intervalMs` until the other side closes or
     // the peer stops; answers the number of bytes sent.
     uint64_t Drip(char fill, int intervalMs);
-    // Sends a deflate (zlib) stream of `prefix` followed by `inflatedBytes`
-    // bytes of `fill`, compressed as it goes, until done or the other side
-    // closes; answers the number of inflated bytes sent.
-    uint64_t SendDeflated(const std::string& prefix, char fill, uint64_t inflatedBytes);
+    // Sends a deflate (zlib) stream, or with `gzip` a gzip stream, of
+    // `prefix` followed by `inflatedBytes` bytes of `fill`, compressed as it
+    // goes, until done or the other side closes; answers the number of
+    // inflated bytes sent.
+    uint64_t SendDeflated(const std::string& prefix, char fill, uint64_t inflatedBytes, bool gzip = false);
     // Sends `fill` uncompressed, as above.
     uint64_t SendPlain(const std::string& prefix, char fill, uint64_t bytes);
     // Waits until the other side closes or the peer stops.

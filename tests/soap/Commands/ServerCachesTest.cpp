@@ -3,7 +3,7 @@
 // what it was sent: each list is fetched once however many callers ask, an
 // unknown CE answers the default CE, stage names, colours and the page-stage
 // clamp, the duplicate rules of each list, and failed fetches, which are
-// shown and tried again later.
+// shown once and not tried again in the session.
 
 #include "ArdoCEManager.h"
 #include "ArdoErrorManager.h"
@@ -214,9 +214,10 @@ TEST(CECache, TransitionsOfALoadMakeOneRecordOfTheCE)
     EXPECT_TRUE(CEs().GetValidNextPageStages(3)[0].GetTransitions().empty());
 }
 
-// A failed fetch is shown and leaves the list empty; the next question tries
-// again, and a successful fetch is kept.
-TEST(CECache, AFailedListIsShownAndFetchedAgainLater)
+// A failed fetch is shown once and leaves the list empty for the session:
+// later questions (a panel asking at every paint) send nothing and show
+// nothing, even once the server would answer.
+TEST(CECache, AFailedListIsShownOnceAndNotFetchedAgain)
 {
     EXPECT_EQ(CEs().GetPageStageColour(2, 10), 0);
     EXPECT_EQ(gReported, 1);
@@ -224,17 +225,16 @@ TEST(CECache, AFailedListIsShownAndFetchedAgainLater)
     EXPECT_EQ(CEs().GetPageStageName(2, 10), L"");
     EXPECT_EQ(CEs().GetPageStageLimit(2), 0);
     EXPECT_EQ(CEs().ClampPageStage(2, 13), 13);
-    EXPECT_EQ(Sent(kGetPageStages, 2), 4u);
-    EXPECT_EQ(gReported, 4);
+    EXPECT_EQ(Sent(kGetPageStages, 2), 1u);
+    EXPECT_EQ(gReported, 1);
 
     gPeer->SetHandler(kGetPageStages, [](const ardopeer::RecordedRequest&) {
         using namespace ardopeer;
         return CannedReply{Reply(kGetPageStages, {List({List({Int(15), Text(L"Back"), Int(7), Int(1)})}), Int(15)})};
     });
-    EXPECT_EQ(CEs().GetPageStageName(2, 15), L"Back");
-    EXPECT_EQ(CEs().GetPageStageLimit(2), 15);
-    EXPECT_EQ(Sent(kGetPageStages, 2), 5u);
-    EXPECT_EQ(gReported, 4);
+    EXPECT_EQ(CEs().GetPageStageName(2, 15), L"");
+    EXPECT_EQ(Sent(kGetPageStages, 2), 1u);
+    EXPECT_EQ(gReported, 1);
 }
 
 // The error dialog of a failed fetch runs while the list is being loaded; a
@@ -373,17 +373,17 @@ TEST(GlobalDataCache, KeyedListsAreFetchedOncePerKey)
     EXPECT_EQ(Sent(297, 5), 1u);
 }
 
-TEST(GlobalDataCache, AFailedKeyedListIsEmptyAndFetchedAgainLater)
+TEST(GlobalDataCache, AFailedKeyedListIsEmptyAndNotFetchedAgain)
 {
     EXPECT_TRUE(Lists().GetDefAuxDataList(4).empty());
     EXPECT_TRUE(Lists().GetDefAuxDataList(4).empty());
-    EXPECT_EQ(Sent(155, 4), 2u);
+    EXPECT_EQ(Sent(155, 4), 1u);
     bool found = true;
     EXPECT_EQ(Lists().GetBinaryStageName(2, 1, &found), L"");
     EXPECT_FALSE(found);
     EXPECT_TRUE(Lists().GetBinaryStages(2).empty());
-    EXPECT_EQ(Sent(297, 2), 2u);
-    EXPECT_EQ(gReported, 4);
+    EXPECT_EQ(Sent(297, 2), 1u);
+    EXPECT_EQ(gReported, 2);
 }
 
 }  // namespace

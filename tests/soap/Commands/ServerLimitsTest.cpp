@@ -90,8 +90,7 @@ TEST(ServerLimits, RepliesThatInflateWithoutEndAreRefusedWithBoundedMemory)
          kReplyStart, '7', kGiB, true},
         {"two gigabytes of spaces between elements, deflated", "Content-Encoding: deflate\r\nConnection: close\r\n",
          HostilePeer::EnvelopeStart() + "<nsdl:ExecCommandResponse>", ' ', 2 * kGiB, true},
-        {"ten gigabytes announced, digits sent plainly", "Content-Length: 10737418240\r\n", kReplyStart, '7',
-         10 * kGiB, false},
+        {"ten gigabytes of digits sent plainly", "Connection: close\r\n", kReplyStart, '7', 10 * kGiB, false},
     };
     // The default bound of the XML part of a reply.
     ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nConnectTimeout=5\nReceiveTimeout=20\n");
@@ -128,6 +127,59 @@ TEST(ServerLimits, RepliesThatInflateWithoutEndAreRefusedWithBoundedMemory)
     }
 }
 
+// Replies that declare gigabytes (with no body at all, even on a plain 404)
+// fail the call within a second, before any body is sized by them; those
+// whose gzip body inflates to gigabytes fail once the bound of the XML part
+// is read (well under a second on an idle machine without the sanitizers;
+// the limit here leaves room for a loaded runner). Memory stays small.
+TEST(ServerLimits, RepliesDeclaringOrInflatingToGigabytesFailAtOnce)
+{
+    const uint64_t kGiB = uint64_t(1) << 30;
+    // No length: the body runs until the connection closes.
+    const std::string gzip = "Content-Encoding: gzip\r\nConnection: close\r\n";
+    const struct {
+        const char* name;
+        std::string head;   // the whole HTTP head
+        uint64_t inflated;  // 0: no body
+    } cases[] = {
+        {"5 GB declared", "HTTP/1.1 200 OK\r\nContent-Length: 4999999999\r\n\r\n", 0},
+        {"50 GB declared", "HTTP/1.1 200 OK\r\nContent-Length: 49999999999\r\n\r\n", 0},
+        {"5 GB declared on a 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 4999999999\r\n\r\n", 0},
+        {"a 10 GiB gzip reply",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\n" + gzip + "\r\n", 10 * kGiB},
+        {"a 10 GiB gzip error page", "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n" + gzip + "\r\n",
+         10 * kGiB},
+    };
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nConnectTimeout=5\nReceiveTimeout=20\n");
+    const auto limits = ArdoServerAccess::ConnectionLimits::FromConfiguration();
+    const uint64_t before = PeakMemory();
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        HostilePeer peer([&](HostileConnection& connection) {
+            connection.ReceiveMessage();
+            if (connection.Send(item.head) && item.inflated > 0)
+                connection.SendDeflated(HostilePeer::EnvelopeStart() + "<nsdl:ExecCommandResponse>", ' ',
+                                        item.inflated, true);
+            connection.WaitClosed();
+        });
+        ASSERT_TRUE(peer.Start());
+        const auto start = Clock::now();
+        {
+            ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", peer.Port(), limits);
+            EXPECT_EQ(uint64_t(32) << 20, ArdoMaxDeclaredLength(&connection));
+            tws__CRequest request;
+            request.mCommandType = 40;
+            nsdl__ExecCommandResponse response{};
+            EXPECT_NE(SOAP_OK, connection.ExecCommand(&request, response));
+            EXPECT_TRUE(connection.error == SOAP_LENGTH || ArdoXmlBoundReached(&connection)) << connection.error;
+            EXPECT_LT(connection.count, limits.maxXmlBytes + (4 << 20));
+        }
+        EXPECT_LT(Clock::now() - start, item.inflated == 0 ? 1s : 10s);
+        peer.Stop();
+    }
+    EXPECT_LT(PeakMemory() - before, uint64_t(256) << 20);
+}
+
 TEST(ServerLimits, TheXmlBoundIsReadFromTheConfiguration)
 {
     HostilePeer peer([](HostileConnection& connection) {
@@ -148,10 +200,10 @@ TEST(ServerLimits, TheXmlBoundIsReadFromTheConfiguration)
 
 TEST(ServerLimits, ATricklingReplyEndsAtTheExchangeDeadline)
 {
-    // Ten gigabytes announced, one byte every 100 ms: never silent long.
+    // A body without end, one byte every 100 ms: never silent long.
     HostilePeer peer([](HostileConnection& connection) {
         connection.ReceiveMessage();
-        connection.Send(HostilePeer::AnswerHead("Content-Length: 10737418240\r\n") + kReplyStart);
+        connection.Send(HostilePeer::AnswerHead("Connection: close\r\n") + kReplyStart);
         connection.Drip('7', 100);
     });
     ASSERT_TRUE(peer.Start());
