@@ -2,9 +2,9 @@
 
 #include "ArdoContentUpdater.h"
 #include "ArdoDBObserverLocker.h"
-#include "ArdoDPlaceProcessor.h"
 #include "CTwDLTagIterator.h"
 #include "DLContentNodeFilterByPI.h"
+#include "DLDocumentEis.h"
 #include "DLItemHelpers.h"
 #include "DLPageItem.h"
 #include "DLXMLContent.h"
@@ -164,7 +164,7 @@ int32_t DuplicateEiItems(DLDocument& document, int32_t eiId)
     }
     if (copies.IsEmpty())
         return 0;
-    const int32_t created = ArdoDPlaceProcessor::GetInstance().CreateEi(copies, false, eiId, 0);
+    const int32_t created = DLCreateEiFromItems(copies, false, eiId, 0);
     if (created == 0) {
         DeleteItems(copies);
         return 0;

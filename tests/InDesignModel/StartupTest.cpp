@@ -91,19 +91,6 @@ bool Eventually(Condition condition)
     return true;
 }
 
-// A loopback port that nothing listens on.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 using Shell = ardotest::ShellProcess;
 
@@ -269,7 +256,7 @@ void InProcessStartup::ExpectNoSession()
 
 TEST_F(InProcessStartup, WithoutDesktopClientTheModelStaysWithoutSession)
 {
-    Configure(TwGetUserProfileFolder(), ClosedPort());
+    Configure(TwGetUserProfileFolder(), ardotest::ClosedLoopbackPort());
     ExpectNoSession();
 }
 
@@ -377,7 +364,7 @@ TEST_F(StartupTest, ShellWithRefusedLoginShowsOneAlertInTheHostsLanguage)
 TEST_F(StartupTest, ShellWithoutDesktopClientIsSilentAndNotLoggedIn)
 {
     ardotest::TempDir home("shell-home");
-    Configure(home.Path(), ClosedPort());
+    Configure(home.Path(), ardotest::ClosedLoopbackPort());
     Shell shell({"--idle-ms", "300"}, home.Path());
     EXPECT_EQ(0, shell.Wait()) << shell.Output();
     EXPECT_EQ(std::string::npos, shell.Output().find("alert:")) << shell.Output();
