@@ -2,6 +2,7 @@
 
 #include "ArdoDBObserverLocker.h"
 #include "ArdoEdtStoryObserver.h"
+#include "DLDocumentEis.h"
 #include "DLPageItem.h"
 #include "DLXMLContent.h"
 #include "IArdoEIContentManager.h"
@@ -144,7 +145,7 @@ int32_t ArdoDPlaceProcessor::CreateEiFromItems(int32_t eiId, const UIDList& item
     const UIDList all = CollectItemsForEi(items);
     if (all.IsEmpty())
         return 0;
-    return CreateEi(all, false, eiId, value);
+    return DLCreateEiFromItems(all, false, eiId, value);
 }
 
 void ArdoDPlaceProcessor::ApplyLibraryContent(NewEiFromLibraryCmdData& data, int32_t libraryEiId, int32_t targetEiId)

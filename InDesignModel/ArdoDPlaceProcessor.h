@@ -11,7 +11,6 @@
 #include "UIDRef.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -50,15 +49,6 @@ public:
 
     // The items CreateEiFromItems hands to the entity creation.
     static UIDList CollectItemsForEi(const UIDList& items);
-    // Creates an entity on the server from items (items, copy content, EI
-    // id, value) and answers its id, 0 on failure; installed by the
-    // document services. Without it no entity is created.
-    using EiCreator = std::function<int32_t(const UIDList&, bool, int32_t, int32_t)>;
-    void SetEiCreator(EiCreator creator) { fEiCreator = std::move(creator); }
-    int32_t CreateEi(const UIDList& items, bool copyContent, int32_t eiId, int32_t value) const
-    {
-        return fEiCreator ? fEiCreator(items, copyContent, eiId, value) : 0;
-    }
 
 private:
     ArdoDPlaceProcessor();
@@ -70,5 +60,4 @@ private:
     std::map<int32_t, UIDList> fPlacedItems;
     UIDList fEmpty;
     int32_t fSelectedEi = 0;
-    EiCreator fEiCreator;
 };

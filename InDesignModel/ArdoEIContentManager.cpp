@@ -8,6 +8,7 @@
 #include "ArdoModelUtilsAccess.h"
 #include "CTwDLTagIterator.h"
 #include "DLContentNodeFilterByPI.h"
+#include "DLDocumentEis.h"
 #include "DLItemHelpers.h"
 #include "DLPageItem.h"
 #include "DLXMLContent.h"
@@ -172,7 +173,7 @@ int32_t DuplicateEiItems(DLDocument& document, int32_t eiId)
     }
     if (copies.IsEmpty())
         return 0;
-    const int32_t created = ArdoDPlaceProcessor::GetInstance().CreateEi(copies, false, eiId, 0);
+    const int32_t created = DLCreateEiFromItems(copies, false, eiId, 0);
     if (created == 0) {
         DeleteItems(copies);
         return 0;

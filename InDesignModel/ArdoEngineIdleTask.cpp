@@ -1,5 +1,6 @@
 #include "ArdoEngineIdleTask.h"
 
+#include "ArdoDPlaceProcessor.h"
 #include "ImplementationRegistry.h"
 #include "TwDLTextUpdateManager.h"
 #include "TwModelIDs.h"
@@ -21,6 +22,7 @@ uint32_t ArdoEngineIdleTask::RunTask(uint32_t appFlags, IdleTimer*)
         return kNextIdle;
     fBusy = true;
     TwDLTextUpdateManager::GetInstance().FlushIfDue();
+    ArdoDPlaceProcessor::GetInstance().ProcessPending();
     fBusy = false;
     return kNextIdle;
 }

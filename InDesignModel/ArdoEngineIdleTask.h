@@ -3,7 +3,8 @@
 // ArdoModel's idle task (implementation 0xC1A8A, on the session under
 // interface 0xC1A2B; the start-up installs it). On every pass in which the
 // application is free it writes changed tags back into their content XML
-// once the last change is old enough. Main thread only.
+// once the last change is old enough, then settles the page items placed
+// since the last pass. Main thread only.
 
 #include "IIdleTask.h"
 

@@ -1,5 +1,6 @@
 #include "DLDatabaseObserver.h"
 
+#include "ArdoDPlaceProcessor.h"
 #include "ArdoModelUtilsAccess.h"
 #include "HostGeometry.h"
 #include "HostUtils.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr uint32_t kStoryClass = 513;
+constexpr uint32_t kNewFrameClass = 25089;
 
 bool Suspended()
 {
@@ -85,10 +87,12 @@ void DLDatabaseObserver::WillDelete(IDataBase* dataBase, UID uid, ClassID classI
         ItemTreeNotice(object, tags);
 }
 
-void DLDatabaseObserver::Created(IDataBase*, UID, ClassID)
+void DLDatabaseObserver::Created(IDataBase* dataBase, UID uid, ClassID classId)
 {
-    // New frames go to the deferred place processor, which arrives with the
-    // content manager.
+    // A new frame (the stand-in host's spline item plays its part) is
+    // settled once the command that made it has ended.
+    if ((classId.Get() == kNewFrameClass || classId == kSplineItemBoss) && !Suspended())
+        ArdoDPlaceProcessor::GetInstance().QueueItem(UIDRef(dataBase, uid));
 }
 
 CREATE_PMINTERFACE(DLDatabaseObserver, kDLDatabaseObserverImpl.Get());

@@ -1,6 +1,17 @@
 #include "DLDocObserver.h"
 
 #include "ArdoAutotagPage.h"
+#include "ArdoDPlaceProcessor.h"
+#include "ArdoGlobalData.h"
+#include "ArdoModelCommands.h"
+#include "ArdoPrivileges.h"
+#include "ArdoServerCall.h"
+#include "DLDocumentEis.h"
+#include "DLXMLContent.h"
+#include "IArdoContentManager.h"
+#include "IArdoEIContentManager.h"
+#include "IClipboard.h"
+#include "NewEiFromLibraryCmd.h"
 #include "ArdoModelUtilsAccess.h"
 #include "CTwDLTagIterator.h"
 #include "DLDocument.h"
@@ -26,6 +37,7 @@
 #include "TwTranslate.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -54,6 +66,10 @@ constexpr uint32_t kFrameClasses[] = {25089, 1025};
 constexpr uint32_t kPlacedContentClasses[] = {5890, 9473, 26113, 26114, 26115, 26127};
 constexpr PMIID IID_ITARGETSPREADDATA{1285};
 constexpr int32_t kStateBefore = 0;
+// Copies of boxes of EIs of these types get EIs of their own.
+constexpr int32_t kLastSharedEiType = 100;
+constexpr int32_t kCreateEisPrivilege = 52;
+constexpr int32_t kEntityType = 6;
 constexpr int32_t kStateDone = 2;
 
 template <size_t N>
@@ -153,10 +169,18 @@ void DLDocObserver::OnCommand(ClassID commandClass, ICommand* command)
 
     if (c == kCopyItemsCmd && state != kStateDone && utils)
         utils->SetUpdatingDocument(true);
-    if (c == kCopyItemsCmd && state == kStateDone && utils)
-        // Creating EIs for the copies needs the server's EI creation of the
-        // command engine; the flag is given back in any case.
-        utils->SetUpdatingDocument(false);
+    if (c == kCopyItemsCmd && state == kStateDone) {
+        CreateEisForCopiedItems(command);
+        if (utils)
+            utils->SetUpdatingDocument(false);
+    }
+    // The frame a link command added to a thread takes its EI from the
+    // thread at the next settling of the deferred placements.
+    if (c == kThreadCmd && state == kStateDone && items.Length() == 2 && ServerDocumentId() != 0) {
+        // The command names a frame or its text content.
+        const UIDRef frame = TwGetEnclosingFrameOf(InterfacePtr<IPMUnknown>(items.GetRef(1), IID_IHIERARCHY));
+        ArdoDPlaceProcessor::GetInstance().SetLinkedFrame(frame != UIDRef::gNull ? frame : items.GetRef(1));
+    }
     if (c == kThreadTextCmd && state == kStateDone)
         PropagateThreadEi(command);
     if (c == kClearPageDataCmd && state == kStateDone) {
@@ -262,12 +286,96 @@ void DLDocObserver::OnItemsAdded(ICommand* command)
     }
 }
 
-void DLDocObserver::LazyUpdate(ISubject* subject, PMIID protocol, const LazyNotificationData*)
+void DLDocObserver::LazyUpdate(ISubject*, PMIID protocol, const LazyNotificationData* data)
 {
     if (protocol.Get() == 11306 && fPending.Length() > 0)
         ProcessPendingItems(Document());
-    // Protocol 0xC1A3B (an EI created from a library item) is answered by
-    // the library command's data once the content manager provides it.
+    if (protocol != IID_ARDOIDCOMMANDPROTOCOL)
+        return;
+    const auto* lazy = dynamic_cast<const ArdoIDCommandDataLazy*>(data);
+    auto* library = dynamic_cast<NewEiFromLibraryCmdData*>(lazy != nullptr ? lazy->FindData() : nullptr);
+    if (library == nullptr)
+        return;
+    if (library->GetState() == 1)
+        CheckNewContentElement(*library);
+    else if (library->GetState() == 2)
+        UndoNewContentElement(*library);
+    else if (library->GetState() == 3)
+        RedoNewContentElement(*library);
+}
+
+void DLDocObserver::CreateEisForCopiedItems(ICommand* command)
+{
+    InterfacePtr<ICopyList> copies(command, IID_ICOPYLIST);
+    if (!copies || ServerDocumentId() == 0)
+        return;
+    std::map<int32_t, std::pair<int32_t, UIDList>> byEi;  // EI id: (type, items)
+    for (int32_t i = 0; i < copies->Count(); ++i) {
+        const UIDRef copy = copies->GetCopy(i);
+        const DLPageItem item(copy);
+        const int32_t eiId = item.GetEiId();
+        const int32_t eiType = item.GetEiType();
+        if (eiId == 0 || eiType <= kLastSharedEiType)
+            continue;
+        auto& [type, items] = byEi.try_emplace(eiId, eiType, UIDList(copy.GetDataBase())).first->second;
+        items.Append(copy.GetUID());
+        if (OxPageItem(copy).IsGroup()) {
+            std::vector<OxPageItem> members;
+            OxPageItem(copy).CollectItems(members, true);
+            for (const OxPageItem& member : members) {
+                if (member.GetUIDRef() != copy && items.Location(member.GetUIDRef().GetUID()) < 0)
+                    items.Append(member.GetUIDRef().GetUID());
+            }
+        }
+    }
+    // The copies show a copy of their EI's content.
+    for (auto& [eiId, entry] : byEi)
+        DLCreateEiFromItems(entry.second, true, eiId, entry.first);
+}
+
+void DLDocObserver::CheckNewContentElement(NewEiFromLibraryCmdData& data)
+{
+    ArdoDPlaceProcessor& processor = ArdoDPlaceProcessor::GetInstance();
+    data.SetItems(processor.FindItems(data.GetEiId()));
+    processor.ForgetElement(data.GetEiId());
+
+    const auto& types = ArdoGlobalData::GetInstance().GetEITypes(false);
+    const auto type = types.find(data.GetEiType());
+    const int32_t typeKind = type == types.end() ? 0
+                             : type->second.GetMainType()       ? 1
+                             : type->second.GetAdditionalType() ? 2
+                                                                : 0;
+    const DLDocument document(Document());
+    const bool mayCreate =
+        typeKind == 1
+        && ArdoPrivileges::GetInstance().HasPrivilege(kCreateEisPrivilege, document.GetCeId(), document.GetGroupId());
+    const int32_t target = processor.GetSelectedEi();
+    bool sameType = false;
+    if (typeKind == 2 && target > 0) {
+        const auto serverType = [](int32_t eiId) {
+            SCGetEiType command;
+            command.SetEiId(eiId);
+            ArdoServerCall call;
+            return call.Execute(command, nullptr, true) ? command.GetIntResult(0) : -1;
+        };
+        const int32_t own = serverType(data.GetEiId());
+        sameType = own >= 0 && own == serverType(target);
+    }
+    const DLNewEiDecision decision = DecideNewContentElement(typeKind, mayCreate, target, sameType);
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    if (decision.kind == DLNewEiDecision::kCreate) {
+        data.SetThirdValue(processor.CreateEiFromItems(data.GetEiId(), data.GetItems(), data.GetEiType()));
+        if (contents && data.GetThirdValue() != 0)
+            contents->NotifyContentChanged(data.GetThirdValue());
+    } else if (decision.kind == DLNewEiDecision::kAttach) {
+        data.SetThirdValue(target);
+        data.SetFlag(true);
+        processor.ApplyLibraryContent(data, data.GetEiId(), target);
+        if (contents)
+            contents->NotifyContentChanged(target);
+    } else {
+        Refuse(decision.refusal);
+    }
 }
 
 void DLDocObserver::ProcessPendingItems(const UIDRef& document)
@@ -388,6 +496,48 @@ void DLDocObserver::ApplyAnchorTag(const UIDRef& frame)
     if (utils && tags.Next())
         utils->UpdateContentFromItem(tags.GetObjectType(), tags.GetObjectId(), tags.GetTagIndex(), story,
                                   tags.GetRunRange());
+}
+
+void DLDocObserver::UndoNewContentElement(NewEiFromLibraryCmdData& data)
+{
+    ArdoDPlaceProcessor::GetInstance().ForgetElement(data.GetEiId());
+    const int32_t result = data.GetThirdValue();
+    if (result == 0)
+        return;
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    if (data.GetFlag()) {
+        // The nodes the library item added go from the target's content.
+        InterfacePtr<IArdoEIContentManager> manager(TwQuerySessionInterface<IArdoEIContentManager>());
+        std::set<int32_t> added = data.GetIds();
+        if (manager)
+            manager->RemoveNodes(result, added);
+    } else {
+        SCDeleteObjects command;
+        command.SetObjectType(kEntityType);
+        command.AddObjectId(result);
+        command.SetDeleteFlag(true);
+        ArdoServerCall call;
+        call.Execute(command, nullptr, false);
+    }
+    if (contents)
+        contents->NotifyContentChanged(result);
+}
+
+void DLDocObserver::RedoNewContentElement(NewEiFromLibraryCmdData& data)
+{
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    if (data.GetFlag()) {
+        InterfacePtr<IArdoEIContentManager> manager(TwQuerySessionInterface<IArdoEIContentManager>());
+        if (DLXMLContent* content = manager ? manager->GetEiContent(data.GetThirdValue()) : nullptr) {
+            data.RestoreContent(*content);
+            content->Release();
+        }
+    } else if (data.GetThirdValue() != 0) {
+        data.SetThirdValue(
+            ArdoDPlaceProcessor::GetInstance().CreateEiFromItems(data.GetEiId(), data.GetItems(), data.GetEiType()));
+    }
+    if (contents && data.GetThirdValue() != 0)
+        contents->NotifyContentChanged(data.GetThirdValue());
 }
 
 DLNewEiDecision DLDocObserver::DecideNewContentElement(int32_t typeKind, bool mayCreate, int32_t selectedTarget,

@@ -14,6 +14,7 @@
 #include <string>
 
 class ICommand;
+class NewEiFromLibraryCmdData;
 
 // What the creation of an EI from a library item comes to.
 struct DLNewEiDecision {
@@ -54,6 +55,12 @@ private:
     void ClearParentBinaryIds(const UIDList& items);
     void ReleaseItemTags(const UIDList& items);
     void ApplyAnchorTag(const UIDRef& frame);
+    void CreateEisForCopiedItems(ICommand* command);
+    // An EI from a library item: created or attached to the selected EI
+    // (or refused), taken back on undo, made again on redo.
+    void CheckNewContentElement(NewEiFromLibraryCmdData& data);
+    void UndoNewContentElement(NewEiFromLibraryCmdData& data);
+    void RedoNewContentElement(NewEiFromLibraryCmdData& data);
     UIDRef Document() const;
     int32_t ServerDocumentId() const;
 

@@ -1,6 +1,7 @@
 #include "ModelDocWchResponder.h"
 
 #include "ArdoClosedDocuments.h"
+#include "ArdoDPlaceProcessor.h"
 #include "ArdoEdtStoryObserver.h"
 #include "ArdoInsPoints.h"
 #include "ArdoLoginData.h"
@@ -117,9 +118,10 @@ void ModelDocWchResponder::Respond(ISignalMgr* signalMgr)
     case 3609: {
         if (!hasDocument)
             break;
-        // The document's queued text changes go into their contents now
-        // (the pending placements belong to the deferred placement).
+        // The document's queued text changes and pending placements are
+        // settled before it goes.
         TwDLTextUpdateManager::GetInstance().FlushNow();
+        ArdoDPlaceProcessor::GetInstance().ProcessPending();
         InterfacePtr<IDatabaseObserver> database(document, IID_IDLDATABASEOBSERVER);
         if (database)
             document.GetDataBase()->DetachObserver(database);

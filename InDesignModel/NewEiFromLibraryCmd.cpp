@@ -40,7 +40,7 @@ LazyNotificationData* ArdoIDCommandDataLazy::CloneFor(UndoRedo undoRedo) const
     if (!store)
         return nullptr;
     if (ArdoIDCommandData* data = store->GetCommandData(fNumber))
-        data->SetState(data->GetState() == 0 ? 1 : undoRedo == kRedo ? 2 : 3);
+        data->SetState(data->GetState() == 0 ? 1 : undoRedo == kUndo ? 2 : 3);
     return LazyNotificationData::CloneFor(undoRedo);
 }
 
@@ -53,7 +53,7 @@ void NewEiFromLibraryCmd::Do()
 {
     InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
     if (tags)
-        tags->NotifyItemsAdded();
+        tags->NotifyLibraryItemsAdded();
 }
 
 void NewEiFromLibraryCmd::DoNotify()

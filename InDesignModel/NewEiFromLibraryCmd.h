@@ -23,7 +23,9 @@ public:
 
     int32_t GetEiId() const { return fEiId; }
     int32_t GetEiType() const { return fEiType; }
+    // The EI the items became (created for them or the target they joined).
     int32_t GetThirdValue() const { return fThirdValue; }
+    void SetThirdValue(int32_t value) { fThirdValue = value; }
     const UIDList& GetItems() const { return fItems; }
     void SetItems(const UIDList& items) { fItems = items; }
     const std::set<int32_t>& GetIds() const { return fIds; }
@@ -62,7 +64,7 @@ public:
 
     LazyNotificationData* Clone() const override { return new ArdoIDCommandDataLazy(*this); }
     // Each broadcast moves the data's state on: 1 the first time, then 2
-    // on redo and 3 on undo. None without the document's store.
+    // on undo and 3 on redo. None without the document's store.
     LazyNotificationData* CloneFor(UndoRedo undoRedo) const override;
     void Merge(const LazyNotificationData&) override {}
 

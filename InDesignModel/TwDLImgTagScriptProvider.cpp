@@ -1,6 +1,9 @@
 #include "TwDLImgTagScriptProvider.h"
 
+#include "ArdoDPlaceProcessor.h"
 #include "ArdoScriptAccess.h"
+#include "ICommand.h"
+#include "InterfacePtr.h"
 #include "DLPageItem.h"
 #include "ImplementationRegistry.h"
 #include "TwModelIDs.h"
@@ -87,6 +90,28 @@ bool Converts(Kind kind, const ScriptData& value)
     return false;
 }
 
+// 'Twaj': the item came from a library as a new EI, whose id and type the
+// same request sets ('Twag', 'Twah'). The first item of an EI (of a type
+// above 100) runs the library-entity command, whose notification has the
+// document observer create or attach the EI.
+void PlaceLibraryItem(const ScriptRequest& request, const UIDRef& item)
+{
+    constexpr int32_t kLastSharedEiType = 100;
+    ScriptData idValue, typeValue;
+    int32_t eiId = 0, eiType = 0;
+    if (!request.GetRecordValue(MakeScriptID("Twag"), idValue) || !idValue.GetInt32(eiId)
+        || !request.GetRecordValue(MakeScriptID("Twah"), typeValue) || !typeValue.GetInt32(eiType) || eiId == 0
+        || eiType <= kLastSharedEiType)
+        return;
+    if (!ArdoDPlaceProcessor::GetInstance().AddPlacedItem(item, eiId))
+        return;
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kNewEiFromLibraryCmdBoss));
+    if (!command)
+        return;
+    command->SetItemList(UIDList(item));
+    CmdUtils::ProcessCommand(command);
+}
+
 }  // namespace
 
 void TwDLImgTagScriptProvider::GetScriptElements(std::vector<ScriptElement>& elements) const
@@ -115,10 +140,7 @@ ErrorCode TwDLImgTagScriptProvider::AccessProperty(ScriptRequest& request)
                 property->set(data, item, value);
                 return kSuccess;
             }
-            // 'Twaj': a new EI from a library item, with the EI id and type
-            // of the same request. The placement of the library item is the
-            // deferred place processor's, which arrives with the content
-            // manager; the request is read and answered.
+            PlaceLibraryItem(request, item);
             return kSuccess;
         });
 }

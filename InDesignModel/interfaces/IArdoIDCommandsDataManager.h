@@ -13,8 +13,8 @@
 class ArdoIDCommandData {
 public:
     virtual ~ArdoIDCommandData() = default;
-    // 0 new; 1 after the first broadcast; 2 for a later broadcast on redo,
-    // 3 on undo.
+    // 0 new; 1 after the first broadcast; 2 for a later broadcast on undo,
+    // 3 on redo.
     int32_t GetState() const { return fState; }
     void SetState(int32_t state) { fState = state; }
 

@@ -375,6 +375,58 @@ public:
     }
 };
 
+class CopyListImpl final : public CPMUnknown<ICopyList> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int32_t Count() const override { return static_cast<int32_t>(fPairs.size()); }
+    UIDRef GetOriginal(int32_t index) const override { return At(index).first; }
+    UIDRef GetCopy(int32_t index) const override { return At(index).second; }
+    void Add(const UIDRef& original, const UIDRef& copy) override { fPairs.emplace_back(original, copy); }
+
+private:
+    std::pair<UIDRef, UIDRef> At(int32_t index) const
+    {
+        return index >= 0 && index < Count() ? fPairs[static_cast<size_t>(index)] : std::pair<UIDRef, UIDRef>();
+    }
+    std::vector<std::pair<UIDRef, UIDRef>> fPairs;
+};
+
+// Copies the page items of its item list (of an open document) in place:
+// each copy below its original's parent, moved by the offset of its copy
+// data; the item list becomes the copies and the copy list pairs them with
+// their originals.
+class CopyPageItemsCmd final : public Command {
+public:
+    using Command::Command;
+    void Do() override
+    {
+        InterfacePtr<ICopyCmdData> data(this, IID_ICOPYCMDDATA);
+        InterfacePtr<ICopyList> list(this, IID_ICOPYLIST);
+        const UIDList items = GetItemList();
+        IDataBase* db = items.GetDataBase();
+        if (!list || items.IsEmpty() || !IsOpenDocument(db)) {
+            Fail("nothing to copy");
+            return;
+        }
+        UIDList copies(db);
+        for (UID item : items) {
+            InterfacePtr<IHierarchy> hierarchy(db, item, IID_IHIERARCHY);
+            if (!IsPageItemClass(db, item) || !hierarchy) {
+                Fail("only page items can be copied");
+                return;
+            }
+            const UIDList one(UIDRef(db, item));
+            const UIDList made = CopyItemsInto(one, UIDRef(db, hierarchy->GetParentUID()),
+                                               data ? data->GetOffset() : PMPoint());
+            for (UID copy : made) {
+                copies.Append(copy);
+                list->Add(UIDRef(db, item), UIDRef(db, copy));
+            }
+        }
+        SetItemList(copies);
+    }
+};
+
 // Paste-into replaces what a graphic frame shows.
 void ClearGraphicFrame(IDataBase* db, UID frame)
 {
@@ -598,6 +650,8 @@ enum : uint32_t {
     kSelectionUtilsImpl,
     kActiveContextImpl,
     kDuplicateCmdImpl,
+    kCopyListImpl,
+    kCopyPageItemsCmdImpl,
 };
 
 template <class Impl>
@@ -620,6 +674,8 @@ const ImplementationRecord kRecords[] = {
     Record<SelectionUtilsImpl>(kSelectionUtilsImpl, "SelectionUtilsImpl"),
     Record<ActiveContextImpl>(kActiveContextImpl, "ActiveContextImpl"),
     Record<DuplicateCmd>(kDuplicateCmdImpl, "DuplicateCmd"),
+    Record<CopyListImpl>(kCopyListImpl, "CopyListImpl"),
+    Record<CopyPageItemsCmd>(kCopyPageItemsCmdImpl, "CopyPageItemsCmd"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -650,6 +706,11 @@ const PluginResources& Resources()
              kInvalidClass,
              {I(IID_ICOMMAND, kDuplicateCmdImpl), I(IID_ICOPYCMDDATA, kCopyCmdDataImpl)},
              "kDuplicateCmdBoss"},
+            {kCopyPageItemsCmdBoss,
+             kInvalidClass,
+             {I(IID_ICOMMAND, kCopyPageItemsCmdImpl), I(IID_ICOPYCMDDATA, kCopyCmdDataImpl),
+              I(IID_ICOPYLIST, kCopyListImpl)},
+             "kCopyPageItemsCmdBoss"},
             {kSelectionBoss,
              kInvalidClass,
              {I(IID_ISELECTIONMANAGER, kSelectionManagerImpl), I(IID_ILAYOUTTARGET, kLayoutTargetImpl),

@@ -78,6 +78,23 @@ public:
     virtual PMPoint GetOffset() const = 0;
 };
 
+inline constexpr ClassID kCopyPageItemsCmdBoss{0x1406};  // duplicates page items in place
+inline constexpr PMIID IID_ICOPYLIST{0x1404};
+
+// What the copy-page-items command (0x1406) made: each original with its
+// copy, in order (interface 0x1404 on the command). The command copies the
+// items of its item list, each below its original's parent, moved on the
+// spread by the offset of its ICopyCmdData; its item list becomes the
+// copies.
+class ICopyList : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ICOPYLIST;
+    virtual int32_t Count() const = 0;
+    virtual UIDRef GetOriginal(int32_t index) const = 0;
+    virtual UIDRef GetCopy(int32_t index) const = 0;
+    virtual void Add(const UIDRef& original, const UIDRef& copy) = 0;
+};
+
 // The selection (interface 0x182 on the selection object). One selection
 // per session, in the front document: page items or a text range.
 class ISelectionManager : public IPMUnknown {

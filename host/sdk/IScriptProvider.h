@@ -13,6 +13,7 @@
 #include "PMString.h"
 #include "UIDRef.h"
 
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -109,6 +110,22 @@ public:
     // The value a set asks for.
     const ScriptData& GetValue() const { return fValue; }
 
+    // A set of several properties at once (a properties record) is one
+    // request per property, in the record's order, each carrying the whole
+    // record: a provider may read the other values set with its own.
+    void SetRecord(const std::vector<std::pair<ScriptID, ScriptData>>& record) { fRecord = record; }
+    // The record's value of the property; false when it has none.
+    bool GetRecordValue(ScriptID property, ScriptData& value) const
+    {
+        for (const auto& [id, data] : fRecord) {
+            if (id == property) {
+                value = data;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // What a get answers.
     void SetReturnData(const ScriptData& data) { fReturn = data; }
     const ScriptData& GetReturnData() const { return fReturn; }
@@ -122,6 +139,7 @@ private:
     ScriptID fProperty;
     ScriptTarget fTarget;
     ScriptData fValue;
+    std::vector<std::pair<ScriptID, ScriptData>> fRecord;
     ScriptData fReturn;
     PMString fError;
 };

@@ -1,5 +1,7 @@
 #include "HostScriptStep.h"
 
+#include "ICommand.h"
+#include "IClipboard.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "IScriptProvider.h"
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -151,28 +155,112 @@ UIDRef ShellFrontDocument()
     return front != nullptr ? GetUIDRef(front) : UIDRef::gNull;
 }
 
+namespace {
+
+// "{Twag: 620, Twah: 103}": the properties and values of a record, in order.
+bool ParseRecord(const std::string& text, std::vector<std::pair<ScriptID, ScriptData>>& record)
+{
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}')
+        return false;
+    std::istringstream entries(text.substr(1, text.size() - 2));
+    std::string entry;
+    while (std::getline(entries, entry, ',')) {
+        const auto colon = entry.find(':');
+        if (colon == std::string::npos)
+            return false;
+        std::istringstream name(entry.substr(0, colon));
+        std::string property, value;
+        name >> property;
+        std::istringstream(entry.substr(colon + 1)) >> std::ws >> value;
+        ScriptID id = 0;
+        if (!ParseProperty(property, id) || value.empty())
+            return false;
+        record.emplace_back(id, ParseValue(value));
+    }
+    return !record.empty();
+}
+
+// A request that succeeded may still leave the host's error (a command a
+// provider ran failed): the user is told, and the error is cleared.
+bool Finish(ScriptRequest& request, const std::string& what, std::string* answer)
+{
+    if (ScriptUtils::ProcessRequest(request) != kSuccess)
+        return Answer(false, what + " failed: " + request.GetErrorString().GetUTF8String(), answer);
+    if (ErrorUtils::PMGetGlobalErrorCode() != kSuccess) {
+        const std::string message = ErrorUtils::PMGetGlobalErrorString().GetUTF8String();
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        return Answer(false, what + " failed: " + message, answer);
+    }
+    return Answer(true, request.IsGet() ? what + " = " + Describe(request.GetReturnData()) : what + " done", answer);
+}
+
+// The host's duplicate of a page item: a copy in place, below the same
+// parent.
+bool Duplicate(const ScriptTarget& target, const std::string& targetText, std::string* answer)
+{
+    if (target.kind != ScriptObjectKind::kPageItem)
+        return Answer(false, "only a page item can be duplicated, not " + targetText, answer);
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kCopyPageItemsCmdBoss));
+    if (!command)
+        return Answer(false, "the host cannot duplicate page items", answer);
+    command->SetItemList(UIDList(target.object));
+    if (CmdUtils::ProcessCommand(command) != kSuccess) {
+        const std::string message = ErrorUtils::PMGetGlobalErrorString().GetUTF8String();
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        return Answer(false, "duplicate of " + targetText + " failed: " + message, answer);
+    }
+    const UIDList& copies = command->GetItemList();
+    return Answer(true,
+                  "duplicate of " + targetText + " = object " + std::to_string(copies.IsEmpty() ? 0u : copies[0].Get()),
+                  answer);
+}
+
+}  // namespace
+
 bool RunScriptStep(const std::string& step, std::string* answer)
 {
     const auto Fail = [answer](const std::string& message) { return Answer(false, message, answer); };
     std::istringstream words(step);
     std::string event, targetText, propertyText;
-    words >> event >> targetText >> propertyText;
+    words >> event >> targetText;
+    if (event == "duplicate" && !targetText.empty() && (words >> std::ws).eof()) {
+        ScriptTarget target;
+        std::string error;
+        return ParseTarget(targetText, target, error) ? Duplicate(target, targetText, answer) : Fail(error);
+    }
     std::string valueText;
     std::getline(words >> std::ws, valueText);
-    if ((event != "get" && event != "set") || propertyText.empty() || (event == "get") != valueText.empty())
-        return Fail("expected \"get TARGET PROPERTY\" or \"set TARGET PROPERTY VALUE\", not \"" + step + "\"");
+    std::vector<std::pair<ScriptID, ScriptData>> record;
+    const bool isRecord = event == "set" && ParseRecord(valueText, record);
+    if (event == "set" && !isRecord && valueText.rfind('{', 0) == 0)
+        return Fail("bad properties record " + valueText + " (expected {PROPERTY: VALUE, ...})");
+    if (!isRecord) {
+        std::istringstream rest(valueText);
+        rest >> propertyText;
+        valueText.clear();
+        std::getline(rest >> std::ws, valueText);
+    }
+    if ((event != "get" && event != "set") || (!isRecord && propertyText.empty())
+        || (event == "get") != valueText.empty())
+        return Fail("expected \"get TARGET PROPERTY\", \"set TARGET PROPERTY VALUE\", "
+                    "\"set TARGET {PROPERTY: VALUE, ...}\" or \"duplicate item:UID\", not \"" + step + "\"");
     ScriptTarget target;
     std::string error;
     if (!ParseTarget(targetText, target, error))
         return Fail(error);
+    if (isRecord) {
+        for (const auto& [property, value] : record) {
+            ScriptRequest request(kSetDataEvent, property, target, value);
+            request.SetRecord(record);
+            if (!Finish(request, "set " + ScriptUtils::ScriptIDText(property) + " of " + targetText, answer))
+                return false;
+        }
+        return true;
+    }
     ScriptID property = 0;
     if (!ParseProperty(propertyText, property))
         return Fail("bad property " + propertyText);
-
     ScriptRequest request(event == "get" ? kGetDataEvent : kSetDataEvent, property, target,
                           event == "set" ? ParseValue(valueText) : ScriptData());
-    const std::string what = event + " " + ScriptUtils::ScriptIDText(property) + " of " + targetText;
-    if (ScriptUtils::ProcessRequest(request) != kSuccess)
-        return Fail(what + " failed: " + request.GetErrorString().GetUTF8String());
-    return Answer(true, request.IsGet() ? what + " = " + Describe(request.GetReturnData()) : what + " done", answer);
+    return Finish(request, event + " " + ScriptUtils::ScriptIDText(property) + " of " + targetText, answer);
 }

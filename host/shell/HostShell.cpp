@@ -178,6 +178,10 @@ const char* HostShellUsage()
            "                         document, page:N, item:UID or text:UID (of the front\n"
            "                         document), PROPERTY four characters such as Twap,\n"
            "                         VALUE true, false, a number or text\n"
+           "  --script 'set TARGET {PROPERTY: VALUE, ...}'\n"
+           "                         set several properties in one request, in order\n"
+           "  --script 'duplicate item:UID'\n"
+           "                         copy a page item in place and print the copy's UID\n"
            "  --help                 print this text\n"
            "\n"
            "Exit status: 0 success, 1 a plug-in or a step failed, 2 bad arguments.\n";

@@ -18,6 +18,7 @@
 #include "DLXMLContent.h"
 #include "EditorialContents.h"
 #include "EditorialPeer.h"
+#include "EditorialStore.h"
 #include "FakeTagUtils.h"
 #include "IArdoContentManager.h"
 #include "IArdoEIContentManager.h"
@@ -83,7 +84,6 @@ protected:
     {
         fStore->ReleaseAll();
         fStore = InterfacePtr<IArdoContentManager>();
-        ArdoDPlaceProcessor::GetInstance().SetEiCreator(nullptr);
         ArdoLoginData::GetInstance().Disconnect();
     }
     void AddEi(int32_t eiId, int32_t type)
@@ -200,21 +200,32 @@ TEST_F(ContentElementManagerTest, ThreeNewInsertionPointsReuseOneAndDuplicateTwo
         AddEi(ei, 5);
     (void)TextOf(620, {{L"ab", 2}});
     const UIDRef held = GraphicOf(630, 0);
-    std::vector<size_t> copied;
-    int32_t nextEi = 900;
-    ArdoDPlaceProcessor::GetInstance().SetEiCreator([&](const UIDList& items, bool, int32_t, int32_t) {
-        copied.push_back(static_cast<size_t>(items.Length()));
-        return nextEi++;
-    });
+    // The server creates the entities of the two copies (from 80000 on).
+    ardotest::TempDir work("content-element-store");
+    ardopeer::EditorialStore store(ardocontent::FixtureFolder(), work.Path());
+    store.SetContents(fContents.get());
+    store.Install(*gPeer);
+    gPeer->ClearRequests();
     ASSERT_TRUE(fManager.UpdateEiFromServer(kDocumentId, 621, kPageDocument, 620));
     const std::string xml = Cached(620);
     EXPECT_NE(xml.find("<?ArdoINSPOINT 1:630?>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<?ArdoINSPOINT 1:900?>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<?ArdoINSPOINT 1:901?>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<?ArdoINSPOINT 1:80000?>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<?ArdoINSPOINT 1:80001?>"), std::string::npos) << xml;
     // An insertion point of an entity the document does not know goes.
     EXPECT_EQ(xml.find("699"), std::string::npos) << xml;
-    EXPECT_EQ(copied, (std::vector<size_t>{1, 1}));
+    EXPECT_EQ(gPeer->CountRequests(75), 2u);
+    EXPECT_TRUE(store.EntityExists(80000) && store.EntityExists(80001));
     EXPECT_TRUE(doc.document.GetDataBase()->IsValidUID(held.GetUID()));
+    // Each copy (one frame) carries its new entity.
+    DLDocument editorial(doc.document);
+    for (int32_t created : {80000, 80001}) {
+        std::vector<DLPageItem> copies;
+        editorial.GetPageItemsOfEis({created}, copies, false, false);
+        EXPECT_EQ(copies.size(), 1u) << created;
+    }
+    // The store goes with this test: the peer answers without it again.
+    gPeer->ClearReplies();
+    fContents->Install(*gPeer);
 }
 
 TEST_F(ContentElementManagerTest, TextBeyondTheLastFrameIsReported)

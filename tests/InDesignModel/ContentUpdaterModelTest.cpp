@@ -13,10 +13,13 @@
 #include "IArdoModelUtils.h"
 #include "NewEiFromLibraryCmd.h"
 #include "ArdoContentUpdater.h"
+#include "DLDocument.h"
 #include "DLPageItem.h"
+#include "TwOxDocData.h"
 #include "FakeTagUtils.h"
 #include "IArdoInsPointDataAttr.h"
 #include "ITwDLDataTagTextAttr.h"
+#include "ISubject.h"
 #include "TwModelIDs.h"
 #include "OxTestDocument.h"
 #include "TestSupport.h"
@@ -30,6 +33,7 @@
 #include "IImageData.h"
 #include "ILayout.h"
 #include "ITableModel.h"
+#include "ITextEdits.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
 #include "TwOxHostUtils.h"
@@ -514,6 +518,11 @@ TEST_F(LibraryCommandTest, DataNumbersStartAtOneAndUnknownNumbersHaveNoData)
 
 TEST_F(LibraryCommandTest, TheCommandsDataSurvivesUndoAndRedo)
 {
+    // The command and its data alone: the document observer, which acts on
+    // the data, is not listening.
+    InterfacePtr<IObserver> observer(doc.document, IID_IDLDOCOBSERVER);
+    if (observer)
+        observer->AutoDetach();
     const UIDRef frame = doc.AddTextFrame(L"lib");
     DLPageItem(frame).SetEiId(7);
     DLPageItem(frame).SetEiType(3);
@@ -530,7 +539,7 @@ TEST_F(LibraryCommandTest, TheCommandsDataSurvivesUndoAndRedo)
     EXPECT_EQ(Store()->GetCommandData(1), nullptr);
     ASSERT_EQ(run(UIDList(frame)), kSuccess);
     EXPECT_EQ(std::count_if(FakeTagCalls().begin(), FakeTagCalls().end(),
-                            [](const FakeTagCall& call) { return call.what == "items-added"; }),
+                            [](const FakeTagCall& call) { return call.what == "library-items-added"; }),
               2);
     auto* data = dynamic_cast<NewEiFromLibraryCmdData*>(Store()->GetCommandData(1));
     ASSERT_NE(data, nullptr);
@@ -539,9 +548,9 @@ TEST_F(LibraryCommandTest, TheCommandsDataSurvivesUndoAndRedo)
     EXPECT_EQ(data->GetDocument(), doc.document);
     EXPECT_EQ(data->GetState(), 1);
     ASSERT_EQ(doc.Undo()->Undo(db), kSuccess);
-    EXPECT_EQ(data->GetState(), 3);
-    ASSERT_EQ(doc.Undo()->Redo(db), kSuccess);
     EXPECT_EQ(data->GetState(), 2);
+    ASSERT_EQ(doc.Undo()->Redo(db), kSuccess);
+    EXPECT_EQ(data->GetState(), 3);
     EXPECT_EQ(Store()->GetCommandData(2), nullptr);
 
     // The content kept is the content given back.
@@ -568,10 +577,17 @@ TEST_F(LibraryCommandTest, PlacedItemsAreKeptPerEntity)
     processor.ProcessPending();  // nothing pending: nothing happens
 }
 
+// Threading two frames of a server document (the host's thread command,
+// which the document observer follows) leaves the second frame to the next
+// settling of the deferred placements.
 TEST_F(LibraryCommandTest, ALinkedFrameTakesTheEntityOfTheFrameBefore)
 {
     ArdoDPlaceProcessor& processor = ArdoDPlaceProcessor::GetInstance();
     IDataBase* db = doc.document.GetDataBase();
+    DLDocument(doc.document).GetDocData()->SetDocumentId(70);
+    const auto textContent = [](const UIDRef& frame) {
+        return InterfacePtr<IHierarchy>(frame, IID_IHIERARCHY)->GetChildUID(0);
+    };
     struct Case {
         int32_t firstEi, firstType, secondEi, secondType;
         int32_t wantFirstEi, wantSecondEi, wantSecondType;
@@ -581,7 +597,6 @@ TEST_F(LibraryCommandTest, ALinkedFrameTakesTheEntityOfTheFrameBefore)
                           Case{0, 0, 9, 1, 0, 9, 1, false}, Case{0, 0, 8, 2, 8, 8, 2, false}}) {
         const UIDRef first = doc.AddTextFrame(L"first", PMRect(0, 0, 100, 100));
         const UIDRef second = doc.AddTextFrame(L"", PMRect(0, 200, 100, 300));
-        ASSERT_TRUE(HostLayout::ThreadFrames(db, first.GetUID(), second.GetUID()));
         DLPageItem(first).SetEiId(c.firstEi);
         DLPageItem(first).SetEiType(c.firstType);
         DLPageItem(second).SetEiId(c.secondEi);
@@ -589,7 +604,13 @@ TEST_F(LibraryCommandTest, ALinkedFrameTakesTheEntityOfTheFrameBefore)
         InterfacePtr<IArdoModelUtils> utils(TwQuerySessionInterface<IArdoModelUtils>());
         ASSERT_TRUE(utils);
         utils->SetLinkWarningPending(false);
-        processor.SetLinkedFrame(second);
+        InterfacePtr<ICommand> thread(CmdUtils::CreateCommand(kThreadTextFrameCmdBoss));
+        UIDList frames(db);
+        frames.Append(textContent(first));
+        frames.Append(textContent(second));
+        thread->SetItemList(frames);
+        ASSERT_EQ(CmdUtils::ProcessCommand(thread), kSuccess);
+        EXPECT_EQ(DLPageItem(second).GetEiIdRaw(), c.secondEi);  // not before the settling
         processor.ProcessPending();
         EXPECT_EQ(DLPageItem(first).GetEiIdRaw(), c.wantFirstEi) << c.firstEi << "/" << c.secondEi;
         EXPECT_EQ(DLPageItem(second).GetEiIdRaw(), c.wantSecondEi) << c.firstEi << "/" << c.secondEi;

@@ -66,6 +66,7 @@ public:
         return kSuccess;
     }
     void NotifyItemsAdded() override { Record("items-added"); }
+    void NotifyLibraryItemsAdded() override { Record("library-items-added"); }
     void NotifyAnchoredItemDeleted(const UIDRef& item) override { Record("check", 0, 0, 0, item); }
     void RequestContentUpdate(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef* item,
                               const TwRangeData& range) override

@@ -629,6 +629,48 @@ TEST_F(HostLayoutTest, DuplicateCopiesWithinTheDocumentAndLeavesTheClipboard)
     ErrorUtils::PMSetGlobalErrorCode(kSuccess);
 }
 
+// The copy-page-items command copies in place, with the item's data, and
+// pairs each original with its copy; it runs as one undo step.
+TEST_F(HostLayoutTest, CopyPageItemsDuplicatesInPlaceAndListsTheCopies)
+{
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const UID frame = HostLayout::NewTextFrame(db, layer, PMRect(10, 10, 210, 110), 1, L"Twice");
+    InterfacePtr<IBlackBoxData> blackBox(db, frame, IID_IBLACKBOXDATA);
+    db->BeginTransaction();
+    blackBox->Write(BlackBoxKey(0xC1A01), "item", 4);
+    db->EndTransaction();
+    const int32_t level = fUndo->GetUndoLevel(db);
+
+    InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyPageItemsCmdBoss));
+    copy->SetItemList(UIDList(UIDRef(db, frame)));
+    InterfacePtr<ICopyCmdData>(copy, IID_ICOPYCMDDATA)->SetOffset(PMPoint(20, 20));
+    ASSERT_EQ(CmdUtils::ProcessCommand(copy), kSuccess);
+    InterfacePtr<ICopyList> list(copy, IID_ICOPYLIST);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->GetOriginal(0), UIDRef(db, frame));
+    const UID made = list->GetCopy(0).GetUID();
+    ASSERT_EQ(copy->GetItemList().Length(), 1);
+    EXPECT_EQ(copy->GetItemList()[0], made);
+    EXPECT_NE(made, frame);
+    EXPECT_EQ(InterfacePtr<IHierarchy>(db, made, IID_IHIERARCHY)->GetParentUID(), layer);
+    EXPECT_EQ(SpreadBounds(db, made), PMRect(30, 30, 230, 130));
+    EXPECT_EQ(Text(db, HostLayout::GetStoryOfFrame(db, made)), L"Twice\r");
+    EXPECT_NE(HostLayout::GetStoryOfFrame(db, made), HostLayout::GetStoryOfFrame(db, frame));
+    EXPECT_EQ(InterfacePtr<IBlackBoxData>(db, made, IID_IBLACKBOXDATA)->GetDataLength(BlackBoxKey(0xC1A01)), 4);
+    EXPECT_EQ(fUndo->GetUndoLevel(db), level + 1);
+
+    // Nothing to copy, or what is not a page item, fails and changes nothing.
+    for (const UIDList& items : {UIDList(db), UIDList(UIDRef(db, HostLayout::GetStoryOfFrame(db, frame)))}) {
+        InterfacePtr<ICommand> refused(CmdUtils::CreateCommand(kCopyPageItemsCmdBoss));
+        refused->SetItemList(items);
+        EXPECT_NE(CmdUtils::ProcessCommand(refused), kSuccess);
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        EXPECT_EQ(InterfacePtr<ICopyList>(refused, IID_ICOPYLIST)->Count(), 0);
+    }
+    EXPECT_EQ(fUndo->GetUndoLevel(db), level + 1);
+}
+
 // The user's PDF export presets, added and deleted by the preset commands
 // and changed in place, are there again in the next run; the host's own
 // ones are not written.

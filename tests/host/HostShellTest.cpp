@@ -146,3 +146,21 @@ TEST(HostShell, AServingShellRunsTheRequestsAppendedToItsFileAndAnswersEach)
     EXPECT_NE(shell.Output().find("ardo-host: script: get 'Tsth' of application = 42\n"), std::string::npos)
         << shell.Output();
 }
+
+TEST(HostShell, SetsTheValuesOfARecordInOrderAndDuplicatesOnlyPageItems)
+{
+    TempDir home("home");
+    auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--plugin",
+                              ardotest::RuntimeDir() + "/host_test_plugin.so", "--script",
+                              "set application {Tsth: 5, 'Tsth': 9}", "--script", "get application Tsth", "--script",
+                              "set application {Tsth: 3, Tsth}", "--new", "Sample", "--script", "duplicate document"},
+                             {{"HOME", home.Path()}});
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    for (const char* line :
+         {"ardo-host: script: set 'Tsth' of application done\nardo-host: script: set 'Tsth' of application done\n"
+          "ardo-host: script: get 'Tsth' of application = 9\n",
+          "ardo-host: script: bad properties record {Tsth: 3, Tsth}",
+          "ardo-host: script: only a page item can be duplicated, not document\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+    }
+}

@@ -52,6 +52,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& environment = {},
                          int timeoutSeconds = 120);
 
+// A loopback port that nothing listens on (free when asked).
+int ClosedLoopbackPort();
+
 // The folder where the build puts the plug-ins and programs.
 std::string RuntimeDir();
 // The source tree's root.

@@ -63,6 +63,23 @@ EditorialContents::EditorialContents(const fs::path& fixtureFolder)
     }
 }
 
+void EditorialContents::AddEntity(int entityId, int sourceId)
+{
+    constexpr int kEntity = 6;
+    std::lock_guard<std::mutex> guard(fLock);
+    const auto source = fObjects.find({kEntity, sourceId});
+    Object object;
+    if (source != fObjects.end()) {
+        object = source->second;
+        object.imports = 0;
+        object.files.clear();
+        object.texts.clear();
+    } else {
+        object.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"1\"/>";
+    }
+    fObjects[{kEntity, entityId}] = std::move(object);
+}
+
 void EditorialContents::Install(EditorialPeer& peer)
 {
     fUploads = TwUTF8Conv::Narrow(peer.UploadFolder());

@@ -56,6 +56,11 @@ public:
     void Install(EditorialPeer& peer);
     void SetRefusing(bool refusing);
 
+    // A new entity's content: a copy of the source entity's (its schema,
+    // title and content type too) when the source is known, else an empty
+    // "EI" element. Called by the store when it creates an entity.
+    void AddEntity(int entityId, int sourceId);
+
     // What 283 and 284 received.
     struct EditorDocument {
         int editorId = 0;

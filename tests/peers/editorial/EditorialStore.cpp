@@ -869,8 +869,12 @@ CannedReply EditorialStore::CreateEI(const RecordedRequest& request)
     const tws__array* params = Params(request);
     const int id = fNextEntity++;
     fEntities[id] = Entity{params->GetInt(7), params->GetString(1)};
-    // The new EI's id, its content's id, and the id it is linked under.
-    return CannedReply{Reply(kCreateEI, {Int(id), Int(id + kContentIdOffset), Empty(), Int(id)})};
+    if (fContents != nullptr)
+        fContents->AddEntity(id, params->GetInt(9));
+    const int type = params->GetInt(15) != 0 ? params->GetInt(15) : params->GetInt(8);
+    // The new EI's id, its content's id, its type and the id it is linked
+    // under.
+    return CannedReply{Reply(kCreateEI, {Int(id), Int(id + kContentIdOffset), Int(type), Int(id)})};
 }
 
 CannedReply EditorialStore::ObjectPreview(const RecordedRequest& request)

@@ -24,8 +24,10 @@
 //   or over a transaction (80: staged until the transaction ends, nothing of
 //   it visible before; a failure drops the whole transaction), delete (98),
 //   thumbnails (83), interchange file (99), holder (91) and existence (100);
-// - entities: creation (75: a new id, its content id 100000 above it, and
-//   the id as linked id at result 3) and the check for deleted ones (143:
+// - entities: creation (75: a new id, its content id 100000 above it, the
+//   type asked for (slot 15, else slot 8) at result 2 and the id as linked
+//   id at result 3; with contents linked (SetContents), the new entity's
+//   content is a copy of the source entity's of slot 9) and the check for deleted ones (143:
 //   the EIs asked about that the store does not hold);
 // - virtual-path files by id and path (187) and object previews by name
 //   (127), each with its file;
@@ -87,6 +89,7 @@
 // records separated by ';' whose fields (written the same way, without ',' and
 // ';') are separated by ',' (a list of records).
 
+#include "EditorialContents.h"
 #include "EditorialPeer.h"
 
 #include <filesystem>
@@ -113,6 +116,9 @@ public:
 
     // `peer`'s upload folder is where the store finds the files clients send.
     void Install(EditorialPeer& peer);
+    // The contents that entities created by the store get theirs from (not
+    // owned; it must outlive the store's serving).
+    void SetContents(EditorialContents* contents) { fContents = contents; }
 
     // The state, for tests (0 or empty for an unknown object).
     int DocumentVersion(int documentId) const;
@@ -292,6 +298,7 @@ private:
     CannedReply GetPresets(const RecordedRequest& request);
     CannedReply SetPresets(const RecordedRequest& request);
 
+    EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
     std::filesystem::path fUploads;
     mutable std::mutex fLock;

@@ -1,0 +1,70 @@
+#include "DLDocumentEis.h"
+
+#include "ArdoDBObserverLocker.h"
+#include "ArdoLoginData.h"
+#include "ArdoServerCall.h"
+#include "ArdoServerCommands.h"
+#include "CTwDLTagIterator.h"
+#include "DLDocument.h"
+#include "DLItemHelpers.h"
+#include "DLPageItem.h"
+#include "DLXMLContent.h"
+#include "IArdoContentManager.h"
+#include "InterfacePtr.h"
+#include "TwOxHostUtils.h"
+
+namespace {
+
+constexpr int kInformationEntity = 6;
+
+}  // namespace
+
+int32_t DLCreateEiFromItems(const UIDList& items, bool copyContent, int32_t sourceEiId, int32_t eiType)
+{
+    if (items.IsEmpty())
+        return 0;
+    ArdoDBObserverLocker locker;
+    DLDocument document(DLDocument::DocumentOfObject(items.GetRef(0)));
+    int32_t pageId = 0;
+    int32_t foundEi = 0;
+    std::wstring pageName;
+    DLGetItemsPageInfo(items, pageId, foundEi, pageName);
+    const int32_t source = sourceEiId != 0 ? sourceEiId : foundEi;
+
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    SCCreateEI command;
+    command.SetIntParam(15, eiType);
+    command.SetClientKind(login.GetClientType());
+    command.SetUserId(login.GetUserId());
+    command.SetInstPubId(document.GetInstPubId());
+    command.SetPageId(pageId);
+    command.SetIntParam(9, source);
+    ArdoServerCall call;
+    if (!call.Execute(command, nullptr, true))
+        return 0;
+    const int32_t created = command.GetNewEIId();
+    const int32_t type = command.GetIntResult(2);
+    const int32_t linked = command.GetIntResult3();
+    document.SetEiLinkedId(created, linked);
+    document.SetEiType(created, type);
+    document.SetEiEditFlag(created, false, true);
+    document.SetEiEditFlag2(created, false, true);
+
+    InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+    if (contents) {
+        if (DLXMLContent* content = contents->GetContent(kInformationEntity, created, true, false)) {
+            content->AddDocument(document.GetDocumentId());
+            content->Release();
+        }
+        if (copyContent && source != 0)
+            contents->CopyContent(kInformationEntity, source, created);
+    }
+    for (UID uid : items) {
+        DLPageItem item(UIDRef(items.GetDataBase(), uid));
+        if (!item.GetPreviewName().empty())
+            item.SetPreviewName(L"");
+    }
+    DLAssignEiToPageItems(items, type, linked);
+    DLRetagPageItems(items, linked, kInformationEntity, nullptr);
+    return created;
+}
