@@ -4,7 +4,8 @@
 # demo user, the stand-in desktop client serving that user's session, and
 # the host shell with both plug-ins, which logs the user in and serves until
 # it is stopped (Ctrl-C shuts it down in order; the peers are stopped after
-# it). Once the shell's mini server answers, the stand-in desktop client
+# it). With a display (DISPLAY set) the shell opens its window on the demo
+# page; without one it runs headless. Once the shell's mini server answers, the stand-in desktop client
 # drives it as the editorial system's desktop client does (the requests in
 # DEMO_REQUESTS below) and prints each answer. Installs missing Debian
 # packages first.
@@ -119,8 +120,16 @@ done
   --wait-ready 120 "${SENDS[@]}" --stdin < /dev/null \
   | sed -u -e 's/^/desktop client: /' &
 echo "The desktop client sends its requests to 127.0.0.1:$MINI_PORT once the client is ready; Ctrl-C ends the run."
+# With a display the shell opens its window on the demo page (closing the
+# window or Quit ends the run); without one it serves headless.
+# ARDO_HEADLESS=1 keeps it headless even with a display.
+SHELL_MODE=(--new "Demo page" --serve)
+if [ -n "${DISPLAY:-}" ] && [ "${ARDO_HEADLESS:-0}" != 1 ]; then
+  SHELL_MODE=(--demo --windowed)
+  echo "Opening the window on display $DISPLAY (ARDO_HEADLESS=1 to run without it)."
+fi
 # Ctrl-C reaches the shell, which shuts down in order; then the peers stop.
 trap ':' INT TERM
 status=0
-HOME="$RUN_HOME" "$BIN/ardo-host" --new "Demo page" --serve "$@" || status=$?
+HOME="$RUN_HOME" "$BIN/ardo-host" "${SHELL_MODE[@]}" "$@" || status=$?
 exit "$status"

@@ -1,10 +1,15 @@
 #include "HostShell.h"
 
 #include "HostDump.h"
+#include "HostLayoutEdit.h"
+#include "HostLayoutInternal.h"
 #include "HostScriptStep.h"
+#include "HostWindow.h"
 #include "HostStructure.h"
 #include "HostSession.h"
 #include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "ILayout.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
@@ -18,7 +23,7 @@
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+volatile int gInterrupted = 0;
 
 void OnInterrupt(int) { gInterrupted = 1; }
 
@@ -69,6 +74,48 @@ bool Report(ErrorCode code, const char* what)
     return false;
 }
 
+// The demo document: "Demo page" with a headline, a story in two columns,
+// a coloured box and an empty graphic frame.
+bool MakeDemoDocument(IDocFileHandler& files)
+{
+    const UIDRef document = files.NewDocument(PMString("Demo page", PMString::kDontTranslateDuringCall));
+    IDataBase* db = document.GetDataBase();
+    if (db == nullptr)
+        return false;
+    InterfacePtr<ISpreadList> spreads(HostInternal::RootRef(db), IID_ISPREADLIST);
+    const UID spread = spreads && spreads->Count() > 0 ? spreads->GetNth(0) : kInvalidUID;
+    InterfacePtr<ISpread> spreadData(db, spread, IID_ISPREAD);
+    if (!spreadData || spreadData->GetNumPages() == 0)
+        return false;
+    const UID page = spreadData->GetNthPageUID(0);
+    InterfacePtr<IGeometry> pageGeometry(db, page, IID_IGEOMETRY);
+    const PMRect p = pageGeometry->GetStrokeBoundingBox(HostInternal::ToSpread(db, page));
+    const UID layer = HostLayout::GetSpreadLayer(db, spread, kInvalidUID);
+    const PMReal left = p.Left() + 48;
+    const PMReal right = p.Right() - 48;
+    HostLayout::NewTextFrame(db, layer, PMRect(left, p.Top() + 48, right, p.Top() + 110), 1,
+                             L"Harbour works reopen the old quay");
+    HostLayout::NewTextFrame(db, layer, PMRect(left, p.Top() + 130, right, p.Top() + 420), 2,
+                             L"The city council voted on Monday to reopen the old quay to small boats after "
+                             L"three years of repairs. Work on the sea wall ended in the spring, and the "
+                             L"harbour master expects the first moorings to be let before the summer.\r"
+                             L"Residents asked for the promenade to stay open during the works; the council "
+                             L"agreed to close it only at night. A public meeting is planned for next week.");
+    const UID box = HostLayout::NewRectangle(db, layer, PMRect(left, p.Top() + 440, left + 200, p.Top() + 600));
+    const UID swatch = HostLayout::NewColorSwatch(db, PMString("Demo blue", PMString::kDontTranslateDuringCall),
+                                                  0.55, 0.7, 0.9);
+    InterfacePtr<IGraphicAttributes> attributes(db, box, IID_IGRAPHICATTRIBUTES);
+    if (attributes && swatch != kInvalidUID)
+        HostInternal::RunEdit(db, PMString("Fill", PMString::kDontTranslateDuringCall), [&] {
+            attributes->SetFillSwatch(swatch);
+            return true;
+        });
+    HostLayout::NewGraphicFrame(db, layer, PMRect(left + 220, p.Top() + 440, right, p.Top() + 600));
+    HostLayout::NewTextFrame(db, layer, PMRect(left, p.Top() + 620, right, p.Bottom() - 48), 1,
+                             L"Photo: the quay from the lighthouse.");
+    return true;
+}
+
 bool RunStep(HostSession& session, const HostShellOptions::Step& step)
 {
     using Step = HostShellOptions::Step;
@@ -104,6 +151,8 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step)
     const UIDRef front = ShellFrontDocument();
     if (step.kind == Step::kNew)
         return Report(files->NewDocument(PMString(step.argument.c_str())) == UIDRef::gNull ? kFailure : kSuccess, "new");
+    if (step.kind == Step::kDemo)
+        return Report(MakeDemoDocument(*files) ? kSuccess : kFailure, "demo");
     if (step.kind == Step::kOpen) {
         const UIDRef opened = files->Open(step.argument);
         if (opened == UIDRef::gNull)
@@ -153,6 +202,7 @@ const char* HostShellUsage()
            "  --idle-ms MS           run the idle loop for MS milliseconds\n"
            "  --serve                run the idle loop until interrupted (Ctrl-C or SIGTERM)\n"
            "  --new NAME             make a new document with one page (NAME may be empty)\n"
+           "  --demo                 make the demo document \"Demo page\" (text and frames)\n"
            "  --open FILE            open a document; it becomes the front document\n"
            "  --save                 save the front document to its own file\n"
            "  --save-as FILE         save the front document as FILE\n"
@@ -168,6 +218,14 @@ const char* HostShellUsage()
            "                         document, page:N, item:UID or text:UID (of the front\n"
            "                         document), PROPERTY four characters such as Twap,\n"
            "                         VALUE true, false, a number or text\n"
+           "Windows (need a display; the steps run first, then the windows until Quit):\n"
+           "  --windowed             open the main window: menus, tool box, the front\n"
+           "                         document's page, the panels; --serve is then implied\n"
+           "  --input FILE           read input lines from FILE (a FIFO, or - for the\n"
+           "                         standard input) and act on the windows (below)\n"
+           "  --screenshot DIR       open the windows on the demo document (unless one is\n"
+           "                         open), write PNG pictures of the main window, the tool\n"
+           "                         box and every panel and dialog into DIR, and quit\n"
            "  --help                 print this text\n"
            "\n"
            "Exit status: 0 success, 1 a plug-in or a step failed, 2 bad arguments.\n";
@@ -183,6 +241,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
                                                                    {"--dump", Step::kDump},
                                                                    {"--structure", Step::kStructure},
                                                                    {"--serve", Step::kServe},
+                                                                   {"--demo", Step::kDemo},
                                                                    {"--list-implementations", Step::kListImplementations}};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -191,6 +250,10 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
             options.help = true;
         } else if (arg == "--no-plugins") {
             options.noPlugins = true;
+        } else if (arg == "--windowed") {
+            options.windowed = true;
+        } else if ((arg == "--input" || arg == "--screenshot") && hasNext) {
+            (arg == "--input" ? options.input : options.screenshotDir) = args[++i];
         } else if ((arg == "--plugin-dir" || arg == "--plugin") && hasNext) {
             (arg == "--plugin" ? options.plugins.emplace_back() : options.pluginDir) = args[++i];
         } else if ((arg == "--idle-passes" || arg == "--idle-ms") && hasNext) {
@@ -236,8 +299,9 @@ int RunHostShell(const HostShellOptions& options)
         plugins.push_back(options.pluginDir + "/ArdoUI.so");
     }
 
-    const bool serves = std::any_of(options.steps.begin(), options.steps.end(),
-                                    [](const Step& step) { return step.kind == Step::kServe; });
+    const bool windows = options.windowed || !options.screenshotDir.empty();
+    const bool serves = windows || std::any_of(options.steps.begin(), options.steps.end(),
+                                               [](const Step& step) { return step.kind == Step::kServe; });
     if (serves)
         CatchInterruptions();
     int status = 0;
@@ -255,6 +319,14 @@ int RunHostShell(const HostShellOptions& options)
     session.Startup();
 
     std::vector<Step> steps = options.steps;
+    if (windows) {
+        // The windows run the idle loop and serve.
+        std::erase_if(steps, [](const Step& step) { return step.kind == Step::kServe; });
+        if (!options.screenshotDir.empty() && std::none_of(steps.begin(), steps.end(), [](const Step& step) {
+                return step.kind == Step::kNew || step.kind == Step::kOpen || step.kind == Step::kDemo;
+            }))
+            steps.push_back({Step::kDemo, "", 0});
+    }
     const bool hasIdleStep = std::any_of(steps.begin(), steps.end(), [](const Step& step) {
         return step.kind == Step::kIdlePasses || step.kind == Step::kIdleFor || step.kind == Step::kServe;
     });
@@ -264,6 +336,8 @@ int RunHostShell(const HostShellOptions& options)
         if (!RunStep(session, step))
             status = 1;
     }
+    if (windows && !RunHostWindow(session, {options.input, options.screenshotDir}, gInterrupted))
+        status = 1;
     std::fflush(stdout);
     session.Shutdown();
     std::printf("ardo-host: shut down\n");

@@ -11,6 +11,11 @@ struct HostShellOptions {
     std::string pluginDir;
     bool noPlugins = false;
     bool help = false;
+    // The windows (see HostWindow.h): after the steps, until the user
+    // quits; with a screenshot folder, until the pictures are written.
+    bool windowed = false;
+    std::string input;
+    std::string screenshotDir;
 
     struct Step {
         enum Kind {
@@ -18,6 +23,7 @@ struct HostShellOptions {
             kIdleFor,
             kServe,
             kNew,
+            kDemo,
             kOpen,
             kSave,
             kSaveAs,
