@@ -33,17 +33,24 @@ using namespace HostInternal;
 
 namespace {
 
-// Under an X server without a window manager Xlib's own handler ends the
-// process on harmless errors; JUCE sets its handler only inside its
-// application class.
-void IgnoreXErrors()
+// Whether the X server answers; then, as under an X server without a window
+// manager Xlib's own handler ends the process on harmless errors (JUCE sets
+// its handler only inside its application class), errors are ignored.
+bool OpenDisplay()
 {
     using Handler = int (*)(void*, void*);
     void* x11 = dlopen("libX11.so.6", RTLD_NOW);
     if (x11 == nullptr)
-        return;
+        return false;
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    void* display = open != nullptr && close != nullptr ? open(nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+    close(display);
     if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetErrorHandler")))
         set([](void*, void*) { return 0; });
+    return true;
 }
 
 void Say(const std::string& text)
@@ -189,6 +196,21 @@ public:
         repaint();
     }
     void resized() override { Recompute(); }
+    // A modifier or the space bar pressed or released while tracking.
+    void modifierKeysChanged(const juce::ModifierKeys& mods) override
+    {
+        HostUI::Modifiers modifiers;
+        modifiers.shift = mods.isShiftDown();
+        modifiers.option = mods.isAltDown();
+        modifiers.command = mods.isCommandDown();
+        modifiers.space = fSpaceDown || juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey);
+        HostUI::ModifiersChanged(modifiers);
+    }
+    bool keyStateChanged(bool) override
+    {
+        modifierKeysChanged(juce::ModifierKeys::currentModifiers);
+        return false;
+    }
 
     void SetSpaceDown(bool down) { fSpaceDown = down; }
 
@@ -777,6 +799,7 @@ private:
             modifiers.space = rest.find("space") != std::string::npos;
             fModifiers = modifiers;
             main.GetLayout().SetSpaceDown(modifiers.space);
+            HostUI::ModifiersChanged(modifiers);
         } else if ((command == "mouse-down" || command == "mouse-move" || command == "mouse-up") && numbers(2, v)) {
             Mouse(command == "mouse-down" ? 1 : command == "mouse-move" ? 2 : 3, PMPoint(v[0], v[1]));
         } else if (command == "drag" && (numbers(5, v) || numbers(4, v))) {
@@ -998,7 +1021,10 @@ bool RunHostWindow(HostSession& session, const HostWindowOptions& options, const
         std::fprintf(stderr, "ardo-host: no display for the windows (DISPLAY is not set)\n");
         return false;
     }
-    IgnoreXErrors();
+    if (!OpenDisplay()) {
+        std::fprintf(stderr, "ardo-host: cannot open the display %s\n", display);
+        return false;
+    }
     juce::ScopedJuceInitialiser_GUI juce;
     {
         Shell shell(session, options, interrupted);

@@ -1344,6 +1344,18 @@ bool SelectToolByName(const std::string& name)
 void SetModifiers(const Modifiers& modifiers) { gModifiers = modifiers; }
 const Modifiers& GetModifiers() { return gModifiers; }
 
+void ModifiersChanged(const Modifiers& modifiers)
+{
+    const bool changed = modifiers.shift != gModifiers.shift || modifiers.option != gModifiers.option ||
+                         modifiers.command != gModifiers.command || modifiers.space != gModifiers.space;
+    gModifiers = modifiers;
+    UIState& state = State();
+    if (changed && state.tracker) {
+        state.tracker->SetMousePoints(state.lastPoint, state.lastPoint);
+        state.tracker->ContinueTracking(state.lastPoint, false);
+    }
+}
+
 void MouseDown(const PMPoint& pasteboard)
 {
     UIState& state = State();

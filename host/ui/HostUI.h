@@ -87,6 +87,9 @@ struct Modifiers {
 };
 void SetModifiers(const Modifiers& modifiers);
 const Modifiers& GetModifiers();
+// A key of the modifiers went down or up: a track in progress gets a step
+// at the point where the mouse is (not moved).
+void ModifiersChanged(const Modifiers& modifiers);
 
 // Mouse in the layout view: pasteboard points.
 void MouseDown(const PMPoint& pasteboard);

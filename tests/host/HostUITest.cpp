@@ -358,7 +358,8 @@ TEST_F(HostUITest, TheActiveToolsTrackerFollowsTheMouseAndEscapeBreaksItOff)
     HostUI::SetModifiers({true, false, false, false});
     HostUI::MouseDrag(PMPoint(30, 40));
     HostUI::MouseDrag(PMPoint(30, 40));
-    HostUI::SetModifiers({});
+    // Releasing shift without moving is a step of its own.
+    HostUI::ModifiersChanged({});
     HostUI::MouseUp(PMPoint(50, 60));
     EXPECT_FALSE(HostUI::IsTracking());
 
@@ -376,7 +377,7 @@ TEST_F(HostUITest, TheActiveToolsTrackerFollowsTheMouseAndEscapeBreaksItOff)
     EXPECT_FALSE(HostUI::IsTracking());
     EXPECT_FALSE(HostUI::KeyDown(0, kVirtualEscapeKey));
 
-    EXPECT_EQ(Events(), (std::vector<std::string>{"begin 10,20", "move 30,40 shift", "still 30,40 shift", "end 50",
+    EXPECT_EQ(Events(), (std::vector<std::string>{"begin 10,20", "move 30,40 shift", "still 30,40 shift", "still 30,40", "end 50",
                                                   "begin 5,5", "key 27", "abort"}));
 }
 
