@@ -11,7 +11,9 @@
 # store), and the reader's client checks it out and shows the edit. The
 # demo user's shell serves in the foreground until it is stopped (Ctrl-C
 # shuts it down in order; the reader's shell and the peers are stopped after
-# it). Installs missing Debian packages first.
+# it). With a display (DISPLAY set) the demo user's shell opens its window,
+# which shows the page once it is checked out; without one it runs
+# headless. Installs missing Debian packages first.
 #
 # Everything runs in a home folder of its own (ARDO_RUN_HOME, by default
 # <build folder>/run-home), made afresh at each run: the demo publication
@@ -157,8 +159,16 @@ ROUND_TRIP_PID=$!
 echo "The round trip starts once both clients are ready; Ctrl-C ends the run."
 # Ctrl-C reaches the shell, which shuts down in order; then the reader's
 # shell and the peers stop.
+# With a display the shell opens its window (the checked-out page shows in
+# it; closing the window or Quit ends the run); without one it serves
+# headless. ARDO_HEADLESS=1 keeps it headless even with a display.
+SHELL_MODE=(--serve)
+if [ -n "${DISPLAY:-}" ] && [ "${ARDO_HEADLESS:-0}" != 1 ]; then
+  SHELL_MODE=(--windowed)
+  echo "Opening the window on display $DISPLAY (ARDO_HEADLESS=1 to run without it)."
+fi
 trap ':' INT TERM
 status=0
-HOME="$RUN_HOME" "$BIN/ardo-host" --serve --requests "$RUN_HOME/shell-requests" \
+HOME="$RUN_HOME" "$BIN/ardo-host" "${SHELL_MODE[@]}" --requests "$RUN_HOME/shell-requests" \
   --answers "$RUN_HOME/shell-answers" "$@" || status=$?
 exit "$status"

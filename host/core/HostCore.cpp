@@ -4,6 +4,8 @@
 #include "CAlert.h"
 #include "HostNotifications.h"
 #include "HostSessionImpl.h"
+#include "HostUI.h"
+#include "IActionComponent.h"
 #include "ICommand.h"
 #include "IIdleTask.h"
 #include "ISession.h"
@@ -116,6 +118,14 @@ ErrorCode ProcessCommand(ICommand* command)
         return impl->errorCode;
     InterfacePtr<ICommand> held(command);
     command->AddRef();
+    // The interceptors see the command first; one that handled it ends it.
+    for (const auto& service : impl->GetServices()) {
+        if (std::find(service.ids.begin(), service.ids.end(), kCommandInterceptorService) == service.ids.end())
+            continue;
+        InterfacePtr<ICommandInterceptor> interceptor(service.boss, IID_ICOMMANDINTERCEPTOR);
+        if (interceptor && interceptor->InterceptProcessCommand(command) != 0)
+            return impl->errorCode;
+    }
     HostChangeTracker& tracker = impl->tracker;
     HostDataBase* document = impl->FindDocument(command->GetItemList().GetDataBase());
     tracker.Begin();
@@ -218,10 +228,18 @@ int16_t CAlert::StartupModalAlert(const PMString& text, int16_t defaultButton, i
     return defaultButton;
 }
 
-int16_t CAlert::ModalAlert(const PMString& text, const PMString&, const PMString&, const PMString&,
-                           int16_t defaultButton, int16_t)
+int16_t CAlert::ModalAlert(const PMString& text, const PMString& button1, const PMString& button2,
+                           const PMString& button3, int16_t defaultButton, int16_t)
 {
     RecordAlert(HostSession::AlertKind::kModal, text);
+    // The windowed shell shows it and waits for a button.
+    if (HostUIPresenter* presenter = HostUI::GetPresenter()) {
+        std::vector<std::string> buttons;
+        for (const PMString* button : {&button1, &button2, &button3})
+            if (!button->IsEmpty())
+                buttons.push_back(button->GetUTF8String());
+        return presenter->ModalAlert(text.GetUTF8String(), buttons, defaultButton);
+    }
     return defaultButton;
 }
 

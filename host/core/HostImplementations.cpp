@@ -635,4 +635,6 @@ void RegisterHostImplementations(HostObjectModel& model)
     RegisterHostLibraries(model);
     // Books.
     RegisterHostBooks(model);
+    // Menus, tools, panels, dialogs, drag and drop and draw events.
+    RegisterHostUI(model);
 }

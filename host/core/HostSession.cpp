@@ -5,6 +5,7 @@
 #include "HostLayoutEdit.h"
 #include "HostNotifications.h"
 #include "HostSessionImpl.h"
+#include "HostUI.h"
 #include "IDocument.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
@@ -207,6 +208,7 @@ void HostSession::Shutdown()
     impl.libraries.clear();
     impl.currentBook = nullptr;
     impl.books.clear();
+    HostUI::Shutdown();
     impl.DropServices();
     impl.workspace.reset();
     for (HostBoss* boss : {impl.sessionBoss, impl.appBoss}) {

@@ -99,3 +99,5 @@ struct HostSession::Impl {
 
 // Registers the host's own classes and implementations.
 void RegisterHostImplementations(HostObjectModel& model);
+// The user interface (ui/HostUI.cpp).
+void RegisterHostUI(HostObjectModel& model);

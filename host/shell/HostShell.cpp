@@ -1,11 +1,16 @@
 #include "HostShell.h"
 
 #include "HostDump.h"
+#include "HostLayoutEdit.h"
+#include "HostLayoutInternal.h"
 #include "HostScriptStep.h"
 #include "HostShellRequests.h"
+#include "HostWindow.h"
 #include "HostStructure.h"
 #include "HostSession.h"
 #include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "ILayout.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
@@ -20,7 +25,7 @@
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+volatile int gInterrupted = 0;
 
 void OnInterrupt(int) { gInterrupted = 1; }
 
@@ -74,6 +79,48 @@ bool Report(ErrorCode code, const char* what)
     return false;
 }
 
+// The demo document: "Demo page" with a headline, a story in two columns,
+// a coloured box and an empty graphic frame.
+bool MakeDemoDocument(IDocFileHandler& files)
+{
+    const UIDRef document = files.NewDocument(PMString("Demo page", PMString::kDontTranslateDuringCall));
+    IDataBase* db = document.GetDataBase();
+    if (db == nullptr)
+        return false;
+    InterfacePtr<ISpreadList> spreads(HostInternal::RootRef(db), IID_ISPREADLIST);
+    const UID spread = spreads && spreads->Count() > 0 ? spreads->GetNth(0) : kInvalidUID;
+    InterfacePtr<ISpread> spreadData(db, spread, IID_ISPREAD);
+    if (!spreadData || spreadData->GetNumPages() == 0)
+        return false;
+    const UID page = spreadData->GetNthPageUID(0);
+    InterfacePtr<IGeometry> pageGeometry(db, page, IID_IGEOMETRY);
+    const PMRect p = pageGeometry->GetStrokeBoundingBox(HostInternal::ToSpread(db, page));
+    const UID layer = HostLayout::GetSpreadLayer(db, spread, kInvalidUID);
+    const PMReal left = p.Left() + 48;
+    const PMReal right = p.Right() - 48;
+    HostLayout::NewTextFrame(db, layer, PMRect(left, p.Top() + 48, right, p.Top() + 110), 1,
+                             L"Harbour works reopen the old quay");
+    HostLayout::NewTextFrame(db, layer, PMRect(left, p.Top() + 130, right, p.Top() + 420), 2,
+                             L"The city council voted on Monday to reopen the old quay to small boats after "
+                             L"three years of repairs. Work on the sea wall ended in the spring, and the "
+                             L"harbour master expects the first moorings to be let before the summer.\r"
+                             L"Residents asked for the promenade to stay open during the works; the council "
+                             L"agreed to close it only at night. A public meeting is planned for next week.");
+    const UID box = HostLayout::NewRectangle(db, layer, PMRect(left, p.Top() + 440, left + 200, p.Top() + 600));
+    const UID swatch = HostLayout::NewColorSwatch(db, PMString("Demo blue", PMString::kDontTranslateDuringCall),
+                                                  0.55, 0.7, 0.9);
+    InterfacePtr<IGraphicAttributes> attributes(db, box, IID_IGRAPHICATTRIBUTES);
+    if (attributes && swatch != kInvalidUID)
+        HostInternal::RunEdit(db, PMString("Fill", PMString::kDontTranslateDuringCall), [&] {
+            attributes->SetFillSwatch(swatch);
+            return true;
+        });
+    HostLayout::NewGraphicFrame(db, layer, PMRect(left + 220, p.Top() + 440, right, p.Top() + 600));
+    HostLayout::NewTextFrame(db, layer, PMRect(left, p.Top() + 620, right, p.Bottom() - 48), 1,
+                             L"Photo: the quay from the lighthouse.");
+    return true;
+}
+
 bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequestFile* requests)
 {
     using Step = HostShellOptions::Step;
@@ -109,6 +156,8 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequ
     const UIDRef front = ShellFrontDocument();
     if (step.kind == Step::kNew)
         return Report(files->NewDocument(PMString(step.argument.c_str())) == UIDRef::gNull ? kFailure : kSuccess, "new");
+    if (step.kind == Step::kDemo)
+        return Report(MakeDemoDocument(*files) ? kSuccess : kFailure, "demo");
     if (step.kind == Step::kOpen) {
         const UIDRef opened = files->Open(step.argument);
         if (opened == UIDRef::gNull)
@@ -163,6 +212,7 @@ const char* HostShellUsage()
            "                         --answers (FILE.answers without it)\n"
            "  --answers FILE         where the answers to --requests go\n"
            "  --new NAME             make a new document with one page (NAME may be empty)\n"
+           "  --demo                 make the demo document \"Demo page\" (text and frames)\n"
            "  --open FILE            open a document; it becomes the front document\n"
            "  --save                 save the front document to its own file\n"
            "  --save-as FILE         save the front document as FILE\n"
@@ -182,6 +232,14 @@ const char* HostShellUsage()
            "                         set several properties in one request, in order\n"
            "  --script 'duplicate item:UID'\n"
            "                         copy a page item in place and print the copy's UID\n"
+           "Windows (need a display; the steps run first, then the windows until Quit):\n"
+           "  --windowed             open the main window: menus, tool box, the front\n"
+           "                         document's page, the panels; --serve is then implied\n"
+           "  --input FILE           read input lines from FILE (a FIFO, or - for the\n"
+           "                         standard input) and act on the windows (below)\n"
+           "  --screenshot DIR       open the windows on the demo document (unless one is\n"
+           "                         open), write PNG pictures of the main window, the tool\n"
+           "                         box and every panel and dialog into DIR, and quit\n"
            "  --help                 print this text\n"
            "\n"
            "Exit status: 0 success, 1 a plug-in or a step failed, 2 bad arguments.\n";
@@ -197,6 +255,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
                                                                    {"--dump", Step::kDump},
                                                                    {"--structure", Step::kStructure},
                                                                    {"--serve", Step::kServe},
+                                                                   {"--demo", Step::kDemo},
                                                                    {"--list-implementations", Step::kListImplementations}};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -207,6 +266,10 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
             options.noPlugins = true;
         } else if ((arg == "--requests" || arg == "--answers") && hasNext) {
             (arg == "--requests" ? options.requests : options.answers) = args[++i];
+        } else if (arg == "--windowed") {
+            options.windowed = true;
+        } else if ((arg == "--input" || arg == "--screenshot") && hasNext) {
+            (arg == "--input" ? options.input : options.screenshotDir) = args[++i];
         } else if ((arg == "--plugin-dir" || arg == "--plugin") && hasNext) {
             (arg == "--plugin" ? options.plugins.emplace_back() : options.pluginDir) = args[++i];
         } else if ((arg == "--idle-passes" || arg == "--idle-ms") && hasNext) {
@@ -252,8 +315,9 @@ int RunHostShell(const HostShellOptions& options)
         plugins.push_back(options.pluginDir + "/ArdoUI.so");
     }
 
-    const bool serves = std::any_of(options.steps.begin(), options.steps.end(),
-                                    [](const Step& step) { return step.kind == Step::kServe; });
+    const bool windows = options.windowed || !options.screenshotDir.empty();
+    const bool serves = windows || std::any_of(options.steps.begin(), options.steps.end(),
+                                               [](const Step& step) { return step.kind == Step::kServe; });
     if (serves)
         CatchInterruptions();
     int status = 0;
@@ -271,6 +335,14 @@ int RunHostShell(const HostShellOptions& options)
     session.Startup();
 
     std::vector<Step> steps = options.steps;
+    if (windows) {
+        // The windows run the idle loop and serve.
+        std::erase_if(steps, [](const Step& step) { return step.kind == Step::kServe; });
+        if (!options.screenshotDir.empty() && std::none_of(steps.begin(), steps.end(), [](const Step& step) {
+                return step.kind == Step::kNew || step.kind == Step::kOpen || step.kind == Step::kDemo;
+            }))
+            steps.push_back({Step::kDemo, "", 0});
+    }
     const bool hasIdleStep = std::any_of(steps.begin(), steps.end(), [](const Step& step) {
         return step.kind == Step::kIdlePasses || step.kind == Step::kIdleFor || step.kind == Step::kServe;
     });
@@ -284,6 +356,12 @@ int RunHostShell(const HostShellOptions& options)
         if (!RunStep(session, step, requests.get()))
             status = 1;
     }
+    const auto pollRequests = [&requests] {
+        if (requests)
+            requests->Poll();
+    };
+    if (windows && !RunHostWindow(session, {options.input, options.screenshotDir, pollRequests}, gInterrupted))
+        status = 1;
     std::fflush(stdout);
     session.Shutdown();
     std::printf("ardo-host: shut down\n");

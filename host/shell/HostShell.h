@@ -13,6 +13,11 @@ struct HostShellOptions {
     bool help = false;
     std::string requests;  // script requests while serving (empty: none)
     std::string answers;
+    // The windows (see HostWindow.h): after the steps, until the user
+    // quits; with a screenshot folder, until the pictures are written.
+    bool windowed = false;
+    std::string input;
+    std::string screenshotDir;
 
     struct Step {
         enum Kind {
@@ -20,6 +25,7 @@ struct HostShellOptions {
             kIdleFor,
             kServe,
             kNew,
+            kDemo,
             kOpen,
             kSave,
             kSaveAs,

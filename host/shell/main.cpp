@@ -4,6 +4,7 @@
 
 #include "HostProgress.h"
 #include "HostShell.h"
+#include "HostWindow.h"
 
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(HostShellUsage(), stdout);
+        std::fputs("\n", stdout);
+        std::fputs(HostWindowInputHelp(), stdout);
         return 0;
     }
     // Progress bars show as a progress line on the terminal.

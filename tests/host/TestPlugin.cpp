@@ -2,9 +2,24 @@
 // host loads it, starts its service, runs its idle task, shuts the service
 // down and unloads it; its script provider answers the application's 'Tsth'
 // (a number it keeps, 7 at first) and a document's 'Tstd' (its name).
+//
+// For the windowed shell it has a menu ("Test": an action it runs, one it
+// disables, one it checks), a draw-event handler that lists the events of
+// each spread drawn, a tool whose tracker says where the mouse goes (and
+// which handles Backspace while it is active), a panel whose view can be
+// dragged onto a page item, and a dialog.
 
 #include "CPMUnknown.h"
+#include "HostGraphicsPort.h"
+#include "IActionComponent.h"
+#include "IClipboard.h"
+#include "IControlView.h"
+#include "IDataBase.h"
+#include "IDragDrop.h"
+#include "IDrwEvtHandler.h"
+#include "ITool.h"
 #include "IIdleTask.h"
+#include "ILayout.h"
 #include "IDocument.h"
 #include "IK2ServiceRegistry.h"
 #include "IScriptProvider.h"
@@ -12,8 +27,13 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "PlugIn.h"
+#include "PluginUIResources.h"
+#include "TestServiceProvider.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,8 +113,295 @@ public:
 };
 CREATE_PMINTERFACE(TestScriptProvider, 0x7D0202);
 
+// ---- Windows ----
+
+constexpr ClassID kTestActionBoss{0x7D0102};
+constexpr ClassID kTestDrawBoss{0x7D0103};
+constexpr ClassID kTestToolBoss{0x7D0104};
+constexpr ClassID kTestTrackerBoss{0x7D0105};
+constexpr ClassID kTestTrackerRegisterBoss{0x7D0106};
+constexpr ClassID kTestPanelBoss{0x7D0107};
+constexpr ClassID kTestViewBoss{0x7D0108};
+constexpr ClassID kTestScrapBoss{0x7D0109};
+constexpr ClassID kTestDropBoss{0x7D010A};
+constexpr ClassID kTestDialogBoss{0x7D010B};
+constexpr ActionID kTestAction{0x7D0300};
+constexpr ActionID kTestDisabledAction{0x7D0301};
+constexpr ActionID kTestToggleAction{0x7D0302};
+constexpr ActionID kTestDialogAction{0x7D0303};
+constexpr PMFlavor kTestFlavor = 0x54737446;  // 'TstF'
+constexpr WidgetID kTestPanelWidget{0x7D0400};
+constexpr WidgetID kTestViewWidget{0x7D0401};
+constexpr WidgetID kTestDialogWidget{0x7D0402};
+constexpr WidgetID kTestDialogViewWidget{0x7D0403};
+
+std::string Point(const PMPoint& point)
+{
+    return std::to_string(std::lround(point.X())) + " " + std::to_string(std::lround(point.Y()));
+}
+
+void Say(const std::string& what) { Say(what.c_str()); }
+
+class TestActionComponent final : public CActionComponent {
+public:
+    using CActionComponent::CActionComponent;
+    void UpdateActionStates(IActiveContext*, IActionStateList* list, GSysPoint, IPMUnknown*) override
+    {
+        for (int32_t i = 0; i < list->Length(); ++i) {
+            if (list->GetNthAction(i) == kTestDisabledAction)
+                list->SetNthActionState(i, kDisabled_Unselected);
+            if (list->GetNthAction(i) == kTestToggleAction)
+                list->SetNthActionState(i, fToggled ? kEnabledAction | kSelectedAction : kEnabledAction);
+        }
+    }
+    void DoAction(IActiveContext*, ActionID action, GSysPoint, IPMUnknown*) override
+    {
+        if (action == kTestToggleAction)
+            fToggled = !fToggled;
+        if (action == kTestDialogAction) {
+            InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+            InterfacePtr<IDialogMgr> dialogs(app.get(), IID_IDIALOGMGR);
+            Say(std::string("dialog ended ") + (dialogs->RunModalDialog(kTestDialogWidget) == IDialogMgr::kOK
+                                                    ? "with OK"
+                                                    : "cancelled"));
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "action 0x%X", action.Get());
+        Say(text);
+    }
+
+private:
+    static inline bool fToggled = false;
+};
+CREATE_PMINTERFACE(TestActionComponent, 0x7D0203);
+
+TEST_SERVICE_PROVIDER(TestDrawProvider, 0x7D0204, kDrawEventService.Get());
+TEST_SERVICE_PROVIDER(TestTrackerRegisterProvider, 0x7D0205, kTrackerRegisterService.Get());
+TEST_SERVICE_PROVIDER(TestScrapProvider, 0x7D0206, kDataExchangeHandlerService.Get());
+TEST_SERVICE_PROVIDER(TestDropProvider, 0x7D0207, kDragDropTargetFlavorHelperService.Get());
+
+// Lists the events of each spread drawn, on one line at its end; draws a
+// thin red frame inside each page at its end.
+class TestDrawHandler final : public CPMUnknown<IDrwEvtHandler> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void Register(IDrwEvtDispatcher* dispatcher) override
+    {
+        for (uint32_t id = 0x2904; id <= 0x291B; ++id)
+            if (id < 0x2913 || id > 0x2915)
+                dispatcher->RegisterHandler(ClassID(id), this, 1);
+    }
+    void UnRegister(IDrwEvtDispatcher* dispatcher) override
+    {
+        for (uint32_t id = 0x2904; id <= 0x291B; ++id)
+            dispatcher->UnRegisterHandler(ClassID(id), this);
+    }
+    bool HandleDrawEvent(ClassID eventId, void* eventData) override
+    {
+        char id[16];
+        std::snprintf(id, sizeof id, " %X", eventId.Get());
+        fEvents += id;
+        auto* data = static_cast<DrawEventData*>(eventData);
+        if (eventId == kEndPageMessage && data->gd != nullptr && data->gd->GetGraphicsPort() != nullptr) {
+            InterfacePtr<IGeometry> geometry(data->changedBy, IID_IGEOMETRY);
+            if (geometry) {
+                const PMRect b = geometry->GetStrokeBoundingBox(InnerToSpreadMatrix(data->changedBy));
+                HostGraphicsPort* port = data->gd->GetGraphicsPort();
+                port->gsave();
+                port->setrgbcolor(1, 0, 0);
+                port->setlinewidth(1);
+                port->rectstroke(b.Left() + 4, b.Top() + 4, b.Width() - 8, b.Height() - 8);
+                port->grestore();
+            }
+        }
+        if (eventId == kEndSpreadMessage) {
+            Say("draw events:" + fEvents);
+            fEvents.clear();
+        }
+        return false;
+    }
+
+private:
+    std::string fEvents;
+};
+CREATE_PMINTERFACE(TestDrawHandler, 0x7D0208);
+
+// While the test tool is active, Backspace is its.
+class TestKeyHandler final : public CEventHandler {
+public:
+    using CEventHandler::CEventHandler;
+    bool KeyDown(IEvent* event) override
+    {
+        if (event->GetVirtualKey() != kVirtualBackspaceKey)
+            return false;
+        Say("key backspace");
+        return true;
+    }
+};
+CREATE_PMINTERFACE(TestKeyHandler, 0x7D0209);
+
+class TestTool final : public CTool {
+public:
+    explicit TestTool(IPMUnknown* boss) : CTool(boss, 64, true, false) {}
+    void Init(int32_t number, PluginID plugin) override
+    {
+        SetName(PMString("Test tool", PMString::kDontTranslateDuringCall));
+        InitWidget(WidgetID(0x7D0410), number, plugin, PMRect(0, 0, 30, 24));
+    }
+    void Select() override
+    {
+        CTool::Select();
+        Handle(true);
+        Say("tool selected");
+    }
+    void Deselect() override
+    {
+        CTool::Deselect();
+        Handle(false);
+        Say("tool deselected");
+    }
+
+private:
+    // Adds or removes the boss's key handler.
+    void Handle(bool add)
+    {
+        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+        InterfacePtr<IEventDispatcher> dispatcher(app.get(), IID_IEVENTDISPATCHER);
+        InterfacePtr<IEventHandler> handler(this, IID_IEVENTHANDLER);
+        if (dispatcher && handler && add)
+            dispatcher->AddEventHandler(handler.get());
+        else if (dispatcher && handler)
+            dispatcher->RemoveEventHandler(handler.get());
+    }
+};
+CREATE_PMINTERFACE(TestTool, 0x7D020A);
+
+class TestTracker final : public CTracker {
+public:
+    using CTracker::CTracker;
+    bool BeginTracking(IEvent* event) override
+    {
+        Say("track begin " + Point(fStartPoint) + (event->ShiftKeyDown() ? " shift" : ""));
+        NotifyBeginTracking(fStartPoint, 0);
+        return true;
+    }
+    void ContinueTracking(const PMPoint& current, bool moved) override
+    {
+        if (moved)
+            Say("track continue " + Point(current));
+    }
+    bool EndTracking(IEvent*) override
+    {
+        Say("track end " + Point(fLastMousePoint));
+        return true;
+    }
+    void AbortTracking(IEvent* event) override
+    {
+        CTracker::AbortTracking(event);
+        Say("track aborted");
+    }
+};
+CREATE_PMINTERFACE(TestTracker, 0x7D020B);
+
+class TestTrackerRegister final : public CPMUnknown<ITrackerRegister> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void Register(ITrackerFactory* factory) override
+    {
+        factory->InstallTracker(kLayoutWidgetBoss, kTestToolBoss, kTestTrackerBoss);
+    }
+};
+CREATE_PMINTERFACE(TestTrackerRegister, 0x7D020C);
+
+class TestPanelView final : public PalettePanelView {
+public:
+    using PalettePanelView::PalettePanelView;
+};
+CREATE_PMINTERFACE(TestPanelView, 0x7D020D);
+
+// A view that says what it is, on a yellow ground.
+class TestContentView final : public DVControlView {
+public:
+    using DVControlView::DVControlView;
+    PMPoint ConstrainDimensions(const PMPoint& size) const override
+    {
+        return PMPoint(std::max(size.X(), 120.0), std::max(size.Y(), 80.0));
+    }
+    void Draw(HostGraphicsPort* port) override
+    {
+        const PMRect frame = GetFrame();
+        port->setrgbcolor(1, 0.95, 0.6);
+        port->rectfill(0, 0, frame.Width(), frame.Height());
+        port->setrgbcolor(0.2, 0.2, 0.2);
+        port->setlinewidth(2);
+        port->rectstroke(10, 10, frame.Width() - 20, frame.Height() - 20);
+    }
+    void WindowChanged() override { Say(GetSysWindow() != 0 ? "view in a window" : "view without a window"); }
+};
+CREATE_PMINTERFACE(TestContentView, 0x7D020E);
+
+class TestDragSource final : public CDragDropSource {
+public:
+    using CDragDropSource::CDragDropSource;
+    bool WillDrag(IEvent*) const override { return true; }
+    bool DoAddDragContent(IDragDropController* controller) override
+    {
+        InterfacePtr<IDataExchangeHandler> handler(controller->QueryHandler(kTestFlavor));
+        if (!handler)
+            return false;
+        controller->SetSourceHandler(handler.get());
+        controller->AddItemFlavor(controller->AddDragItem(1), kTestFlavor);
+        return true;
+    }
+};
+CREATE_PMINTERFACE(TestDragSource, 0x7D020F);
+
+class TestScrapHandler final : public CPMUnknown<IDataExchangeHandler> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int32_t GetFlavor() const override { return kTestFlavor; }
+    void Clear() override {}
+};
+CREATE_PMINTERFACE(TestScrapHandler, 0x7D0210);
+
+class TestDropHelper final : public CDragDropTargetFlavorHelper {
+public:
+    using CDragDropTargetFlavorHelper::CDragDropTargetFlavorHelper;
+    DragDropTargetResponse DetermineFlavorResponse(IPMUnknown*, const DataObjectIterator* iterator, IPMUnknown*,
+                                                   IDragDropController*) override
+    {
+        if (iterator == nullptr || !iterator->FlavorExistsWithPriorityInAllObjects(kTestFlavor).exists)
+            return kWontAcceptTargetResponse;
+        return {iterator->FlavorExistsWithPriorityInAllObjects(kTestFlavor), 1, 0, 0, 0};
+    }
+    ErrorCode ProcessDragDropCommand(IPMUnknown* target, IDragDropController* controller, int32_t action) override
+    {
+        if (action != kDragDropActionDrop || controller->InternalizeDrag(kTestFlavor) != kSuccess)
+            return kFailure;
+        Say("dropped on item " + std::to_string(GetUIDRef(target).GetUID().Get()));
+        return kSuccess;
+    }
+};
+CREATE_PMINTERFACE(TestDropHelper, 0x7D0211);
+
+class TestDialogController final : public CDialogController {
+public:
+    using CDialogController::CDialogController;
+    void InitializeDialogFields() override { Say("dialog fields set"); }
+    void ApplyDialogFields() override { Say("dialog applied"); }
+    void ClosingDialog() override { Say("dialog closing"); }
+};
+CREATE_PMINTERFACE(TestDialogController, 0x7D0212);
+
+class TestDialogView final : public DVControlView {
+public:
+    using DVControlView::DVControlView;
+};
+CREATE_PMINTERFACE(TestDialogView, 0x7D0213);
+
 const PluginResources& Resources()
 {
+    auto impl = [](uint32_t id) { return ImplementationID(id); };
     static const PluginResources resources{
         kTestPlugin,
         "HostTestPlugin",
@@ -102,10 +409,61 @@ const PluginResources& Resources()
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kStartupShutdownProviderImpl}, {IID_ISTARTUPSHUTDOWN, kServiceImpl}},
           "kTestServiceBoss"},
-         {kTestScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kScriptImpl}}, "kTestScriptBoss"}},
+         {kTestScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kScriptImpl}}, "kTestScriptBoss"},
+         {kTestActionBoss, kInvalidClass, {{IID_IACTIONCOMPONENT, impl(0x7D0203)}}, "kTestActionBoss"},
+         {kTestDrawBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, impl(0x7D0204)}, {IID_IDRWEVTHANDLER, impl(0x7D0208)}},
+          "kTestDrawBoss"},
+         {kTestToolBoss,
+          kInvalidClass,
+          {{IID_ITOOL, impl(0x7D020A)}, {IID_IEVENTHANDLER, impl(0x7D0209)}},
+          "kTestToolBoss"},
+         {kTestTrackerBoss, kInvalidClass, {{IID_ITRACKER, impl(0x7D020B)}}, "kTestTrackerBoss"},
+         {kTestTrackerRegisterBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, impl(0x7D0205)}, {IID_ITRACKERREGISTER, impl(0x7D020C)}},
+          "kTestTrackerRegisterBoss"},
+         {kTestPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, impl(0x7D020D)}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kTestPanelBoss"},
+         {kTestViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, impl(0x7D020E)}, {IID_IDRAGDROPSOURCE, impl(0x7D020F)}},
+          "kTestViewBoss"},
+         {kTestScrapBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, impl(0x7D0206)}, {IID_IDATAEXCHANGEHANDLER, impl(0x7D0210)}},
+          "kTestScrapBoss"},
+         {kTestDropBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, impl(0x7D0207)}, {IID_IDRAGDROPTARGETFLAVORHELPER, impl(0x7D0211)}},
+          "kTestDropBoss"},
+         {kTestDialogBoss,
+          kInvalidClass,
+          {{IID_IDIALOGCONTROLLER, impl(0x7D0212)},
+           {IID_ICONTROLVIEW, impl(0x7D0213)},
+           {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kTestDialogBoss"}},
         {{kSessionBoss, {{IID_ITESTPLUGINIDLE, kIdleImpl}}}}};
     return resources;
 }
+
+const PluginUIResources& UIResources()
+{
+    static const PluginUIResources resources{
+        kTestPlugin,
+        {{kTestAction, kTestActionBoss, "Test Action", "Main:&Test", 1},
+         {kTestDisabledAction, kTestActionBoss, "Disabled Action", "Main:&Test", 2},
+         {kTestToggleAction, kTestActionBoss, "Toggle", "Main:&Test", 3},
+         {kTestDialogAction, kTestActionBoss, "Test Dialog...", "Main:&Test", 4}},
+        {{kTestToolBoss}},
+        {{kTestPanelWidget, kTestPanelBoss, kTestViewWidget, kTestViewBoss, "Test panel", 220, 140}},
+        {{kTestDialogWidget, kTestDialogBoss, kTestDialogViewWidget, kTestViewBoss, "Test dialog", 240, 120}}};
+    return resources;
+}
+PluginUIResourcesRegistration gUIResources(&UIResources);
 PluginResourcesRegistration gResources(&Resources);
 
 class TestPlugin final : public PlugIn {

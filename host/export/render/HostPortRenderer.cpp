@@ -155,11 +155,19 @@ juce::Image HostRenderPort(const HostGraphicsPort& port, const HostRenderOptions
         graphics.addTransform(juce::AffineTransform::translation(static_cast<float>(-options.originX),
                                                                  static_cast<float>(-options.originY))
                                   .scaled(static_cast<float>(options.scale)));
-        Painter painter(graphics, options);
-        for (const auto& operation : port.GetOperations())
-            painter.Paint(operation);
+        HostPaintPort(port, graphics, options.scale);
     }
     return image;
+}
+
+void HostPaintPort(const HostGraphicsPort& port, juce::Graphics& graphics, double scale)
+{
+    HostRenderOptions options;
+    options.scale = scale;
+    juce::Graphics::ScopedSaveState state(graphics);
+    Painter painter(graphics, options);
+    for (const auto& operation : port.GetOperations())
+        painter.Paint(operation);
 }
 
 bool HostRenderPortToPng(const HostGraphicsPort& port, const std::string& path, const HostRenderOptions& options)

@@ -22,6 +22,11 @@ struct HostRenderOptions {
 // The recorded operations painted over the background.
 juce::Image HostRenderPort(const HostGraphicsPort& port, const HostRenderOptions& options = {});
 
+// The recorded operations painted through the graphics context as it
+// stands (its transform maps drawing units to pixels; `scale` is its
+// pixels per drawing unit, for the thinnest lines).
+void HostPaintPort(const HostGraphicsPort& port, juce::Graphics& graphics, double scale);
+
 // The same written as a PNG file; false when the file cannot be written.
 bool HostRenderPortToPng(const HostGraphicsPort& port, const std::string& path,
                          const HostRenderOptions& options = {});

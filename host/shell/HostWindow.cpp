@@ -1,0 +1,1040 @@
+#include "HostWindow.h"
+
+#include "HostGraphicsPort.h"
+#include "HostItemRenderer.h"
+#include "HostLayoutInternal.h"
+#include "HostPortRenderer.h"
+#include "HostSession.h"
+#include "HostUI.h"
+#include "IClipboard.h"
+#include "IDataBase.h"
+#include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "ILayout.h"
+#include "ISession.h"
+#include "ITool.h"
+#include "InterfacePtr.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+using namespace HostInternal;
+
+namespace {
+
+// Whether the X server answers; then, as under an X server without a window
+// manager Xlib's own handler ends the process on harmless errors (JUCE sets
+// its handler only inside its application class), errors are ignored.
+bool OpenDisplay()
+{
+    using Handler = int (*)(void*, void*);
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return false;
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    void* display = open != nullptr && close != nullptr ? open(nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+    close(display);
+    if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetErrorHandler")))
+        set([](void*, void*) { return 0; });
+    return true;
+}
+
+void Say(const std::string& text)
+{
+    std::printf("ardo-host: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+juce::String Text(const std::string& utf8) { return juce::String::fromUTF8(utf8.c_str()); }
+
+std::string WithoutMarks(std::string text)
+{
+    std::erase(text, '&');
+    return text;
+}
+
+// The menu path's parts after "Main", without their '&' marks.
+std::vector<std::string> MenuParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(path);
+    for (std::string part; std::getline(in, part, ':');)
+        parts.push_back(WithoutMarks(part));
+    if (!parts.empty() && parts.front() == "Main")
+        parts.erase(parts.begin());
+    return parts;
+}
+
+// The spread's pages, in spread coordinates.
+PMRect PagesBounds(const UIDRef& spread)
+{
+    IDataBase* db = spread.GetDataBase();
+    PMRect bounds;
+    bool first = true;
+    for (UID part : Children(db, spread.GetUID())) {
+        InterfacePtr<ISpreadLayer> layer(db, part, IID_ISPREADLAYER);
+        if (!layer || !layer->IsPagesLayer())
+            continue;
+        for (UID page : Children(db, part)) {
+            InterfacePtr<IGeometry> geometry(db, page, IID_IGEOMETRY);
+            if (!geometry)
+                continue;
+            const PMRect pageBounds = geometry->GetStrokeBoundingBox(ToSpread(db, page));
+            bounds = first ? pageBounds : bounds.Union(pageBounds);
+            first = false;
+        }
+    }
+    return first ? PMRect(0, 0, 612, 792) : bounds;
+}
+
+// ---- The layout view ----
+
+class LayoutView final : public juce::Component {
+public:
+    LayoutView() { setWantsKeyboardFocus(true); }
+
+    // Spread coordinates ↔ the view's pixels for the spread shown now.
+    void Recompute()
+    {
+        fSpread = HostUI::FrontSpread();
+        if (fSpread == UIDRef::gNull)
+            return;
+        const PMRect pages = PagesBounds(fSpread);
+        fArea = PMRect(pages.Left() - 36, pages.Top() - 36, pages.Right() + 36, pages.Bottom() + 36);
+        const double fit = std::min(getWidth() / fArea.Width(), getHeight() / fArea.Height());
+        fScale = std::max(0.05, std::min(fit, 2.0));
+        fOffsetX = (getWidth() - fArea.Width() * fScale) / 2;
+        fOffsetY = (getHeight() - fArea.Height() * fScale) / 2;
+        InterfacePtr<IPMUnknown> spreadObject(fSpread, IID_IHIERARCHY);
+        fSpreadToPasteboard = InnerToPasteboardMatrix(spreadObject.get());
+    }
+
+    PMPoint ToPasteboard(juce::Point<float> pixel) const
+    {
+        const PMPoint spread((pixel.x - fOffsetX) / fScale + fArea.Left(), (pixel.y - fOffsetY) / fScale + fArea.Top());
+        return fSpreadToPasteboard.Transform(spread);
+    }
+
+    juce::Point<float> ToPixel(const PMPoint& pasteboard) const
+    {
+        PMMatrix toSpread = fSpreadToPasteboard;
+        toSpread.Invert();
+        const PMPoint spread = toSpread.Transform(pasteboard);
+        return {static_cast<float>((spread.X() - fArea.Left()) * fScale + fOffsetX),
+                static_cast<float>((spread.Y() - fArea.Top()) * fScale + fOffsetY)};
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        Recompute();
+        g.fillAll(juce::Colour(0xFFD8D8D8));
+        if (fSpread == UIDRef::gNull) {
+            g.setColour(juce::Colours::black);
+            g.drawText("No document is open", getLocalBounds(), juce::Justification::centred);
+            return;
+        }
+        // What the items show, as the renderer draws it.
+        const int width = std::max(1, static_cast<int>(std::lround(fArea.Width() * fScale)));
+        const int height = std::max(1, static_cast<int>(std::lround(fArea.Height() * fScale)));
+        std::vector<uint8_t> pixels;
+        HostRenderItem(fSpread, fArea, fScale, fScale, width, height, pixels);
+        juce::Image image(juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        {
+            juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* p = &pixels[(size_t(y) * width + x) * 3];
+                    data.setPixelColour(x, y, juce::Colour(p[0], p[1], p[2]));
+                }
+        }
+        g.drawImageAt(image, static_cast<int>(fOffsetX), static_cast<int>(fOffsetY));
+
+        // Page outlines, frame edges and what the plug-ins draw, around the
+        // draw events.
+        HostGraphicsPort port;
+        HostUI::DrawSpread(fSpread, port, 0);
+        juce::Graphics::ScopedSaveState state(g);
+        g.addTransform(juce::AffineTransform::translation(static_cast<float>(-fArea.Left()),
+                                                          static_cast<float>(-fArea.Top()))
+                           .scaled(static_cast<float>(fScale))
+                           .translated(static_cast<float>(fOffsetX), static_cast<float>(fOffsetY)));
+        HostPaintPort(port, g, fScale);
+        PaintSelection(g);
+    }
+
+    void mouseDown(const juce::MouseEvent& event) override
+    {
+        grabKeyboardFocus();
+        Modifiers(event);
+        HostUI::MouseDown(ToPasteboard(event.position));
+        repaint();
+    }
+    void mouseDrag(const juce::MouseEvent& event) override
+    {
+        Modifiers(event);
+        HostUI::MouseDrag(ToPasteboard(event.position));
+        repaint();
+    }
+    void mouseUp(const juce::MouseEvent& event) override
+    {
+        Modifiers(event);
+        HostUI::MouseUp(ToPasteboard(event.position));
+        repaint();
+    }
+    void resized() override { Recompute(); }
+    // A modifier or the space bar pressed or released while tracking.
+    void modifierKeysChanged(const juce::ModifierKeys& mods) override
+    {
+        HostUI::Modifiers modifiers;
+        modifiers.shift = mods.isShiftDown();
+        modifiers.option = mods.isAltDown();
+        modifiers.command = mods.isCommandDown();
+        modifiers.space = fSpaceDown || juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey);
+        HostUI::ModifiersChanged(modifiers);
+    }
+    bool keyStateChanged(bool) override
+    {
+        modifierKeysChanged(juce::ModifierKeys::currentModifiers);
+        return false;
+    }
+
+    void SetSpaceDown(bool down) { fSpaceDown = down; }
+
+private:
+    void Modifiers(const juce::MouseEvent& event)
+    {
+        HostUI::Modifiers modifiers;
+        modifiers.shift = event.mods.isShiftDown();
+        modifiers.option = event.mods.isAltDown();
+        modifiers.command = event.mods.isCommandDown();
+        modifiers.space = fSpaceDown || juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey);
+        HostUI::SetModifiers(modifiers);
+    }
+
+    // The selected items' bounds with their handles.
+    void PaintSelection(juce::Graphics& g)
+    {
+        IActiveContext* context = GetActiveContext();
+        ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+        InterfacePtr<ILayoutTarget> target(selection, IID_ILAYOUTTARGET);
+        if (!target)
+            return;
+        const UIDList items = target->GetUIDList();
+        IDataBase* db = items.GetDataBase();
+        g.setColour(juce::Colour(0xFF1A73E8));
+        for (UID item : items) {
+            InterfacePtr<IGeometry> geometry(db, item, IID_IGEOMETRY);
+            if (!geometry || db != fSpread.GetDataBase())
+                continue;
+            const PMRect b = geometry->GetStrokeBoundingBox(ToSpread(db, item));
+            const float handle = static_cast<float>(4 / fScale);
+            g.drawRect(juce::Rectangle<float>(static_cast<float>(b.Left()), static_cast<float>(b.Top()),
+                                              static_cast<float>(b.Width()), static_cast<float>(b.Height())),
+                       static_cast<float>(1 / fScale));
+            for (double x : {b.Left(), (b.Left() + b.Right()) / 2, b.Right()})
+                for (double y : {b.Top(), (b.Top() + b.Bottom()) / 2, b.Bottom()})
+                    g.fillRect(juce::Rectangle<float>(static_cast<float>(x) - handle / 2,
+                                                      static_cast<float>(y) - handle / 2, handle, handle));
+        }
+    }
+
+    UIDRef fSpread = UIDRef::gNull;
+    PMRect fArea;
+    double fScale = 1;
+    double fOffsetX = 0;
+    double fOffsetY = 0;
+    PMMatrix fSpreadToPasteboard;
+    bool fSpaceDown = false;
+};
+
+// ---- Panels ----
+
+// Shows a view of a panel or dialog: sets its frame in its window's pixels
+// and paints what it draws through the host's port.
+class ViewHost final : public juce::Component {
+public:
+    explicit ViewHost(IControlView* view) : fView(view) { setOpaque(true); }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colours::white);
+        if (fView == nullptr)
+            return;
+        HostGraphicsPort port;
+        fView->Draw(&port);
+        HostPaintPort(port, g, 1);
+    }
+    void resized() override { UpdateFrame(); }
+    void moved() override { UpdateFrame(); }
+    void parentHierarchyChanged() override
+    {
+        UpdateFrame();
+        if (fView != nullptr)
+            fView->WindowChanged();
+    }
+    void UpdateFrame()
+    {
+        if (fView == nullptr)
+            return;
+        juce::Component* top = getTopLevelComponent();
+        const juce::Rectangle<int> r = top != nullptr && top != this ? top->getLocalArea(this, getLocalBounds())
+                                                                      : getLocalBounds();
+        fView->SetFrame(PMRect(r.getX(), r.getY(), r.getRight(), r.getBottom()), false);
+    }
+
+private:
+    IControlView* fView;
+};
+
+class PanelFrame final : public juce::Component {
+public:
+    PanelFrame(const HostUI::PanelInfo& info, IControlView* view) : fInfo(info), fHost(view)
+    {
+        fTitle.setText(Text(info.name), juce::dontSendNotification);
+        fTitle.setColour(juce::Label::backgroundColourId, juce::Colour(0xFF505050));
+        fTitle.setColour(juce::Label::textColourId, juce::Colours::white);
+        addAndMakeVisible(fTitle);
+        addAndMakeVisible(fHost);
+    }
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        fTitle.setBounds(area.removeFromTop(20));
+        fHost.setBounds(area);
+    }
+    WidgetID GetWidget() const { return fInfo.widget; }
+    int PreferredHeight() const { return fInfo.height + 20; }
+    ViewHost& GetHost() { return fHost; }
+
+private:
+    HostUI::PanelInfo fInfo;
+    juce::Label fTitle;
+    ViewHost fHost;
+};
+
+// ---- The main window ----
+
+class MainComponent;
+
+class MenuModel final : public juce::MenuBarModel {
+public:
+    explicit MenuModel(MainComponent& owner) : fOwner(owner) {}
+
+    juce::StringArray getMenuBarNames() override
+    {
+        Refresh();
+        juce::StringArray names;
+        for (const auto& menu : fMenus)
+            names.add(Text(menu));
+        return names;
+    }
+
+    juce::PopupMenu getMenuForIndex(int index, const juce::String&) override;
+    void menuItemSelected(int itemId, int) override;
+
+    // Picks an item by "Menu:Item" (or "Menu:Sub:Item") as a click would;
+    // false when there is none or it is disabled.
+    bool Pick(const std::string& path)
+    {
+        Refresh();
+        for (size_t i = 0; i < fItems.size(); ++i) {
+            if (Path(fItems[i]) == path) {
+                if (!fItems[i].enabled)
+                    return false;
+                menuItemSelected(static_cast<int>(i) + 1, 0);
+                return true;
+            }
+        }
+        const auto panels = HostUI::GetPanels();
+        for (size_t i = 0; i < panels.size(); ++i) {
+            if ("Window:" + panels[i].name == path) {
+                menuItemSelected(kPanelItems + static_cast<int>(i), 0);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string Path(const HostUI::MenuItem& item)
+    {
+        std::string path;
+        for (const auto& part : MenuParts(item.menuPath))
+            path += part + ":";
+        return path + WithoutMarks(item.name);
+    }
+
+private:
+    static constexpr int kPanelItems = 100000;
+
+    void Refresh()
+    {
+        fItems = HostUI::GetMenuItems();
+        fMenus.clear();
+        for (const auto& item : fItems) {
+            const auto parts = MenuParts(item.menuPath);
+            if (!parts.empty() && std::find(fMenus.begin(), fMenus.end(), parts.front()) == fMenus.end())
+                fMenus.push_back(parts.front());
+        }
+        if (!HostUI::GetPanels().empty())
+            fMenus.push_back("Window");
+    }
+
+    MainComponent& fOwner;
+    std::vector<HostUI::MenuItem> fItems;
+    std::vector<std::string> fMenus;
+};
+
+class ToolBox final : public juce::Component {
+public:
+    // Marks the active tool; the buttons are made again only when the
+    // tools changed (a button's own click may be what changed the tool).
+    void Rebuild()
+    {
+        const auto tools = HostUI::GetTools();
+        if (tools.size() == fButtons.size() && !fButtons.empty()) {
+            for (size_t i = 0; i < tools.size(); ++i)
+                fButtons[i]->setToggleState(tools[i] == HostUI::GetActiveTool(), juce::dontSendNotification);
+            return;
+        }
+        fButtons.clear();
+        ITool* active = HostUI::GetActiveTool();
+        for (ITool* tool : HostUI::GetTools()) {
+            const std::string name = tool->GetName().GetUTF8String();
+            auto button = std::make_unique<juce::TextButton>(Text(name));
+            button->setClickingTogglesState(false);
+            button->setToggleState(tool == active, juce::dontSendNotification);
+            button->setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xFF1A73E8));
+            button->onClick = [name] { HostUI::SelectToolByName(name); };
+            addAndMakeVisible(*button);
+            fButtons.push_back(std::move(button));
+        }
+        resized();
+    }
+    void resized() override
+    {
+        int y = 4;
+        for (auto& button : fButtons) {
+            button->setBounds(4, y, getWidth() - 8, 24);
+            y += 28;
+        }
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFFEDEDED)); }
+
+private:
+    std::vector<std::unique_ptr<juce::TextButton>> fButtons;
+};
+
+class MainComponent final : public juce::Component {
+public:
+    MainComponent() : fMenuModel(*this), fMenuBar(&fMenuModel)
+    {
+        addAndMakeVisible(fMenuBar);
+        addAndMakeVisible(fToolBox);
+        addAndMakeVisible(fLayout);
+        fToolBox.Rebuild();
+        setWantsKeyboardFocus(true);
+        setSize(1100, 800);
+    }
+    ~MainComponent() override { fMenuBar.setModel(nullptr); }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        fMenuBar.setBounds(area.removeFromTop(24));
+        fToolBox.setBounds(area.removeFromLeft(110));
+        if (!fPanels.empty()) {
+            auto dock = area.removeFromRight(260);
+            for (auto& panel : fPanels)
+                panel->setBounds(dock.removeFromTop(std::min(panel->PreferredHeight(), dock.getHeight())));
+        }
+        fLayout.setBounds(area);
+    }
+
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        VirtualKey virtualKey = kVirtualNullKey;
+        const int code = key.getKeyCode();
+        if (code == juce::KeyPress::backspaceKey)
+            virtualKey = kVirtualBackspaceKey;
+        else if (code == juce::KeyPress::deleteKey)
+            virtualKey = kVirtualDeleteKey;
+        else if (code == juce::KeyPress::escapeKey)
+            virtualKey = kVirtualEscapeKey;
+        else if (code == juce::KeyPress::returnKey)
+            virtualKey = kVirtualEnterKey;
+        else if (code == juce::KeyPress::tabKey)
+            virtualKey = kVirtualTabKey;
+        HostUI::Modifiers modifiers = HostUI::GetModifiers();
+        modifiers.shift = key.getModifiers().isShiftDown();
+        modifiers.option = key.getModifiers().isAltDown();
+        modifiers.command = key.getModifiers().isCommandDown();
+        HostUI::SetModifiers(modifiers);
+        const bool handled = HostUI::KeyDown(static_cast<char16_t>(key.getTextCharacter()), virtualKey);
+        fLayout.repaint();
+        return handled;
+    }
+
+    void PanelsChanged()
+    {
+        for (const auto& info : HostUI::GetPanels()) {
+            const bool shown = HostUI::IsPanelShown(info.widget);
+            auto found = std::find_if(fPanels.begin(), fPanels.end(),
+                                      [&info](const auto& panel) { return panel->GetWidget() == info.widget; });
+            if (shown && found == fPanels.end()) {
+                fPanels.push_back(std::make_unique<PanelFrame>(info, HostUI::GetPanelContent(info.widget)));
+                addAndMakeVisible(*fPanels.back());
+            } else if (!shown && found != fPanels.end()) {
+                fPanels.erase(found);
+            }
+        }
+        resized();
+        for (auto& panel : fPanels)
+            panel->GetHost().repaint();
+    }
+
+    PanelFrame* GetPanel(WidgetID widget)
+    {
+        for (auto& panel : fPanels)
+            if (panel->GetWidget() == widget)
+                return panel.get();
+        return nullptr;
+    }
+
+    LayoutView& GetLayout() { return fLayout; }
+    ToolBox& GetToolBox() { return fToolBox; }
+    MenuModel& GetMenuModel() { return fMenuModel; }
+    void MenusChanged() { fMenuModel.menuItemsChanged(); }
+
+private:
+    MenuModel fMenuModel;
+    juce::MenuBarComponent fMenuBar;
+    ToolBox fToolBox;
+    LayoutView fLayout;
+    std::vector<std::unique_ptr<PanelFrame>> fPanels;
+};
+
+juce::PopupMenu MenuModel::getMenuForIndex(int index, const juce::String&)
+{
+    Refresh();
+    juce::PopupMenu menu;
+    if (index < 0 || static_cast<size_t>(index) >= fMenus.size())
+        return menu;
+    const std::string& name = fMenus[static_cast<size_t>(index)];
+    if (name == "Window" && static_cast<size_t>(index) == fMenus.size() - 1 && !HostUI::GetPanels().empty()) {
+        const auto panels = HostUI::GetPanels();
+        for (size_t i = 0; i < panels.size(); ++i)
+            menu.addItem(kPanelItems + static_cast<int>(i), Text(panels[i].name), true,
+                         HostUI::IsPanelShown(panels[i].widget));
+        return menu;
+    }
+    // Items of deeper paths go in sub-menus, in the order they come.
+    std::vector<std::pair<std::string, juce::PopupMenu>> subMenus;
+    for (size_t i = 0; i < fItems.size(); ++i) {
+        const auto parts = MenuParts(fItems[i].menuPath);
+        if (parts.empty() || parts.front() != name)
+            continue;
+        const int id = static_cast<int>(i) + 1;
+        const juce::String text = Text(WithoutMarks(fItems[i].name));
+        if (parts.size() == 1) {
+            menu.addItem(id, text, fItems[i].enabled, fItems[i].checked);
+            continue;
+        }
+        auto found = std::find_if(subMenus.begin(), subMenus.end(),
+                                  [&parts](const auto& sub) { return sub.first == parts[1]; });
+        if (found == subMenus.end()) {
+            subMenus.emplace_back(parts[1], juce::PopupMenu());
+            found = subMenus.end() - 1;
+        }
+        found->second.addItem(id, text, fItems[i].enabled, fItems[i].checked);
+    }
+    for (auto& [subName, sub] : subMenus)
+        menu.addSubMenu(Text(subName), sub);
+    return menu;
+}
+
+void MenuModel::menuItemSelected(int itemId, int)
+{
+    if (itemId >= kPanelItems) {
+        const auto panels = HostUI::GetPanels();
+        const size_t index = static_cast<size_t>(itemId - kPanelItems);
+        if (index < panels.size())
+            HostUI::ShowPanel(panels[index].widget, !HostUI::IsPanelShown(panels[index].widget));
+        return;
+    }
+    if (itemId >= 1 && static_cast<size_t>(itemId) <= fItems.size())
+        HostUI::PerformAction(fItems[static_cast<size_t>(itemId) - 1].action);
+    fOwner.GetLayout().repaint();
+    menuItemsChanged();
+}
+
+class MainWindow final : public juce::DocumentWindow {
+public:
+    explicit MainWindow(std::function<void()> onClose)
+        : juce::DocumentWindow("Ardo host", juce::Colours::lightgrey, juce::DocumentWindow::allButtons),
+          fOnClose(std::move(onClose))
+    {
+        setUsingNativeTitleBar(false);
+        setContentNonOwned(&fContent, true);
+        setResizable(true, false);
+        setTopLeftPosition(20, 20);
+        setVisible(true);
+    }
+    void closeButtonPressed() override { fOnClose(); }
+    MainComponent& GetContent() { return fContent; }
+
+private:
+    MainComponent fContent;
+    std::function<void()> fOnClose;
+};
+
+// A modal window around a dialog's view with OK and Cancel.
+class DialogContent final : public juce::Component {
+public:
+    DialogContent(IControlView* view, int width, int height) : fHost(view)
+    {
+        addAndMakeVisible(fHost);
+        for (auto* button : {&fOK, &fCancel})
+            addAndMakeVisible(*button);
+        fOK.onClick = [this] { End(IDialogMgr::kOK); };
+        fCancel.onClick = [this] { End(IDialogMgr::kCancelled); };
+        setSize(width, height + 40);
+    }
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        auto buttons = area.removeFromBottom(40).reduced(8);
+        fCancel.setBounds(buttons.removeFromRight(80));
+        buttons.removeFromRight(8);
+        fOK.setBounds(buttons.removeFromRight(80));
+        fHost.setBounds(area);
+    }
+    void End(int result)
+    {
+        if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+            window->exitModalState(result);
+    }
+
+private:
+    ViewHost fHost;
+    juce::TextButton fOK{"OK"};
+    juce::TextButton fCancel{"Cancel"};
+};
+
+juce::Image Snapshot(juce::Component& component)
+{
+    return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+}
+
+bool WritePng(const juce::Image& image, const std::string& path)
+{
+    juce::File file(Text(path));
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream(image, out) && (out.flush(), out.getStatus().wasOk());
+}
+
+std::string FileNameOf(const std::string& name)
+{
+    std::string file;
+    for (char c : name)
+        file += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '-';
+    return file;
+}
+
+// The windows and what drives them.
+class Shell final : public HostUIPresenter, private juce::Timer {
+public:
+    Shell(HostSession& session, const HostWindowOptions& options, const volatile int& interrupted)
+        : fSession(session), fOptions(options), fInterrupted(interrupted),
+          fWindow([this] { Quit(); })
+    {
+        HostUI::SetPresenter(this);
+        fWindow.GetContent().PanelsChanged();
+        startTimer(10);
+        if (!options.input.empty())
+            fReader = std::thread([this] { ReadInput(); });
+    }
+    ~Shell() override
+    {
+        stopTimer();
+        fStop = true;
+        if (fReader.joinable())
+            fReader.join();
+        HostUI::SetPresenter(nullptr);
+    }
+
+    // ---- HostUIPresenter ----
+    PMPoint PasteboardToGlobal(const PMPoint& pasteboard) const override
+    {
+        LayoutView& view = fWindow.GetContent().GetLayout();
+        const auto local = view.ToPixel(pasteboard);
+        const auto global = view.localPointToGlobal(local);
+        return PMPoint(global.x, global.y);
+    }
+    PMPoint GlobalToPasteboard(const PMPoint& global) const override
+    {
+        LayoutView& view = fWindow.GetContent().GetLayout();
+        const auto local = view.getLocalPoint(nullptr, juce::Point<float>(static_cast<float>(global.X()),
+                                                                          static_cast<float>(global.Y())));
+        return view.ToPasteboard(local);
+    }
+    void InvalidateLayout() override
+    {
+        fWindow.GetContent().GetLayout().repaint();
+        fWindow.GetContent().MenusChanged();
+    }
+    void SetCursor(int32_t cursorId) override
+    {
+        fWindow.GetContent().GetLayout().setMouseCursor(cursorId == 0 ? juce::MouseCursor::NormalCursor
+                                                                      : juce::MouseCursor::CrosshairCursor);
+    }
+    void PanelVisibilityChanged(WidgetID) override { fWindow.GetContent().PanelsChanged(); }
+    uintptr_t GetPanelWindow(WidgetID panel) const override
+    {
+        juce::ComponentPeer* peer = fWindow.getPeer();
+        return fWindow.GetContent().GetPanel(panel) != nullptr && peer != nullptr
+                   ? reinterpret_cast<uintptr_t>(peer->getNativeHandle())
+                   : 0;
+    }
+    IDialogMgr::Result RunDialog(WidgetID dialog, IControlView* view) override
+    {
+        for (const auto& info : HostUI::GetDialogs()) {
+            if (info.widget != dialog)
+                continue;
+            juce::DialogWindow::LaunchOptions launch;
+            auto* content = new DialogContent(view, info.width, info.height);
+            launch.content.setOwned(content);
+            launch.dialogTitle = Text(info.name);
+            launch.useNativeTitleBar = false;
+            launch.resizable = false;
+            launch.escapeKeyTriggersCloseButton = true;
+            Say("dialog shown: " + info.name);
+            const int result = launch.runModal();
+            return result == IDialogMgr::kOK ? IDialogMgr::kOK : IDialogMgr::kCancelled;
+        }
+        return IDialogMgr::kCancelled;
+    }
+    void ToolChanged() override { fWindow.GetContent().GetToolBox().Rebuild(); }
+    int16_t ModalAlert(const std::string& text, const std::vector<std::string>& buttons,
+                       int16_t defaultButton) override
+    {
+        juce::AlertWindow alert("Ardo host", Text(text), juce::MessageBoxIconType::NoIcon);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            alert.addButton(Text(buttons[i]), static_cast<int>(i) + 1);
+        if (buttons.empty())
+            alert.addButton("OK", 1);
+        Say("alert shown: " + text);
+        const int result = alert.runModalLoop();
+        return result > 0 ? static_cast<int16_t>(result) : defaultButton;
+    }
+    void Quit() override
+    {
+        fQuit = true;
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    bool QuitAsked() const { return fQuit; }
+
+private:
+    void timerCallback() override
+    {
+        if (fInterrupted != 0) {
+            Say("interrupted, shutting down");
+            Quit();
+            return;
+        }
+        fSession.RunIdlePass();
+        if (fOptions.afterIdle)
+            fOptions.afterIdle();
+        if (!fOptions.screenshotDir.empty() && !fPicturesTaken && ++fTicks > 5) {
+            fPicturesTaken = true;
+            TakePictures(fOptions.screenshotDir);
+            Quit();
+        }
+    }
+
+    // One line of input, on the message thread.
+    void Run(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string command;
+        in >> command;
+        if (command.empty() || command[0] == '#')
+            return;
+        std::string rest;
+        std::getline(in >> std::ws, rest);
+        Say("input: " + line);
+        MainComponent& main = fWindow.GetContent();
+        auto numbers = [&rest](size_t count, std::vector<double>& values) {
+            std::istringstream numbersIn(rest);
+            values.assign(count, 0);
+            for (double& value : values)
+                if (!(numbersIn >> value))
+                    return false;
+            return true;
+        };
+        std::vector<double> v;
+        if (command == "menu") {
+            Say(std::string(main.GetMenuModel().Pick(rest) ? "menu picked: " : "menu item not available: ") + rest);
+        } else if (command == "tool") {
+            Say(std::string(HostUI::SelectToolByName(rest) ? "tool selected: " : "no such tool: ") + rest);
+        } else if (command == "modifiers") {
+            HostUI::Modifiers modifiers;
+            modifiers.shift = rest.find("shift") != std::string::npos;
+            modifiers.option = rest.find("option") != std::string::npos;
+            modifiers.command = rest.find("command") != std::string::npos;
+            modifiers.space = rest.find("space") != std::string::npos;
+            fModifiers = modifiers;
+            main.GetLayout().SetSpaceDown(modifiers.space);
+            HostUI::ModifiersChanged(modifiers);
+        } else if ((command == "mouse-down" || command == "mouse-move" || command == "mouse-up") && numbers(2, v)) {
+            Mouse(command == "mouse-down" ? 1 : command == "mouse-move" ? 2 : 3, PMPoint(v[0], v[1]));
+        } else if (command == "drag" && (numbers(5, v) || numbers(4, v))) {
+            const int steps = v.size() == 5 && v[4] >= 1 ? static_cast<int>(v[4]) : 8;
+            Mouse(1, PMPoint(v[0], v[1]));
+            for (int i = 1; i <= steps; ++i)
+                Mouse(2, PMPoint(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps));
+            Mouse(3, PMPoint(v[2], v[3]));
+        } else if (command == "key") {
+            Key(rest);
+        } else if (command == "show-panel" || command == "hide-panel") {
+            bool found = false;
+            for (const auto& panel : HostUI::GetPanels())
+                if (panel.name == rest) {
+                    HostUI::ShowPanel(panel.widget, command == "show-panel");
+                    found = true;
+                }
+            Say(std::string(found ? "panel " : "no such panel: ") + (found ? command.substr(0, 4) + "n: " : "") + rest);
+        } else if (command == "drag-panel") {
+            // drag-panel X Y TO-X TO-Y NAME
+            std::istringstream args(rest);
+            double x = 0, y = 0, toX = 0, toY = 0;
+            std::string name;
+            args >> x >> y >> toX >> toY >> std::ws;
+            std::getline(args, name);
+            for (const auto& panel : HostUI::GetPanels())
+                if (panel.name == name)
+                    Say("drag from " + name + ": " + HostUI::DragFromPanel(panel.widget, PMPoint(x, y), PMPoint(toX, toY)));
+        } else if (command == "dialog-ok" || command == "dialog-cancel" || command == "alert-button") {
+            const int result = command == "dialog-ok" ? 1 : command == "dialog-cancel" ? 0 : std::atoi(rest.c_str());
+            if (juce::Component* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState(result);
+            else
+                Say("nothing modal is shown");
+        } else if (command == "dialog") {
+            for (const auto& dialog : HostUI::GetDialogs())
+                if (dialog.name == rest) {
+                    InterfacePtr<IDialogMgr> dialogs(InterfacePtr<IApplication>(
+                                                         GetExecutionContextSession()->QueryApplication())
+                                                         .get(),
+                                                     IID_IDIALOGMGR);
+                    const auto result = dialogs->RunModalDialog(dialog.widget);
+                    Say("dialog " + rest + (result == IDialogMgr::kOK ? ": OK" : ": cancelled"));
+                }
+        } else if (command == "screenshot") {
+            TakePictures(rest);
+        } else if (command == "idle") {
+            fSession.RunIdlePass();
+        } else if (command == "draw") {
+            main.GetLayout().repaint();
+        } else if (command == "quit") {
+            Quit();
+        } else {
+            Say("unknown input: " + line);
+        }
+        // What the line changed is drawn before the next one.
+        if (juce::ComponentPeer* peer = fWindow.getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+
+    // The keys the input holds down.
+    juce::ModifierKeys HeldModifiers() const
+    {
+        int flags = 0;
+        flags |= fModifiers.shift ? juce::ModifierKeys::shiftModifier : 0;
+        flags |= fModifiers.option ? juce::ModifierKeys::altModifier : 0;
+        flags |= fModifiers.command ? juce::ModifierKeys::commandModifier : 0;
+        return juce::ModifierKeys(flags);
+    }
+
+    // Through the window's peer, as the X server's events come in.
+    void Mouse(int kind, const PMPoint& pasteboard)
+    {
+        LayoutView& view = fWindow.GetContent().GetLayout();
+        juce::ComponentPeer* peer = fWindow.getPeer();
+        if (peer == nullptr)
+            return;
+        view.Recompute();
+        const auto inPeer = peer->getComponent().getLocalPoint(&view, view.ToPixel(pasteboard));
+        juce::ModifierKeys modifiers = HeldModifiers();
+        if (kind != 3)
+            modifiers = modifiers.withFlags(juce::ModifierKeys::leftButtonModifier);
+        if (kind == 1)  // the mouse comes to the point first
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer,
+                                   modifiers.withoutMouseButtons(), juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    }
+
+    void Key(const std::string& name)
+    {
+        static const std::vector<std::pair<std::string, int>> named{
+            {"backspace", juce::KeyPress::backspaceKey}, {"delete", juce::KeyPress::deleteKey},
+            {"escape", juce::KeyPress::escapeKey},       {"return", juce::KeyPress::returnKey},
+            {"tab", juce::KeyPress::tabKey},             {"space", juce::KeyPress::spaceKey}};
+        int code = 0;
+        juce::juce_wchar character = 0;
+        for (const auto& [keyName, keyCode] : named)
+            if (keyName == name)
+                code = keyCode;
+        if (code == 0 && !name.empty()) {
+            character = juce::String::fromUTF8(name.c_str())[0];
+            code = static_cast<int>(character);
+        }
+        juce::ModifierKeys modifiers = HeldModifiers();
+        const juce::KeyPress key(code, modifiers, character);
+        MainComponent& main = fWindow.GetContent();
+        main.grabKeyboardFocus();
+        if (juce::ComponentPeer* peer = fWindow.getPeer())
+            peer->handleKeyPress(key);
+        Say("key " + name + (main.hasKeyboardFocus(true) ? "" : " (window without focus)"));
+    }
+
+    void TakePictures(const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        MainComponent& main = fWindow.GetContent();
+        // Every panel shown for the pictures, then as before.
+        std::vector<WidgetID> hidden;
+        for (const auto& panel : HostUI::GetPanels())
+            if (!HostUI::IsPanelShown(panel.widget)) {
+                hidden.push_back(panel.widget);
+                HostUI::ShowPanel(panel.widget, true);
+            }
+        const std::string mainPath = (std::filesystem::path(folder) / "main-window.png").string();
+        Say(std::string(WritePng(Snapshot(fWindow), mainPath) ? "picture written: " : "cannot write ") + mainPath);
+        for (const auto& panel : HostUI::GetPanels()) {
+            PanelFrame* frame = main.GetPanel(panel.widget);
+            const std::string path =
+                (std::filesystem::path(folder) / ("panel-" + FileNameOf(panel.name) + ".png")).string();
+            if (frame != nullptr)
+                Say(std::string(WritePng(Snapshot(*frame), path) ? "picture written: " : "cannot write ") + path);
+        }
+        const std::string toolsPath = (std::filesystem::path(folder) / "panel-tools.png").string();
+        Say(std::string(WritePng(Snapshot(main.GetToolBox()), toolsPath) ? "picture written: " : "cannot write ") +
+            toolsPath);
+        for (const auto& dialog : HostUI::GetDialogs()) {
+            DialogContent content(HostUI::GetDialogContent(dialog.widget), dialog.width, dialog.height);
+            const std::string path =
+                (std::filesystem::path(folder) / ("dialog-" + FileNameOf(dialog.name) + ".png")).string();
+            Say(std::string(WritePng(Snapshot(content), path) ? "picture written: " : "cannot write ") + path);
+        }
+        for (WidgetID widget : hidden)
+            HostUI::ShowPanel(widget, false);
+    }
+
+    // On a thread of its own: each line is handed to the message thread in
+    // order; the thread stops at the end of the input or when the shell
+    // quits.
+    void ReadInput()
+    {
+        const int fd = fOptions.input == "-" ? dup(0) : open(fOptions.input.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) {
+            std::fprintf(stderr, "ardo-host: cannot read the input %s\n", fOptions.input.c_str());
+            return;
+        }
+        std::string pending;
+        char buffer[4096];
+        while (!fStop) {
+            pollfd polled{fd, POLLIN, 0};
+            if (poll(&polled, 1, 100) <= 0)
+                continue;
+            const ssize_t count = read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EAGAIN)
+                continue;
+            if (count <= 0)
+                break;
+            pending.append(buffer, static_cast<size_t>(count));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                juce::MessageManager::callAsync([this, line] { Run(line); });
+            }
+        }
+        close(fd);
+    }
+
+    HostSession& fSession;
+    HostWindowOptions fOptions;
+    const volatile int& fInterrupted;
+    mutable MainWindow fWindow;
+    HostUI::Modifiers fModifiers;
+    std::thread fReader;
+    std::atomic<bool> fStop{false};
+    bool fQuit = false;
+    bool fPicturesTaken = false;
+    int fTicks = 0;
+};
+
+}  // namespace
+
+const char* HostWindowInputHelp()
+{
+    return "Input lines of the windowed shell (--input FILE, a FIFO or - for the standard input):\n"
+           "  menu MENU:ITEM           pick a menu item (\"File:New\", \"Window:PANEL\")\n"
+           "  tool NAME                make the tool active\n"
+           "  modifiers [shift] [option] [command] [space]   keys held from now on\n"
+           "  mouse-down X Y | mouse-move X Y | mouse-up X Y   the mouse in the layout view,\n"
+           "                           at pasteboard points\n"
+           "  drag X1 Y1 X2 Y2 [STEPS] press at the first point, move, release at the second\n"
+           "  key NAME                 a key: a character, backspace, delete, escape, return, tab\n"
+           "  show-panel NAME | hide-panel NAME\n"
+           "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"
+           "                           item at the pasteboard point and drop\n"
+           "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it\n"
+           "  alert-button N           answer the alert shown with its button N\n"
+           "  screenshot DIR           write the pictures (as --screenshot does)\n"
+           "  idle                     one idle pass\n"
+           "  draw                     draw the page now\n"
+           "  quit\n";
+}
+
+bool RunHostWindow(HostSession& session, const HostWindowOptions& options, const volatile int& interrupted)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        std::fprintf(stderr, "ardo-host: no display for the windows (DISPLAY is not set)\n");
+        return false;
+    }
+    if (!OpenDisplay()) {
+        std::fprintf(stderr, "ardo-host: cannot open the display %s\n", display);
+        return false;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        Shell shell(session, options, interrupted);
+        Say("windows open");
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+    // Let the windows' last messages run out.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    Say("windows closed");
+    return true;
+}

@@ -1,0 +1,384 @@
+// The host's user interface without windows: draw events by priority, menu
+// states through action components, filters and suppressed UI, command
+// interceptors, and a tool's tracker driven by the mouse with Escape
+// breaking a track off.
+
+#include "CPMUnknown.h"
+#include "HostGraphicsPort.h"
+#include "HostLayoutEdit.h"
+#include "HostSession.h"
+#include "HostUI.h"
+#include "IActionComponent.h"
+#include "ICommand.h"
+#include "IDataBase.h"
+#include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "IDrwEvtHandler.h"
+#include "IK2ServiceRegistry.h"
+#include "ILayout.h"
+#include "ISession.h"
+#include "ITool.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "PluginUIResources.h"
+#include "TestServiceProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr PluginID kUITestPlugin{0x7B0000};
+constexpr ClassID kLowDrawBoss{0x7B0100};
+constexpr ClassID kHighDrawBoss{0x7B0101};
+constexpr ClassID kComponentA{0x7B0102};
+constexpr ClassID kComponentB{0x7B0103};
+constexpr ClassID kFilterBoss{0x7B0104};
+constexpr ClassID kSuppressBoss{0x7B0105};
+constexpr ClassID kInterceptBoss{0x7B0106};
+constexpr ClassID kToolBoss{0x7B0107};
+constexpr ClassID kTrackerBoss{0x7B0108};
+constexpr ClassID kRegisterBoss{0x7B0109};
+constexpr ClassID kKeyBoss{0x7B010A};
+constexpr ClassID kCommandBoss{0x7B010B};
+
+constexpr ActionID kPlain{0x7B0300};
+constexpr ActionID kRedirected{0x7B0301};
+constexpr ActionID kSuppressed{0x7B0302};
+constexpr ActionID kInHiddenMenu{0x7B0303};
+
+std::vector<std::string>& Events()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+TEST_SERVICE_PROVIDER(DrawProvider, 0x7B0200, kDrawEventService.Get());
+TEST_SERVICE_PROVIDER(FilterProvider, 0x7B0201, kActionFilterService.Get());
+TEST_SERVICE_PROVIDER(SuppressProvider, 0x7B0202, kSuppressedUIService.Get());
+TEST_SERVICE_PROVIDER(InterceptProvider, 0x7B0203, kCommandInterceptorService.Get());
+TEST_SERVICE_PROVIDER(RegisterProvider, 0x7B0204, kTrackerRegisterService.Get());
+
+// Registered for the shape and page events; the high one (priority 5)
+// draws the second shape itself.
+template <int32_t kPriority>
+class DrawHandler : public CPMUnknown<IDrwEvtHandler> {
+public:
+    using CPMUnknown<IDrwEvtHandler>::CPMUnknown;
+    void Register(IDrwEvtDispatcher* dispatcher) override
+    {
+        for (ClassID id : {kDrawShapeMessage, kBeginShapeMessage, kEndShapeMessage, kEndPageMessage})
+            dispatcher->RegisterHandler(id, this, kPriority);
+    }
+    void UnRegister(IDrwEvtDispatcher* dispatcher) override
+    {
+        for (ClassID id : {kDrawShapeMessage, kBeginShapeMessage, kEndShapeMessage, kEndPageMessage})
+            dispatcher->UnRegisterHandler(id, this);
+    }
+    bool HandleDrawEvent(ClassID eventId, void* eventData) override
+    {
+        auto* data = static_cast<DrawEventData*>(eventData);
+        const UID uid = GetUIDRef(data->changedBy).GetUID();
+        Events().push_back(std::to_string(kPriority) + ":" + Hex(eventId.Get()) + ":" + std::to_string(uid.Get()));
+        return kPriority == 5 && eventId == kDrawShapeMessage && uid == SecondShape();
+    }
+    static UID& SecondShape()
+    {
+        static UID uid;
+        return uid;
+    }
+};
+class LowDrawHandler final : public DrawHandler<1> {
+    using DrawHandler<1>::DrawHandler;
+};
+class HighDrawHandler final : public DrawHandler<5> {
+    using DrawHandler<5>::DrawHandler;
+};
+CREATE_PMINTERFACE(LowDrawHandler, 0x7B0205);
+CREATE_PMINTERFACE(HighDrawHandler, 0x7B0206);
+
+template <char kName>
+class Component : public CActionComponent {
+public:
+    using CActionComponent::CActionComponent;
+    void DoAction(IActiveContext*, ActionID action, GSysPoint, IPMUnknown*) override
+    {
+        Events().push_back(std::string(1, kName) + " does " + Hex(action.Get()));
+    }
+};
+class ComponentA final : public Component<'A'> {
+    using Component<'A'>::Component;
+};
+class ComponentB final : public Component<'B'> {
+    using Component<'B'>::Component;
+};
+CREATE_PMINTERFACE(ComponentA, 0x7B0207);
+CREATE_PMINTERFACE(ComponentB, 0x7B0208);
+
+class Filter final : public CPMUnknown<IActionFilter> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void FilterAction(ClassID* componentClass, ActionID* action, PMString*, PMString*) override
+    {
+        if (*action == kRedirected)
+            *componentClass = kComponentB;
+    }
+};
+CREATE_PMINTERFACE(Filter, 0x7B0209);
+
+class Suppress final : public CPMUnknown<ISuppressedUI> {
+public:
+    using CPMUnknown::CPMUnknown;
+    bool IsWidgetDisabled(const IControlView*) const override { return false; }
+    bool IsWidgetHidden(const IControlView*) const override { return false; }
+    bool IsDragDropDisabled(const IPMUnknown*) const override { return false; }
+    bool IsActionDisabled(ActionID action) const override { return action == kSuppressed; }
+    bool IsActionHidden(ActionID) const override { return false; }
+    bool IsSubMenuDisabled(const PMString&) const override { return false; }
+    bool IsSubMenuHidden(const PMString& path) const override { return path.GetUTF8String() == "Main:&Hidden"; }
+    bool IsPlatformDialogControlSuppressed(int32_t, int32_t) const override { return false; }
+    void Reset() override {}
+};
+CREATE_PMINTERFACE(Suppress, 0x7B020A);
+
+// Sees every command; takes the test command while `take` is set.
+class Interceptor final : public CPMUnknown<ICommandInterceptor> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int32_t InterceptProcessCommand(ICommand* command) override
+    {
+        Events().push_back("intercepted " + command->GetName().GetUTF8String());
+        return Take() ? 1 : 0;
+    }
+    static bool& Take()
+    {
+        static bool take = false;
+        return take;
+    }
+};
+CREATE_PMINTERFACE(Interceptor, 0x7B020B);
+
+class TestCommand final : public Command {
+public:
+    using Command::Command;
+    void Do() override { Events().push_back("command done"); }
+};
+CREATE_PMINTERFACE(TestCommand, 0x7B020C);
+
+class Tool final : public CTool {
+public:
+    explicit Tool(IPMUnknown* boss) : CTool(boss, 64, true, false) {}
+    void Init(int32_t, PluginID) override { SetName(PMString("Pen", PMString::kDontTranslateDuringCall)); }
+};
+CREATE_PMINTERFACE(Tool, 0x7B020D);
+
+class Tracker final : public CTracker {
+public:
+    using CTracker::CTracker;
+    bool BeginTracking(IEvent*) override
+    {
+        Events().push_back("begin " + std::to_string(int(fStartPoint.X())) + "," + std::to_string(int(fStartPoint.Y())));
+        return true;
+    }
+    void ContinueTracking(const PMPoint& at, bool moved) override
+    {
+        Events().push_back(std::string(moved ? "move " : "still ") + std::to_string(int(at.X())) + "," +
+                           std::to_string(int(at.Y())) + (IsShiftKeyPressed() ? " shift" : ""));
+    }
+    bool EndTracking(IEvent*) override
+    {
+        Events().push_back("end " + std::to_string(int(fLastMousePoint.X())));
+        return true;
+    }
+    void AbortTracking(IEvent* event) override
+    {
+        CTracker::AbortTracking(event);
+        Events().push_back("abort");
+    }
+};
+CREATE_PMINTERFACE(Tracker, 0x7B020E);
+
+class TrackerRegister final : public CPMUnknown<ITrackerRegister> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void Register(ITrackerFactory* factory) override
+    {
+        factory->InstallTracker(kLayoutWidgetBoss, kToolBoss, kTrackerBoss);
+    }
+};
+CREATE_PMINTERFACE(TrackerRegister, 0x7B020F);
+
+// Takes Escape while it is installed.
+class KeyHandler final : public CEventHandler {
+public:
+    using CEventHandler::CEventHandler;
+    bool KeyDown(IEvent* event) override
+    {
+        Events().push_back("key " + std::to_string(static_cast<int>(event->GetVirtualKey())));
+        return event->GetVirtualKey() == kVirtualEscapeKey;
+    }
+};
+CREATE_PMINTERFACE(KeyHandler, 0x7B0210);
+
+const PluginResources& Resources()
+{
+    auto i = [](uint32_t id) { return ImplementationID(id); };
+    static const PluginResources resources{
+        kUITestPlugin,
+        "HostUITests",
+        {{kLowDrawBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0200)}, {IID_IDRWEVTHANDLER, i(0x7B0205)}}, "low"},
+         {kHighDrawBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0200)}, {IID_IDRWEVTHANDLER, i(0x7B0206)}}, "high"},
+         {kComponentA, kInvalidClass, {{IID_IACTIONCOMPONENT, i(0x7B0207)}}, "a"},
+         {kComponentB, kInvalidClass, {{IID_IACTIONCOMPONENT, i(0x7B0208)}}, "b"},
+         {kFilterBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0201)}, {IID_IACTIONFILTER, i(0x7B0209)}}, "filter"},
+         {kSuppressBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0202)}, {IID_ISUPPRESSEDUI, i(0x7B020A)}}, "sup"},
+         {kInterceptBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, i(0x7B0203)}, {IID_ICOMMANDINTERCEPTOR, i(0x7B020B)}},
+          "intercept"},
+         {kToolBoss, kInvalidClass, {{IID_ITOOL, i(0x7B020D)}}, "tool"},
+         {kTrackerBoss, kInvalidClass, {{IID_ITRACKER, i(0x7B020E)}}, "tracker"},
+         {kRegisterBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0204)}, {IID_ITRACKERREGISTER, i(0x7B020F)}}, "reg"},
+         {kKeyBoss, kInvalidClass, {{IID_IEVENTHANDLER, i(0x7B0210)}}, "keys"},
+         {kCommandBoss, kInvalidClass, {{IID_ICOMMAND, i(0x7B020C)}}, "command"}},
+        {}};
+    return resources;
+}
+PluginResourcesRegistration gResources(&Resources);
+
+const PluginUIResources& UIResources()
+{
+    static const PluginUIResources resources{kUITestPlugin,
+                                             {{kPlain, kComponentA, "Plain", "Main:&Tests", 1},
+                                              {kRedirected, kComponentA, "Redirected", "Main:&Tests", 2},
+                                              {kSuppressed, kComponentA, "Suppressed", "Main:&Tests", 3},
+                                              {kInHiddenMenu, kComponentA, "Hidden", "Main:&Hidden", 1}},
+                                             {{kToolBoss}},
+                                             {},
+                                             {}};
+    return resources;
+}
+PluginUIResourcesRegistration gUIResources(&UIResources);
+
+class HostUITest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Events().clear();
+        fSession = std::make_unique<HostSession>();
+        std::string error;
+        ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
+        fSession->Startup();
+    }
+    void TearDown() override { fSession.reset(); }
+
+    UIDRef NewDocument()
+    {
+        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+        InterfacePtr<IDocFileHandler> files(app.get(), IID_IDOCFILEHANDLER);
+        return files->NewDocument(PMString("Test"));
+    }
+
+    std::unique_ptr<HostSession> fSession;
+};
+
+TEST_F(HostUITest, DrawEventsGoToHandlersByPriorityAndADrawnShapeGetsNoBracket)
+{
+    const UIDRef document = NewDocument();
+    IDataBase* db = document.GetDataBase();
+    InterfacePtr<ISpreadList> spreads(document, IID_ISPREADLIST);
+    const UID spread = spreads->GetNth(0);
+    const UID layer = HostLayout::GetSpreadLayer(db, spread, kInvalidUID);
+    const UID first = HostLayout::NewTextFrame(db, layer, PMRect(10, 10, 100, 100), 1, L"one");
+    const UID second = HostLayout::NewRectangle(db, layer, PMRect(120, 10, 200, 100));
+    DrawHandler<5>::SecondShape() = second;
+    Events().clear();
+
+    HostGraphicsPort port;
+    HostUI::DrawSpread(UIDRef(db, spread), port, 0);
+    InterfacePtr<ISpread> spreadData(db, spread, IID_ISPREAD);
+    const std::string page = std::to_string(spreadData->GetNthPageUID(0).Get());
+    const std::string a = std::to_string(first.Get());
+    const std::string b = std::to_string(second.Get());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"5:290F:" + page, "1:290F:" + page,
+                                                  "5:2916:" + a, "1:2916:" + a, "5:2917:" + a, "1:2917:" + a,
+                                                  "5:2918:" + a, "1:2918:" + a,
+                                                  // The high handler drew the rectangle: nothing more of it.
+                                                  "5:2916:" + b}));
+    // The host drew the page's outline and the first frame's edges only.
+    int strokes = 0;
+    for (const auto& operation : port.GetOperations())
+        strokes += operation.op == HostGraphicsPort::Op::rectstroke || operation.op == HostGraphicsPort::Op::stroke;
+    EXPECT_EQ(strokes, 2);
+}
+
+TEST_F(HostUITest, MenuStatesFollowFiltersAndSuppressedUI)
+{
+    std::vector<std::string> items;
+    for (const auto& item : HostUI::GetMenuItems())
+        if (item.menuPath != "Main:&File" && item.menuPath != "Main:&Edit")
+            items.push_back(item.menuPath + ":" + item.name + (item.enabled ? "" : " (disabled)"));
+    // The hidden menu is left out; the suppressed action is disabled.
+    EXPECT_EQ(items, (std::vector<std::string>{"Main:&Tests:Plain", "Main:&Tests:Redirected",
+                                               "Main:&Tests:Suppressed (disabled)"}));
+
+    EXPECT_TRUE(HostUI::PerformMenuItem("Tests:Plain"));
+    EXPECT_TRUE(HostUI::PerformMenuItem("Tests:Redirected"));
+    EXPECT_FALSE(HostUI::PerformMenuItem("Tests:Suppressed"));
+    EXPECT_FALSE(HostUI::PerformAction(kInHiddenMenu));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"A does 7B0300", "B does 7B0301"}));
+}
+
+TEST_F(HostUITest, InterceptorsSeeEveryCommandAndMayTakeOne)
+{
+    for (bool take : {false, true}) {
+        Interceptor::Take() = take;
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kCommandBoss));
+        command->SetName(PMString("Test command", PMString::kDontTranslateDuringCall));
+        EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), kSuccess);
+    }
+    EXPECT_EQ(Events(), (std::vector<std::string>{"intercepted Test command", "command done",
+                                                  "intercepted Test command"}));
+}
+
+TEST_F(HostUITest, TheActiveToolsTrackerFollowsTheMouseAndEscapeBreaksItOff)
+{
+    NewDocument();
+    ASSERT_TRUE(HostUI::SelectToolByName("Pen"));
+    HostUI::MouseDown(PMPoint(10, 20));
+    HostUI::SetModifiers({true, false, false, false});
+    HostUI::MouseDrag(PMPoint(30, 40));
+    HostUI::MouseDrag(PMPoint(30, 40));
+    // Releasing shift without moving is a step of its own.
+    HostUI::ModifiersChanged({});
+    HostUI::MouseUp(PMPoint(50, 60));
+    EXPECT_FALSE(HostUI::IsTracking());
+
+    // A key handler sees keys first and takes Escape; without it Escape
+    // breaks the track off.
+    InterfacePtr<IEventHandler> keys(CreateObject2<IEventHandler>(kKeyBoss, IID_IEVENTHANDLER));
+    InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+    InterfacePtr<IEventDispatcher> dispatcher(app.get(), IID_IEVENTDISPATCHER);
+    dispatcher->AddEventHandler(keys.get());
+    HostUI::MouseDown(PMPoint(5, 5));
+    EXPECT_TRUE(HostUI::KeyDown(0, kVirtualEscapeKey));
+    EXPECT_TRUE(HostUI::IsTracking());
+    dispatcher->RemoveEventHandler(keys.get());
+    EXPECT_TRUE(HostUI::KeyDown(0, kVirtualEscapeKey));
+    EXPECT_FALSE(HostUI::IsTracking());
+    EXPECT_FALSE(HostUI::KeyDown(0, kVirtualEscapeKey));
+
+    EXPECT_EQ(Events(), (std::vector<std::string>{"begin 10,20", "move 30,40 shift", "still 30,40 shift", "still 30,40", "end 50",
+                                                  "begin 5,5", "key 27", "abort"}));
+}
+
+}  // namespace

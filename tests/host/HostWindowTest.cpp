@@ -1,0 +1,217 @@
+// The windowed shell under the X display, driven by its input lines, with
+// both plug-ins and the test plug-in loaded: menus, the tool box and a
+// tracker, keys, draw events, a panel, drag and drop and a dialog; and the
+// pictures it writes.
+
+#include "ShellProcess.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using ardotest::ShellProcess;
+using ardotest::TempDir;
+
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+std::vector<std::string> AllPlugins()
+{
+    const std::string dir = ardotest::RuntimeDir();
+    return {"--plugin", dir + "/ArdoModel.so", "--plugin", dir + "/ArdoUI.so", "--plugin",
+            dir + "/host_test_plugin.so"};
+}
+
+// The lines the test plug-in and the shell said, in order.
+std::vector<std::string> Said(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, size_t from = 0)
+{
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i] == line)
+            return i;
+    return std::string::npos;
+}
+
+class HostWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no X display";
+    }
+
+    // Runs the windowed shell on the demo document with the input lines;
+    // answers its output once it has quit.
+    std::string Run(const std::string& input)
+    {
+        const std::string inputFile = fHome / "input.txt";
+        ardotest::WriteFile(inputFile, input);
+        std::vector<std::string> args = AllPlugins();
+        for (const char* arg : {"--demo", "--windowed", "--input"})
+            args.emplace_back(arg);
+        args.push_back(inputFile);
+        ShellProcess shell(args, fHome.Path());
+        EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+        return shell.Output();
+    }
+
+    TempDir fHome{"home"};
+};
+
+TEST_F(HostWindow, MenuPicksReachTheActionComponentAndDisabledItemsDoNot)
+{
+    const auto lines = Said(Run("menu Test:Test Action\n"
+                                "menu Test:Disabled Action\n"
+                                "menu Test:Toggle\n"
+                                "menu Test:No Such Item\n"
+                                "quit\n"));
+    const std::string all = Join(lines);
+    EXPECT_NE(IndexOf(lines, "test plug-in: action 0x7D0300"), std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: menu item not available: Test:Disabled Action"), std::string::npos) << all;
+    EXPECT_EQ(IndexOf(lines, "test plug-in: action 0x7D0301"), std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "test plug-in: action 0x7D0302"), std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: menu item not available: Test:No Such Item"), std::string::npos) << all;
+    // The shell quits in order.
+    EXPECT_NE(IndexOf(lines, "test plug-in: shutdown"), std::string::npos) << all;
+}
+
+TEST_F(HostWindow, ToolDragTracksThroughThePluginsTrackerAndKeysReachItsHandler)
+{
+    const auto lines = Said(Run("tool Test tool\n"
+                                "drag 100 120 300 260 4\n"
+                                "key backspace\n"
+                                "tool Selection\n"
+                                "key backspace\n"
+                                "quit\n"));
+    const std::string all = Join(lines);
+    const size_t selected = IndexOf(lines, "test plug-in: tool selected");
+    const size_t begin = IndexOf(lines, "test plug-in: track begin 100 120", selected);
+    ASSERT_NE(begin, std::string::npos) << all;
+    // Every step of the drag, in order, then the release at the end point.
+    size_t at = begin;
+    for (const char* step : {"150 155", "200 190", "250 225", "300 260"}) {
+        at = IndexOf(lines, std::string("test plug-in: track continue ") + step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << all;
+    }
+    const size_t end = IndexOf(lines, "test plug-in: track end 300 260", at);
+    ASSERT_NE(end, std::string::npos) << all;
+    // Backspace reaches the tool's handler while the tool is active only.
+    const size_t key = IndexOf(lines, "test plug-in: key backspace", end);
+    ASSERT_NE(key, std::string::npos) << all;
+    const size_t deselected = IndexOf(lines, "test plug-in: tool deselected", key);
+    ASSERT_NE(deselected, std::string::npos) << all;
+    EXPECT_EQ(IndexOf(lines, "test plug-in: key backspace", deselected), std::string::npos) << all;
+}
+
+TEST_F(HostWindow, DrawEventsOfASpreadReachTheHandlerInTheirOrder)
+{
+    const auto lines = Said(Run("draw\nquit\n"));
+    const std::string all = Join(lines);
+    std::string events;
+    for (const std::string& line : lines)
+        if (line.rfind("test plug-in: draw events:", 0) == 0)
+            events = line.substr(26);
+    ASSERT_FALSE(events.empty()) << all;
+    // Spread, the pages' layer with the page (and its master's items),
+    // then the layer with the demo's five frames, each a shape.
+    const std::regex order(
+        "^ 2904 2905 2907 2908 290D 290E 2919 291A( 290A 290B 290C)* 291B 290F 2909"
+        "( 290A 290B( 2916 2917 2918)* 290C)*"
+        " 290A 290B 2916 2917 2918 2916 2917 2918 2916 2917 2918 2916 2917 2918 2916 2917 2918 290C"
+        "( 290A 290B 290C)* 2906$");
+    EXPECT_TRUE(std::regex_match(events, order)) << events;
+}
+
+TEST_F(HostWindow, PanelShowsInItsWindowAndItsDragDropsOnAPageItem)
+{
+    const auto lines = Said(Run("show-panel Test panel\n"
+                                "drag-panel 40 40 200 200 Test panel\n"
+                                "drag-panel 40 40 -500 -500 Test panel\n"
+                                "menu Test:Test Dialog...\n"
+                                "dialog-ok\n"
+                                "quit\n"));
+    const std::string all = Join(lines);
+    EXPECT_NE(IndexOf(lines, "test plug-in: view in a window"), std::string::npos) << all;
+    const size_t dropped = IndexOf(lines, "ardo-host: drag from Test panel: dropped");
+    ASSERT_NE(dropped, std::string::npos) << all;
+    EXPECT_TRUE(std::regex_match(lines[dropped - 1], std::regex("test plug-in: dropped on item [0-9]+")))
+        << all;
+    // Nothing under the point: no target takes it.
+    EXPECT_NE(IndexOf(lines, "ardo-host: drag from Test panel: refused", dropped), std::string::npos) << all;
+    // The dialog runs modally: set up, OK, applied, closed.
+    const size_t shown = IndexOf(lines, "ardo-host: dialog shown: Test dialog");
+    ASSERT_NE(shown, std::string::npos) << all;
+    size_t at = shown;
+    for (const char* step : {"test plug-in: dialog applied", "test plug-in: dialog closing",
+                             "test plug-in: dialog ended with OK"}) {
+        at = IndexOf(lines, step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << all;
+    }
+}
+
+// Dark pixels (text) and pixels of the demo's blue box.
+void CountPixels(const juce::Image& image, int& dark, int& blue)
+{
+    dark = 0;
+    blue = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const juce::Colour c = image.getPixelAt(x, y);
+            if (c.getRed() < 60 && c.getGreen() < 60 && c.getBlue() < 60)
+                ++dark;
+            if (std::abs(c.getRed() - 140) < 6 && std::abs(c.getGreen() - 179) < 6 && std::abs(c.getBlue() - 230) < 6)
+                ++blue;
+        }
+}
+
+TEST_F(HostWindow, ScreenshotWritesTheMainWindowWithThePageAndEveryPanelAndDialog)
+{
+    const std::string pictures = fHome / "pictures";
+    std::vector<std::string> args = AllPlugins();
+    args.emplace_back("--screenshot");
+    args.push_back(pictures);
+    ShellProcess shell(args, fHome.Path());
+    ASSERT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+
+    for (const char* name : {"main-window.png", "panel-test-panel.png", "panel-tools.png", "dialog-test-dialog.png"})
+        EXPECT_GT(std::filesystem::exists(pictures + "/" + name) ? std::filesystem::file_size(pictures + "/" + name) : 0,
+                  200u)
+            << name << "\n"
+            << shell.Output();
+    const juce::Image main = juce::ImageFileFormat::loadFrom(juce::File(pictures + "/main-window.png"));
+    ASSERT_TRUE(main.isValid());
+    int dark = 0;
+    int blue = 0;
+    CountPixels(main, dark, blue);
+    EXPECT_GT(blue, 2000) << "the demo's box";
+    EXPECT_GT(dark, 500) << "the demo's text";
+}
+
+}  // namespace
