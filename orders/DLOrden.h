@@ -2,8 +2,9 @@
 
 // An order: one unit of editorial work that runs on the main thread.
 //
-// A user-interface caller makes an order on the main thread, calls its
-// Ejecutar, reads the result and destroys it. A mini-server connection
+// A user-interface caller makes an order on the main thread, runs it
+// through Run (so that an exception becomes its result), reads the result
+// and destroys it. A mini-server connection
 // thread makes it with the signal flag set, queues it (DLOrdenManager), waits
 // for it (Wait), copies the result into its answer (FillResponse) and deletes
 // it; the main thread runs queued orders through Run, which posts the order's

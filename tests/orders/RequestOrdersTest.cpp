@@ -713,6 +713,12 @@ TEST_F(ImportRequest, RegistersThePagesAndSavesUnderTheServersName)
                                                      PMRect(110, 10, 200, 100), 1, L"text")));
     plain.SetEiId(151);
     plain.SetEiType(100);
+    // A copied frame: both carry the same tag.
+    for (DLPageItem* item : {&imported, &plain}) {
+        item->SetTagObjectType(6);
+        item->SetTagObjectId(150);
+        item->SetTagIndex(3);
+    }
 
     const auto answer = Ask("import \"Imp.indd\" instpub=3 objfunc=4 page=1:901:1 page=2:902:5");
     EXPECT_EQ("ok", answer.Describe());
@@ -744,6 +750,7 @@ TEST_F(ImportRequest, RegistersThePagesAndSavesUnderTheServersName)
     EXPECT_EQ(DLPage(document.GetPage(0)).GetId(), 901);
     EXPECT_EQ(imported.GetEiIdRaw(), 1500);
     EXPECT_EQ(plain.GetEiIdRaw(), 0);
+    EXPECT_NE(imported.GetTagIndex(), plain.GetTagIndex());
 }
 
 TEST_F(ImportRequest, FailuresAnswerAnErrorAndKeepTheDocument)

@@ -652,8 +652,11 @@ CannedReply EditorialPeer::ReplyFor(const RecordedRequest& request) const
         if (found != fHandlers.end())
             handler = found->second;
         const tws__array* params = request.command->mParams;
+        const auto* slot0 = params != nullptr && params->__sizeitem > 0 && params->item != nullptr
+                                ? dynamic_cast<const xsd__int_*>(params->item[0])
+                                : nullptr;
         if (fFailure && fFailure->command == request.command->mCommandType &&
-            (!fFailure->slot0 || (params != nullptr && params->GetInt(0) == *fFailure->slot0)) &&
+            (!fFailure->slot0 || (slot0 != nullptr && slot0->__item == *fFailure->slot0)) &&
             ++fFailureSeen == fFailure->occurrence) {
             failure.swap(fFailure);
             generation = fHoldGeneration;
