@@ -77,34 +77,6 @@ int ThreadsNamed(const std::string& name)
     return count;
 }
 
-// Waits up to 60 s for the condition (a loaded machine is slow to start the
-// shell under the sanitizers).
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// A loopback port that nothing listens on.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 using Shell = ardotest::ShellProcess;
 
 class StartupTest : public testing::Test {
@@ -216,7 +188,7 @@ TEST_F(InProcessStartup, AcceptedLoginOpensTheSessionAndShutdownLogsOutLeavingNo
     EXPECT_TRUE(ArdoPrivileges::GetInstance().HasPrivilege(52, 0, 0));
     EXPECT_EQ(std::vector<int>{session}, fPeer->NotificationSessions());
     EXPECT_EQ(1, ThreadsNamed("ardo-engine"));
-    EXPECT_TRUE(Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
+    EXPECT_TRUE(ardotest::Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
 
     // The server's requests reach the plug-in over the kept connection.
     EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
@@ -269,7 +241,7 @@ void InProcessStartup::ExpectNoSession()
 
 TEST_F(InProcessStartup, WithoutDesktopClientTheModelStaysWithoutSession)
 {
-    Configure(TwGetUserProfileFolder(), ClosedPort());
+    Configure(TwGetUserProfileFolder(), ardotest::ClosedLoopbackPort());
     ExpectNoSession();
 }
 
@@ -304,9 +276,9 @@ TEST_F(InProcessStartup, EngineModeStartsTheConnectionWhateverTheLoginAnswered)
     EXPECT_TRUE(fHost.GetAlerts().empty());
     EXPECT_EQ(0, fDesktop.RequestCount());
     EXPECT_EQ(1, ThreadsNamed("ardo-engine"));
-    EXPECT_TRUE(Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
+    EXPECT_TRUE(ardotest::Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
     // Logins by the configured engine user, kind 4, refused and retried.
-    EXPECT_TRUE(Eventually([this] { return CommandCount(kLogin) >= 2; }));
+    EXPECT_TRUE(ardotest::Eventually([this] { return CommandCount(kLogin) >= 2; }));
     const auto requests = fPeer->Requests();
     ASSERT_TRUE(requests.front().command);
     EXPECT_EQ(4, requests.front().command->mParams->GetInt(0));
@@ -330,7 +302,8 @@ TEST_F(StartupTest, ShellLogsInServesTheServersRequestsAndShutsDownOnInterrupt)
     Configure(home.Path(), fDesktop.Port());
     Shell shell({"--serve"}, home.Path());
     ASSERT_TRUE(shell.Running());
-    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+    ASSERT_TRUE(ardotest::Eventually(
+        [&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();
     ASSERT_FALSE(fPeer->NotificationSessions().empty()) << shell.Output();
     const int session = fPeer->NotificationSessions().front();
@@ -377,7 +350,7 @@ TEST_F(StartupTest, ShellWithRefusedLoginShowsOneAlertInTheHostsLanguage)
 TEST_F(StartupTest, ShellWithoutDesktopClientIsSilentAndNotLoggedIn)
 {
     ardotest::TempDir home("shell-home");
-    Configure(home.Path(), ClosedPort());
+    Configure(home.Path(), ardotest::ClosedLoopbackPort());
     Shell shell({"--idle-ms", "300"}, home.Path());
     EXPECT_EQ(0, shell.Wait()) << shell.Output();
     EXPECT_EQ(std::string::npos, shell.Output().find("alert:")) << shell.Output();
@@ -390,14 +363,15 @@ TEST_F(StartupTest, ShellReconnectsWhenTheServerComesBack)
     ardotest::TempDir home("shell-home");
     Configure(home.Path(), fDesktop.Port());
     Shell shell({"--serve"}, home.Path());
-    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+    ASSERT_TRUE(ardotest::Eventually(
+        [&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();
     const int port = fPeer->Port();
 
     fPeer.reset();  // the server goes away, its connections with it
     std::this_thread::sleep_for(500ms);  // several failed logins
     ASSERT_TRUE(StartPeer(port));
-    ASSERT_TRUE(Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
+    ASSERT_TRUE(ardotest::Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
     const int session = fPeer->NotificationSessions().front();
     EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
 
@@ -447,7 +421,8 @@ TEST_F(StartupTest, ShellInterruptedWhileTheLogoutWaitsEndsWithinSeconds)
     ardotest::TempDir home("shell-home");
     Configure(home.Path(), fDesktop.Port(), false, "StartupTimeout=120\n");
     Shell shell({"--serve"}, home.Path());
-    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+    ASSERT_TRUE(ardotest::Eventually(
+        [&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();
     const size_t before = fPeer->Requests().size();
     shell.Interrupt();

@@ -61,26 +61,6 @@ private:
     int fPort = 0;
 };
 
-// A loopback port that nothing listens on (any more).
-int FreePort()
-{
-    return Listener().Port();
-}
-
-// Waits up to 60 s for the condition (a loaded machine is slow to start the
-// shell under the sanitizers).
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 class ClientStartup : public testing::Test {
 protected:
     void SetUp() override
@@ -113,11 +93,12 @@ protected:
 
 TEST_F(ClientStartup, TheMiniServerAnswersThroughTheIdleTaskUntilShutdown)
 {
-    const int miniPort = FreePort();
+    const int miniPort = ardotest::ClosedLoopbackPort();
     Configure(miniPort);
     ardotest::ShellProcess shell({"--new", "Week 12", "--serve"}, fHome.Path(), "C", false);
     ASSERT_TRUE(shell.Running());
-    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(miniPort, "ready", 5).ready; })) << shell.Output();
+    ASSERT_TRUE(ardotest::Eventually([&] { return ardopeer::SendMiniCommand(miniPort, "ready", 5).ready; }))
+        << shell.Output();
 
     EXPECT_EQ("document \"Week 12\", 1 pages", ardopeer::SendMiniCommand(miniPort, "info").Describe());
     // The peer has no store: its empty check-out reply concerns no document.
