@@ -2,8 +2,10 @@
 
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
+#include "IDataBase.h"
 #include "IDocument.h"
 #include "InterfacePtr.h"
+#include "OxDocument.h"
 #include "TwOxHostUtils.h"
 #include "TwOxUndo.h"
 
@@ -15,6 +17,17 @@ constexpr int kWarningIcon = 2;
 
 IArdoTagUtils* QueryTagUtils() { return TwQuerySessionInterface<IArdoTagUtils>(); }
 
+// The database is an open document's (a recorded reference may outlive its
+// document).
+bool IsOpenDocument(const IDataBase* db)
+{
+    std::vector<OxDocument> open;
+    OxDocument::GetOpenDocuments(open);
+    return db != nullptr && std::any_of(open.begin(), open.end(), [db](const OxDocument& document) {
+               return document.GetUIDRef().GetDataBase() == db;
+           });
+}
+
 }  // namespace
 
 // The refused command and whatever followed it on the document: the steps
@@ -23,7 +36,7 @@ void ArdoTagTaskManager::Undo(const Refusal& refusal)
 {
     InterfacePtr<IUndoFacility> undo(TwQueryUndoFacility());
     IDataBase* db = refusal.document.GetDataBase();
-    if (!undo || db == nullptr || !undo->CanUndo(db))
+    if (!undo || !IsOpenDocument(db) || !undo->CanUndo(db))
         return;
     undo->UndoSteps(db, std::max(1, undo->GetUndoLevel(db) - refusal.undoLevel));
 }
@@ -80,7 +93,10 @@ void ArdoTagTaskManager::ContentUpdatesDue()
     const std::vector<ContentTask> tasks = std::exchange(fContentTasks, {});
     InterfacePtr<IArdoTagUtils> tags(QueryTagUtils());
     for (const ContentTask& task : tasks) {
-        if (tags)
+        // An item whose document closed, or that was deleted, since it was
+        // queued has nothing to write.
+        IDataBase* db = task.item.GetDataBase();
+        if (tags && IsOpenDocument(db) && db->IsValidUID(task.item.GetUID()))
             tags->UpdateContentFromItem(task.objectType, task.objectId, task.tagIndex, task.item, task.range);
     }
     fContentTasks.clear();
