@@ -1,7 +1,6 @@
 #include "ArdoMStartupShutdown.h"
 
 #include "ArdoClientConfig.h"
-#include "ArdoContentMergeHooks.h"
 #include "ArdoEngine.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
@@ -66,7 +65,6 @@ void ArdoMStartupShutdown::Startup()
 
     if (InterfacePtr<IIdleTask> idleTask = QueryIdleTask())
         idleTask->InstallTask(0);
-    ArdoInstallContentMergeHooks();
 
     // Each call of the start-up has the short limit, and an interruption of
     // the host ends the one waiting and skips the rest.
@@ -147,7 +145,6 @@ void ArdoMStartupShutdown::Shutdown()
     ArdoPrivileges::GetInstance().Disconnect();
     DLServerClient::GetInstance()->Stop();
     ArdoLoginData::GetInstance().Disconnect();
-    ArdoRemoveContentMergeHooks();
     if (contents)
         contents->ReleaseAll();
 }

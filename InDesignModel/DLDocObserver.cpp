@@ -15,6 +15,7 @@
 #include "ArdoModelUtilsAccess.h"
 #include "CTwDLTagIterator.h"
 #include "DLDocument.h"
+#include "DLItemHelpers.h"
 #include "DLPageItem.h"
 #include "HostClassIDs.h"
 #include "HostGeometry.h"
@@ -221,7 +222,10 @@ void DLDocObserver::OnCommand(ClassID commandClass, ICommand* command)
             utils->SetObserversSuspended(true);
         }
         ++fNesting;
-        ReleaseItemTags(items);
+        // The system's own deletions (merges, updates: observers suspended
+        // or the document being updated) are never refused.
+        const bool byUser = fNesting == 1 && !fSavedSuspension && !(utils && utils->GetUpdatingDocument());
+        ReleaseItemTags(items, byUser);
     }
     if (c == kDeleteCmd && state != kStateBefore) {
         fInDeleteCommand = false;
@@ -459,7 +463,7 @@ void DLDocObserver::ClearParentBinaryIds(const UIDList& items)
     }
 }
 
-void DLDocObserver::ReleaseItemTags(const UIDList& items)
+void DLDocObserver::ReleaseItemTags(const UIDList& items, bool byUser)
 {
     if (ServerDocumentId() == 0)
         return;
@@ -471,6 +475,11 @@ void DLDocObserver::ReleaseItemTags(const UIDList& items)
         OxPageItem(items.GetRef(i)).GetLinkedItems(thread);
         if (thread.Length() <= 1)
             tags->ItemContentChanged(items.GetRef(i));
+        // A box of an entity not checked out here: ArdoUI refuses the
+        // deletion.
+        const UIDRef item = items.GetRef(i);
+        if (byUser && (!DLIsItemEditable(item, true) || !DLIsItemEditableDeep(item, true)))
+            tags->NotifyAnchoredItemDeleted(item);
     }
 }
 

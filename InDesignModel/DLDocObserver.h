@@ -53,7 +53,9 @@ private:
     void ProcessPendingItems(const UIDRef& document);
     void PropagateThreadEi(ICommand* command);
     void ClearParentBinaryIds(const UIDList& items);
-    void ReleaseItemTags(const UIDList& items);
+    // Tells the tag utilities about the items going; with `byUser`, also
+    // about those the user may not delete.
+    void ReleaseItemTags(const UIDList& items, bool byUser);
     void ApplyAnchorTag(const UIDRef& frame);
     void CreateEisForCopiedItems(ICommand* command);
     // An EI from a library item: created or attached to the selected EI

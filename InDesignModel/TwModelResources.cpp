@@ -47,7 +47,7 @@ PluginResources MakeResources()
          {kArdoTextScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kTwDLScriptProviderImpl}}, "kArdoTextScriptBoss"},
          {kArdoInsPointAttrBoss,
           kInvalidClass,
-          {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}},
+          {{IID_IARDOINSPOINTDATAATTR, kArdoInsPointDataAttrImpl}, {IID_IATTRREPORT, kArdoInsPointAttrReportImpl}},
           "kArdoInsPointAttrBoss"},
          {kTwDLTextHooksBoss,
           kInvalidClass,
@@ -165,6 +165,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoSpreadAutotagData);
     REFERENCE_PMINTERFACE(ArdoPageAutotagData);
     REFERENCE_PMINTERFACE(ArdoInsPointDataAttr);
+    REFERENCE_PMINTERFACE(ArdoInsPointAttrReport);
     REFERENCE_PMINTERFACE(CTwDLDataTagTextAttr);
     REFERENCE_PMINTERFACE(CTwDLTxtAttrReport);
     REFERENCE_PMINTERFACE(CTwDLPreferences);

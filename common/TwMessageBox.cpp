@@ -26,8 +26,15 @@ juce::MessageBoxIconType IconOf(int icon)
 
 juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
+// The box; null without a display (no window can be made there): the box is
+// then logged, its text with it, and its caller answers as if it was closed.
 std::unique_ptr<juce::AlertWindow> MakeBox(int icon, const juce::String& title, const juce::String& message)
 {
+    if (!TwCanShowWindows()) {
+        ARDO_LOG(warning) << L"No display: message box \"" << title.toWideCharPointer() << L"\" not shown: "
+                          << message.toWideCharPointer();
+        return nullptr;
+    }
     auto box = std::make_unique<juce::AlertWindow>(title, message, IconOf(icon), nullptr);
     box->setUsingNativeTitleBar(true);
     return box;
@@ -38,24 +45,14 @@ void AddButton(juce::AlertWindow& box, const wchar_t* text, int result, int key)
     box.addButton(Translated(text), result, juce::KeyPress(key), juce::KeyPress());
 }
 
-// Without a display no box is made at all (making one lays it out against
-// the screen): the box is logged and answers 0.
-bool NoDisplay(const juce::String& title)
-{
-    if (TwCanShowWindows())
-        return false;
-    ARDO_LOG(warning) << L"No display: message box \"" << title.toWideCharPointer() << L"\" not shown";
-    return true;
-}
-
 // Runs the box's modal loop; 0 when it was closed without a button.
 int Run(juce::AlertWindow& box) { return box.runModalLoop(); }
 
 int AskYesNo(int icon, const juce::String& title, const juce::String& message, const juce::String* details)
 {
-    if (NoDisplay(title))
-        return 0;
     auto box = MakeBox(icon, title, message);
+    if (!box)
+        return 0;
     if (details != nullptr)
         box->addTextBlock(*details);
     AddButton(*box, L"Yes", 1, juce::KeyPress::returnKey);
@@ -67,11 +64,11 @@ int AskYesNo(int icon, const juce::String& title, const juce::String& message, c
 
 void TwShowMessage(int icon, const juce::String& title, const juce::String& message)
 {
-    if (NoDisplay(title))
-        return;
     juce::Component::SafePointer<juce::Component> focused(juce::Component::getCurrentlyFocusedComponent());
     {
         auto box = MakeBox(icon, title, message);
+        if (!box)
+            return;
         AddButton(*box, L"Ok", 1, juce::KeyPress::returnKey);
         Run(*box);
     }
@@ -80,9 +77,9 @@ void TwShowMessage(int icon, const juce::String& title, const juce::String& mess
 
 int TwAskText(int icon, const juce::String& title, const juce::String& message, std::wstring& text)
 {
-    if (NoDisplay(title))
-        return 0;
     auto box = MakeBox(icon, title, message);
+    if (!box)
+        return 0;
     box->addTextEditor("text", juce::String(text.c_str()), juce::String(), false);
     AddButton(*box, L"Ok", 1, juce::KeyPress::returnKey);
     AddButton(*box, L"Cancel", 2, juce::KeyPress::escapeKey);
@@ -94,9 +91,9 @@ int TwAskText(int icon, const juce::String& title, const juce::String& message, 
 void TwShowMessageWithDetails(int icon, const juce::String& title, const juce::String& message,
                               const juce::String& details)
 {
-    if (NoDisplay(title))
-        return;
     auto box = MakeBox(icon, title, message);
+    if (!box)
+        return;
     box->addTextBlock(details);
     AddButton(*box, L"OK", 1, juce::KeyPress::returnKey);
     Run(*box);

@@ -1,5 +1,6 @@
 #include "ArdoMergeDoc.h"
 
+#include "ArdoContentManagerUtil.h"
 #include "ArdoDBObserverLocker.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
@@ -23,12 +24,6 @@
 namespace {
 
 constexpr int32_t kLayoutPrivilege = 57;
-
-ArdoMergeDoc::ContentPackageMerger& InstalledMerger()
-{
-    static ArdoMergeDoc::ContentPackageMerger merger;
-    return merger;
-}
 
 DLRepositorioLocal UserRepository()
 {
@@ -65,8 +60,6 @@ void TwEndCommandSequence(TwCommandSequenceHolder& holder)
     }
     CmdUtils::EndCommandSequence(std::exchange(holder.sequence, nullptr));
 }
-
-void ArdoMergeDoc::SetContentPackageMerger(ContentPackageMerger merger) { InstalledMerger() = std::move(merger); }
 
 bool ArdoMergeDoc::MergeIntoDocument(int32_t documentId)
 {
@@ -192,17 +185,16 @@ bool ArdoMergeDoc::MergePageDocument(DLDocument& source, DLDocument& target)
 
 bool ArdoMergeDoc::MergeContentDocument(const std::wstring& path, DLDocument& target)
 {
-    const ContentPackageMerger& merger = InstalledMerger();
-    if (!merger) {
-        ARDO_LOG(warning) << L"No content-package merge: " << path << L" is not merged";
-        return false;
-    }
     ArdoDBObserverLocker locker;
     QuietDocumentObserver quiet(target.GetUIDRef());
     std::set<int32_t> contentEis;
     target.GetEiIdsWithFlagEditable2(contentEis);
     try {
-        merger(target, contentEis, fEiMap, fSourceFlag, fSourceText, path);
+        ArdoContentManagerUtil util(target, 0);
+        util.SetExcludedEis(contentEis);
+        util.SetEIMap(std::map<int32_t, int32_t>(fEiMap.begin(), fEiMap.end()));
+        util.SetSource(fSourceFlag ? 1 : 0, fSourceText);
+        util.MakeMerge(path);
     } catch (const TwException& error) {
         const std::string* message = TwExceptionMessage(error);
         ARDO_LOG(warning) << L"Content package not merged: " << (message ? TwUTF8Conv::Wide(*message) : path);

@@ -11,9 +11,7 @@
 // one call.
 
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <set>
 #include <string>
 
 class DLDocument;
@@ -31,16 +29,6 @@ void TwEndCommandSequence(TwCommandSequenceHolder& holder);
 
 class ArdoMergeDoc {
 public:
-    // Merges a content package into the document's entities: the ids of the
-    // EIs whose content the user edits, the EI map, the source flag and text,
-    // and the package's path. Throws TwException for a package it cannot
-    // read. Installed by the content-package side; without it a content
-    // document is not merged.
-    using ContentPackageMerger =
-        std::function<void(DLDocument& target, const std::set<int32_t>& eiIds, const std::map<int, int>& eiMap,
-                            bool sourceFlag, const std::wstring& sourceText, const std::wstring& path)>;
-    static void SetContentPackageMerger(ContentPackageMerger merger);
-
     ArdoMergeDoc() = default;
     virtual ~ArdoMergeDoc() = default;
     ArdoMergeDoc(const ArdoMergeDoc&) = delete;
@@ -65,8 +53,9 @@ public:
     // passed over).
     static void ApplyPageInfo(DLDocument& document, const SDInfoDoc& record);
     bool MergePageDocument(DLDocument& source, DLDocument& target);
-    // False when no content-package merger is installed or the package
-    // could not be read (logged).
+    // The package's entities handed to the session's content-element
+    // manager (those whose content the user edits left out); false when the
+    // package could not be read (logged).
     bool MergeContentDocument(const std::wstring& path, DLDocument& target);
 
     const std::wstring& GetDownloadedPath() const { return fDownloadedPath; }

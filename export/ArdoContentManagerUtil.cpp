@@ -13,6 +13,7 @@
 #include "DLXMLContent.h"
 #include "HostUtils.h"
 #include "IArdoContentManager.h"
+#include "IArdoEIContentManager.h"
 #include "IDocumentStructure.h"
 #include "ILayout.h"
 #include "ILinks.h"
@@ -54,7 +55,26 @@ namespace {
 constexpr int32_t kEntityType = 6;
 constexpr int32_t kImageEntity = 1;
 
-ArdoContentManagerUtil::MergeTarget* gDefaultMergeTarget = nullptr;
+// The merge target of a utility given none: the session's content-element
+// manager, queried at each call (null when ArdoModel is not loaded).
+class SessionMergeTarget final : public ArdoContentManagerUtil::MergeTarget {
+public:
+    bool Available() const { return bool(InterfacePtr<IArdoEIContentManager>(Query())); }
+    void SetMergeSource(bool fromPackage, const std::wstring& packagePath, const std::wstring& extractFolder) override
+    {
+        if (InterfacePtr<IArdoEIContentManager> manager{Query()})
+            manager->SetMergeSource(fromPackage, packagePath, extractFolder);
+    }
+    void MergeContent(int32_t documentId, xercesc::DOMDocument* newXml, TwDocType documentType, int32_t eiId,
+                      int32_t contentType) override
+    {
+        if (InterfacePtr<IArdoEIContentManager> manager{Query()})
+            manager->MergeContent(documentId, newXml, documentType, eiId, contentType);
+    }
+
+private:
+    static IArdoEIContentManager* Query() { return TwQuerySessionInterface<IArdoEIContentManager>(); }
+};
 
 std::wstring Num(int64_t value) { return std::to_wstring(value); }
 std::wstring Real(double value) { return TwDoubleToString(value, "C"); }
@@ -328,7 +348,6 @@ int32_t ArdoContentManagerUtil::NodeTypeFromName(const wchar_t* name)
 // ---------------------------------------------------------------------------
 // The utility
 
-void ArdoContentManagerUtil::SetDefaultMergeTarget(MergeTarget* target) { gDefaultMergeTarget = target; }
 
 ArdoContentManagerUtil::ArdoContentManagerUtil(DLDocument& document, int32_t docId)
     : fDocument(&document), fDocId(docId)
@@ -1015,7 +1034,10 @@ void ArdoContentManagerUtil::MakeMerge(const std::wstring& path)
     boost::system::error_code error;
     if (boost::filesystem::status(boost::filesystem::path(path), error).type() != boost::filesystem::regular_file)
         BOOST_THROW_EXCEPTION(TwException(L"Invalid file: " + path));
-    MergeTarget* target = fMergeTarget != nullptr ? fMergeTarget : gDefaultMergeTarget;
+    SessionMergeTarget session;
+    MergeTarget* target = fMergeTarget;
+    if (target == nullptr && session.Available())
+        target = &session;
     DocumentHolder index(ParseMember(path, L"document.xml"));
     std::map<int32_t, std::pair<int32_t, int32_t>> eis;
     ReadEIFiles(index.doc, eis);

@@ -80,9 +80,6 @@ public:
         virtual void MergeContent(int32_t documentId, xercesc::DOMDocument* newXml, TwDocType documentType,
                                   int32_t eiId, int32_t contentType) = 0;
     };
-    // The merge target of utilities that were given none (the model plug-in
-    // installs its content-element manager; null removes it). Not owned.
-    static void SetDefaultMergeTarget(MergeTarget* target);
 
     ArdoContentManagerUtil(DLDocument& document, int32_t docId);
     ~ArdoContentManagerUtil() override;

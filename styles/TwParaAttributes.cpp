@@ -1,5 +1,7 @@
 #include "TwParaAttributes.h"
 
+#include "ArdoLoginData.h"
+
 #include "IStyles.h"
 #include "TwAttrValues.h"
 #include "TwFileUtils.h"
@@ -51,8 +53,6 @@ constexpr ClassID kRestartClass{107549};
 constexpr ClassID kRestartPolicyClass{107550};
 constexpr ClassID kListAlignmentClass{107554};
 constexpr ClassID kTabsClass{6953};
-
-TwListStyleNames gListStyleNames;
 
 std::wstring FieldValue(const TwCompositeField& field, IPMUnknown* attribute)
 {
@@ -192,8 +192,11 @@ UID FindListParaStyle(const UIDRef& document, const std::wstring& name, int32_t 
 
 }  // namespace
 
-void TwSetListStyleNames(const TwListStyleNames& names) { gListStyleNames = names; }
-const TwListStyleNames& TwGetListStyleNames() { return gListStyleNames; }
+TwListStyleNames TwGetListStyleNames()
+{
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    return {login.GetServerPref60(), login.GetServerPref62()};
+}
 
 std::wstring TwListNumberField(const std::wstring& numberText, int32_t count, const std::wstring& storyText)
 {
@@ -395,7 +398,7 @@ bool TwPBNAttr::Write(int32_t textIndex, DOMDocument* document, DOMElement* elem
                 !NameOf<IStyleInfo>(db, strand->GetStyleUID(textIndex), IID_ISTYLEINFO, styleName))
                 break;
             // An empty preference name begins every style name.
-            const TwListStyleNames& names = TwGetListStyleNames();
+            const TwListStyleNames names = TwGetListStyleNames();
             if (StartsWithNoCase(styleName, names.numbered))
                 part += L"N:";
             else if (StartsWithNoCase(styleName, names.bulleted))
@@ -568,7 +571,7 @@ bool TwPBNAttr::Apply(TwAttrList list)
             if (!fields.HasNext() || !add(HostNewBoolAttribute(kRestartClass, fields.Next() == L"ON")))
                 break;
             const std::wstring letter = fields.NextOr();
-            const TwListStyleNames& names = TwGetListStyleNames();
+            const TwListStyleNames names = TwGetListStyleNames();
             const std::wstring name = letter == L"N" ? names.numbered : letter == L"B" ? names.bulleted : L"";
             if (name.empty())
                 break;

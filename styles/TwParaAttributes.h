@@ -78,14 +78,14 @@ private:
     bool fAbove;
 };
 
-// The names of the list paragraph styles (the server's preferences).
+// The names of the list paragraph styles: the server's preferences that the
+// login stored in the session's login data (numbered lists, bulleted
+// lists), read at each call; empty without a session.
 struct TwListStyleNames {
     std::wstring numbered;
     std::wstring bulleted;
 };
-// Set by whoever knows the server's preferences; empty names by default.
-void TwSetListStyleNames(const TwListStyleNames& names);
-const TwListStyleNames& TwGetListStyleNames();
+TwListStyleNames TwGetListStyleNames();
 
 // The field of a list number: the number text without the characters
 // that the count covers and that are not among the invisible ones.

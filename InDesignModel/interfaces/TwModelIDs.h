@@ -118,6 +118,7 @@ inline constexpr ClassID kNewEiFromLibraryCmdBoss{0xC1A56};  // the library-enti
 inline constexpr ClassID kArdoMStartupShutdownBoss{0xC1A88};  // ArdoModel's start-up service
 inline constexpr ClassID kTwDLTagAttrBoss{0xC1A09};          // the tag text attribute
 inline constexpr ClassID kArdoTagAdornmentBoss{0x18620A};    // ArdoUI's tag adornment
+inline constexpr ClassID kArdoInsPointAdornmentBoss{0x18625D};  // ArdoUI's insertion-point adornment
 inline constexpr ClassID kArdoInsPointAttrBoss{0xC1A5B};
 // The tag-display preference commands.
 inline constexpr ClassID kTwDLSetTagHilitedCmdBoss{0xC1A0B};

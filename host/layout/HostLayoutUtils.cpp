@@ -591,17 +591,46 @@ public:
     }
 };
 
+bool OnlyPageItems(const UIDList& items)
+{
+    IDataBase* db = items.GetDataBase();
+    for (UID item : items)
+        if (db == nullptr || !IsPageItemClass(db, item))
+            return false;
+    return true;
+}
+
+// The delete command: its items go by the page-item deletion nested in it
+// (so observers of commands see both, the inner one inside the outer).
 class DeleteCmd final : public Command {
 public:
     using Command::Command;
     void Do() override
     {
+        if (!OnlyPageItems(GetItemList())) {
+            Fail("only page items can be deleted");
+            return;
+        }
+        InterfacePtr<ICommand> inner(CmdUtils::CreateCommand(kDeletePageItemCmdBoss));
+        if (!inner) {
+            Fail("the page items cannot be deleted");
+            return;
+        }
+        inner->SetItemList(GetItemList());
+        if (CmdUtils::ProcessCommand(inner) != kSuccess)
+            Fail("the page items could not be deleted");
+    }
+};
+
+class DeletePageItemCmd final : public Command {
+public:
+    using Command::Command;
+    void Do() override
+    {
         IDataBase* db = GetItemList().GetDataBase();
-        for (UID item : GetItemList()) {
-            if (db == nullptr || !IsPageItemClass(db, item)) {
-                Fail("only page items can be deleted");
-                return;
-            }
+        if (!OnlyPageItems(GetItemList())) {
+            Fail("only page items can be deleted");
+            return;
         }
         for (UID item : GetItemList()) {
             if (!db->IsValidUID(item))
@@ -724,6 +753,7 @@ enum : uint32_t {
     kSaveAsCmdImpl,
     kStoryRefreshCmdImpl,
     kStoryFlagCmdImpl,
+    kDeletePageItemCmdImpl,  // 0x7F0276
 };
 
 template <class Impl>
@@ -749,6 +779,7 @@ const ImplementationRecord kRecords[] = {
     Record<HostEditCmdDataImpl>(kHostEditCmdDataImpl, "HostEditCmdDataImpl"),
     Record<HostEditCmd>(kHostEditCmdImpl, "HostEditCmd"),
     Record<DeleteCmd>(kDeleteCmdImpl, "DeleteCmd"),
+    Record<DeletePageItemCmd>(kDeletePageItemCmdImpl, "DeletePageItemCmd"),
     Record<MoveToLayerCmd>(kMoveToLayerCmdImpl, "MoveToLayerCmd"),
     Record<SetLockPositionCmd>(kSetLockPositionCmdImpl, "SetLockPositionCmd"),
     Record<UpdateDocumentCmd>(kUpdateDocumentCmdImpl, "UpdateDocumentCmd"),
@@ -781,6 +812,10 @@ const PluginResources& Resources()
              {I(IID_ICOMMAND, kHostEditCmdImpl), I(IID_IHOSTEDITCMDDATA, kHostEditCmdDataImpl)},
              "kHostEditCmdBoss"},
             {kDeleteCmdBoss, kInvalidClass, {I(IID_ICOMMAND, kDeleteCmdImpl)}, "kDeleteCmdBoss"},
+            {kDeletePageItemCmdBoss,
+             kInvalidClass,
+             {I(IID_ICOMMAND, kDeletePageItemCmdImpl)},
+             "kDeletePageItemCmdBoss"},
             {kMoveToLayerCmdBoss,
              kInvalidClass,
              {I(IID_ICOMMAND, kMoveToLayerCmdImpl), D(IID_IUIDDATA)},

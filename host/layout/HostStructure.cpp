@@ -1,7 +1,9 @@
 #include "HostStructure.h"
 
 #include "HostLayoutInternal.h"
+#include "HostLayoutIDs.h"
 #include "HostUtils.h"
+#include "ICommand.h"
 #include "IDocument.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
@@ -250,4 +252,28 @@ std::string HostDescribeStructure(IDataBase* document)
     if (!UsableDocument(document))
         return "no document\n";
     return Describer(document).Run();
+}
+
+ErrorCode HostDeleteSpreadItems(IDataBase* document)
+{
+    if (!UsableDocument(document))
+        return kFailure;
+    UIDList items(document);
+    InterfacePtr<ISpreadList> spreads(RootRef(document), IID_ISPREADLIST);
+    for (int32_t i = 0; spreads && i < spreads->Count(); ++i) {
+        for (UID layer : Children(document, spreads->GetNth(i))) {
+            InterfacePtr<ISpreadLayer> layerData(document, layer, IID_ISPREADLAYER);
+            if (!layerData || layerData->IsPagesLayer() || layerData->IsGuideLayer())
+                continue;
+            for (UID item : Children(document, layer))
+                items.Append(item);
+        }
+    }
+    if (items.IsEmpty())
+        return kSuccess;
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kDeleteCmdBoss));
+    if (!command)
+        return kFailure;
+    command->SetItemList(items);
+    return CmdUtils::ProcessCommand(command);
 }

@@ -6,8 +6,16 @@
 // locks, hidden state, frame contents), and its stories with their frames
 // and text. The same document always gives the same text.
 
+#include "HostIds.h"
+
 #include <string>
 
 class IDataBase;
 
 std::string HostDescribeStructure(IDataBase* document);
+
+// Deletes the page items of the document's spreads (not of master spreads;
+// guides stay) with one host delete command, as the user's Delete key does
+// with everything selected; answers the command's error code (success when
+// there is nothing to delete).
+ErrorCode HostDeleteSpreadItems(IDataBase* document);

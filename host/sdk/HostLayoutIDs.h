@@ -37,6 +37,8 @@ inline constexpr ClassID kTextCellContentBoss{0xB665};
 inline constexpr ClassID kGraphicCellContentBoss{0x10468};
 // ---- Classes: commands ----
 inline constexpr ClassID kDeleteCmdBoss{0xF02};
+// The deletion of page items itself, nested in the delete command.
+inline constexpr ClassID kDeletePageItemCmdBoss{0xF03};
 inline constexpr ClassID kCopyCmdBoss{0xF04};
 inline constexpr ClassID kPasteCmdBoss{0xF05};
 inline constexpr ClassID kPasteIntoCmdBoss{0xF07};

@@ -182,6 +182,8 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequ
     case Step::kStructure:
         std::fputs(HostDescribeStructure(front.GetDataBase()).c_str(), stdout);
         return true;
+    case Step::kDeleteItems:
+        return Report(HostDeleteSpreadItems(front.GetDataBase()), "delete items");
     default:
         return false;
     }
@@ -221,6 +223,9 @@ const char* HostShellUsage()
            "  --structure            print the front document's structure: layers, master\n"
            "                         spreads and spreads with their pages, the page items on\n"
            "                         each layer (kind, bounds, locks) and the stories\n"
+           "  --delete-items         delete the page items of the front document's spreads\n"
+           "                         (guides and master spreads apart) with one delete\n"
+           "                         command, as the Delete key does with all selected\n"
            "  --list-implementations print the implementation ids each plug-in registered\n"
            "  --script 'get TARGET PROPERTY' | 'set TARGET PROPERTY VALUE'\n"
            "                         hand a script request to the plug-ins' script\n"
@@ -254,6 +259,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
                                                                    {"--close", Step::kClose},
                                                                    {"--dump", Step::kDump},
                                                                    {"--structure", Step::kStructure},
+                                                                   {"--delete-items", Step::kDeleteItems},
                                                                    {"--serve", Step::kServe},
                                                                    {"--demo", Step::kDemo},
                                                                    {"--list-implementations", Step::kListImplementations}};

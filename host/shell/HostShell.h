@@ -33,7 +33,8 @@ struct HostShellOptions {
             kDump,
             kStructure,
             kListImplementations,
-            kScript
+            kScript,
+            kDeleteItems
         } kind;
         std::string argument;
         unsigned number = 0;

@@ -5,7 +5,6 @@
 // frame reported, and content copied between entities.
 
 #include "ArdoCompression.h"
-#include "ArdoContentMergeHooks.h"
 #include "ArdoDPlaceProcessor.h"
 #include "ArdoEIContentManager.h"
 #include "ArdoLog.h"
@@ -317,9 +316,9 @@ TEST_F(ContentElementManagerTest, ImportedNodesAreNumberedInTheTarget)
 
 }  // namespace
 
-// A downloaded content document goes the whole way through the model's
-// hooks: the document merge reads the package and the session's manager
-// applies each entity's content to its frames.
+// A downloaded content document goes the whole way: the document merge reads
+// the package and the session's manager applies each entity's content to its
+// frames.
 TEST_F(ContentElementManagerTest, ADownloadedContentDocumentMergesIntoTheEntitysFrames)
 {
     AddEi(610, 3);
@@ -342,13 +341,7 @@ TEST_F(ContentElementManagerTest, ADownloadedContentDocumentMergesIntoTheEntitys
     }
 
     DLDocument target(doc.document);
-    EXPECT_FALSE(ArdoMergeDoc().MergeContentDocument(path, target));  // no hooks: nothing merged
-    EXPECT_EQ(StoryText(text), L"Old titleOld body");
-
-    ArdoInstallContentMergeHooks();
-    const bool merged = ArdoMergeDoc().MergeContentDocument(path, target);
-    ArdoRemoveContentMergeHooks();
-    EXPECT_TRUE(merged);
+    EXPECT_TRUE(ArdoMergeDoc().MergeContentDocument(path, target));
     EXPECT_EQ(StoryText(text), L"New titleNew body");
 }
 

@@ -227,7 +227,10 @@ TEST_F(CopyPasteEiTest, ObserversToldDuringALockerSeeThemSuspended)
     gObserved = Observed();
     ASSERT_TRUE(document.DeletePageItems({OxPageItem(Box(PMRect(0, 0, 20, 20), 0, 0))}));
     ASSERT_GT(gObserved.updates, 0);  // the command is heard by the document's observers
-    EXPECT_EQ(gObserved.whileSuspended, 0);
+    // The model's observer suspends the others only inside the page-item
+    // deletion it watches, and gives the flag back after it.
+    EXPECT_LT(gObserved.whileSuspended, gObserved.updates);
+    EXPECT_FALSE(utils->GetObserversSuspended());
 
     gObserved = Observed();
     {

@@ -190,7 +190,7 @@ TEST_F(InProcessStartup, AcceptedLoginOpensTheSessionAndShutdownLogsOutLeavingNo
     EXPECT_TRUE(ArdoPrivileges::GetInstance().HasPrivilege(52, 0, 0));
     EXPECT_EQ(std::vector<int>{session}, fPeer->NotificationSessions());
     EXPECT_EQ(1, ThreadsNamed("ardo-engine"));
-    EXPECT_TRUE(Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
+    EXPECT_TRUE(ardotest::Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
 
     // The server's requests reach the plug-in over the kept connection.
     EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
@@ -278,9 +278,9 @@ TEST_F(InProcessStartup, EngineModeStartsTheConnectionWhateverTheLoginAnswered)
     EXPECT_TRUE(fHost.GetAlerts().empty());
     EXPECT_EQ(0, fDesktop.RequestCount());
     EXPECT_EQ(1, ThreadsNamed("ardo-engine"));
-    EXPECT_TRUE(Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
+    EXPECT_TRUE(ardotest::Eventually([] { return ThreadsNamed("ardo-notify") == 1; }));
     // Logins by the configured engine user, kind 4, refused and retried.
-    EXPECT_TRUE(Eventually([this] { return CommandCount(kLogin) >= 2; }));
+    EXPECT_TRUE(ardotest::Eventually([this] { return CommandCount(kLogin) >= 2; }));
     const auto requests = fPeer->Requests();
     ASSERT_TRUE(requests.front().command);
     EXPECT_EQ(4, requests.front().command->mParams->GetInt(0));
@@ -304,7 +304,8 @@ TEST_F(StartupTest, ShellLogsInServesTheServersRequestsAndShutsDownOnInterrupt)
     Configure(home.Path(), fDesktop.Port());
     Shell shell({"--serve"}, home.Path());
     ASSERT_TRUE(shell.Running());
-    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+    ASSERT_TRUE(ardotest::Eventually(
+        [&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();
     ASSERT_FALSE(fPeer->NotificationSessions().empty()) << shell.Output();
     const int session = fPeer->NotificationSessions().front();
@@ -364,14 +365,15 @@ TEST_F(StartupTest, ShellReconnectsWhenTheServerComesBack)
     ardotest::TempDir home("shell-home");
     Configure(home.Path(), fDesktop.Port());
     Shell shell({"--serve"}, home.Path());
-    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+    ASSERT_TRUE(ardotest::Eventually(
+        [&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();
     const int port = fPeer->Port();
 
     fPeer.reset();  // the server goes away, its connections with it
     std::this_thread::sleep_for(500ms);  // several failed logins
     ASSERT_TRUE(StartPeer(port));
-    ASSERT_TRUE(Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
+    ASSERT_TRUE(ardotest::Eventually([this] { return !fPeer->NotificationSessions().empty(); })) << shell.Output();
     const int session = fPeer->NotificationSessions().front();
     EXPECT_EQ(1, fPeer->NotifyTestConnection(session).value);
 
@@ -421,7 +423,8 @@ TEST_F(StartupTest, ShellInterruptedWhileTheLogoutWaitsEndsWithinSeconds)
     ardotest::TempDir home("shell-home");
     Configure(home.Path(), fDesktop.Port(), false, "StartupTimeout=120\n");
     Shell shell({"--serve"}, home.Path());
-    ASSERT_TRUE(Eventually([&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
+    ASSERT_TRUE(ardotest::Eventually(
+        [&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();
     const size_t before = fPeer->Requests().size();
     shell.Interrupt();

@@ -349,4 +349,15 @@ TEST_F(TagUtilsTest, TheAttributeReportAsksForTheAdornmentOnlyOnTagsOfANode)
     EXPECT_EQ(textUtils->DescribeRunAttributes(story, 15).GetWideString(), L"");
 }
 
+TEST_F(TagUtilsTest, AnInsertionPointWithAnIdAsksForItsAdornment)
+{
+    ASSERT_EQ(utils->InsertInsPoint(text, 8, 0), kSuccess);
+    ASSERT_EQ(utils->InsertInsPoint(text, 2, 41), kSuccess);
+    Utils<ITextUtils> textUtils;
+    ASSERT_TRUE(textUtils);
+    const std::vector<TextAdornmentRequest> adornment{{kArdoInsPointAdornmentBoss, kArdoInsPointAttrBoss}};
+    EXPECT_EQ(textUtils->GetRunAdornments(story, 2), adornment);
+    EXPECT_EQ(textUtils->GetRunAdornments(story, 9), std::vector<TextAdornmentRequest>());  // id 0
+}
+
 }  // namespace

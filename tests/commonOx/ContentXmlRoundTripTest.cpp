@@ -6,15 +6,28 @@
 
 #include "StylesFixture.h"
 
+#include "ArdoLoginData.h"
 #include "DLContentUpdater.h"
 #include "HostLayoutInternal.h"
+#include "ImplementationRegistry.h"
 #include "TwContentXml.h"
 #include "TwParaAttributes.h"
+#include "TwModelIDs.h"
 #include "TwTextStyle.h"
 
 #include <map>
 
 namespace {
+
+// The session's login data, as ArdoModel gives it: the list style names
+// come from the login's preferences.
+const PluginResources& LoginDataResources()
+{
+    static const PluginResources resources{
+        kArdoModelPluginID, "ArdoModel", {}, {{kWorkspaceBoss, {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl}}}}};
+    return resources;
+}
+PluginResourcesRegistration gResources(&LoginDataResources);
 
 enum class Scope { kText, kTable, kCell };
 // What the new story's paragraph has before the content comes in: the
@@ -54,11 +67,15 @@ protected:
         HostLayout::NewStyle(fDb, 1, kInvalidUID, PMString("Numbered"), HostInternal::DefaultStyle(fDb, 1), {});
         HostLayout::NewStyle(fDb, 1, kInvalidUID, PMString("Bulleted"), HostInternal::DefaultStyle(fDb, 1), {});
         fDb->EndTransaction();
-        TwSetListStyleNames({L"Numbered", L"Bulleted"});
+        std::string error;
+        ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
+        ArdoLoginData::GetInstance().Connect();
+        ArdoLoginData::GetInstance().SetServerPref60(L"Numbered");
+        ArdoLoginData::GetInstance().SetServerPref62(L"Bulleted");
     }
     void TearDown() override
     {
-        TwSetListStyleNames({});
+        ArdoLoginData::GetInstance().Disconnect();
         StylesTest::TearDown();
     }
 

@@ -34,6 +34,8 @@
 #include "IDataBase.h"
 #include "ITwAnnotDataPersist.h"
 #include "ITwTransPageData.h"
+#include "ArdoTagTaskManager.h"
+#include "IArdoTagUtils.h"
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
 #include "TwIdleTask.h"
@@ -895,6 +897,26 @@ TEST_F(IdleTask, WarnsOnceAboutARefusedLink)
     task.RunTask(0, nullptr);
     EXPECT_EQ(messages, std::vector<std::wstring>{L"You can not link elements belonging to different eis"});
     EXPECT_FALSE(utils->GetLinkWarningPending());
+}
+
+// The model's tag utilities reach the idle task's listener while it is
+// attached: a refused deletion of anchored text is said once, on the next
+// pass; detached, it is no longer told.
+TEST_F(IdleTask, TheTagTaskManagerSaysARefusedAnchoredDeletionOnce)
+{
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    ASSERT_TRUE(tags);
+    ArdoTagTaskManager manager;
+    manager.Attach();
+    tags->NotifyAnchoredTextDeleted(nullptr);
+    tags->NotifyAnchoredTextDeleted(nullptr);
+    EXPECT_TRUE(messages.empty());
+    manager.RunPendingTasks();
+    manager.RunPendingTasks();
+    manager.Detach();
+    tags->NotifyAnchoredTextDeleted(nullptr);
+    manager.RunPendingTasks();
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"You can not delete an anchored EI if you have not been checkout."});
 }
 
 // A check-in message for an open document the server holds a newer version

@@ -5,10 +5,23 @@
 
 #include "HostLayoutInternal.h"
 
+#include "ArdoLoginData.h"
+#include "ImplementationRegistry.h"
 #include "TwAttrValues.h"
+#include "TwModelIDs.h"
 #include "TwParaAttributes.h"
 
 namespace {
+
+// The session's login data, as ArdoModel gives it, holds the list style
+// names the login stored.
+const PluginResources& LoginDataResources()
+{
+    static const PluginResources resources{
+        kArdoModelPluginID, "ArdoModel", {}, {{kWorkspaceBoss, {{IID_IARDOLOGINDATA, kArdoLoginDataModelImpl}}}}};
+    return resources;
+}
+PluginResourcesRegistration gResources(&LoginDataResources);
 
 class ParaAttributesTest : public StylesTest {
 protected:
@@ -25,9 +38,17 @@ protected:
         auto style = MakeStyle(TwMakeParagraphAttributes);
         return Written(*style, index, key);
     }
+    void LogIn(const std::wstring& numbered, const std::wstring& bulleted)
+    {
+        std::string error;
+        ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
+        ArdoLoginData::GetInstance().Connect();
+        ArdoLoginData::GetInstance().SetServerPref60(numbered);
+        ArdoLoginData::GetInstance().SetServerPref62(bulleted);
+    }
     void TearDown() override
     {
-        TwSetListStyleNames({});
+        ArdoLoginData::GetInstance().Disconnect();
         StylesTest::TearDown();
     }
 };
@@ -291,7 +312,7 @@ TEST_F(ParaAttributesTest, BulletsReadBackToTheSameFormatting)
 
 TEST_F(ParaAttributesTest, NumberingReadsBackAndFindsTheListStyle)
 {
-    TwSetListStyleNames({L"Numbered", L"Bulleted"});
+    LogIn(L"Numbered", L"Bulleted");
     AttributeBossList levelTwo;
     {
         InterfacePtr<IPMUnknown> level(HostNewInt16Attribute(HostTextAttr::kListLevel, 2));
@@ -323,9 +344,11 @@ TEST_F(ParaAttributesTest, NumberingReadsBackAndFindsTheListStyle)
     Paragraph(kFirst, {Int(107531, 5)});
     EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"N:2:5::^#.^t:L:-1::OFF:1:OFF:N::");
     // An empty preference name begins every style's name.
-    TwSetListStyleNames({L"", L"numbered"});
+    ArdoLoginData::GetInstance().SetServerPref60(L"");
+    ArdoLoginData::GetInstance().SetServerPref62(L"numbered");
     EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"N:2:5::^#.^t:L:-1::OFF:1:OFF:N::");
-    TwSetListStyleNames({L"Other", L""});
+    ArdoLoginData::GetInstance().SetServerPref60(L"Other");
+    ArdoLoginData::GetInstance().SetServerPref62(L"");
     EXPECT_EQ(WrittenAt(kFirst, L"PBN"), L"N:2:5::^#.^t:L:-1::OFF:1:OFF:B::");
 }
 
@@ -337,3 +360,6 @@ TEST(ListNumberField, InvisibleCharactersWidenTheField)
     EXPECT_EQ(TwListNumberField(L"1.", 2, L"\x200B\xFEFF"), L"1.");
     EXPECT_EQ(TwListNumberField(L"1.", 5, L"\xFEFF"), L"");
 }
+
+// Never called: keeps the login data's registration in the program.
+void StylesTestReferenceImplementations() { REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl); }

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <spawn.h>
@@ -27,8 +28,8 @@ extern char** environ;
 
 namespace ardotest {
 
-// Waits up to 60 s for the condition (a loaded machine is slow to start the
-// shell under the sanitizers).
+// Waits up to 60 s for the condition (a shell starts slowly under the
+// sanitizers on a loaded machine); false when it never held.
 template <class Condition>
 bool Eventually(Condition condition)
 {

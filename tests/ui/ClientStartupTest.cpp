@@ -133,7 +133,7 @@ double ProcessorSeconds(pid_t pid)
 // processor time, measured over five seconds.
 TEST_F(ClientStartup, AnIdleServingShellCostsNextToNoProcessorTime)
 {
-    const int miniPort = FreePort();
+    const int miniPort = ardotest::ClosedLoopbackPort();
     Configure(miniPort);
     ardotest::ShellProcess shell({"--new", "Week 12", "--serve"}, fHome.Path(), "C", false);
     ASSERT_TRUE(shell.Running());

@@ -53,6 +53,18 @@ private:
 
 TwIdleTask::TwIdleTask(IPMUnknown* boss) : CIdleTask(boss), fLastSave(Now()) {}
 
+void TwIdleTask::InstallTask(uint32_t delayMs)
+{
+    CIdleTask::InstallTask(delayMs);
+    fTagTasks.Attach();
+}
+
+void TwIdleTask::UninstallTask()
+{
+    fTagTasks.Detach();
+    CIdleTask::UninstallTask();
+}
+
 void TwIdleTask::SetClock(std::function<std::time_t()> clock) { Clock() = std::move(clock); }
 
 uint32_t TwIdleTask::RunTask(uint32_t appFlags, IdleTimer* /*timeCheck*/)
@@ -65,6 +77,7 @@ uint32_t TwIdleTask::RunTask(uint32_t appFlags, IdleTimer* /*timeCheck*/)
         RunningGuard running(fRunning);
         AutoSave();
         ShowLinkWarning();
+        fTagTasks.RunPendingTasks();
         HandleCheckinMessage();
         // At most one order a pass.
         DLOrdenManager::GetInstance().RunNext();

@@ -634,7 +634,16 @@ CannedReply EditorialStore::SyncDocPages(const RecordedRequest& request)
         }
         Append(*pages, answer);
     }
-    return CannedReply{Reply(kSyncDocPages, {pages, Empty(), Bool(false), Int(0)})};
+    auto related = fRelatedEditor.find(document->first);
+    auto editor = related != fRelatedEditor.end() ? fDocuments.find(related->second) : fDocuments.end();
+    if (editor == fDocuments.end())
+        return CannedReply{Reply(kSyncDocPages, {pages, Empty(), Bool(false), Int(0)})};
+    const Document& editorDoc = editor->second;
+    return CannedReply{Reply(kSyncDocPages,
+                             {pages,
+                              InfoDocRecord(editor->first, static_cast<int>(editorDoc.versions.size()),
+                                            editorDoc.serverName, editorDoc.type, 0),
+                              Bool(false), Int(editor->first)})};
 }
 
 CannedReply EditorialStore::UploadFile(const RecordedRequest& request)
@@ -1204,6 +1213,12 @@ void EditorialStore::SetPagePresets(int pageId, const std::vector<int>& presetId
 {
     std::lock_guard<std::mutex> guard(fLock);
     fPages[pageId].presets = presetIds;
+}
+
+void EditorialStore::SetRelatedEditorDocument(int documentId, int editorDocumentId)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fRelatedEditor[documentId] = editorDocumentId;
 }
 
 int EditorialStore::DocumentVersion(int documentId) const

@@ -16,7 +16,8 @@
 //   document by its server file name (49) or of an older version (109),
 //   document information (286), undo check-out by entity ids (68);
 // - check-in: synchronisation (53, needs the user's check-out; locks the
-//   document), file uploads (277, kept until the check-in), the check-in
+//   document; with a related editor document, its record and id, so the
+//   client merges it), file uploads (277, kept until the check-in), the check-in
 //   (50: the uploaded page document becomes the next version, kept with
 //   the PDFs and content files uploaded with it; the check-out ends unless
 //   it is a revision) and the unlock (74);
@@ -137,6 +138,10 @@ public:
     // The PDF export presets of a page, which the synchronisation (53)
     // answers for it: the first makes its main PDF, the others extra ones.
     void SetPagePresets(int pageId, const std::vector<int>& presetIds);
+    // The editor document (a known document of type 10, its latest version)
+    // that the synchronisation of the page document names as its related
+    // editor document; 0 names none.
+    void SetRelatedEditorDocument(int documentId, int editorDocumentId);
     bool BinaryExists(int binaryId) const;
     int BinaryHolder(int binaryId) const;
     std::filesystem::path BinaryFile(int binaryId) const;
@@ -316,6 +321,7 @@ private:
     std::map<std::pair<int, int>, ListAnswer> fLists;  // by (command code, key)
     std::map<int, std::vector<Upload>> fUploadsByUser;
     std::map<std::pair<int, int>, int> fLocalVersions;  // (document, user) to version
+    std::map<int, int> fRelatedEditor;                  // page document to editor document
     std::map<int, std::vector<StagedBinary>> fTransactions;
     int fNextTransaction = 9001;
     int fNextBinary = 50000;

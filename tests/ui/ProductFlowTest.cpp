@@ -1,0 +1,203 @@
+// Flows that cross the two plug-ins, through the host shell with both real
+// plug-ins loaded as the product runs them: the stand-in desktop client
+// gives the session, the stand-in editorial server (with its store) logs the
+// user in and serves the page documents, and the mini server's requests
+// drive ArdoUI. Nothing here installs anything into the plug-ins: what runs
+// is what the plug-ins set up at their own start-up.
+
+#include "ArdoCompression.h"
+#include "DesktopClientPeer.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "EditorialStore.h"
+#include "MiniServerClient.h"
+#include "OxTestDocument.h"
+#include "PageDocuments.h"
+#include "ShellProcess.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUserId = 31;
+constexpr int kPage = 100;          // page 1 of document 500
+constexpr int kPageDocument = 500;
+constexpr int kCheckedOutEi = 600;  // on page 100
+constexpr int kOtherEi = 601;       // on page 101 of another document
+constexpr int kEditorDocument = 950;
+const std::wstring kEditorName = L"Courier-Monday-p1.ardoe";
+
+class ProductFlow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The store's fixtures, with page document 500 made by the host: on
+        // its page a frame of the page's entity and one of an entity of
+        // another page.
+        fs::copy(ardotest::SourceDir() + "/tests/peers/editorial/fixtures/store", fFixture.Path(),
+                 fs::copy_options::recursive);
+        {
+            OxTestDocument host;
+            PageDocumentPlan plan;
+            plan.pages = 1;
+            plan.imagesPerPage = 0;
+            plan.boxes = {{0, L"Harbour reopens", kCheckedOutEi, 1}, {0, L"Sailing season", kOtherEi, 2}};
+            fs::remove(fFixture / "page-500.indd");
+            ASSERT_TRUE(MakePageDocument(fFixture / "page-500.indd", plan));
+        }
+        fs::create_directories(fWork / "uploads");
+        fPeer = std::make_unique<ardopeer::EditorialPeer>(TwUTF8Conv::Wide(fWork / "uploads"));
+        fStore = std::make_unique<ardopeer::EditorialStore>(fFixture.Path(), fWork / "store");
+        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres"));
+        fSessions.Install(*fPeer);
+        fStore->Install(*fPeer);
+        ASSERT_TRUE(fPeer->Start());
+        fDesktop.SetSession({900, kUserId, L"ana", 1});
+        ASSERT_TRUE(fDesktop.Start());
+        fMiniPort = ardotest::ClosedLoopbackPort();
+        fs::create_directories(fHome.Path());
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer->Port()) +
+                                "\nLocalPort1=" + std::to_string(fMiniPort) +
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=60\n");
+    }
+    void TearDown() override
+    {
+        fPeer.reset();  // stops serving before the store goes
+        fStore.reset();
+    }
+
+    // The shell with both plug-ins, no display (a message box is logged).
+    std::unique_ptr<ardotest::ShellProcess> StartShell(const std::vector<std::string>& steps)
+    {
+        auto shell = std::make_unique<ardotest::ShellProcess>(steps, fHome.Path(), "C", false);
+        EXPECT_TRUE(shell->Running());
+        EXPECT_TRUE(ardotest::Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
+            << shell->Output();
+        return shell;
+    }
+
+    ardopeer::MiniAnswer Ask(const std::string& line) { return ardopeer::SendMiniCommand(fMiniPort, line); }
+
+    // What ArdoUI wrote to its log (and a crash report, if any).
+    std::string UILog() const
+    {
+        std::string text;
+        if (fs::exists(fHome / "ArdoCrashReports"))
+            for (const auto& entry : fs::directory_iterator(fHome / "ArdoCrashReports"))
+                text += ardotest::ReadFile(entry.path());
+        for (const auto& entry : fs::directory_iterator(fHome / "ArdoLogs"))
+            if (entry.path().filename().string().rfind("ArdoIDPlugin", 0) == 0)
+                text += ardotest::ReadFile(entry.path());
+        return text;
+    }
+
+    // The codes of the server commands received, in order, with the file
+    // name of each "Download documents" (49).
+    std::vector<std::string> Commands() const
+    {
+        std::vector<std::string> codes;
+        for (const auto& request : fPeer->Requests()) {
+            if (!request.command)
+                continue;
+            std::string code = std::to_string(request.command->mCommandType);
+            if (request.command->mCommandType == 49)
+                code += ":" + TwUTF8Conv::Narrow(request.command->mParams->GetString(0));
+            codes.push_back(code);
+        }
+        return codes;
+    }
+
+    ardotest::TempDir fFixture{"flow-fixture"};
+    ardotest::TempDir fWork{"flow-server"};
+    ardotest::TempDir fHome{"flow-home"};
+    ardopeer::EditorialSessions fSessions;
+    std::unique_ptr<ardopeer::EditorialPeer> fPeer;
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+    ardopeer::DesktopClientPeer fDesktop;
+    int fMiniPort = 0;
+};
+
+// The position of the first code that starts with `prefix` at or after
+// `from` (npos when none).
+size_t Find(const std::vector<std::string>& codes, const std::string& prefix, size_t from = 0)
+{
+    for (size_t i = from; i < codes.size(); ++i)
+        if (codes[i].rfind(prefix, 0) == 0)
+            return i;
+    return std::string::npos;
+}
+
+TEST_F(ProductFlow, APageWithARelatedEditorDocumentIsMergedAtCheckIn)
+{
+    // The editor document: a content package with the text of an entity
+    // (one without boxes in the page: the page's own entity, checked out
+    // for its layout only, keeps its content locked).
+    const fs::path package = fFixture / "editor-950.ardoe";
+    {
+        const std::vector<std::pair<std::wstring, std::string>> members = {
+            {L"document.xml", "<ArdoEiDoc docid=\"950\"><LAYOUT/><EIFILES><EIFILE idei=\"602\" type=\"0\" "
+                              "contentid=\"0\"/></EIFILES></ArdoEiDoc>"},
+            {L"EI-602.xml", ardotest::ReadFile(fFixture / "ei-600.xml")}};
+        ArdoCompression archive(TwUTF8Conv::Wide(package.string()));
+        ASSERT_TRUE(archive.OpenForWriting());
+        for (const auto& [name, bytes] : members)
+            ASSERT_TRUE(archive.AddEntry(name, bytes.data(), bytes.size()));
+        ASSERT_TRUE(archive.Close());
+    }
+    fStore->PutDocument(kEditorDocument, 10, kEditorName, package);
+    fStore->SetRelatedEditorDocument(kPageDocument, kEditorDocument);
+
+    auto shell = StartShell({"--serve"});
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
+    fPeer->ClearRequests();
+    const ardopeer::MiniAnswer checkIn = Ask("checkin page=100 layout");
+    EXPECT_EQ("ok", checkIn.Describe()) << UILog();
+
+    // The synchronisation names the editor document, which is downloaded
+    // and merged before the page document goes up and is checked in.
+    const std::vector<std::string> codes = Commands();
+    const size_t sync = Find(codes, "53");
+    const size_t download = Find(codes, "49:" + TwUTF8Conv::Narrow(kEditorName), sync);
+    const size_t upload = Find(codes, "277", download);
+    const size_t done = Find(codes, "50", upload);
+    EXPECT_NE(std::string::npos, done) << testing::PrintToString(codes);
+    EXPECT_EQ(2, fStore->DocumentVersion(kPageDocument));
+    EXPECT_EQ(std::string::npos, UILog().find("Error merging document"));
+
+    shell->Interrupt();
+    EXPECT_EQ(0, shell->Wait()) << shell->Output();
+}
+
+TEST_F(ProductFlow, DeletingABoxOfAnEntityNotCheckedOutIsRefusedAndUndone)
+{
+    // Once interrupted, the shell deletes every box of the checked-out page
+    // (one of them belongs to an entity of another page), lets the idle task
+    // answer, and lists the page before shutting down.
+    auto shell = StartShell({"--serve", "--structure", "--delete-items", "--idle-passes", "3", "--structure"});
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
+    shell->Interrupt();
+    ASSERT_EQ(0, shell->Wait()) << shell->Output() << UILog();
+
+    EXPECT_NE(std::string::npos,
+              UILog().find("not shown: You can not delete an anchored EI if you have not been checkout."))
+        << UILog();
+    // The deletion was taken back: the page lists the same boxes after it.
+    const std::string output = shell->Output();
+    const size_t before = output.find("document \"p500");
+    const size_t after = output.find("document \"p500", before + 1);
+    const size_t end = output.find("ardo-host: shut down", after);
+    ASSERT_NE(std::string::npos, end) << output;
+    EXPECT_NE(std::string::npos, output.find("text frame", before)) << output;
+    EXPECT_EQ(output.substr(before, after - before), output.substr(after, end - after));
+}
+
+}  // namespace
