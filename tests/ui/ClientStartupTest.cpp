@@ -172,7 +172,7 @@ TEST_F(ClientStartup, ARefusedCheckInAndTheShutdownAfterItReadNoFreedMemory)
         SCOPED_TRACE(run);
         ardopeer::StoreServer server(fixture.Path(), "refused-checkin");
         fSessions.Install(server.Peer());
-        const int miniPort = FreePort();
+        const int miniPort = ardotest::ClosedLoopbackPort();
         Configure(miniPort, server.Peer().Port());
         ardotest::ShellProcess shell({"--serve"}, fHome.Path(), "C", false);
         ASSERT_TRUE(shell.Running());
@@ -264,7 +264,7 @@ protected:
         EXPECT_TRUE(desktop.Start());
         ardodemo::DemoClient client;
         client.user = user;
-        client.miniPort = FreePort();
+        client.miniPort = ardotest::ClosedLoopbackPort();
         client.home = fDir / user;
         client.requests = client.home / "shell-requests";
         client.answers = client.home / "shell-answers";
