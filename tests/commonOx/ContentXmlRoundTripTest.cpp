@@ -7,6 +7,7 @@
 #include "StylesFixture.h"
 
 #include "ArdoLoginData.h"
+#include "ArdoLoginDataModelImpl.h"
 #include "DLContentUpdater.h"
 #include "HostLayoutInternal.h"
 #include "ImplementationRegistry.h"
@@ -305,3 +306,6 @@ TEST_F(ContentXmlRoundTripTest, EveryFamilyGivesBackItsBytes)
         EXPECT_EQ(RoundTrip(c), again);
     }
 }
+
+// Links the login data's implementation, which the registration names.
+void RoundTripTestReferenceImplementations() { REFERENCE_PMINTERFACE(ArdoLoginDataModelImpl); }
