@@ -665,7 +665,9 @@ public:
     {
         HostUI::SetPresenter(this);
         fWindow.GetContent().PanelsChanged();
-        startTimer(10);
+        // Idle passes at the headless loop's modest rate: input and drawing
+        // come as events, and an idle window costs next to no processor time.
+        startTimer(100);
         if (!options.input.empty())
             fReader = std::thread([this] { ReadInput(); });
     }
