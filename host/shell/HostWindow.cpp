@@ -4,6 +4,7 @@
 #include "HostItemRenderer.h"
 #include "HostLayoutInternal.h"
 #include "HostPortRenderer.h"
+#include "HostRunLoop.h"
 #include "HostSession.h"
 #include "HostUI.h"
 #include "IClipboard.h"
@@ -656,6 +657,16 @@ std::string FileNameOf(const std::string& name)
     return file;
 }
 
+// The descriptors plug-ins watch are served by the windows' event loop.
+class RunLoopDriver final : public HostRunLoopDriver {
+public:
+    void Watch(int fd) override
+    {
+        juce::LinuxEventLoop::registerFdCallback(fd, [](int readable) { HostRunLoopDispatch(readable); });
+    }
+    void Unwatch(int fd) override { juce::LinuxEventLoop::unregisterFdCallback(fd); }
+};
+
 // The windows and what drives them.
 class Shell final : public HostUIPresenter, private juce::Timer {
 public:
@@ -663,6 +674,7 @@ public:
         : fSession(session), fOptions(options), fInterrupted(interrupted),
           fWindow([this] { Quit(); })
     {
+        HostRunLoopSetDriver(&fRunLoop);
         HostUI::SetPresenter(this);
         fWindow.GetContent().PanelsChanged();
         // Idle passes at the headless loop's modest rate: input and drawing
@@ -678,6 +690,7 @@ public:
         if (fReader.joinable())
             fReader.join();
         HostUI::SetPresenter(nullptr);
+        HostRunLoopSetDriver(nullptr);
     }
 
     // ---- HostUIPresenter ----
@@ -983,6 +996,7 @@ private:
         close(fd);
     }
 
+    RunLoopDriver fRunLoop;
     HostSession& fSession;
     HostWindowOptions fOptions;
     const volatile int& fInterrupted;
