@@ -7,6 +7,7 @@
 #include "AttributeBossList.h"
 #include "DLDocument.h"
 #include "HostGraphicsPort.h"
+#include "IArdoInsPointDataAttr.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
@@ -258,6 +259,28 @@ TEST_F(TagMarks, UntaggedTextOfPageDocumentsIsFilledInTheLoginsColour)
     document.SetDocumentType(2);
     EXPECT_EQ(Count(Adornments(), "rectfill"), 0u) << "not a page document";
     login.Disconnect();
+}
+
+TEST_F(TagMarks, AnInsertionPointShowsARedPinWhenInsertionPointsAreShown)
+{
+    const UIDRef story = Frame(L"ab\uFEFFcd");
+    auto* point = CreateObject2<IArdoInsPointDataAttr>(kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR);
+    ASSERT_NE(point, nullptr);
+    point->SetId(7);
+    Apply(story, 2, 1, point);
+    EXPECT_EQ(Adornments(), "") << "insertion points are hidden by default";
+
+    fPreferences->SetShowInsertionPoints(true);
+    // A stem from the line's bottom to a diamond of half-diagonal 1.8
+    // whose top touches the line's top, at the insertion point's cell.
+    const double x = Left() + 2 * 6;
+    const double top = Top();
+    const std::string pin = "newpath\nmoveto" + Numbers({x, top + 14.4}) + "\nlineto" + Numbers({x, top + 3.6}) +
+                            "\nlineto" + Numbers({x - 1.8, top + 1.8}) + "\nlineto" + Numbers({x, top}) +
+                            "\nlineto" + Numbers({x + 1.8, top + 1.8}) + "\nlineto" + Numbers({x, top + 3.6}) +
+                            "\nclosepath\n";
+    EXPECT_EQ(Adornments(), "gsave\nsetlinewidth 2\n" + pin + "setrgbcolor 1 0 0\nstroke\nsetlinewidth 2\n" + pin +
+                                "setrgbcolor 1 0 0\nfill\ngrestore\n");
 }
 
 TEST_F(TagMarks, PrintingAndTheSecondModeDrawNoAdornments)
