@@ -27,6 +27,8 @@ void HostGraphicsPort::rectfill(double x, double y, double width, double height)
 
 void HostGraphicsPort::newpath() { Add(Op::newpath, {}); }
 void HostGraphicsPort::moveto(double x, double y) { Add(Op::moveto, {x, y}); }
+void HostGraphicsPort::lineto(double x, double y) { Add(Op::lineto, {x, y}); }
+void HostGraphicsPort::closepath() { Add(Op::closepath, {}); }
 void HostGraphicsPort::curveto(double x1, double y1, double x2, double y2) { Add(Op::curveto, {x1, y1, x2, y2}); }
 
 void HostGraphicsPort::curveto(double x1, double y1, double x2, double y2, double x3, double y3)
@@ -69,7 +71,9 @@ const char* HostGraphicsPort::OpName(Op op)
     case Op::rectfill: return "rectfill";
     case Op::newpath: return "newpath";
     case Op::moveto: return "moveto";
+    case Op::lineto: return "lineto";
     case Op::curveto: return "curveto";
+    case Op::closepath: return "closepath";
     case Op::fill: return "fill";
     case Op::stroke: return "stroke";
     case Op::selectfont: return "selectfont";

@@ -9,11 +9,15 @@
 // as the composition sets it: lines broken at paragraph returns and where
 // a column is full, 6-point characters on 14.4-point lines, drawn in
 // Courier at 10 points (whose advance is those 6 points) in each
-// character's fill colour. Strokes and text are rasterised by MuPDF.
+// character's fill colour (HostTextAdornments.h). On screen the text
+// adornments go with the text. Strokes, text and adornments are rasterised
+// by MuPDF.
 
 #include "HostItemRenderer.h"
 
+#include "HostGraphicsPort.h"
 #include "HostImages.h"
+#include "HostTextAdornments.h"
 #include "HostLayoutInternal.h"
 #include "ILayout.h"
 #include "IStyles.h"
@@ -133,9 +137,107 @@ public:
         });
     }
 
+    // What the port recorded: paths, rectangles, colours, opacity and line
+    // widths (the port's text is not painted).
+    void Paint(const HostGraphicsPort& port, const PMRect& clip)
+    {
+        if (port.GetOperations().empty())
+            return;
+        std::vector<PortState> saved;
+        PortState state;
+        Clipped(clip, [&] {
+            for (const HostGraphicsPort::Operation& operation : port.GetOperations())
+                PaintOperation(operation, state, saved);
+        });
+    }
+
     static constexpr float kFontSize = 10;
 
 private:
+    struct PortState {
+        Color color{0, 0, 0};
+        float opacity = 1;
+        float lineWidth = 1;
+    };
+
+    void PaintOperation(const HostGraphicsPort::Operation& operation, PortState& state, std::vector<PortState>& saved)
+    {
+        using Op = HostGraphicsPort::Op;
+        const auto& v = operation.values;
+        auto at = [&v](size_t i) { return static_cast<float>(v[i]); };
+        switch (operation.op) {
+        case Op::gsave: saved.push_back(state); break;
+        case Op::grestore:
+            if (!saved.empty()) {
+                state = saved.back();
+                saved.pop_back();
+            }
+            break;
+        case Op::setrgbcolor: state.color = {at(0), at(1), at(2)}; break;
+        case Op::setopacity: state.opacity = at(0); break;
+        case Op::setlinewidth: state.lineWidth = at(0); break;
+        case Op::rectstroke:
+        case Op::rectfill: {
+            fz_path* rectangle = RectanglePath(PMRect(std::min(v[0], v[0] + v[2]), std::min(v[1], v[1] + v[3]),
+                                                      std::max(v[0], v[0] + v[2]), std::max(v[1], v[1] + v[3])));
+            std::swap(rectangle, fPath);
+            fz_drop_path(fContext, rectangle);
+            operation.op == Op::rectfill ? FillPath(state) : StrokePath(state);
+            break;
+        }
+        case Op::newpath:
+            fz_drop_path(fContext, fPath);
+            fPath = nullptr;
+            break;
+        case Op::moveto:
+            if (fPath == nullptr)
+                fPath = fz_new_path(fContext);
+            fz_moveto(fContext, fPath, at(0), at(1));
+            break;
+        case Op::lineto:
+            if (fPath != nullptr)
+                fz_lineto(fContext, fPath, at(0), at(1));
+            break;
+        case Op::curveto:
+            if (fPath == nullptr)
+                break;
+            if (v.size() == 4)
+                fz_quadto(fContext, fPath, at(0), at(1), at(2), at(3));
+            else
+                fz_curveto(fContext, fPath, at(0), at(1), at(2), at(3), at(4), at(5));
+            break;
+        case Op::closepath:
+            if (fPath != nullptr)
+                fz_closepath(fContext, fPath);
+            break;
+        case Op::fill: FillPath(state); break;
+        case Op::stroke: StrokePath(state); break;
+        case Op::selectfont:
+        case Op::show: break;
+        }
+    }
+    // The current path filled or stroked, then dropped.
+    void FillPath(const PortState& state)
+    {
+        if (fPath != nullptr)
+            fz_fill_path(fContext, fDevice, fPath, 0, fToPixels, fz_device_rgb(fContext), state.color.data(),
+                         state.opacity, fz_default_color_params);
+        fz_drop_path(fContext, fPath);
+        fPath = nullptr;
+    }
+    void StrokePath(const PortState& state)
+    {
+        if (fPath != nullptr) {
+            fz_stroke_state stroke = fz_default_stroke_state;
+            // Width 0 is the thinnest line the device shows: one pixel.
+            stroke.linewidth = state.lineWidth > 0 ? state.lineWidth : static_cast<float>(1 / fToPixels.a);
+            fz_stroke_path(fContext, fDevice, fPath, &stroke, fToPixels, fz_device_rgb(fContext), state.color.data(),
+                           state.opacity, fz_default_color_params);
+        }
+        fz_drop_path(fContext, fPath);
+        fPath = nullptr;
+    }
+
     bool Open(Canvas& canvas)
     {
         volatile bool opened = false;
@@ -283,8 +385,9 @@ Color CharacterColor(IDataBase* db, const IAttributeStrand* characters, int32_t 
 }
 
 // The characters a column (of a text frame, or text on a path) shows, set
-// in lines from the top of its bounds.
-void PaintColumnText(Pen& pen, IDataBase* db, UID column, const PMRect& clip)
+// in lines from the top of its bounds; on screen, with the text adornments
+// of its runs behind and over them.
+void PaintColumnText(Pen& pen, IDataBase* db, UID column, const PMRect& clip, bool screen)
 {
     InterfacePtr<ITextFrameColumn> data(db, column, IID_ITEXTFRAMECOLUMN);
     InterfacePtr<ITextModel> text(data ? data->QueryTextModel() : nullptr);
@@ -292,29 +395,26 @@ void PaintColumnText(Pen& pen, IDataBase* db, UID column, const PMRect& clip)
     if (!text || !geometry)
         return;
     const PMRect bounds = InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
-    const auto perLine = static_cast<int32_t>(std::max(1.0, std::floor(bounds.Width() / 6.0)));
     const int32_t start = data->TextStart();
     const std::wstring shown = text->CopyRange(start, data->TextSpan());
     InterfacePtr<IAttributeStrand> characters(text->QueryStrand(kCharAttrStrandBoss));
     std::vector<Glyph> glyphs;
-    int32_t position = 0;
-    PMReal baseline = bounds.Top() + 12;
-    for (size_t i = 0; i < shown.size() && baseline <= bounds.Bottom(); ++i) {
-        const wchar_t c = shown[i];
-        if (c == kTextChar_CR || position >= perLine) {
-            baseline += 14.4;
-            position = 0;
-            if (c == kTextChar_CR)
-                continue;
-            if (baseline > bounds.Bottom())
-                break;
+    for (const HostGridLine& line : HostGridLines(shown, start, bounds)) {
+        for (int32_t i = line.start; i < line.start + line.count; ++i) {
+            const wchar_t c = shown[static_cast<size_t>(i - start)];
+            if (c > 0x20 && c != kTextChar_ObjectReplacementCharacter && c != kTextChar_ZeroSpaceNoBreak)
+                glyphs.push_back({PMPoint(bounds.Left() + (i - line.start) * kHostGridCellWidth,
+                                          line.top + kHostGridBaseline),
+                                  static_cast<int>(c), CharacterColor(db, characters, i)});
         }
-        if (c > 0x20 && c != kTextChar_ObjectReplacementCharacter && c != kTextChar_ZeroSpaceNoBreak)
-            glyphs.push_back({PMPoint(bounds.Left() + position * 6.0, baseline), static_cast<int>(c),
-                              CharacterColor(db, characters, start + static_cast<int32_t>(i))});
-        ++position;
     }
+    HostGraphicsPort behind;
+    HostGraphicsPort front;
+    if (screen)
+        HostDrawColumnAdornments(db, column, behind, front, 0);
+    pen.Paint(behind, clip);
     pen.Text(glyphs, clip);
+    pen.Paint(front, clip);
 }
 
 void PaintPixels(Canvas& canvas, IDataBase* db, UID graphic, const PMRect& clip)
@@ -342,7 +442,7 @@ void PaintPixels(Canvas& canvas, IDataBase* db, UID graphic, const PMRect& clip)
     }
 }
 
-void PaintTree(Canvas& canvas, Pen& pen, IDataBase* db, UID item, const PMRect& clip)
+void PaintTree(Canvas& canvas, Pen& pen, IDataBase* db, UID item, const PMRect& clip, bool screen)
 {
     InterfacePtr<IItemVisibility> visibility(db, item, IID_IITEMVISIBILITY);
     if (visibility && visibility->IsHidden())
@@ -350,7 +450,7 @@ void PaintTree(Canvas& canvas, Pen& pen, IDataBase* db, UID item, const PMRect& 
     PaintFill(canvas, db, item, clip);
     PaintPixels(canvas, db, item, clip);
     if (db->GetClass(item) == kFrameItemBoss)
-        PaintColumnText(pen, db, item, clip);
+        PaintColumnText(pen, db, item, clip, screen);
     // What a frame holds shows inside the frame only.
     PMRect inner = clip;
     if (InterfacePtr<IGraphicFrameData>(db, item, IID_IGRAPHICFRAMEDATA)) {
@@ -359,17 +459,17 @@ void PaintTree(Canvas& canvas, Pen& pen, IDataBase* db, UID item, const PMRect& 
                        std::min(clip.Right(), frame.Right()), std::min(clip.Bottom(), frame.Bottom()));
     }
     for (UID child : Children(db, item))
-        PaintTree(canvas, pen, db, child, inner);
+        PaintTree(canvas, pen, db, child, inner, screen);
     InterfacePtr<ISecondTextContainer> second(db, item, IID_ISECONDTEXTCONTAINER);
     if (second && second->GetTextFrameColumnUID() != kInvalidUID)
-        PaintColumnText(pen, db, second->GetTextFrameColumnUID(), clip);
+        PaintColumnText(pen, db, second->GetTextFrameColumnUID(), clip, screen);
     PaintStroke(pen, db, item, clip);
 }
 
 }  // namespace
 
 void HostRenderItem(const UIDRef& object, const PMRect& area, double xScale, double yScale, int32_t width,
-                    int32_t height, std::vector<uint8_t>& pixels)
+                    int32_t height, std::vector<uint8_t>& pixels, bool screen)
 {
     pixels.assign(size_t(width) * height * 3, 0xFF);
     IDataBase* db = object.GetDataBase();
@@ -377,5 +477,5 @@ void HostRenderItem(const UIDRef& object, const PMRect& area, double xScale, dou
         return;
     Canvas canvas{area, xScale, yScale, width, height, pixels};
     Pen pen(canvas);
-    PaintTree(canvas, pen, db, object.GetUID(), area);
+    PaintTree(canvas, pen, db, object.GetUID(), area, screen);
 }

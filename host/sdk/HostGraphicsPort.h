@@ -3,7 +3,7 @@
 // The host's graphics port: the drawing operations a plug-in makes while the
 // host draws a view, in the host's drawing units (y grows downwards).
 // Colour components and opacity are 0 to 1. Paths are built with newpath,
-// moveto and curveto and used up by stroke or fill.
+// moveto, lineto, curveto and closepath and used up by stroke or fill.
 //
 // This host's port records every operation in order; the record can be
 // painted into an image (host/render) or read by tests.
@@ -19,7 +19,7 @@ public:
         gsave, grestore,
         setrgbcolor, setopacity, setlinewidth,
         rectstroke, rectfill,
-        newpath, moveto, curveto, fill, stroke,
+        newpath, moveto, lineto, curveto, closepath, fill, stroke,
         selectfont, show
     };
 
@@ -55,12 +55,15 @@ public:
 
     void newpath();
     void moveto(double x, double y);
+    void lineto(double x, double y);
     // A curve from the current point to (x2, y2) with the one control point
     // (x1, y1) (a quadratic segment).
     void curveto(double x1, double y1, double x2, double y2);
     // A cubic Bézier segment from the current point through the control
     // points (x1, y1) and (x2, y2) to (x3, y3).
     void curveto(double x1, double y1, double x2, double y2, double x3, double y3);
+    // Closes the current subpath back to its start.
+    void closepath();
     void fill();
     void stroke();
 

@@ -148,11 +148,12 @@ public:
             g.drawText("No document is open", getLocalBounds(), juce::Justification::centred);
             return;
         }
-        // What the items show, as the renderer draws it.
+        // What the items show, as the renderer draws it on screen (with the
+        // text adornments).
         const int width = std::max(1, static_cast<int>(std::lround(fArea.Width() * fScale)));
         const int height = std::max(1, static_cast<int>(std::lround(fArea.Height() * fScale)));
         std::vector<uint8_t> pixels;
-        HostRenderItem(fSpread, fArea, fScale, fScale, width, height, pixels);
+        HostRenderItem(fSpread, fArea, fScale, fScale, width, height, pixels, true);
         juce::Image image(juce::Image::RGB, width, height, false, juce::SoftwareImageType());
         {
             juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);

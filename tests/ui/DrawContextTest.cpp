@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,58 @@ TwDrawContextInDesignImpl& Impl(TwDrawContext& context)
 struct EmptyContext : TwDrawContext {
     EmptyContext() : TwDrawContext(nullptr) {}
 };
+
+// DejaVu Sans made into a family "Arial" whose ascent and descent are 0
+// (the horizontal header's and the OS/2 table's, which stand in for each
+// other): its name table replaced by one naming "Arial" "Regular".
+bool WriteArialWithoutMetrics(const std::string& path)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (font.size() < 12)
+        return false;
+    auto u16 = [&font](size_t at) { return static_cast<uint32_t>(font[at] << 8 | font[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    auto put16 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        bytes[at] = static_cast<uint8_t>(value >> 8);
+        bytes[at + 1] = static_cast<uint8_t>(value);
+    };
+    std::vector<uint8_t> names{0, 0, 0, 2, 0, 6 + 2 * 12};  // format 0, two records, their strings' offset
+    const std::u16string texts[] = {u"Arial", u"Regular"};
+    uint32_t offset = 0;
+    for (uint32_t id = 1; id <= 2; ++id) {
+        const uint32_t length = static_cast<uint32_t>(texts[id - 1].size() * 2);
+        for (uint32_t value : {3u, 1u, 0x409u, id, length, offset})
+            names.insert(names.end(), {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+        offset += length;
+    }
+    for (const std::u16string& text : texts)
+        for (char16_t c : text)
+            names.insert(names.end(), {static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    for (size_t table = 0; table < u16(4); ++table) {
+        const size_t record = 12 + 16 * table;
+        const std::string tag(font.begin() + record, font.begin() + record + 4);
+        const size_t at = u32(record + 8);
+        if (tag == "hhea") {
+            put16(font, at + 4, 0);  // ascender, descender
+            put16(font, at + 6, 0);
+        } else if (tag == "OS/2") {
+            for (size_t field : {68, 70, 74, 76})  // typographic and Windows ascent and descent
+                put16(font, at + field, 0);
+        } else if (tag == "name") {
+            while (font.size() % 4 != 0)
+                font.push_back(0);
+            put16(font, record + 8, static_cast<uint32_t>(font.size() >> 16));
+            put16(font, record + 10, static_cast<uint32_t>(font.size() & 0xFFFF));
+            put16(font, record + 12, 0);
+            put16(font, record + 14, static_cast<uint32_t>(names.size()));
+            font.insert(font.end(), names.begin(), names.end());
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
+    return static_cast<bool>(out.flush());
+}
 
 // The font comes from the running session's font manager.
 class DrawContext : public testing::Test {
@@ -230,6 +286,25 @@ TEST_F(DrawContext, RenderedShapesLandWhereTheyWereDrawn)
                 ++inkShifted;
     EXPECT_GT(inkInside, 50);
     EXPECT_EQ(inkShifted, 0);
+}
+
+TEST_F(DrawContext, ArialIsTakenFirstAndAFontWithoutVerticalMetricsGivesOneAndAHalfTimesTheSize)
+{
+    // The font folders are read on first use: a home of this test's own
+    // with its "Arial" in the user's font folder.
+    ardotest::TempDir home("fonts");
+    std::filesystem::create_directories(home / ".fonts");
+    ASSERT_TRUE(WriteArialWithoutMetrics(home / ".fonts/ArialWithoutMetrics.ttf"));
+    ASSERT_EQ(setenv("HOME", home.Path().c_str(), 1), 0);
+    ASSERT_EQ(unsetenv("XDG_DATA_HOME"), 0);
+
+    TwDrawContext context;
+    ASSERT_NE(Impl(context).GetFont(), nullptr);
+    EXPECT_EQ(Impl(context).GetFont()->GetFamilyName(), L"Arial");
+    double width = 0, height = 0;
+    context.MeasureText(10, L"Hello", width, height);
+    EXPECT_GT(width, 20);
+    EXPECT_EQ(height, 15);
 }
 
 TEST(DrawContextWithoutSession, HasNoFontAndMeasuresNothing)

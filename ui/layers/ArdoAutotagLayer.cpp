@@ -1,5 +1,10 @@
 #include "ArdoAutotagLayer.h"
 
+#include "ArdoAutotagPage.h"
+#include "IArdoPageAutotagData.h"
+#include "IArdoSpreadAutotagData.h"
+#include "ILayout.h"
+#include "InterfacePtr.h"
 #include "TwBlackBoxSerializer.h"
 #include "TwLayerRecord.h"
 #include "TwModelIDs.h"
@@ -8,7 +13,14 @@
 
 namespace {
 constexpr int32_t kLayerVersion = 1;
+
+// A page's bounds in its spread's coordinates.
+PMRect PageBounds(IDataBase* db, UID page)
+{
+    InterfacePtr<IGeometry> geometry(db, page, IID_IGEOMETRY);
+    return geometry ? geometry->GetStrokeBoundingBox(InnerToSpreadMatrix(geometry.get())) : PMRect();
 }
+}  // namespace
 
 ArdoAutotagLayer::ArdoAutotagLayer(const UIDRef& spread) : fSpread(spread)
 {
@@ -84,6 +96,40 @@ void ArdoAutotagLayer::CollectCovered(double x, double y, double w, double h,
         const double height = region->GetHeight();
         if (ArdoAutotagOverlap(x, y, w, h, left, top, width, height) > height * width * 0.5)
             regions.push_back(region.get());
+    }
+}
+
+void ArdoAutotagLayer::CollectRegionShapes(std::vector<std::unique_ptr<ArdoAutotagShape>>& shapes) const
+{
+    IDataBase* db = fSpread.GetDataBase();
+    InterfacePtr<ISpread> spread(fSpread, IID_ISPREAD);
+    if (!spread)
+        return;
+    for (int32_t i = 0; i < spread->GetNumPages(); ++i) {
+        const UID page = spread->GetNthPageUID(i);
+        InterfacePtr<IMasterPage> master(db, page, IID_IMASTERPAGE);
+        const UID masterUID = master ? master->GetMasterSpreadUID() : kInvalidUID;
+        InterfacePtr<ISpread> masterSpread(db, masterUID, IID_ISPREAD);
+        InterfacePtr<IArdoSpreadAutotagData> masterData(db, masterUID, IID_IARDOSPREADAUTOTAGDATA);
+        const ArdoAutotagLayer* masterLayer = masterData ? masterData->GetLayer() : nullptr;
+        if (masterUID == kInvalidUID || !masterSpread || masterLayer == nullptr || master->GetMasterIndex() < 0
+            || master->GetMasterIndex() >= masterSpread->GetNumPages())
+            continue;
+        const PMRect masterBounds = PageBounds(db, masterSpread->GetNthPageUID(master->GetMasterIndex()));
+        const PMRect pageBounds = PageBounds(db, page);
+        InterfacePtr<IArdoPageAutotagData> pageData(db, page, IID_IARDOPAGEAUTOTAGDATA);
+        const ArdoAutotagPage* overrides = pageData ? pageData->GetPage() : nullptr;
+        std::vector<ArdoAutotagShape*> onMaster;
+        masterLayer->CollectCovered(masterBounds.Left(), masterBounds.Top(), masterBounds.Width(),
+                                    masterBounds.Height(), onMaster);
+        for (const ArdoAutotagShape* region : onMaster) {
+            if (overrides != nullptr && overrides->IsOverridden(region->GetShapeId()))
+                continue;
+            std::unique_ptr<ArdoAutotagShape> copy = region->Clone();
+            copy->SetX(copy->GetX() + pageBounds.Left() - masterBounds.Left());
+            copy->SetY(copy->GetY() + pageBounds.Top() - masterBounds.Top());
+            shapes.push_back(std::move(copy));
+        }
     }
 }
 

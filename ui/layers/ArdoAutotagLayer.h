@@ -42,6 +42,11 @@ public:
     // half of their own area.
     void CollectCovered(double x, double y, double width, double height,
                         std::vector<ArdoAutotagShape*>& regions) const;
+    // The master regions that show on the pages of the layer's spread:
+    // page by page, copies of the regions of the page's master page (more
+    // than half of a region on it) that the page does not override, moved
+    // by the page's offset from its master page.
+    void CollectRegionShapes(std::vector<std::unique_ptr<ArdoAutotagShape>>& shapes) const;
     // Takes the region out of the layer (and its selection) without
     // deleting it; null when the layer does not hold it.
     std::unique_ptr<ArdoAutotagShape> DetachRegion(ArdoAutotagShape* region);

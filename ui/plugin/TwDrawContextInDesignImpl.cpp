@@ -3,6 +3,7 @@
 #include "HostFontManager.h"
 #include "HostGraphicsPort.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -103,7 +104,7 @@ void TwDrawContextInDesignImpl::MeasureText(double size, const wchar_t* text, do
         return;
     width = fFont->GetAdvanceWidth(Utf16(text), size);
     height = fFont->GetAscent(size) + fFont->GetDescent(size);
-    if (height < 1e-8)
+    if (std::abs(height) < 1e-8)
         height = 1.5 * size;
 }
 

@@ -12,9 +12,20 @@ inline constexpr PluginID kArdoUIPluginID{0x186200};
 // Implementations.
 inline constexpr ImplementationID kTwStartupShutdownImpl{0x186200};
 inline constexpr ImplementationID kTwIdleTaskImpl{0x186202};
+// Tag marks: the draw-event handler, the text adornments.
+inline constexpr ImplementationID kDLDrawEHSrvcImpl{0x186210};
+inline constexpr ImplementationID kDLDrawEvtHandlerImpl{0x186211};
+inline constexpr ImplementationID kCTwDLTextAdornmentImpl{0x186219};
+inline constexpr ImplementationID kArdoGTAServiceProviderImpl{0x18623D};
+inline constexpr ImplementationID kArdoGlobalTextAdornmentImpl{0x18623E};
+inline constexpr ImplementationID kArdoInsPointAdornmentImpl{0x186286};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
 
 // Classes.
 inline constexpr ClassID kTwStartupShutdownBoss{0x186200};  // ArdoUI's start-up service
+inline constexpr ClassID kDLDrawEHBoss{0x186210};            // the draw-event handler's service
+inline constexpr ClassID kArdoGTABoss{0x18623D};             // the global text adornment's service
+// The tag and insertion-point adornments are on the classes that ArdoModel's
+// attribute reports name (kArdoTagAdornmentBoss, kArdoInsPointAdornmentBoss).

@@ -62,6 +62,14 @@ public:
             fState.path.startNewSubPath(at(0), at(1));
             fState.hasCurrentPoint = true;
             break;
+        case Op::lineto:
+            if (fState.hasCurrentPoint)
+                fState.path.lineTo(at(0), at(1));
+            break;
+        case Op::closepath:
+            if (fState.hasCurrentPoint)
+                fState.path.closeSubPath();
+            break;
         case Op::curveto:
             // Without a current point there is nothing to continue.
             if (!fState.hasCurrentPoint)

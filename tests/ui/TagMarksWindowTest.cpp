@@ -1,0 +1,125 @@
+// The tag marks in the windowed shell's picture of the demo publication's
+// page document, with both plug-ins loaded: the brackets of the tagged
+// titles and bodies in red where their text starts and ends.
+
+#include "DemoPublication.h"
+#include "ShellProcess.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+bool IsRed(juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150; }
+bool IsDark(juce::Colour c) { return c.getRed() < 60 && c.getGreen() < 60 && c.getBlue() < 60; }
+
+// Where the spread's pages lie in the picture: the page outlines are the
+// only long, one-pixel dark lines (the window's title bar is thick).
+struct Outline {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+
+Outline FindOutline(const juce::Image& image)
+{
+    Outline outline;
+    const int w = image.getWidth();
+    const int h = image.getHeight();
+    auto thinRow = [&](int y, int x) {
+        return y > 0 && y + 1 < h && !IsDark(image.getPixelAt(x, y - 1)) && !IsDark(image.getPixelAt(x, y + 1));
+    };
+    for (int y = 1; y + 1 < h; ++y) {
+        int run = 0;
+        for (int x = 0; x < w; ++x) {
+            run = IsDark(image.getPixelAt(x, y)) ? run + 1 : 0;
+            if (run == 300 && thinRow(y, x - 150)) {
+                if (outline.top < 0)
+                    outline.top = y;
+                outline.bottom = y;
+                // The line's ends.
+                int left = x;
+                while (left > 0 && IsDark(image.getPixelAt(left - 1, y)))
+                    --left;
+                int right = x;
+                while (right + 1 < w && IsDark(image.getPixelAt(right + 1, y)))
+                    ++right;
+                outline.left = left;
+                outline.right = right;
+                break;
+            }
+        }
+    }
+    return outline;
+}
+
+TEST(TagMarksWindow, TheDemoPageShowsItsTagBracketsWhereTheTaggedTextStartsAndEnds)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no X display";
+    ardotest::TempDir home("marks-window");
+    const std::filesystem::path publication = std::filesystem::path(home.Path()) / "publication";
+    ardodemo::MakeDemoPublication(publication);
+    const std::string pictures = home / "pictures";
+    const std::string dir = ardotest::RuntimeDir();
+    ardotest::ShellProcess shell({"--plugin", dir + "/ArdoModel.so", "--plugin", dir + "/ArdoUI.so",
+                                  (publication / "page-500.indd").string(), "--screenshot", pictures},
+                                 home.Path());
+    ASSERT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+
+    const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(pictures + "/main-window.png"));
+    ASSERT_TRUE(image.isValid()) << shell.Output();
+    const Outline outline = FindOutline(image);
+    ASSERT_GE(outline.top, 0) << "no page outline in the picture";
+    // Two letter pages side by side: 1224 × 792 points.
+    const double scale = (outline.right - outline.left) / 1224.0;
+    ASSERT_NEAR((outline.bottom - outline.top) / 792.0, scale, 0.01);
+
+    // Red pixels near the point (points from the left page's top left
+    // corner): within two pixels across and three along the bar.
+    auto redNear = [&](double x, double y) {
+        const int px = outline.left + static_cast<int>(std::lround(x * scale));
+        const int py = outline.top + static_cast<int>(std::lround(y * scale));
+        int red = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                red += IsRed(image.getPixelAt(px + dx, py + dy)) ? 1 : 0;
+        return red;
+    };
+    // Bars 2 points wide, a line (14.4 points) high, at the start of each
+    // tagged stretch and at the end of its last character.
+    struct Mark {
+        const char* what;
+        double x, top;
+    };
+    const Mark marks[] = {
+        {"start of the title", 37, 36},
+        {"end of the title (31 characters)", 36 + 31 * 6 - 1, 36},
+        {"start of the body", 37, 100},
+        {"end of the body (8 characters on its second line)", 36 + 8 * 6 - 1, 114.4},
+        {"start of the tides' title", 612 + 37, 36},
+        {"end of the tides' title (15 characters)", 612 + 36 + 15 * 6 - 1, 36},
+    };
+    for (const Mark& mark : marks)
+        EXPECT_GT(redNear(mark.x, mark.top + 7.2), 0) << mark.what;
+
+    // Nowhere else: not inside the title's words, not on the empty parts of
+    // the pages.
+    int stray = 0;
+    for (double y = 420; y < 780; y += 2)
+        for (double x = 10; x < 1214; x += 2)
+            stray += redNear(x, y) > 0 ? 1 : 0;
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(redNear(120, 43), 0);
+}
+
+}  // namespace
