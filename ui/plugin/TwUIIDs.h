@@ -6,15 +6,29 @@
 // start-up service's class), which the separate id types keep apart.
 
 #include "HostIds.h"
+#include "HostUIIDs.h"
 
 inline constexpr PluginID kArdoUIPluginID{0x186200};
 
 // Implementations.
 inline constexpr ImplementationID kTwStartupShutdownImpl{0x186200};
 inline constexpr ImplementationID kTwIdleTaskImpl{0x186202};
+inline constexpr ImplementationID kDLActionComponentImpl{0x18620c};
+inline constexpr ImplementationID kDLCommandInterceptorImpl{0x18620d};
+inline constexpr ImplementationID kSuppUISuppressedUIImpl{0x18620e};
+inline constexpr ImplementationID kArdoActionFilterImpl{0x186280};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
 
 // Classes.
 inline constexpr ClassID kTwStartupShutdownBoss{0x186200};  // ArdoUI's start-up service
+inline constexpr ClassID kDLActionComponentBoss{0x186204};  // ArdoUI's action component
+inline constexpr ClassID kArdoActionFilterBoss{0x186205};   // the action filter service
+inline constexpr ClassID kSuppUISuppressedUIBoss{0x186206}; // the suppressed-UI service
+inline constexpr ClassID kDLCommandInterceptorBoss{0x186207};  // the command interceptor service
+
+// ArdoUI's menu actions: 0x186200 + n.
+constexpr ActionID TwAction(uint32_t n) { return ActionID(0x186200 + n); }
+// The host's action that the filter hands to ArdoUI's component first.
+inline constexpr ActionID kHostMasterPagesAction{6164};
