@@ -234,8 +234,9 @@ public:
         InterfacePtr<ILayoutControlData> view(layout ? layout->QueryFrontLayoutData() : nullptr);
         if (!view || view->GetPage() == kInvalidUID)
             return false;
-        const DLPage page(UIDRef(fFront.GetUIDRef().GetDataBase(), view->GetPage()));
-        return !CheckedOutForBoth(page.GetEiId());
+        // A page of no entity (a document of the user's own) locks nothing.
+        const int32_t eiId = DLPage(UIDRef(fFront.GetUIDRef().GetDataBase(), view->GetPage())).GetEiId();
+        return eiId != 0 && !CheckedOutForBoth(eiId);
     }
 
     bool TaggedTextLocked() override

@@ -398,6 +398,12 @@ TEST_F(ArdoSession, TheFrontDocumentDecidesTheSuppression)
     EXPECT_TRUE(fSuppressed.IsSubMenuDisabled(PMString("Main:CharPanelPopup")) == false);
 
     {
+        SCOPED_TRACE("a document of the user's own: its pages have no entity");
+        DLDocument own(Files()->NewDocument(PMString("Own")));
+        EXPECT_EQ(actions(probe), (std::set<uint32_t>{}));
+        own.Close();
+    }
+    {
         SCOPED_TRACE("a read-only copy");
         DLDocument copy = PageDocument(7, {{600, {false, false}}}, true);
         EXPECT_EQ(actions(probe), (std::set<uint32_t>{261}));
