@@ -50,3 +50,13 @@ inline constexpr ClassID kHostActionComponentBoss{0x180A};
 // The host's own selection tool (type 1).
 inline constexpr ClassID kPointerToolBoss{0x1D010};
 inline constexpr ServiceID kDataExchangeHandlerService{0x7F0D25};
+
+// The host's service providers for a plug-in's action filter, suppressed
+// UI and command interceptor: a boss naming one of these beside its
+// IActionFilter, ISuppressedUI or ICommandInterceptor offers that service.
+inline constexpr ImplementationID kActionFilterProviderImpl{0x7F0D50};
+inline constexpr ImplementationID kSuppressedUIProviderImpl{0x7F0D51};
+inline constexpr ImplementationID kCommandInterceptorProviderImpl{0x7F0D52};
+
+// The host's own action that applies a master to the selected pages.
+inline constexpr uint32_t kApplyMasterToPagesActionID = 6164;

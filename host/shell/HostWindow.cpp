@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -426,6 +427,31 @@ public:
             }
         }
         return false;
+    }
+
+    // The items of the menu as the bar shows it now, one line each:
+    // "MENU:[SUB:]ITEM: enabled|disabled[, checked]".
+    std::vector<std::string> States(const std::string& menuName)
+    {
+        std::vector<std::string> lines;
+        const juce::StringArray names = getMenuBarNames();
+        const int index = names.indexOf(Text(menuName));
+        if (index < 0)
+            return lines;
+        const std::function<void(const juce::PopupMenu&, const std::string&)> walk =
+            [&](const juce::PopupMenu& menu, const std::string& prefix) {
+                for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+                    const juce::PopupMenu::Item& item = it.getItem();
+                    const std::string text = item.text.toStdString();
+                    if (item.subMenu != nullptr)
+                        walk(*item.subMenu, prefix + text + ":");
+                    else if (!item.isSeparator)
+                        lines.push_back(prefix + text + (item.isEnabled ? ": enabled" : ": disabled") +
+                                        (item.isTicked ? ", checked" : ""));
+                }
+            };
+        walk(getMenuForIndex(index, names[index]), menuName + ":");
+        return lines;
     }
 
     static std::string Path(const HostUI::MenuItem& item)
@@ -863,6 +889,10 @@ private:
         std::vector<double> v;
         if (command == "menu") {
             Say(std::string(main.GetMenuModel().Pick(rest) ? "menu picked: " : "menu item not available: ") + rest);
+        } else if (command == "menu-states") {
+            for (const std::string& state : main.GetMenuModel().States(rest))
+                Say("menu state: " + state);
+            Say("menu states end: " + rest);
         } else if (command == "tool") {
             Say(std::string(HostUI::SelectToolByName(rest) ? "tool selected: " : "no such tool: ") + rest);
         } else if (command == "modifiers") {
@@ -1072,6 +1102,8 @@ const char* HostWindowInputHelp()
 {
     return "Input lines of the windowed shell (--input FILE, a FIFO or - for the standard input):\n"
            "  menu MENU:ITEM           pick a menu item (\"File:New\", \"Window:PANEL\")\n"
+           "  menu-states MENU         print each item of the menu as the bar shows it:\n"
+           "                           \"menu state: MENU:ITEM: enabled|disabled[, checked]\"\n"
            "  tool NAME                make the tool active\n"
            "  modifiers [shift] [option] [command] [space]   keys held from now on\n"
            "  mouse-down X Y | mouse-move X Y | mouse-up X Y   the mouse in the layout view,\n"

@@ -227,6 +227,8 @@ const std::vector<ActionDefinition>& HostActions()
         {ActionID(kUndoAction), kHostActionComponentBoss, "Undo", "Main:&Edit", 1},
         {ActionID(kRedoAction), kHostActionComponentBoss, "Redo", "Main:&Edit", 2},
         {ActionID(kDeselectAllAction), kHostActionComponentBoss, "Deselect All", "Main:&Edit", 3},
+        {ActionID(kApplyMasterToPagesActionID), kHostActionComponentBoss, "Apply Master to Pages", "Main:&Layout",
+         1},
     };
     return actions;
 }
@@ -1018,6 +1020,15 @@ private:
     mutable std::unique_ptr<FlavorIterator> fIterator;
 };
 
+// The service providers a plug-in's boss names beside its filter,
+// suppressed UI or command interceptor.
+template <uint32_t Service>
+class UIServiceProviderImpl final : public CServiceProvider {
+public:
+    using CServiceProvider::CServiceProvider;
+    ServiceID GetServiceID() override { return ServiceID(Service); }
+};
+
 // ---- Registration ----
 
 enum : uint32_t {
@@ -1058,7 +1069,7 @@ public:
         for (int32_t i = 0; i < list->Length(); ++i) {
             const uint32_t id = list->GetNthAction(i).Get();
             if (id == kSaveDocumentAction || id == kCloseDocumentAction || id == kUndoAction || id == kRedoAction ||
-                id == kDeselectAllAction)
+                id == kDeselectAllAction || id == kApplyMasterToPagesActionID)
                 list->SetNthActionState(i, hasDocument ? kEnabledAction : kDisabled_Unselected);
         }
     }
@@ -1101,6 +1112,11 @@ public:
             if (gPresenter != nullptr)
                 gPresenter->Quit();
             break;
+        case kApplyMasterToPagesActionID:
+            // The stand-in's pages keep the master they have: the action is
+            // there for the plug-ins that act on it before the host.
+            HostReport("apply master to pages: the pages keep their masters");
+            break;
         default:
             break;
         }
@@ -1125,6 +1141,12 @@ const ImplementationRecord kRecords[] = {
     MakeImplementationRecord<PanelControlDataImpl, ImplKind::kPlain>(kPanelControlDataImpl.Get(),
                                                                      "PanelControlDataImpl"),
     MakeImplementationRecord<PaletteWindowImpl, ImplKind::kPlain>(kPaletteWindowImpl, "PaletteWindowImpl"),
+    MakeImplementationRecord<UIServiceProviderImpl<kActionFilterService.Get()>, ImplKind::kPlain>(
+        kActionFilterProviderImpl.Get(), "ActionFilterProviderImpl"),
+    MakeImplementationRecord<UIServiceProviderImpl<kSuppressedUIService.Get()>, ImplKind::kPlain>(
+        kSuppressedUIProviderImpl.Get(), "SuppressedUIProviderImpl"),
+    MakeImplementationRecord<UIServiceProviderImpl<kCommandInterceptorService.Get()>, ImplKind::kPlain>(
+        kCommandInterceptorProviderImpl.Get(), "CommandInterceptorProviderImpl"),
 };
 
 const PluginResources& Resources()
@@ -1528,10 +1550,23 @@ bool IsPanelShown(WidgetID widget)
     return panel != nullptr && panel->shown;
 }
 
+bool IsWidgetDisabled(const IControlView* widget)
+{
+    return AnySuppressed([&](ISuppressedUI& ui) { return ui.IsWidgetDisabled(widget); });
+}
+
+bool IsWidgetHidden(const IControlView* widget)
+{
+    return AnySuppressed([&](ISuppressedUI& ui) { return ui.IsWidgetHidden(widget); });
+}
+
 void ShowPanel(WidgetID widget, bool shown)
 {
     Panel* panel = FindPanel(State(), widget);
     if (panel == nullptr || panel->shown == shown)
+        return;
+    // A panel the suppressed UI hides does not show.
+    if (shown && (IsWidgetHidden(panel->view.get()) || IsWidgetHidden(panel->content.get())))
         return;
     panel->shown = shown;
     // The view hears of its window's loss before the window goes.

@@ -121,7 +121,13 @@ IControlView* GetPanelContent(WidgetID panel);
 // A dialog's view for showing it outside a run (a picture of it).
 IControlView* GetDialogContent(WidgetID dialog);
 bool IsPanelShown(WidgetID panel);
+// Shows or hides the panel; a panel whose view (or the view it holds) the
+// suppressed UI hides is not shown.
 void ShowPanel(WidgetID panel, bool shown);
+// What the suppressed-UI services say of a widget: disabled (drawn, but
+// taking no input) or hidden.
+bool IsWidgetDisabled(const IControlView* widget);
+bool IsWidgetHidden(const IControlView* widget);
 // Without a presenter dialogs end with this answer (cancelled at first).
 void SetHeadlessDialogAnswer(IDialogMgr::Result answer);
 // The windows went away: every shown panel's view loses its window.

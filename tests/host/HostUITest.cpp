@@ -48,6 +48,12 @@ constexpr ActionID kPlain{0x7B0300};
 constexpr ActionID kRedirected{0x7B0301};
 constexpr ActionID kSuppressed{0x7B0302};
 constexpr ActionID kInHiddenMenu{0x7B0303};
+constexpr ClassID kPanelBoss{0x7B010C};
+constexpr ClassID kViewBoss{0x7B010D};
+constexpr WidgetID kPanelWidget{0x7B0400};
+constexpr WidgetID kViewWidget{0x7B0401};
+constexpr WidgetID kHiddenPanelWidget{0x7B0402};
+constexpr WidgetID kHiddenViewWidget{0x7B0403};
 
 std::vector<std::string>& Events()
 {
@@ -63,9 +69,6 @@ std::string Hex(uint32_t value)
 }
 
 TEST_SERVICE_PROVIDER(DrawProvider, 0x7B0200, kDrawEventService.Get());
-TEST_SERVICE_PROVIDER(FilterProvider, 0x7B0201, kActionFilterService.Get());
-TEST_SERVICE_PROVIDER(SuppressProvider, 0x7B0202, kSuppressedUIService.Get());
-TEST_SERVICE_PROVIDER(InterceptProvider, 0x7B0203, kCommandInterceptorService.Get());
 TEST_SERVICE_PROVIDER(RegisterProvider, 0x7B0204, kTrackerRegisterService.Get());
 
 // Registered for the shape and page events; the high one (priority 5)
@@ -129,7 +132,7 @@ public:
     using CPMUnknown::CPMUnknown;
     void FilterAction(ClassID* componentClass, ActionID* action, PMString*, PMString*) override
     {
-        if (*action == kRedirected)
+        if (*action == kRedirected || action->Get() == kApplyMasterToPagesActionID)
             *componentClass = kComponentB;
     }
 };
@@ -138,8 +141,15 @@ CREATE_PMINTERFACE(Filter, 0x7B0209);
 class Suppress final : public CPMUnknown<ISuppressedUI> {
 public:
     using CPMUnknown::CPMUnknown;
-    bool IsWidgetDisabled(const IControlView*) const override { return false; }
-    bool IsWidgetHidden(const IControlView*) const override { return false; }
+    // The views of the hidden panel: its own hidden, its content disabled.
+    bool IsWidgetDisabled(const IControlView* view) const override
+    {
+        return view != nullptr && view->GetWidgetID() == kHiddenViewWidget;
+    }
+    bool IsWidgetHidden(const IControlView* view) const override
+    {
+        return view != nullptr && view->GetWidgetID() == kHiddenPanelWidget;
+    }
     bool IsDragDropDisabled(const IPMUnknown*) const override { return false; }
     bool IsActionDisabled(ActionID action) const override { return action == kSuppressed; }
     bool IsActionHidden(ActionID) const override { return false; }
@@ -149,6 +159,17 @@ public:
     void Reset() override {}
 };
 CREATE_PMINTERFACE(Suppress, 0x7B020A);
+
+class PanelView final : public PalettePanelView {
+public:
+    using PalettePanelView::PalettePanelView;
+};
+CREATE_PMINTERFACE(PanelView, 0x7B0211);
+class ContentView final : public DVControlView {
+public:
+    using DVControlView::DVControlView;
+};
+CREATE_PMINTERFACE(ContentView, 0x7B0212);
 
 // Sees every command; takes the test command while `take` is set.
 class Interceptor final : public CPMUnknown<ICommandInterceptor> {
@@ -239,12 +260,24 @@ const PluginResources& Resources()
          {kHighDrawBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0200)}, {IID_IDRWEVTHANDLER, i(0x7B0206)}}, "high"},
          {kComponentA, kInvalidClass, {{IID_IACTIONCOMPONENT, i(0x7B0207)}}, "a"},
          {kComponentB, kInvalidClass, {{IID_IACTIONCOMPONENT, i(0x7B0208)}}, "b"},
-         {kFilterBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0201)}, {IID_IACTIONFILTER, i(0x7B0209)}}, "filter"},
-         {kSuppressBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0202)}, {IID_ISUPPRESSEDUI, i(0x7B020A)}}, "sup"},
+         // The host's providers offer the three services.
+         {kFilterBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kActionFilterProviderImpl}, {IID_IACTIONFILTER, i(0x7B0209)}},
+          "filter"},
+         {kSuppressBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kSuppressedUIProviderImpl}, {IID_ISUPPRESSEDUI, i(0x7B020A)}},
+          "sup"},
          {kInterceptBoss,
           kInvalidClass,
-          {{IID_IK2SERVICEPROVIDER, i(0x7B0203)}, {IID_ICOMMANDINTERCEPTOR, i(0x7B020B)}},
+          {{IID_IK2SERVICEPROVIDER, kCommandInterceptorProviderImpl}, {IID_ICOMMANDINTERCEPTOR, i(0x7B020B)}},
           "intercept"},
+         {kPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, i(0x7B0211)}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "panel"},
+         {kViewBoss, kInvalidClass, {{IID_ICONTROLVIEW, i(0x7B0212)}}, "view"},
          {kToolBoss, kInvalidClass, {{IID_ITOOL, i(0x7B020D)}}, "tool"},
          {kTrackerBoss, kInvalidClass, {{IID_ITRACKER, i(0x7B020E)}}, "tracker"},
          {kRegisterBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0204)}, {IID_ITRACKERREGISTER, i(0x7B020F)}}, "reg"},
@@ -263,7 +296,8 @@ const PluginUIResources& UIResources()
                                               {kSuppressed, kComponentA, "Suppressed", "Main:&Tests", 3},
                                               {kInHiddenMenu, kComponentA, "Hidden", "Main:&Hidden", 1}},
                                              {{kToolBoss}},
-                                             {},
+                                             {{kPanelWidget, kPanelBoss, kViewWidget, kViewBoss, "Shown"},
+                                              {kHiddenPanelWidget, kPanelBoss, kHiddenViewWidget, kViewBoss, "Hidden"}},
                                              {}};
     return resources;
 }
@@ -325,7 +359,7 @@ TEST_F(HostUITest, MenuStatesFollowFiltersAndSuppressedUI)
 {
     std::vector<std::string> items;
     for (const auto& item : HostUI::GetMenuItems())
-        if (item.menuPath != "Main:&File" && item.menuPath != "Main:&Edit")
+        if (item.menuPath != "Main:&File" && item.menuPath != "Main:&Edit" && item.menuPath != "Main:&Layout")
             items.push_back(item.menuPath + ":" + item.name + (item.enabled ? "" : " (disabled)"));
     // The hidden menu is left out; the suppressed action is disabled.
     EXPECT_EQ(items, (std::vector<std::string>{"Main:&Tests:Plain", "Main:&Tests:Redirected",
@@ -336,6 +370,40 @@ TEST_F(HostUITest, MenuStatesFollowFiltersAndSuppressedUI)
     EXPECT_FALSE(HostUI::PerformMenuItem("Tests:Suppressed"));
     EXPECT_FALSE(HostUI::PerformAction(kInHiddenMenu));
     EXPECT_EQ(Events(), (std::vector<std::string>{"A does 7B0300", "B does 7B0301"}));
+}
+
+// The host's own action 6164 is enabled with a document; a filter may
+// hand it to another component.
+TEST_F(HostUITest, TheHostsMasterPagesActionNeedsADocumentAndFollowsTheFilter)
+{
+    const auto state = [] {
+        for (const auto& item : HostUI::GetMenuItems())
+            if (item.action.Get() == kApplyMasterToPagesActionID)
+                return item.menuPath + ":" + item.name + (item.enabled ? "" : " (disabled)");
+        return std::string("none");
+    };
+    EXPECT_EQ(state(), "Main:&Layout:Apply Master to Pages (disabled)");
+    EXPECT_FALSE(HostUI::PerformMenuItem("Layout:Apply Master to Pages"));
+    NewDocument();
+    EXPECT_EQ(state(), "Main:&Layout:Apply Master to Pages");
+    EXPECT_TRUE(HostUI::PerformMenuItem("Layout:Apply Master to Pages"));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"B does 1814"}));
+}
+
+// Widgets: the suppressed-UI services' answers; a hidden panel does not
+// show.
+TEST_F(HostUITest, SuppressedWidgetsAreDisabledOrHiddenAndAHiddenPanelStaysClosed)
+{
+    EXPECT_FALSE(HostUI::IsWidgetDisabled(HostUI::GetPanelContent(kViewWidget)));
+    EXPECT_TRUE(HostUI::IsWidgetDisabled(HostUI::GetPanelContent(kHiddenPanelWidget)));
+    EXPECT_FALSE(HostUI::IsWidgetHidden(HostUI::GetPanelView(kPanelWidget)));
+    EXPECT_TRUE(HostUI::IsWidgetHidden(HostUI::GetPanelView(kHiddenPanelWidget)));
+    EXPECT_FALSE(HostUI::IsWidgetDisabled(nullptr));
+
+    HostUI::ShowPanel(kPanelWidget, true);
+    HostUI::ShowPanel(kHiddenPanelWidget, true);
+    EXPECT_TRUE(HostUI::IsPanelShown(kPanelWidget));
+    EXPECT_FALSE(HostUI::IsPanelShown(kHiddenPanelWidget));
 }
 
 TEST_F(HostUITest, InterceptorsSeeEveryCommandAndMayTakeOne)

@@ -20,7 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +181,66 @@ TEST_F(ProductFlow, APageWithARelatedEditorDocumentIsMergedAtCheckIn)
     shell->Interrupt();
     EXPECT_EQ(0, shell->Wait()) << shell->Output();
 }
+
+// The windowed shell's menus after a check-out: ArdoUI's actions enabled
+// and disabled by their rules, and the host's master-pages action by
+// ArdoUI's suppressed UI, as the menu bar shows them.
+struct MenuCase {
+    const char* name;
+    const char* request;
+    std::vector<std::string> states;
+};
+
+class WindowMenus : public ProductFlow, public testing::WithParamInterface<MenuCase> {};
+
+TEST_P(WindowMenus, FollowTheCheckedOutPage)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "no X display";
+    const std::string fifo = fWork / "input";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // Held open for writing, so the shell never reads the end of it.
+    const int input = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(input, 0);
+    ardotest::ShellProcess shell({"--windowed", "--input", fifo}, fHome.Path());
+    ASSERT_TRUE(ardotest::Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
+        << shell.Output();
+    EXPECT_EQ("ok", Ask(GetParam().request).Describe()) << shell.Output();
+    const std::string lines = "menu-states Ardo\nmenu-states Layout\n";
+    EXPECT_EQ(static_cast<ssize_t>(lines.size()), write(input, lines.data(), lines.size()));
+    EXPECT_TRUE(ardotest::Eventually(
+        [&] { return shell.Output().find("menu states end: Layout") != std::string::npos; }))
+        << shell.Output();
+    const std::string output = shell.Output();
+    for (const std::string& state : GetParam().states)
+        EXPECT_NE(std::string::npos, output.find("ardo-host: menu state: " + state + "\n")) << state << "\n" << output;
+    EXPECT_EQ(5, write(input, "quit\n", 5));
+    EXPECT_EQ(0, shell.WaitWithin(std::chrono::seconds(60))) << shell.Output();
+    close(input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checkouts, WindowMenus,
+    testing::Values(
+        MenuCase{"LayoutAndContent", "checkout pages=100 layout content",
+                 {"Ardo:Check In:Layout: enabled", "Ardo:Check In:Content: enabled",
+                  "Ardo:Check In:Layout and Content: enabled", "Ardo:Undo Check-Out: enabled",
+                  "Ardo:Commit Tags: enabled", "Ardo:Check In:All Documents: enabled",
+                  "Ardo:Local Login...: disabled", "Ardo:Entities:Create Insertion Point: disabled",
+                  "Ardo:Ardo Help: enabled", "Layout:Apply Master to Pages: enabled"}},
+        // The page's entity checked out for its layout only: the master
+        // pages are locked.
+        MenuCase{"LayoutOnly", "checkout pages=100 layout",
+                 {"Ardo:Check In:Layout: enabled", "Ardo:Check In:Content: disabled",
+                  "Ardo:Check In:Layout and Content: disabled", "Ardo:Undo Check-Out: enabled",
+                  "Layout:Apply Master to Pages: disabled"}},
+        // A read-only copy holds nothing to check in or undo.
+        MenuCase{"ReadOnlyCopy", "checkout pages=100 read-only",
+                 {"Ardo:Check In:Layout: disabled", "Ardo:Check In:Layout and Content: disabled",
+                  "Ardo:Undo Check-Out: disabled", "Ardo:Check In:All Documents: disabled",
+                  "Ardo:Commit Tags: enabled", "Layout:Apply Master to Pages: enabled"}}),
+    [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProductFlow, DeletingABoxOfAnEntityNotCheckedOutIsRefusedAndUndone)
 {

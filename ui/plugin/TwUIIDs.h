@@ -6,6 +6,7 @@
 // start-up service's class), which the separate id types keep apart.
 
 #include "HostIds.h"
+#include "HostUIIDs.h"
 
 inline constexpr PluginID kArdoUIPluginID{0x186200};
 
@@ -19,6 +20,10 @@ inline constexpr ImplementationID kCTwDLTextAdornmentImpl{0x186219};
 inline constexpr ImplementationID kArdoGTAServiceProviderImpl{0x18623D};
 inline constexpr ImplementationID kArdoGlobalTextAdornmentImpl{0x18623E};
 inline constexpr ImplementationID kArdoInsPointAdornmentImpl{0x186286};
+inline constexpr ImplementationID kDLActionComponentImpl{0x18620c};
+inline constexpr ImplementationID kDLCommandInterceptorImpl{0x18620d};
+inline constexpr ImplementationID kSuppUISuppressedUIImpl{0x18620e};
+inline constexpr ImplementationID kArdoActionFilterImpl{0x186280};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
@@ -29,3 +34,12 @@ inline constexpr ClassID kDLDrawEHBoss{0x186210};            // the draw-event h
 inline constexpr ClassID kArdoGTABoss{0x18623D};             // the global text adornment's service
 // The tag and insertion-point adornments are on the classes that ArdoModel's
 // attribute reports name (kArdoTagAdornmentBoss, kArdoInsPointAdornmentBoss).
+inline constexpr ClassID kDLActionComponentBoss{0x186204};  // ArdoUI's action component
+inline constexpr ClassID kArdoActionFilterBoss{0x186205};   // the action filter service
+inline constexpr ClassID kSuppUISuppressedUIBoss{0x186206}; // the suppressed-UI service
+inline constexpr ClassID kDLCommandInterceptorBoss{0x186207};  // the command interceptor service
+
+// ArdoUI's menu actions: 0x186200 + n.
+constexpr ActionID TwAction(uint32_t n) { return ActionID(0x186200 + n); }
+// The host's action that the filter hands to ArdoUI's component first.
+inline constexpr ActionID kHostMasterPagesAction{6164};

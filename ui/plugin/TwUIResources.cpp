@@ -1,13 +1,17 @@
-// ArdoUI's resources: its id, its start-up service, its idle task on the
-// session, and its tag marks (the draw-event handler's service, the text
-// adornments and the global adornment's service).
+// ArdoUI's resources: its id, its start-up service and idle task on the
+// session, its tag marks (the draw-event handler's service, the text
+// adornments and the global adornment's service), its action component,
+// action filter, suppressed UI and command interceptor, and its menu actions
+// (from the action table).
 
+#include "DLActionComponent.h"
 #include "HostClassIDs.h"
 #include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
 #include "HostUIIDs.h"
 #include "ITextAdornment.h"
 #include "TwModelIDs.h"
+#include "PluginUIResources.h"
 #include "TwUIIDs.h"
 
 namespace {
@@ -34,12 +38,44 @@ const PluginResources& TwUIResources()
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kArdoGTAServiceProviderImpl},
            {IID_IGLOBALTEXTADORNMENT, kArdoGlobalTextAdornmentImpl}},
-          "kArdoGTABoss"}},
+          "kArdoGTABoss"},
+         {kDLActionComponentBoss,
+          kInvalidClass,
+          {{IID_IACTIONCOMPONENT, kDLActionComponentImpl}},
+          "kDLActionComponentBoss"},
+         {kArdoActionFilterBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kActionFilterProviderImpl}, {IID_IACTIONFILTER, kArdoActionFilterImpl}},
+          "kArdoActionFilterBoss"},
+         {kSuppUISuppressedUIBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kSuppressedUIProviderImpl}, {IID_ISUPPRESSEDUI, kSuppUISuppressedUIImpl}},
+          "kSuppUISuppressedUIBoss"},
+         {kDLCommandInterceptorBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kCommandInterceptorProviderImpl},
+           {IID_ICOMMANDINTERCEPTOR, kDLCommandInterceptorImpl}},
+          "kDLCommandInterceptorBoss"}},
         {{kSessionBoss, {{IID_ITWIDLETASK, kTwIdleTaskImpl}}}}};
     return resources;
 }
 
 PluginResourcesRegistration gResources(&TwUIResources);
+
+const PluginUIResources& TwUIMenus()
+{
+    static const PluginUIResources resources = [] {
+        PluginUIResources made{kArdoUIPluginID, {}, {}, {}, {}};
+        double position = 1;
+        for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
+            made.actions.push_back({TwAction(entry->n), kDLActionComponentBoss, entry->item, entry->menuPath,
+                                    position++});
+        return made;
+    }();
+    return resources;
+}
+
+PluginUIResourcesRegistration gMenus(&TwUIMenus);
 
 }  // namespace
 
@@ -59,4 +95,8 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoInsPointAdornment);
     REFERENCE_PMINTERFACE(ArdoGTAServiceProvider);
     REFERENCE_PMINTERFACE(ArdoGlobalTextAdornment);
+    REFERENCE_PMINTERFACE(DLActionComponent);
+    REFERENCE_PMINTERFACE(ArdoActionFilter);
+    REFERENCE_PMINTERFACE(SuppUISuppressedUI);
+    REFERENCE_PMINTERFACE(DLCommandInterceptor);
 }

@@ -1,0 +1,91 @@
+// ArdoUI loaded by the stand-in host beside ArdoModel: the implementations
+// it registers, its menus in the host's menu bar with the names its
+// catalogue gives (Spanish for language 6, from the resources folder beside
+// the plug-in file), and the host's action 6164 handed to ArdoUI's action
+// component by its filter before the host's own component runs it.
+
+#include "HostSession.h"
+#include "HostUI.h"
+#include "IActionComponent.h"
+#include "IDocument.h"
+#include "ISession.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "TestSupport.h"
+#include "TwUIIDs.h"
+#include "TwUserProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every implementation id ArdoUI may register.
+const std::set<uint32_t> kArdoUIImplementations{
+    0x186200, 0x186202, 0x186203, 0x186204, 0x18620c, 0x18620d, 0x18620e, 0x186210, 0x186211, 0x186217, 0x186219,
+    0x18621e, 0x186220, 0x186221, 0x186236, 0x18623d, 0x18623e, 0x186244, 0x186246, 0x186247, 0x18624c, 0x18624d,
+    0x18624f, 0x186250, 0x186251, 0x186252, 0x186254, 0x186255, 0x186256, 0x186257, 0x186258, 0x186259, 0x18625c,
+    0x18625f, 0x18626b, 0x18626c, 0x18626d, 0x186274, 0x186275, 0x186277, 0x186278, 0x186279, 0x18627a, 0x18627b,
+    0x18627c, 0x18627d, 0x18627e, 0x186280, 0x186281, 0x186282, 0x186283, 0x186284, 0x186285, 0x186286};
+
+std::string UILog()
+{
+    std::string text;
+    const fs::path logs = fs::path(TwGetUserProfileFolder()) / "ArdoLogs";
+    if (fs::exists(logs))
+        for (const auto& entry : fs::directory_iterator(logs))
+            if (entry.path().filename().string().rfind("ArdoIDPlugin", 0) == 0)
+                text += ardotest::ReadFile(entry.path());
+    return text;
+}
+
+TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
+{
+    ASSERT_EQ(kArdoUIImplementations.size(), 54u);
+    HostSession host;
+    host.SetUILanguage(6);
+    std::string error;
+    ASSERT_TRUE(host.LoadPlugin(ardotest::RuntimeDir() + "/ArdoModel.so", error)) << error;
+    ASSERT_TRUE(host.LoadPlugin(ardotest::RuntimeDir() + "/ArdoUI.so", error)) << error;
+    EXPECT_NE(UILog().find("Initializing Ardo Plugin"), std::string::npos);
+
+    std::set<uint32_t> registered;
+    {
+        InterfacePtr<IObjectModel> model(GetExecutionContextSession(), IObjectModel::kDefaultIID);
+        ASSERT_TRUE(model);
+        for (ImplementationID id : model->GetRegisteredImplementations(kArdoUIPluginID))
+            registered.insert(id.Get());
+    }
+    EXPECT_EQ(registered, (std::set<uint32_t>{0x186200, 0x186202, 0x18620c, 0x18620d, 0x18620e, 0x186280}));
+    EXPECT_TRUE(std::includes(kArdoUIImplementations.begin(), kArdoUIImplementations.end(), registered.begin(),
+                              registered.end()));
+
+    // The tag-marks item is named in Spanish after the preference's state.
+    std::string tagMarks;
+    for (const HostUI::MenuItem& item : HostUI::GetMenuItems())
+        if (item.action == TwAction(0x15))
+            tagMarks = item.menuPath + ":" + item.name;
+    EXPECT_TRUE(tagMarks == "Main:&Ardo:View:Ocultar marcas de etiqueta" ||
+                tagMarks == "Main:&Ardo:View:Mostrar marcas de etiqueta")
+        << tagMarks;
+
+    // The master-pages action reaches ArdoUI first, then the host.
+    {
+        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+        InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
+        files->NewDocument(PMString("Pages"));
+    }
+    EXPECT_TRUE(HostUI::PerformMenuItem("Layout:Apply Master to Pages"));
+    EXPECT_NE(UILog().find("The masters' autotag shapes are not copied"), std::string::npos) << UILog();
+    const auto& messages = host.GetMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "apply master to pages: the pages keep their masters"),
+              messages.end());
+    host.Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+#include "DLActionComponent.h"
+
+#include "ArdoLog.h"
+#include "ArdoLoginData.h"
+#include "ArdoMergeDoc.h"
+#include "ArdoPrivileges.h"
+#include "CAlert.h"
+#include "DLActionHelpers.h"
+#include "DLDocument.h"
+#include "DLTagVerifier.h"
+#include "IArdoKillUserMessage.h"
+#include "IClipboard.h"
+#include "ICommand.h"
+#include "IDataBase.h"
+#include "ISession.h"
+#include "ITool.h"
+#include "ITwDLPreferences.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "TwModelIDs.h"
+#include "TwOxHostUtils.h"
+#include "TwTranslate.h"
+#include "TwUTF8Conv.h"
+#include "TwUIIDs.h"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <vector>
+
+struct DLActionContext {
+    ActionID action;
+    const DLActionEntry* entry;
+    UIDRef document;         // the context document, null without one
+    int32_t documentId = 0;  // its server id
+};
+
+namespace {
+
+using R = DLActionRule;
+
+constexpr int16_t kOff = kDisabled_Unselected;
+constexpr int16_t kOn = kEnabledAction;
+constexpr int16_t kChecked = kEnabledAction | kSelectedAction;
+constexpr int32_t kPageDocument = 1;
+constexpr int32_t kStylesDocument = 9;
+constexpr int32_t kDamDocument = 3;
+constexpr int kInformationIcon = 3;
+
+const char* const kAboutKey = "0x186200kTwDL4IDCSAboutBoxStringKey";
+const char* const kDisableTagMarksKey = "0x186200kTwDL4IDCSDisableTagMarksMenuItemKey";
+const char* const kEnableTagMarksKey = "0x186200kTwDL4IDCSEnableTagMarksMenuItemKey";
+
+// The texts of the plug-in's string keys (translated as texts).
+const std::map<std::string, const wchar_t*>& StringKeys()
+{
+    static const std::map<std::string, const wchar_t*> keys{
+        {kAboutKey, L"Ardo editorial client"},
+        {kDisableTagMarksKey, L"Hide Tag Marks"},
+        {kEnableTagMarksKey, L"Show Tag Marks"},
+    };
+    return keys;
+}
+
+// ---- Toggles ----
+
+// The display preferences the toggle actions flip, each by a command of
+// its own class whose data carries the new value.
+struct Toggle {
+    uint32_t n;
+    bool (ITwDLPreferences::*get)() const;
+    void (ITwDLPreferences::*set)(bool);
+    ClassID command;
+};
+
+const Toggle kToggles[] = {
+    {0x15, &ITwDLPreferences::GetTagHilited, &ITwDLPreferences::SetTagHilited, kTwDLSetTagHilitedCmdBoss},
+    {0x22, &ITwDLPreferences::GetContinueTag, &ITwDLPreferences::SetContinueTag, kTwDLSetContinueTagCmdBoss},
+    {0x23, &ITwDLPreferences::GetShowUntaggedText, &ITwDLPreferences::SetShowUntaggedText,
+     kTwDLSetShowUntaggedTextCmdBoss},
+    {0x3A, &ITwDLPreferences::GetShowRedPage, &ITwDLPreferences::SetShowRedPage, kTwDLSetShowRedPageCmdBoss},
+    {0x3F, &ITwDLPreferences::GetShowAnnotLayer, &ITwDLPreferences::SetShowAnnotLayer,
+     kTwDLSetShowAnnotLayerCmdBoss},
+    {0x5D, &ITwDLPreferences::GetShowInsertionPoints, &ITwDLPreferences::SetShowInsertionPoints,
+     kTwDLSetShowInsertionPointsCmdBoss},
+    {0x63, &ITwDLPreferences::GetShowAutotagLayer, &ITwDLPreferences::SetShowAutotagLayer,
+     kTwDLSetShowAutotagLayerCmdBoss},
+};
+
+const Toggle* FindToggle(uint32_t n)
+{
+    for (const Toggle& toggle : kToggles)
+        if (toggle.n == n)
+            return &toggle;
+    return nullptr;
+}
+
+bool PreferenceOn(uint32_t n)
+{
+    const Toggle* toggle = FindToggle(n);
+    InterfacePtr<ITwDLPreferences> preferences(TwQuerySessionInterface<ITwDLPreferences>());
+    return toggle != nullptr && preferences && (preferences.get()->*toggle->get)();
+}
+
+void RunToggle(const DLActionContext& context)
+{
+    const Toggle* toggle = FindToggle(context.entry->n);
+    if (toggle == nullptr)
+        return;
+    const bool on = PreferenceOn(toggle->n);
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(toggle->command));
+    InterfacePtr<ITwDLPreferences> data(command, IID_ITWDLPREFERENCES);
+    if (!command || !data) {
+        ARDO_LOG(warning) << L"The display preference of action " << context.entry->n << L" cannot be changed";
+        return;
+    }
+    (data.get()->*toggle->set)(!on);
+    CmdUtils::ProcessCommand(command);
+}
+
+// ---- Handlers ----
+
+// What an action whose work this version of the plug-in does not carry
+// does: it says so.
+void DLReportActionNotAvailable(const DLActionContext& context)
+{
+    const std::wstring item = TwUTF8Conv::Wide(context.entry->item);
+    ARDO_LOG(info) << L"Action \"" << item << L"\" is not available";
+    DLShowMessage(kInformationIcon, L"Ardo", TwTranslate(L"This action is not available:") + L" " + item);
+}
+
+void RunNothing(const DLActionContext&) {}
+
+void RunAbout(const DLActionContext&)
+{
+    CAlert::ModalAlert(DLStringKeyText(kAboutKey), PMString("OK"), PMString(), PMString(), 1, 1);
+}
+
+template <bool Revision, bool Layout, bool Content>
+void RunCheckIn(const DLActionContext&)
+{
+    DLCheckInFrontDocument(Revision, Layout, Content);
+}
+
+void RunUndoCheckOut(const DLActionContext&) { DLUndoCheckOutFrontDocument(); }
+
+void RunMerge(const DLActionContext& context)
+{
+    if (context.document == UIDRef::gNull)
+        return;
+    if (!ArdoMergeDoc().MergeIntoDocument(context.documentId))
+        DLShowMessage(2, L"Ardo", TwTranslate(L"The server's version could not be merged."));
+}
+
+void RunCheckDeletedEis(const DLActionContext& context)
+{
+    if (context.document == UIDRef::gNull)
+        return;
+    DLDocument document(context.document);
+    DLCheckDeletedEis(document);
+}
+
+void RunVerifyTags(const DLActionContext& context)
+{
+    if (context.document != UIDRef::gNull)
+        DLTagVerifier(context.document).VerifyTags();
+}
+
+constexpr const char* kMenu = "Main:&Ardo";
+constexpr const char* kCheckIn = "Main:&Ardo:Check In";
+constexpr const char* kView = "Main:&Ardo:View";
+constexpr const char* kEntities = "Main:&Ardo:Entities";
+
+const auto kNotAvailable = &DLReportActionNotAvailable;
+
+// Every action of the plug-in: its menu entry, its state rule and its run.
+const DLActionEntry kActions[] = {
+    {0x00, "About Ardo", kMenu, R::kUnchanged, &RunAbout},
+    {0x02, "About Ardo Client", kMenu, R::kUnchanged, &RunAbout},
+    {0x0C, "Layout", kCheckIn, R::kCheckInLayout, &RunCheckIn<false, true, false>},
+    {0x0D, "Content", kCheckIn, R::kCheckInContent, &RunCheckIn<false, false, true>},
+    {0x0E, "Layout and Content", kCheckIn, R::kCheckInBoth, &RunCheckIn<false, true, true>},
+    {0x0F, "Layout Revision", kCheckIn, R::kCheckInLayout, &RunCheckIn<true, true, false>},
+    {0x10, "Content Revision", kCheckIn, R::kCheckInContent, &RunCheckIn<true, false, true>},
+    {0x11, "Layout and Content Revision", kCheckIn, R::kCheckInBoth, &RunCheckIn<true, true, true>},
+    {0x13, "Undo Check-Out", kMenu, R::kUndoCheckOut, &RunUndoCheckOut},
+    {0x15, "Show Tag Marks", kView, R::kTagMarks, &RunToggle},
+    {0x19, "Commit Tags", kMenu, R::kPageDocument, kNotAvailable},
+    {0x1B, "Mark Previews as Changed", kMenu, R::kPageDocumentOrKeep, kNotAvailable},
+    {0x22, "Continue Tag", kView, R::kToggle, &RunToggle},
+    {0x23, "Show Untagged Text", kView, R::kToggle, &RunToggle},
+    {0x31, "Import Asset Images", kMenu, R::kDamImport, kNotAvailable},
+    {0x39, "Update Images from Assets", kMenu, R::kUnlessLocalOrKilled, kNotAvailable},
+    {0x3A, "Show Red Page", kView, R::kToggle, &RunToggle},
+    {0x3F, "Show Annotation Layer", kView, R::kToggleAlways, &RunToggle},
+    {0x40, "Merge Latest Version", kMenu, R::kUndoCheckOut, &RunMerge},
+    {0x46, "PDF Presets...", kMenu, R::kPresets, kNotAvailable},
+    {0x47, "Local Login...", kMenu, R::kLocalLogin, kNotAvailable},
+    {0x48, "Local Logout", kMenu, R::kLocalLogout, kNotAvailable},
+    {0x49, "Create Entity from Selection", kEntities, R::kCreateEntity, kNotAvailable},
+    {0x4A, "Refresh Document", kMenu, R::kPageDocument, kNotAvailable},
+    {0x5D, "Show Insertion Points", kView, R::kToggle, &RunToggle},
+    {0x5E, "Check Out Layout and Content", kEntities, R::kPageDocument, kNotAvailable},
+    {0x5F, "Check Out Layout", kEntities, R::kPageDocument, kNotAvailable},
+    {0x60, "Check Out Content", kEntities, R::kPageDocument, kNotAvailable},
+    {0x61, "Detach Master Entities", kEntities, R::kPageDocument, kNotAvailable},
+    {0x63, "Show Autotag Layer", kView, R::kToggleAlways, &RunToggle},
+    {0x66, "Autotag Document", kMenu, R::kAutotag, kNotAvailable},
+    {0x67, "Update Document Styles", kMenu, R::kPageDocument, kNotAvailable},
+    {0x68, "Check Deleted Entities", kMenu, R::kPageDocumentOrKeep, &RunCheckDeletedEis},
+    {0x6C, "Ardo Help", kMenu, R::kAlways, &RunNothing},
+    {0x6D, "Import Document Styles", kMenu, R::kImportStyles, kNotAvailable},
+    {0x6E, "Revision and Open Export", kCheckIn, R::kRevisionUrl, kNotAvailable},
+    {0x6F, "Make Current Entity", kEntities, R::kUnlessLocalOrKilled, kNotAvailable},
+    {0x70, "Create Insertion Point", kEntities, R::kInsertionPoint, kNotAvailable},
+    {0x71, "Remove from Entity", kEntities, R::kRemoveFromEntity, kNotAvailable},
+    {0x72, "Remove from Entity Keeping Content", kEntities, R::kRemoveFromEntity, kNotAvailable},
+    {0x73, "Remove Tags", kEntities, R::kRemoveFromEntity, kNotAvailable},
+    {0x74, "All Documents", kCheckIn, R::kAllDocuments, kNotAvailable},
+    {0x75, "Undo All Check-Outs", kMenu, R::kAllDocuments, kNotAvailable},
+    {0x78, "Verify Tags", kMenu, R::kPageDocumentOrKeep, &RunVerifyTags},
+    {0x79, "Remove Orphan Insertion Points", kMenu, R::kPageDocumentOrKeep, kNotAvailable},
+};
+
+// A page document holding entities checked out for layout (or content).
+bool HoldsCheckedOut(const DLDocument& document, bool layout)
+{
+    if (document.GetDocumentType() != kPageDocument)
+        return false;
+    std::set<int32_t> ids;
+    if (layout)
+        document.GetEiIdsWithFlagEditable(ids);
+    else
+        document.GetEiIdsWithFlagEditable2(ids);
+    return !ids.empty();
+}
+
+UIDRef ContextDocument(IActiveContext* context)
+{
+    IPMUnknown* document = context != nullptr ? context->GetContextDocument() : nullptr;
+    return document != nullptr ? ::GetUIDRef(document) : UIDRef::gNull;
+}
+
+bool PointerToolActive()
+{
+    InterfacePtr<IToolBoxUtils> tools(GetExecutionContextSession(), IID_ITOOLBOXUTILS);
+    InterfacePtr<ITool> active(tools ? tools->QueryActiveTool() : nullptr);
+    return active && active->GetToolType() == 1;
+}
+
+DLActionInputs GatherInputs(IActiveContext* context)
+{
+    DLActionInputs in;
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    InterfacePtr<IArdoKillUserMessage> kills(TwQuerySessionInterface<IArdoKillUserMessage>());
+    in.killed = kills && kills->IsKilled();
+    in.localLogin = login.GetServerPref22();
+    in.autotagOff = login.GetServerPref50();
+    const UIDRef contextRef = ContextDocument(context);
+    if (contextRef != UIDRef::gNull) {
+        const DLDocument document(contextRef);
+        in.contextType = document.GetDocumentType();
+        in.hasCurrentEntity = DLCurrentEntities().count(document.GetDocumentId()) != 0;
+    }
+    DLDocument front;
+    if (front.AttachToFrontDocument()) {
+        in.layoutFront = HoldsCheckedOut(front, true);
+        in.contentFront = HoldsCheckedOut(front, false);
+        in.frontVersionedAndLinked = front.GetVersion() != 0 && !front.IsReadOnly();
+    }
+    std::vector<OxDocument> open;
+    OxDocument::GetOpenDocuments(open);
+    for (const OxDocument& each : open) {
+        const DLDocument document(each);
+        in.layoutAny = in.layoutAny || HoldsCheckedOut(document, true);
+        in.contentAny = in.contentAny || HoldsCheckedOut(document, false);
+    }
+    in.pointerToolActive = PointerToolActive();
+    in.hasPrivilege = [](int32_t privilege) { return ArdoPrivileges::GetInstance().HasPrivilege(privilege, 0, 0); };
+    in.preferenceOn = &PreferenceOn;
+    return in;
+}
+
+// The host's own component, which the host's action 6164 goes on to.
+InterfacePtr<IActionComponent> HostComponent()
+{
+    return InterfacePtr<IActionComponent>(CreateObject2<IActionComponent>(kHostActionComponentBoss));
+}
+
+// Copying the masters' autotag shapes onto the selected pages is not part
+// of this version; the host's own action still runs.
+void CopyMasterAutotagShapes(const UIDRef& document)
+{
+    if (document != UIDRef::gNull) {
+        ARDO_LOG(info) << L"The masters' autotag shapes are not copied onto the pages in this version";
+    }
+}
+
+}  // namespace
+
+const DLActionEntry* DLActionsBegin() { return std::begin(kActions); }
+const DLActionEntry* DLActionsEnd() { return std::end(kActions); }
+
+const DLActionEntry* DLFindAction(ActionID action)
+{
+    for (const DLActionEntry& entry : kActions)
+        if (TwAction(entry.n) == action)
+            return &entry;
+    return nullptr;
+}
+
+int16_t DLActionState(const DLActionEntry& entry, const DLActionInputs& in, int16_t hostState)
+{
+    const bool blocked = in.localLogin || in.killed;
+    const int32_t t = in.contextType;
+    auto onOff = [](bool on) { return on ? kOn : kOff; };
+    auto checked = [&in, &entry] { return in.preferenceOn && in.preferenceOn(entry.n) ? kChecked : kOn; };
+    auto privilege = [&in](int32_t p) { return in.hasPrivilege && in.hasPrivilege(p); };
+    switch (entry.rule) {
+    case R::kUnchanged:
+        return hostState;
+    case R::kCheckInLayout:
+        return blocked ? kOff : t != kPageDocument ? hostState : onOff(in.layoutFront);
+    case R::kCheckInContent:
+        return blocked ? kOff : t != kPageDocument ? hostState : onOff(in.contentFront);
+    case R::kCheckInBoth:
+        return blocked                 ? kOff
+               : t == kPageDocument    ? onOff(in.layoutFront && in.contentFront)
+               : t == kStylesDocument  ? kOn
+                                       : hostState;
+    case R::kUndoCheckOut:
+        return blocked                ? kOff
+               : t == kStylesDocument ? kOn
+               : t == kPageDocument   ? onOff((in.layoutFront || in.contentFront) && in.frontVersionedAndLinked)
+                                      : hostState;
+    case R::kTagMarks:
+    case R::kUnlessLocalOrKilled:
+        return onOff(!blocked);
+    case R::kPageDocument:
+        return onOff(!blocked && t == kPageDocument);
+    case R::kPageDocumentOrKeep:
+        return blocked ? kOff : t != kPageDocument ? hostState : kOn;
+    case R::kToggle:
+        return blocked ? kOff : checked();
+    case R::kToggleAlways:
+        return checked();
+    case R::kDamImport:
+        return blocked               ? kOff
+               : t == kDamDocument   ? kOn
+               : t == kPageDocument  ? onOff(in.contentFront)
+                                     : hostState;
+    case R::kPresets:
+        return onOff(!blocked && privilege(620));
+    case R::kLocalLogin:
+        return onOff(in.localLogin && !in.localUserLoggedIn && !in.killed);
+    case R::kLocalLogout:
+        return onOff(in.localLogin && in.localUserLoggedIn && !in.killed);
+    case R::kCreateEntity:
+        return onOff(!blocked && t == kPageDocument && in.entityCreationAllowed);
+    case R::kAutotag:
+        return onOff(!blocked && !in.autotagOff && t == kPageDocument);
+    case R::kAlways:
+        return kOn;
+    case R::kImportStyles:
+        return onOff(!blocked && t == 0 && privilege(1083));
+    case R::kRevisionUrl:
+        return onOff(t == kPageDocument && !in.killed);
+    case R::kInsertionPoint:
+        return onOff(!blocked && t == kPageDocument && in.pointerToolActive && in.hasCurrentEntity);
+    case R::kRemoveFromEntity:
+        return onOff(!blocked && privilege(1133) && t == kPageDocument);
+    case R::kAllDocuments:
+        return onOff(!blocked && (in.layoutAny || in.contentAny));
+    }
+    return hostState;
+}
+
+const char* DLTagMarksItemKey(bool tagMarksOn) { return tagMarksOn ? kDisableTagMarksKey : kEnableTagMarksKey; }
+
+PMString DLStringKeyText(const char* key)
+{
+    const auto found = StringKeys().find(key);
+    const std::wstring text = found != StringKeys().end() ? TwTranslate(found->second) : TwUTF8Conv::Wide(key);
+    return PMString(text, PMString::kDontTranslateDuringCall);
+}
+
+std::map<int32_t, int32_t>& DLCurrentEntities()
+{
+    static std::map<int32_t, int32_t> entities;
+    return entities;
+}
+
+DLActionComponent::DLActionComponent(IPMUnknown* boss) : CActionComponent(boss) {}
+
+void DLActionComponent::UpdateActionStates(IActiveContext* context, IActionStateList* list, GSysPoint mousePoint,
+                                           IPMUnknown* widget)
+{
+    if (list == nullptr)
+        return;
+    const DLActionInputs inputs = GatherInputs(context);
+    bool forward = false;
+    for (int32_t i = 0; i < list->Length(); ++i) {
+        const ActionID action = list->GetNthAction(i);
+        forward = forward || action == kHostMasterPagesAction;
+        const DLActionEntry* entry = DLFindAction(action);
+        if (entry == nullptr)
+            continue;
+        list->SetNthActionState(i, DLActionState(*entry, inputs, list->GetNthActionState(i)));
+        if (entry->rule == R::kTagMarks && !inputs.localLogin && !inputs.killed)
+            list->SetNthActionName(i, DLStringKeyText(DLTagMarksItemKey(inputs.preferenceOn(entry->n))));
+    }
+    if (!forward)
+        return;
+    InterfacePtr<IActionComponent> host(HostComponent());
+    if (host)
+        host->UpdateActionStates(context, list, mousePoint, widget);
+}
+
+void DLActionComponent::DoAction(IActiveContext* context, ActionID action, GSysPoint mousePoint, IPMUnknown* widget)
+{
+    const UIDRef document = ContextDocument(context);
+    if (action == kHostMasterPagesAction) {
+        CopyMasterAutotagShapes(document);
+        InterfacePtr<IActionComponent> host(HostComponent());
+        if (host)
+            host->DoAction(context, action, mousePoint, widget);
+        return;
+    }
+    const DLActionEntry* entry = DLFindAction(action);
+    if (entry == nullptr)
+        return;
+    DLActionContext run{action, entry, document};
+    if (document != UIDRef::gNull)
+        run.documentId = DLDocument(document).GetDocumentId();
+    entry->run(run);
+}
+
+CREATE_PMINTERFACE(DLActionComponent, kDLActionComponentImpl.Get());
