@@ -4,6 +4,7 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -31,7 +32,11 @@ std::optional<int32_t> TwReadIntAttribute(const XERCES_CPP_NAMESPACE::DOMElement
     present = element != nullptr && name != nullptr && element->hasAttribute(TwUCSConv(name).GetText());
     if (!present)
         return std::nullopt;
-    const std::wstring text = TwUCSConv::ToWString(element->getAttribute(TwUCSConv(name).GetText()));
+    std::wstring text = TwUCSConv::ToWString(element->getAttribute(TwUCSConv(name).GetText()));
+    // XML white space around the number does not count.
+    const wchar_t* const kWhiteSpace = L" \t\r\n";
+    text.erase(0, std::min(text.size(), text.find_first_not_of(kWhiteSpace)));
+    text.erase(text.find_last_not_of(kWhiteSpace) + 1);
     size_t at = 0;
     bool negative = false;
     if (!text.empty() && (text[0] == L'-' || text[0] == L'+')) {

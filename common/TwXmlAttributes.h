@@ -16,9 +16,9 @@ XERCES_CPP_NAMESPACE_END
 // space around it allowed); the default when the attribute is absent or no
 // number.
 double TwGetDoubleAttribute(const XERCES_CPP_NAMESPACE::DOMElement* element, const char* name, double defaultValue);
-// The attribute read as a decimal integer (an optional sign and digits, no
-// white space, within int32); the default when absent or not such a number
-// (an empty value included).
+// The attribute read as a decimal integer (an optional sign and digits,
+// within int32, white space around them allowed); the default when absent or
+// not such a number (an empty value included).
 int32_t TwGetIntAttribute(const XERCES_CPP_NAMESPACE::DOMElement* element, const char* name, int32_t defaultValue);
 // The same, telling an absent attribute (nullopt with `present` false) from
 // one that is no decimal integer (nullopt with `present` true).

@@ -1,8 +1,14 @@
 #include "TwDateUtils.h"
+#include "TwUCSConv.h"
+#include "TwXmlAttributes.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -91,6 +97,35 @@ TEST(NumberHelpers, StringToIntAndDouble)
     EXPECT_DOUBLE_EQ(TwStringToDouble(L"-2e3", "C"), -2000.0);
     EXPECT_THROW(TwStringToDouble(L"1,5", "C"), std::bad_cast);
     EXPECT_THROW(TwStringToDouble(L"1e999", "C"), std::bad_cast);
+}
+
+TEST(NumberHelpers, NumericAttributesFallBackToTheirDefault)
+{
+    using namespace XERCES_CPP_NAMESPACE;
+    XMLPlatformUtils::Initialize();
+    {
+        DOMImplementation* dom = DOMImplementationRegistry::getDOMImplementation(TwUCSConv("LS").GetText());
+        std::unique_ptr<DOMDocument> document(dom->createDocument(nullptr, TwUCSConv("e").GetText(), nullptr));
+        DOMElement* element = document->getDocumentElement();
+        struct Case {
+            const char* value;  // null: no such attribute
+            int32_t integer;
+            double decimal;
+        };
+        const Case cases[] = {
+            {nullptr, -1, -1.5},        {"12", 12, 12.0},       {" 12 ", 12, 12.0},   {"+3", 3, 3.0},
+            {"-2147483648", INT32_MIN, -2147483648.0},          {"abc", -1, -1.5},    {"", -1, -1.5},
+            {"2147483648", -1, 2147483648.0},                   {"1.5", -1, 1.5},     {"12a", -1, -1.5},
+        };
+        for (const Case& c : cases) {
+            element->removeAttribute(TwUCSConv("n").GetText());
+            if (c.value != nullptr)
+                element->setAttribute(TwUCSConv("n").GetText(), TwUCSConv(c.value).GetText());
+            EXPECT_EQ(TwGetIntAttribute(element, "n", -1), c.integer) << (c.value ? c.value : "(none)");
+            EXPECT_DOUBLE_EQ(TwGetDoubleAttribute(element, "n", -1.5), c.decimal) << (c.value ? c.value : "(none)");
+        }
+    }
+    XMLPlatformUtils::Terminate();
 }
 
 TEST(NumberHelpers, DoubleToStringHasSixDecimals)

@@ -1,5 +1,6 @@
 #include "TwIdleTask.h"
 
+#include "ArdoDisplayStatusManager.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoMergeDoc.h"
@@ -153,6 +154,8 @@ void TwIdleTask::HandleKillUserMessage()
         return;
     if (message.GetUserId() != ArdoLoginData::GetInstance().GetUserId())
         return;
+    // The server no longer takes this user's display states.
+    ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
     DLShowMessage(kWarningIcon, L"Ardo",
                   TwTranslate(L"You have been disconnected.\nSave your documents locally and close indesign."));
 }

@@ -1,6 +1,7 @@
 #include "TwStartupShutdown.h"
 
 #include "ArdoClientConfig.h"
+#include "ArdoDisplayStatusManager.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
@@ -113,6 +114,9 @@ void TwStartupShutdown::Startup()
 {
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     login.Connect();
+    // Without a server session no display state is read or written.
+    if (IsLocalMode())
+        ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
     if (!IsLocalMode() && !IsEngineMode())
         StartClient();
     DLDocument::CloseAllServerDocuments();

@@ -13,6 +13,8 @@ constexpr int kLogout = 59;
 constexpr int kPreferences = 55;
 constexpr int kUserPrivileges = 44;
 constexpr int kPreferenceCount = 38;
+constexpr int kGetUserPrefs = 95;
+constexpr int kSetUserPrefs = 96;
 
 // Appends a heap value to a heap list, which takes it.
 void Append(tws__array& list, xsd__anyType* value)
@@ -138,6 +140,8 @@ void EditorialSessions::Install(EditorialPeer& peer)
     peer.SetHandler(kLogout, [this](const RecordedRequest& request) { return Logout(request); });
     peer.SetHandler(kPreferences, [this](const RecordedRequest& request) { return Preferences(request); });
     peer.SetHandler(kUserPrivileges, [this](const RecordedRequest& request) { return Privileges(request); });
+    peer.SetHandler(kGetUserPrefs, [this](const RecordedRequest& request) { return GetUserPrefs(request); });
+    peer.SetHandler(kSetUserPrefs, [this](const RecordedRequest& request) { return SetUserPrefs(request); });
 }
 
 CannedReply EditorialSessions::Login(const RecordedRequest& request)
@@ -202,6 +206,56 @@ CannedReply EditorialSessions::Privileges(const RecordedRequest& request)
     const auto& listA = found != fPrivileges.end() ? found->second.first : kNone;
     const auto& listB = found != fPrivileges.end() ? found->second.second : kNone;
     return Answer(Reply(kUserPrivileges, {GroupList(listA), GroupList(listB)}));
+}
+
+std::optional<std::wstring> EditorialSessions::GetUserPreference(int userId, int type, const std::wstring& key) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto found = fUserPreferences.find(PreferenceKey(userId, type, 0, 0, key));
+    if (found == fUserPreferences.end())
+        return std::nullopt;
+    const auto* text = dynamic_cast<const xsd__string_*>(found->second->GetValue());
+    return text != nullptr ? text->__item : std::wstring();
+}
+
+CannedReply EditorialSessions::SetUserPrefs(const RecordedRequest& request)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    if (auto refused = CheckSession(request))
+        return Answer(refused);
+    const tws__array* params = Params(request);
+    const tws__array* records = params != nullptr ? params->GetArray(0) : nullptr;
+    for (int i = 0; records != nullptr && i < records->__sizeitem; ++i) {
+        tws__array* record = records->GetArray(static_cast<uint64_t>(i));
+        if (record == nullptr)
+            continue;
+        const SOAuxData sent(record);
+        auto kept = std::make_shared<SOAuxData>();
+        *kept = sent;
+        fUserPreferences[PreferenceKey(request.command->mIdUsuario, sent.GetDefinitionId(), sent.GetSecondKey(),
+                                       sent.GetThirdKey(), sent.GetTextKey())] = kept;
+    }
+    return Answer(Reply(kSetUserPrefs));
+}
+
+CannedReply EditorialSessions::GetUserPrefs(const RecordedRequest& request)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    if (auto refused = CheckSession(request))
+        return Answer(refused);
+    const tws__array* params = Params(request);
+    const tws__array* asked = params != nullptr ? params->GetArray(1) : nullptr;
+    auto* list = new tws__array;
+    for (int i = 0; asked != nullptr && i < asked->__sizeitem; ++i) {
+        const tws__array* key = asked->GetArray(static_cast<uint64_t>(i));
+        if (key == nullptr)
+            continue;
+        auto found = fUserPreferences.find(PreferenceKey(request.command->mIdUsuario, key->GetInt(0), key->GetInt(1),
+                                                         key->GetInt(2), key->GetString(3)));
+        if (found != fUserPreferences.end())
+            Append(*list, static_cast<tws__array*>(found->second->GetArray()->Clone(nullptr)));
+    }
+    return Answer(Reply(kGetUserPrefs, {list}));
 }
 
 }  // namespace ardopeer

@@ -12,13 +12,22 @@
 //   user or a wrong password is refused with an error;
 // - the preferences and privileges need an open session of the request's
 //   user (its "mIdSesion" and "mIdUsuario"), else they are refused;
-// - a logout closes the request's session.
+// - a logout closes the request's session;
+// - user preferences: each user's own, kept by type, second and third key
+//   and text key; setting (96) stores or replaces the records of parameter
+//   slot 0, getting (95) answers, in a list at result position 0, the
+//   stored ones that the keys of slot 1 name (none for a key never set).
+//   Both need an open session.
 
+#include "ArdoServerObjects.h"
 #include "EditorialPeer.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -83,12 +92,16 @@ public:
 
     // Open sessions: session id → user id.
     std::map<int, int> GetSessions() const;
+    // The text of a user's preference, or nothing when none is stored.
+    std::optional<std::wstring> GetUserPreference(int userId, int type, const std::wstring& key) const;
 
 private:
     CannedReply Login(const RecordedRequest& request);
     CannedReply Logout(const RecordedRequest& request);
     CannedReply Preferences(const RecordedRequest& request);
     CannedReply Privileges(const RecordedRequest& request);
+    CannedReply GetUserPrefs(const RecordedRequest& request);
+    CannedReply SetUserPrefs(const RecordedRequest& request);
     // Null when the request's session is open for its user; else the refusal.
     std::shared_ptr<tws__CResponseData> CheckSession(const RecordedRequest& request) const;
 
@@ -97,6 +110,9 @@ private:
     std::map<int, std::pair<std::vector<PeerPrivilegeGroup>, std::vector<PeerPrivilegeGroup>>> fPrivileges;
     std::vector<PeerValue> fPreferences;
     std::map<int, int> fSessions;
+    // (user, type, second key, third key, text key) → the preference record.
+    using PreferenceKey = std::tuple<int, int, int, int, std::wstring>;
+    std::map<PreferenceKey, std::shared_ptr<SOAuxData>> fUserPreferences;
     int fNextSession = 7001;
 };
 
