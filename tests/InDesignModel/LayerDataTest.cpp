@@ -386,4 +386,41 @@ TEST(AutotagData, ACopiedMasterSpreadGetsClonesOfItsRegions)
     EXPECT_EQ(regions[1]->GetOwnerSpread(), int32_t(copy.GetUID().Get()));
 }
 
+TEST(AutotagData, APageShowsItsMastersRegionsMovedOntoItUnlessItOverridesThem)
+{
+    OxTestDocument doc;
+    IDataBase* db = doc.document.GetDataBase();
+    const UIDRef master(db, HostLayout::NewMasterSpread(db, PMString("B"), PMString("Master"), 1));
+    InterfacePtr<ISpread> masterSpread(master, IID_ISPREAD);
+    double ml = 0, mt = 0, mw = 0, mh = 0;
+    OxPage(UIDRef(db, masterSpread->GetNthPageUID(0))).GetBounds(ml, mt, mw, mh);
+    {
+        InterfacePtr<IArdoSpreadAutotagData> data(master, IID_IARDOSPREADAUTOTAGDATA);
+        data->GetLayer()->AddRegion(Region(ml + 10, mt + 20, 30, 40, 1));   // on the master page
+        data->GetLayer()->AddRegion(Region(ml + 50, mt + 20, 30, 40, 2));   // too, but overridden
+        data->GetLayer()->AddRegion(Region(ml - 100, mt, 30, 40, 3));       // beside it
+    }
+    InterfacePtr<IMasterPage> pageMaster(doc.page, IID_IMASTERPAGE);
+    db->BeginTransaction();
+    pageMaster->SetMaster(master.GetUID(), 0);
+    db->EndTransaction();
+    InterfacePtr<IArdoPageAutotagData> pageData(doc.page, IID_IARDOPAGEAUTOTAGDATA);
+    pageData->GetPage()->AddId(2);
+
+    double left = 0, top = 0, width = 0, height = 0;
+    OxPage(doc.page).GetBounds(left, top, width, height);
+    InterfacePtr<IArdoSpreadAutotagData> spread(doc.spread, IID_IARDOSPREADAUTOTAGDATA);
+    std::vector<std::unique_ptr<ArdoAutotagShape>> shapes;
+    spread->GetLayer()->CollectRegionShapes(shapes);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0]->GetShapeId(), 1);
+    EXPECT_EQ((Rect{shapes[0]->GetX(), shapes[0]->GetY(), shapes[0]->GetWidth(), shapes[0]->GetHeight()}),
+              (Rect{left + 10, top + 20, 30, 40}));
+    // The master's own layer keeps its regions.
+    InterfacePtr<IArdoSpreadAutotagData> masterData(master, IID_IARDOSPREADAUTOTAGDATA);
+    std::vector<ArdoAutotagShape*> kept;
+    masterData->GetLayer()->GetRegions(kept);
+    EXPECT_EQ(kept.size(), 3u);
+}
+
 }  // namespace
