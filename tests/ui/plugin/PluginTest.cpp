@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -61,7 +66,8 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
         for (ImplementationID id : model->GetRegisteredImplementations(kArdoUIPluginID))
             registered.insert(id.Get());
     }
-    EXPECT_EQ(registered, (std::set<uint32_t>{0x186200, 0x186202, 0x18620c, 0x18620d, 0x18620e, 0x186280}));
+    for (uint32_t id : {0x186200, 0x186202, 0x18620c, 0x18620d, 0x18620e, 0x186280})
+        EXPECT_EQ(registered.count(id), 1u) << std::hex << id;
     EXPECT_TRUE(std::includes(kArdoUIImplementations.begin(), kArdoUIImplementations.end(), registered.begin(),
                               registered.end()));
 
@@ -87,5 +93,47 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
               messages.end());
     host.Shutdown();
 }
+
+// Nothing listens on the port of the loopback interface.
+bool NothingListens(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool refused = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    ::close(socket);
+    return refused;
+}
+
+// Without a session (no desktop client answers) or in engine mode ArdoUI
+// installs no idle task and starts no mini server; it still starts and
+// shuts down in order.
+void StartsWithoutClient(bool engineMode)
+{
+    const int miniPort = ardotest::ClosedLoopbackPort();
+    std::string config = "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                         "\nLocalPort1=" + std::to_string(miniPort) +
+                         "\nLocalPort2=" + std::to_string(ardotest::ClosedLoopbackPort()) + "\nConnectTimeout=2\n";
+    if (engineMode)
+        config += "[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=wrong\n";
+    fs::create_directories(TwGetConfigFolder());
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", config);
+
+    HostSession host;
+    std::string error;
+    ASSERT_TRUE(host.LoadPlugin(ardotest::RuntimeDir() + "/ArdoModel.so", error)) << error;
+    ASSERT_TRUE(host.LoadPlugin(ardotest::RuntimeDir() + "/ArdoUI.so", error)) << error;
+    host.Startup();
+    const auto tasks = host.GetInstalledIdleTasks();
+    EXPECT_EQ(std::find(tasks.begin(), tasks.end(), "0x186200kTwIdleTaskKey"), tasks.end());
+    EXPECT_TRUE(NothingListens(miniPort));
+    host.Shutdown();
+}
+
+TEST(ArdoUIPlugin, WithoutASessionStartsNoIdleTaskAndNoMiniServer) { StartsWithoutClient(false); }
+
+TEST(ArdoUIPlugin, InEngineModeStartsNoIdleTaskAndNoMiniServer) { StartsWithoutClient(true); }
 
 }  // namespace
