@@ -1,5 +1,8 @@
 #include "DLActionComponent.h"
 
+#include "ArdoAutotagLayer.h"
+#include "ArdoAutotagPage.h"
+#include "ArdoAutotagShape.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoMergeDoc.h"
@@ -8,11 +11,16 @@
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
 #include "DLTagVerifier.h"
+#include "HostUtils.h"
 #include "IArdoKillUserMessage.h"
+#include "IArdoPageAutotagData.h"
+#include "IArdoSpreadAutotagData.h"
 #include "IClipboard.h"
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "ISession.h"
+#include "ILayout.h"
+#include "ILayoutUtils.h"
 #include "ITool.h"
 #include "ITwDLPreferences.h"
 #include "ImplementationRegistry.h"
@@ -287,12 +295,52 @@ InterfacePtr<IActionComponent> HostComponent()
     return InterfacePtr<IActionComponent>(CreateObject2<IActionComponent>(kHostActionComponentBoss));
 }
 
-// Copying the masters' autotag shapes onto the selected pages is not part
-// of this version; the host's own action still runs.
+// The rectangle of a page or page item on the pasteboard.
+PMRect PasteboardBounds(IDataBase* db, UID object)
+{
+    InterfacePtr<IGeometry> geometry(db, object, IID_IGEOMETRY);
+    return geometry ? geometry->GetStrokeBoundingBox(InnerToPasteboardMatrix(geometry.get())) : PMRect();
+}
+
+// Before the host applies masters: each selected page gets copies of the
+// autotag shapes that lie mostly (more than half of their area) on its
+// master page, moved by the offset between the two pages. A shape copied
+// once onto a page is not copied again: the page's record keeps its id.
 void CopyMasterAutotagShapes(const UIDRef& document)
 {
-    if (document != UIDRef::gNull) {
-        ARDO_LOG(info) << L"The masters' autotag shapes are not copied onto the pages in this version";
+    IDataBase* db = document.GetDataBase();
+    Utils<IPageUtils> pageUtils;
+    if (db == nullptr || !pageUtils)
+        return;
+    for (UID page : DLSelectedPages(document)) {
+        InterfacePtr<IMasterPage> master(db, page, IID_IMASTERPAGE);
+        InterfacePtr<ISpread> masterSpread(db, master ? master->GetMasterSpreadUID() : kInvalidUID, IID_ISPREAD);
+        InterfacePtr<IArdoSpreadAutotagData> masterShapes(masterSpread, IID_IARDOSPREADAUTOTAGDATA);
+        const UID spread = pageUtils->GetSpreadUID(UIDRef(db, page));
+        InterfacePtr<IArdoSpreadAutotagData> shapes(db, spread, IID_IARDOSPREADAUTOTAGDATA);
+        InterfacePtr<IArdoPageAutotagData> copied(db, page, IID_IARDOPAGEAUTOTAGDATA);
+        if (!masterShapes || !shapes || !copied)
+            continue;
+        const PMRect masterBounds = PasteboardBounds(db, masterSpread->GetNthPageUID(master->GetMasterIndex()));
+        std::vector<ArdoAutotagShape*> covered;
+        masterShapes->GetLayer()->CollectCovered(masterBounds.Left(), masterBounds.Top(), masterBounds.Width(),
+                                                 masterBounds.Height(), covered);
+        const PMRect pageBounds = PasteboardBounds(db, page);
+        const double dx = pageBounds.Left() - masterBounds.Left();
+        const double dy = pageBounds.Top() - masterBounds.Top();
+        ArdoAutotagPage* record = copied->GetPage();
+        for (const ArdoAutotagShape* shape : covered) {
+            if (record->IsOverridden(shape->GetShapeId()))
+                continue;
+            std::unique_ptr<ArdoAutotagShape> copy = shape->Clone();
+            copy->MoveTo(shape->GetX() + dx, shape->GetY() + dy);
+            copy->SetOwnerSpread(static_cast<int32_t>(spread.Get()));
+            record->AddId(shape->GetShapeId());
+            shapes->GetLayer()->AddRegion(std::move(copy));
+        }
+        shapes->GetLayer()->Save();
+        record->Save();
+        db->SetModified(true);
     }
 }
 
@@ -382,6 +430,15 @@ PMString DLStringKeyText(const char* key)
     const auto found = StringKeys().find(key);
     const std::wstring text = found != StringKeys().end() ? TwTranslate(found->second) : TwUTF8Conv::Wide(key);
     return PMString(text, PMString::kDontTranslateDuringCall);
+}
+
+std::vector<UID> DLSelectedPages(const UIDRef& document)
+{
+    Utils<ILayoutUIUtils> layout;
+    InterfacePtr<ILayoutControlData> view(layout ? layout->QueryFrontLayoutData() : nullptr);
+    if (!view || view->GetDocumentRef() != document || view->GetPage() == kInvalidUID)
+        return {};
+    return {view->GetPage()};
 }
 
 std::map<int32_t, int32_t>& DLCurrentEntities()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 // How an action's state is set. "Unchanged" keeps the state the host
 // passed in; LL is local-login mode, K the server's kill of the user, T
@@ -91,6 +92,11 @@ const char* DLTagMarksItemKey(bool tagMarksOn);
 // The text of one of ArdoUI's string keys, translated (the key itself when
 // it is none of the plug-in's).
 PMString DLStringKeyText(const char* key);
+
+// The pages of the document the user selected: the page its front layout
+// view shows (the host has no page selection of its own); none when the
+// document is not in front.
+std::vector<UID> DLSelectedPages(const UIDRef& document);
 
 // The current entity of each document, by the document's server id.
 std::map<int32_t, int32_t>& DLCurrentEntities();

@@ -2,6 +2,7 @@
 
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
+#include "DLActionComponent.h"
 #include "DLDocument.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
@@ -222,21 +223,19 @@ public:
 
     bool Editable() override { return HasServerId() && !fReadOnlyCopy; }
 
-    // The selected pages are those the front layout view shows (the host
-    // has no page selection of its own).
     bool PagesLocked() override
     {
         if (!fHasFront)
             return true;
         if (fReadOnlyCopy)
             return false;
-        Utils<ILayoutUIUtils> layout;
-        InterfacePtr<ILayoutControlData> view(layout ? layout->QueryFrontLayoutData() : nullptr);
-        if (!view || view->GetPage() == kInvalidUID)
-            return false;
-        // A page of no entity (a document of the user's own) locks nothing.
-        const int32_t eiId = DLPage(UIDRef(fFront.GetUIDRef().GetDataBase(), view->GetPage())).GetEiId();
-        return eiId != 0 && !CheckedOutForBoth(eiId);
+        for (UID page : DLSelectedPages(fFront.GetUIDRef())) {
+            // A page of no entity (a document of the user's own) locks nothing.
+            const int32_t eiId = DLPage(UIDRef(fFront.GetUIDRef().GetDataBase(), page)).GetEiId();
+            if (eiId != 0 && !CheckedOutForBoth(eiId))
+                return true;
+        }
+        return false;
     }
 
     bool TaggedTextLocked() override

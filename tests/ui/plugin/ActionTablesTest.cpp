@@ -4,15 +4,25 @@
 // its rules alone, then from documents of the stand-in host with
 // ArdoModel's implementations.
 
+#include "ArdoAutotagLayer.h"
+#include "ArdoAutotagPage.h"
+#include "ArdoAutotagRegionShape.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
 #include "DLActionComponent.h"
 #include "DLDocument.h"
 #include "DLPage.h"
+#include "HostClassIDs.h"
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "HostUtils.h"
 #include "HostSession.h"
+#include "IArdoSpreadAutotagData.h"
 #include "IClipboard.h"
 #include "IDataBase.h"
 #include "IDocument.h"
+#include "ILayout.h"
+#include "ILayoutUtils.h"
 #include "ISession.h"
 #include "ITwDLPreferences.h"
 #include "ImplementationRegistry.h"
@@ -26,9 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -287,6 +299,57 @@ TEST_F(ArdoSession, StatesFollowTheFrontDocumentsCheckOut)
                   {0x0C, {1, ""}}, {0x0D, {0, ""}}, {0x13, {1, ""}}, {0x19, {1, ""}}, {0x74, {1, ""}}}));
     page.SetReadOnly(true);
     EXPECT_EQ(Update({0x13}).at(0x13).first, 0);
+}
+
+// The host's master-pages action, handed to ArdoUI's component: the shapes
+// lying mostly on the page's master page are copied onto the page, moved by
+// the pages' offset, once; then the host's own component runs.
+TEST_F(ArdoSession, TheMasterPagesActionCopiesTheMastersShapesOntoThePageOnce)
+{
+    const UIDRef document = Files()->NewDocument(PMString("Masters"));
+    IDataBase* db = document.GetDataBase();
+    const UIDRef master(db, HostLayout::NewMasterSpread(db, PMString("B"), PMString("Master"), 1));
+    InterfacePtr<ISpread> masterSpread(master, IID_ISPREAD);
+    InterfacePtr<IPageList> pages(document, IID_IPAGELIST);
+    const UID page = pages->GetNth(0);
+    InterfacePtr<IMasterPage>(db, page, IID_IMASTERPAGE)->SetMaster(master.GetUID(), 0);
+    const auto bounds = [db](UID object) {
+        InterfacePtr<IGeometry> geometry(db, object, IID_IGEOMETRY);
+        return geometry->GetStrokeBoundingBox(InnerToPasteboardMatrix(geometry.get()));
+    };
+    const PMRect masterBounds = bounds(masterSpread->GetNthPageUID(0));
+    const PMRect pageBounds = bounds(page);
+    {
+        InterfacePtr<IArdoSpreadAutotagData> shapes(master, IID_IARDOSPREADAUTOTAGDATA);
+        const auto add = [&shapes](double x, double y, int32_t id) {
+            auto shape = std::make_unique<ArdoAutotagRegionShape>(x, y, 40, 40);
+            shape->SetShapeId(id);
+            shapes->GetLayer()->AddRegion(std::move(shape));
+        };
+        add(masterBounds.Left() + 10, masterBounds.Top() + 20, 11);  // inside
+        add(masterBounds.Left() - 20, masterBounds.Top() + 20, 12);  // half of it on the page
+        add(masterBounds.Left() - 19, masterBounds.Top() + 60, 13);  // a little more than half
+    }
+    for (int run = 0; run < 2; ++run)
+        fComponent.DoAction(GetActiveContext(), ActionID(6164), GSysPoint(), nullptr);
+
+    Utils<IPageUtils> pageUtils;
+    const UID spread = pageUtils->GetSpreadUID(UIDRef(db, page));
+    ArdoAutotagLayer copied(UIDRef(db, spread));
+    std::vector<ArdoAutotagShape*> regions;
+    copied.GetRegions(regions);
+    std::vector<std::tuple<int32_t, double, double, int32_t>> found;
+    for (const ArdoAutotagShape* shape : regions)
+        found.emplace_back(shape->GetShapeId(), shape->GetX(), shape->GetY(), shape->GetOwnerSpread());
+    const double dx = pageBounds.Left() - masterBounds.Left();
+    const double dy = pageBounds.Top() - masterBounds.Top();
+    const int32_t owner = static_cast<int32_t>(spread.Get());
+    EXPECT_EQ(found, (std::vector<std::tuple<int32_t, double, double, int32_t>>{
+                         {11, masterBounds.Left() + 10 + dx, masterBounds.Top() + 20 + dy, owner},
+                         {13, masterBounds.Left() - 19 + dx, masterBounds.Top() + 60 + dy, owner}}));
+    EXPECT_EQ(ArdoAutotagPage(UIDRef(db, page)).GetIds(), (std::set<int32_t>{11, 13}));
+    const auto& messages = fSession.GetMessages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "apply master to pages: the pages keep their masters"), 2);
 }
 
 // A question the table has no row for answers false; the rules read the

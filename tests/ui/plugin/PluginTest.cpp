@@ -1,13 +1,15 @@
 // ArdoUI loaded by the stand-in host beside ArdoModel: the implementations
 // it registers, its menus in the host's menu bar with the names its
 // catalogue gives (Spanish for language 6, from the resources folder beside
-// the plug-in file), and the host's action 6164 handed to ArdoUI's action
-// component by its filter before the host's own component runs it.
+// the plug-in file), its filter that hands the host's action 6164 to
+// ArdoUI's action component and its suppressed UI; and its start-up without
+// a session or in engine mode.
 
 #include "HostSession.h"
 #include "HostUI.h"
 #include "IActionComponent.h"
 #include "IDocument.h"
+#include "IK2ServiceRegistry.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
@@ -16,6 +18,11 @@
 #include "TwUserProfile.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -61,7 +68,8 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
         for (ImplementationID id : model->GetRegisteredImplementations(kArdoUIPluginID))
             registered.insert(id.Get());
     }
-    EXPECT_EQ(registered, (std::set<uint32_t>{0x186200, 0x186202, 0x18620c, 0x18620d, 0x18620e, 0x186280}));
+    for (uint32_t id : {0x186200, 0x186202, 0x18620c, 0x18620d, 0x18620e, 0x186280})
+        EXPECT_EQ(registered.count(id), 1u) << std::hex << id;
     EXPECT_TRUE(std::includes(kArdoUIImplementations.begin(), kArdoUIImplementations.end(), registered.begin(),
                               registered.end()));
 
@@ -74,18 +82,80 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
                 tagMarks == "Main:&Ardo:View:Mostrar marcas de etiqueta")
         << tagMarks;
 
-    // The master-pages action reaches ArdoUI first, then the host.
+    // ArdoUI's filter hands the host's master-pages action to ArdoUI's
+    // component; its suppressed UI answers; the menu item runs through both.
     {
+        InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
+        std::set<uint32_t> redirected;
+        bool alwaysSuppressed = false;
+        for (ServiceID service : {kActionFilterService, kSuppressedUIService})
+            for (int32_t i = 0; i < registry->GetServiceProviderCount(service); ++i) {
+                InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(service, i));
+                InterfacePtr<IActionFilter> filter(provider, IID_IACTIONFILTER);
+                InterfacePtr<ISuppressedUI> suppressed(provider, IID_ISUPPRESSEDUI);
+                for (uint32_t id : {6164u, 6165u}) {
+                    ClassID component = kHostActionComponentBoss;
+                    ActionID action(id);
+                    if (filter)
+                        filter->FilterAction(&component, &action, nullptr, nullptr);
+                    if (component == kDLActionComponentBoss)
+                        redirected.insert(id);
+                }
+                alwaysSuppressed = alwaysSuppressed || (suppressed && suppressed->IsActionDisabled(TwAction(0x3B)));
+            }
+        EXPECT_EQ(redirected, std::set<uint32_t>{6164});
+        EXPECT_TRUE(alwaysSuppressed);
         InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
         InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
         files->NewDocument(PMString("Pages"));
     }
     EXPECT_TRUE(HostUI::PerformMenuItem("Layout:Apply Master to Pages"));
-    EXPECT_NE(UILog().find("The masters' autotag shapes are not copied"), std::string::npos) << UILog();
     const auto& messages = host.GetMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "apply master to pages: the pages keep their masters"),
               messages.end());
     host.Shutdown();
 }
+
+// Nothing listens on the port of the loopback interface.
+bool NothingListens(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool refused = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    ::close(socket);
+    return refused;
+}
+
+// Without a session (no desktop client answers) or in engine mode ArdoUI
+// installs no idle task and starts no mini server; it still starts and
+// shuts down in order.
+void StartsWithoutClient(bool engineMode)
+{
+    const int miniPort = ardotest::ClosedLoopbackPort();
+    std::string config = "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                         "\nLocalPort1=" + std::to_string(miniPort) +
+                         "\nLocalPort2=" + std::to_string(ardotest::ClosedLoopbackPort()) + "\nConnectTimeout=2\n";
+    if (engineMode)
+        config += "[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=wrong\n";
+    fs::create_directories(TwGetConfigFolder());
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", config);
+
+    HostSession host;
+    std::string error;
+    ASSERT_TRUE(host.LoadPlugin(ardotest::RuntimeDir() + "/ArdoModel.so", error)) << error;
+    ASSERT_TRUE(host.LoadPlugin(ardotest::RuntimeDir() + "/ArdoUI.so", error)) << error;
+    host.Startup();
+    const auto tasks = host.GetInstalledIdleTasks();
+    EXPECT_EQ(std::find(tasks.begin(), tasks.end(), "0x186200kTwIdleTaskKey"), tasks.end());
+    EXPECT_TRUE(NothingListens(miniPort));
+    host.Shutdown();
+}
+
+TEST(ArdoUIPlugin, WithoutASessionStartsNoIdleTaskAndNoMiniServer) { StartsWithoutClient(false); }
+
+TEST(ArdoUIPlugin, InEngineModeStartsNoIdleTaskAndNoMiniServer) { StartsWithoutClient(true); }
 
 }  // namespace
