@@ -4,6 +4,7 @@
 #include "HostLayoutInternal.h"
 #include "HostLibrary.h"
 #include "HostNotifications.h"
+#include "HostRunLoop.h"
 #include "HostSessionImpl.h"
 #include "IBlackBoxData.h"
 #include "IDocument.h"
@@ -637,4 +638,6 @@ void RegisterHostImplementations(HostObjectModel& model)
     RegisterHostBooks(model);
     // Menus, tools, panels, dialogs, drag and drop and draw events.
     RegisterHostUI(model);
+    // The run loop plug-ins hand their descriptors to.
+    RegisterHostRunLoop(model);
 }

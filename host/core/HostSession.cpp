@@ -4,6 +4,7 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostNotifications.h"
+#include "HostRunLoop.h"
 #include "HostSessionImpl.h"
 #include "HostUI.h"
 #include "IDocument.h"
@@ -236,6 +237,8 @@ void HostSession::SetMainWindowHandle(int32_t handle) { fImpl->mainWindowHandle 
 
 int HostSession::RunIdlePass()
 {
+    // What the plug-ins' descriptors have to read comes first.
+    HostRunLoopWait(0);
     Impl& impl = *fImpl;
     const auto now = std::chrono::steady_clock::now();
     std::vector<IIdleTask*> due;
@@ -299,7 +302,11 @@ void HostSession::RunIdleFor(uint32_t milliseconds)
         // modest rate: a task that asks for the next pass at once waits for
         // it, so an idle client costs next to no processor time.
         wake = std::min(std::max(wake, passStart + kIdlePassInterval), deadline);
-        std::this_thread::sleep_until(wake);
+        // Meanwhile the plug-ins' descriptors are served as they become
+        // readable.
+        for (auto now = Clock::now(); now < wake; now = Clock::now())
+            HostRunLoopWait(static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
     } while (Clock::now() < deadline);
 }
 

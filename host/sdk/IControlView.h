@@ -25,6 +25,7 @@
 #include <vector>
 
 class HostGraphicsPort;
+class IPMStream;
 
 class IControlView : public IPMUnknown {
 public:
@@ -68,6 +69,8 @@ public:
     void Invalidate() override;
     uintptr_t GetSysWindow() const override;
     IPMUnknown* QueryParentFor(PMIID interfaceId) const override;
+    // The widget data (id, frame, visibility), for persistent views.
+    void ReadWrite(IPMStream* stream, ImplementationID implementation);
 
 private:
     WidgetID fWidget;

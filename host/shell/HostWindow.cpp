@@ -4,6 +4,7 @@
 #include "HostItemRenderer.h"
 #include "HostLayoutInternal.h"
 #include "HostPortRenderer.h"
+#include "HostRunLoop.h"
 #include "HostSession.h"
 #include "HostUI.h"
 #include "IClipboard.h"
@@ -286,13 +287,16 @@ public:
         if (fView != nullptr)
             fView->WindowChanged();
     }
+    // In the pixels of the native window the view is shown in: its own as a
+    // palette's content, else its top-level window's.
     void UpdateFrame()
     {
         if (fView == nullptr)
             return;
         juce::Component* top = getTopLevelComponent();
-        const juce::Rectangle<int> r = top != nullptr && top != this ? top->getLocalArea(this, getLocalBounds())
-                                                                      : getLocalBounds();
+        const juce::Rectangle<int> r = top != nullptr && top != this && !isOnDesktop()
+                                           ? top->getLocalArea(this, getLocalBounds())
+                                           : getLocalBounds();
         fView->SetFrame(PMRect(r.getX(), r.getY(), r.getRight(), r.getBottom()), false);
     }
 
@@ -300,30 +304,84 @@ private:
     IControlView* fView;
 };
 
+// A palette's native window, a child of the main window below the panel's
+// title: its first child is a thin edge across its top, the next one the
+// view's own window, in which a plug-in puts the window of its toolkit.
+class PaletteWindow final : public juce::Component {
+public:
+    explicit PaletteWindow(IControlView* view) : fHost(view)
+    {
+        setOpaque(true);
+        fEdge.setOpaque(true);
+    }
+    ~PaletteWindow() override
+    {
+        fHost.removeFromDesktop();
+        fEdge.removeFromDesktop();
+        removeFromDesktop();
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::white); }
+
+    // Puts the windows in place, inside the main window's native window.
+    void Place(juce::Component& mainWindow, juce::Rectangle<int> area)
+    {
+        juce::ComponentPeer* main = mainWindow.getPeer();
+        if (main == nullptr)
+            return;
+        setBounds(area);
+        if (!isOnDesktop()) {
+            setVisible(true);
+            addToDesktop(0, main->getNativeHandle());
+            void* palette = getPeer() != nullptr ? getPeer()->getNativeHandle() : nullptr;
+            for (juce::Component* child : {static_cast<juce::Component*>(&fEdge), static_cast<juce::Component*>(&fHost)}) {
+                child->setVisible(true);
+                child->addToDesktop(0, palette);
+            }
+        }
+        fEdge.setBounds(0, 0, area.getWidth(), kEdge);
+        fHost.setBounds(0, kEdge, area.getWidth(), std::max(0, area.getHeight() - kEdge));
+        fHost.repaint();
+    }
+    uintptr_t GetHandle() const
+    {
+        juce::ComponentPeer* peer = getPeer();
+        return peer != nullptr ? reinterpret_cast<uintptr_t>(peer->getNativeHandle()) : 0;
+    }
+    ViewHost& GetHost() { return fHost; }
+
+private:
+    static constexpr int kEdge = 2;
+    struct Edge final : juce::Component {
+        void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF909090)); }
+    } fEdge;
+    ViewHost fHost;
+};
+
 class PanelFrame final : public juce::Component {
 public:
-    PanelFrame(const HostUI::PanelInfo& info, IControlView* view) : fInfo(info), fHost(view)
+    PanelFrame(const HostUI::PanelInfo& info, IControlView* view) : fInfo(info), fPalette(view)
     {
         fTitle.setText(Text(info.name), juce::dontSendNotification);
         fTitle.setColour(juce::Label::backgroundColourId, juce::Colour(0xFF505050));
         fTitle.setColour(juce::Label::textColourId, juce::Colours::white);
         addAndMakeVisible(fTitle);
-        addAndMakeVisible(fHost);
     }
     void resized() override
     {
         auto area = getLocalBounds();
         fTitle.setBounds(area.removeFromTop(20));
-        fHost.setBounds(area);
+        if (juce::Component* top = getTopLevelComponent(); top != nullptr && top != this)
+            fPalette.Place(*top, top->getLocalArea(this, area));
     }
     WidgetID GetWidget() const { return fInfo.widget; }
     int PreferredHeight() const { return fInfo.height + 20; }
-    ViewHost& GetHost() { return fHost; }
+    ViewHost& GetHost() { return fPalette.GetHost(); }
+    uintptr_t GetPaletteHandle() const { return fPalette.GetHandle(); }
 
 private:
     HostUI::PanelInfo fInfo;
     juce::Label fTitle;
-    ViewHost fHost;
+    PaletteWindow fPalette;
 };
 
 // ---- The main window ----
@@ -656,6 +714,16 @@ std::string FileNameOf(const std::string& name)
     return file;
 }
 
+// The descriptors plug-ins watch are served by the windows' event loop.
+class RunLoopDriver final : public HostRunLoopDriver {
+public:
+    void Watch(int fd) override
+    {
+        juce::LinuxEventLoop::registerFdCallback(fd, [](int readable) { HostRunLoopDispatch(readable); });
+    }
+    void Unwatch(int fd) override { juce::LinuxEventLoop::unregisterFdCallback(fd); }
+};
+
 // The windows and what drives them.
 class Shell final : public HostUIPresenter, private juce::Timer {
 public:
@@ -663,6 +731,7 @@ public:
         : fSession(session), fOptions(options), fInterrupted(interrupted),
           fWindow([this] { Quit(); })
     {
+        HostRunLoopSetDriver(&fRunLoop);
         HostUI::SetPresenter(this);
         fWindow.GetContent().PanelsChanged();
         // Idle passes at the headless loop's modest rate: input and drawing
@@ -678,6 +747,8 @@ public:
         if (fReader.joinable())
             fReader.join();
         HostUI::SetPresenter(nullptr);
+        HostUI::PanelWindowsClosed();
+        HostRunLoopSetDriver(nullptr);
     }
 
     // ---- HostUIPresenter ----
@@ -708,10 +779,8 @@ public:
     void PanelVisibilityChanged(WidgetID) override { fWindow.GetContent().PanelsChanged(); }
     uintptr_t GetPanelWindow(WidgetID panel) const override
     {
-        juce::ComponentPeer* peer = fWindow.getPeer();
-        return fWindow.GetContent().GetPanel(panel) != nullptr && peer != nullptr
-                   ? reinterpret_cast<uintptr_t>(peer->getNativeHandle())
-                   : 0;
+        PanelFrame* frame = fWindow.GetContent().GetPanel(panel);
+        return frame != nullptr ? frame->GetPaletteHandle() : 0;
     }
     IDialogMgr::Result RunDialog(WidgetID dialog, IControlView* view) override
     {
@@ -983,6 +1052,7 @@ private:
         close(fd);
     }
 
+    RunLoopDriver fRunLoop;
     HostSession& fSession;
     HostWindowOptions fOptions;
     const volatile int& fInterrupted;

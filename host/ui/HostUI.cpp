@@ -18,6 +18,7 @@
 #include "IIdleTask.h"
 #include "IK2ServiceRegistry.h"
 #include "ILayout.h"
+#include "IMainWindow.h"
 #include "ITool.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
@@ -133,11 +134,16 @@ PMPoint ToPasteboard(const PMPoint& global)
     return gPresenter != nullptr ? gPresenter->GlobalToPasteboard(global) : global;
 }
 
+constexpr ClassID kPaletteWindowBoss{0x7F0D70};
+
 struct Panel {
     PanelDefinition definition;
     InterfacePtr<IControlView> view;     // the panel's (or dialog's) own view
     InterfacePtr<IControlView> content;  // the one view it holds
     bool shown = false;
+    // The palette's window (interface 0x112) while the windows show the
+    // panel: a new object each time it is shown.
+    InterfacePtr<IPMUnknown> window;
 };
 
 struct DrawHandler {
@@ -662,6 +668,21 @@ private:
     }
 };
 
+// A shown palette's window: its handle is the palette's native window.
+class PaletteWindowImpl final : public CPMUnknown<IMainWindow> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int32_t GetMainWindowHandle() const override
+    {
+        for (const Panel& panel : State().panels)
+            if (panel.window && InterfacePtr<IPMUnknown>(panel.window.get(), IID_IMAINWINDOW).get() ==
+                                    InterfacePtr<IPMUnknown>(this, IID_IMAINWINDOW).get())
+                return gPresenter != nullptr ? static_cast<int32_t>(gPresenter->GetPanelWindow(panel.definition.widget))
+                                             : 0;
+        return 0;
+    }
+};
+
 class PanelMgrImpl final : public CPMUnknown<IPanelMgr> {
 public:
     using CPMUnknown::CPMUnknown;
@@ -1012,6 +1033,7 @@ enum : uint32_t {
     kLayoutViewImpl,
     kLayoutViewDataImpl,
     kHostActionComponentImpl,
+    kPaletteWindowImpl,
 };
 
 class ActionManagerImpl final : public CPMUnknown<IActionManager> {
@@ -1102,6 +1124,7 @@ const ImplementationRecord kRecords[] = {
                                                                         "HostActionComponentImpl"),
     MakeImplementationRecord<PanelControlDataImpl, ImplKind::kPlain>(kPanelControlDataImpl.Get(),
                                                                      "PanelControlDataImpl"),
+    MakeImplementationRecord<PaletteWindowImpl, ImplKind::kPlain>(kPaletteWindowImpl, "PaletteWindowImpl"),
 };
 
 const PluginResources& Resources()
@@ -1118,7 +1141,8 @@ const PluginResources& Resources()
          {kHostActionComponentBoss,
           kInvalidClass,
           {{IID_IACTIONCOMPONENT, impl(kHostActionComponentImpl)}},
-          "kHostActionComponentBoss"}},
+          "kHostActionComponentBoss"},
+         {kPaletteWindowBoss, kInvalidClass, {{IID_IMAINWINDOW, impl(kPaletteWindowImpl)}}, "kPaletteWindowBoss"}},
         {{kSessionBoss,
           {{IID_IACTIONMANAGER, impl(kActionManagerImpl)},
            {IID_ITOOLBOXUTILS, impl(kToolBoxUtilsImpl)},
@@ -1205,6 +1229,20 @@ void DVControlView::SetFrame(const PMRect& frame, bool invalidate)
         Invalidate();
 }
 
+void DVControlView::ReadWrite(IPMStream* stream, ImplementationID)
+{
+    int32_t widget = static_cast<int32_t>(fWidget.Get());
+    double left = fFrame.Left(), top = fFrame.Top(), right = fFrame.Right(), bottom = fFrame.Bottom();
+    stream->XferInt32(widget);
+    for (double* value : {&left, &top, &right, &bottom})
+        stream->XferReal(*value);
+    stream->XferBool(fVisible);
+    if (stream->IsReading()) {
+        fWidget = WidgetID(static_cast<uint32_t>(widget));
+        fFrame = PMRect(left, top, right, bottom);
+    }
+}
+
 bool DVControlView::IsVisible(bool checkParents) const
 {
     if (!fVisible)
@@ -1235,6 +1273,8 @@ uintptr_t DVControlView::GetSysWindow() const
 IPMUnknown* DVControlView::QueryParentFor(PMIID interfaceId) const
 {
     Panel* panel = PanelHolding(State(), GetBoss(), true);
+    if (interfaceId == IID_IMAINWINDOW)
+        return panel != nullptr && panel->window ? panel->window->QueryInterface(interfaceId) : nullptr;
     return panel != nullptr && panel->view ? panel->view->QueryInterface(interfaceId) : nullptr;
 }
 
@@ -1494,12 +1534,32 @@ void ShowPanel(WidgetID widget, bool shown)
     if (panel == nullptr || panel->shown == shown)
         return;
     panel->shown = shown;
+    // The view hears of its window's loss before the window goes.
+    panel->window.reset();
+    if (!shown)
+        panel->content->WindowChanged();
     if (gPresenter != nullptr)
         gPresenter->PanelVisibilityChanged(widget);
+    if (!shown)
+        return;
+    if (gPresenter != nullptr && gPresenter->GetPanelWindow(widget) != 0)
+        panel->window = InterfacePtr<IPMUnknown>(Make<IMainWindow>(kPaletteWindowBoss).get(), IID_IMAINWINDOW);
     panel->content->WindowChanged();
 }
 
 void SetHeadlessDialogAnswer(IDialogMgr::Result answer) { State().headlessAnswer = answer; }
+
+void PanelWindowsClosed()
+{
+    if (!gState)
+        return;
+    for (Panel& panel : gState->panels) {
+        if (!panel.window)
+            continue;
+        panel.window.reset();
+        panel.content->WindowChanged();
+    }
+}
 
 std::string DragFromPanel(WidgetID widget, const PMPoint& from, const PMPoint& pasteboard)
 {

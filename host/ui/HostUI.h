@@ -124,6 +124,8 @@ bool IsPanelShown(WidgetID panel);
 void ShowPanel(WidgetID panel, bool shown);
 // Without a presenter dialogs end with this answer (cancelled at first).
 void SetHeadlessDialogAnswer(IDialogMgr::Result answer);
+// The windows went away: every shown panel's view loses its window.
+void PanelWindowsClosed();
 
 // ---- Drag and drop ----
 // Drags from the view of the panel (at its point, view pixels) onto the

@@ -15,11 +15,15 @@
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "IRunLoop.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+
+#include <unistd.h>
 
 using ardotest::ReadFile;
 using ardotest::TempDir;
@@ -358,6 +362,36 @@ TEST_F(HostCore, IdleTasksRunUntilUninstalledAndWaitWhileTheHostIsBusy)
     InterfacePtr<IIdleTask>(GetExecutionContextSession(), IID_ITESTIDLETASK)->UninstallTask();
     EXPECT_EQ(fSession->RunIdlePass(), 0);
     EXPECT_EQ(std::count(TestEvents().begin(), TestEvents().end(), "idle"), 2);
+}
+
+TEST_F(HostCore, TheIdleLoopCallsBackForWatchedDescriptorsThatAreReadable)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    InterfacePtr<IRunLoop> loop(GetExecutionContextSession(), IID_IRUNLOOP);
+    ASSERT_TRUE(loop);
+    std::string read;
+    loop->WatchFd(pipeEnds[0], [&read](int fd) {
+        char c = 0;
+        if (::read(fd, &c, 1) == 1)
+            read += c;
+    });
+    fSession->RunIdlePass();
+    EXPECT_EQ(read, "");  // nothing to read: no call
+    ASSERT_EQ(write(pipeEnds[1], "a", 1), 1);
+    fSession->RunIdlePass();
+    EXPECT_EQ(read, "a");
+    // The waiting loop calls back as the byte arrives, from another thread.
+    std::thread writer([&pipeEnds] { EXPECT_EQ(write(pipeEnds[1], "b", 1), 1); });
+    fSession->RunIdleFor(300);
+    writer.join();
+    EXPECT_EQ(read, "ab");
+    loop->UnwatchFd(pipeEnds[0]);
+    ASSERT_EQ(write(pipeEnds[1], "c", 1), 1);
+    fSession->RunIdlePass();
+    EXPECT_EQ(read, "ab");
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 TEST_F(HostCore, AlertsAreRecordedAndTheLocaleIsTheSessions)

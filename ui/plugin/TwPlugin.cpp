@@ -7,6 +7,7 @@
 #include "CAlert.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "TwJuceRunLoop.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
 #include "TwUCSConv.h"
@@ -59,6 +60,8 @@ bool TwPlugin::Load(IPMUnknown* host)
     TwSetUILocale(TwGetUILanguageCode(), "ArdoClient", resources);
 
     juce::initialiseJuce_GUI();
+    // JUCE's messages, timers and windows are served by the host's loop.
+    TwAttachJuceRunLoop(host);
     fLookAndFeel = std::make_unique<juce::LookAndFeel_V3>();
     fLookAndFeel->setUsingNativeAlertWindows(true);
     juce::LookAndFeel::setDefaultLookAndFeel(fLookAndFeel.get());
@@ -77,6 +80,7 @@ bool TwPlugin::Unload()
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         fLookAndFeel.reset();
     }
+    TwDetachJuceRunLoop();
     juce::shutdownJuce_GUI();
     xercesc::XMLPlatformUtils::Terminate();
     return true;

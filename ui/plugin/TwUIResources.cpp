@@ -31,4 +31,8 @@ void TwUIReferenceImplementations()
 {
     REFERENCE_PMINTERFACE(TwStartupShutdown);
     REFERENCE_PMINTERFACE(TwIdleTask);
+    REFERENCE_PMINTERFACE(TwIDCCDragDropSource);
+    REFERENCE_PMINTERFACE(JucePanelView);
+    REFERENCE_PMINTERFACE(TwDialogView);
+    REFERENCE_PMINTERFACE(JuceDlgDialogController);
 }

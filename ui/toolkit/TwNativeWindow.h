@@ -1,0 +1,9 @@
+#pragma once
+
+// The native (X) windows below a window the host hands over, in the window
+// system's order: 0 when there is none, or without a display.
+
+#include <cstdint>
+
+uintptr_t TwFirstChildWindow(uintptr_t window);
+uintptr_t TwNextSiblingWindow(uintptr_t window);
