@@ -2,7 +2,6 @@
 
 #include "TwTranslate.h"
 
-#include <algorithm>
 
 ArdoColourSelector::ArdoColourSelector()
     : fSelector(juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders |
@@ -23,11 +22,7 @@ ArdoColourSelector::ArdoColourSelector()
 
 ArdoColourSelector::~ArdoColourSelector() = default;
 
-void ArdoColourSelector::AddListener(Listener* listener)
-{
-    if (listener != nullptr && std::find(fListeners.begin(), fListeners.end(), listener) == fListeners.end())
-        fListeners.push_back(listener);
-}
+void ArdoColourSelector::AddListener(Listener* listener) { fListeners.Add(listener); }
 
 void ArdoColourSelector::SetColour(juce::Colour colour, juce::NotificationType notification)
 {
@@ -43,21 +38,12 @@ void ArdoColourSelector::resized()
     fCancelButton.setBounds(w - 120, h - 30, 100, 24);
 }
 
-template <class Call>
-void ArdoColourSelector::Notify(Call call)
-{
-    const juce::Component::SafePointer<ArdoColourSelector> alive(this);
-    const std::vector<Listener*> listeners = fListeners;
-    for (auto it = listeners.rbegin(); it != listeners.rend() && alive != nullptr; ++it)
-        call(**it);
-}
-
 void ArdoColourSelector::buttonClicked(juce::Button* button)
 {
     if (button == &fOkButton) {
         const juce::Colour colour = fSelector.getCurrentColour();
-        Notify([colour](Listener& listener) { listener.ColourSelected(colour); });
+        fListeners.Call(this, [colour](Listener& listener) { listener.ColourSelected(colour); });
     } else if (button == &fCancelButton) {
-        Notify([](Listener& listener) { listener.SelectionCancelled(); });
+        fListeners.Call(this, [](Listener& listener) { listener.SelectionCancelled(); });
     }
 }

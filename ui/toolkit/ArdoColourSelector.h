@@ -6,9 +6,9 @@
 // colour for OK). A listener may delete the selector; the remaining
 // listeners are then not called.
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include "TwListenerList.h"
 
-#include <vector>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 class ArdoColourSelector : public juce::Component, public juce::Button::Listener {
 public:
@@ -35,13 +35,10 @@ public:
     void buttonClicked(juce::Button* button) override;
 
 private:
-    template <class Call>
-    void Notify(Call call);
-
     juce::ColourSelector fSelector;
     juce::TextButton fOkButton;
     juce::TextButton fCancelButton;
-    std::vector<Listener*> fListeners;
+    TwListenerList<Listener> fListeners;
 
     JUCE_DECLARE_NON_COPYABLE(ArdoColourSelector)
 };

@@ -48,11 +48,7 @@ ArdoPaginatorComponent::ArdoPaginatorComponent() : fIndicator("lbPageIndicator",
 
 ArdoPaginatorComponent::~ArdoPaginatorComponent() = default;
 
-void ArdoPaginatorComponent::AddListener(ArdoPaginatorListener* listener)
-{
-    if (listener != nullptr && std::find(fListeners.begin(), fListeners.end(), listener) == fListeners.end())
-        fListeners.push_back(listener);
-}
+void ArdoPaginatorComponent::AddListener(ArdoPaginatorListener* listener) { fListeners.Add(listener); }
 
 void ArdoPaginatorComponent::SetCurrentPage(int offset)
 {
@@ -116,9 +112,8 @@ void ArdoPaginatorComponent::buttonClicked(juce::Button* button)
         return;
     }
     const juce::Component::SafePointer<ArdoPaginatorComponent> alive(this);
-    const std::vector<ArdoPaginatorListener*> listeners = fListeners;
-    for (auto it = listeners.rbegin(); it != listeners.rend() && alive != nullptr; ++it)
-        (*it)->PageChanged(fOffset);
+    const int offset = fOffset;
+    fListeners.Call(this, [offset](ArdoPaginatorListener& listener) { listener.PageChanged(offset); });
     if (alive != nullptr)
         Refresh();
 }

@@ -8,9 +8,9 @@
 // the listeners, last registered first; the owner then runs its query for
 // that offset and hands the paginator the new total.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "TwListenerList.h"
 
-#include <vector>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class ArdoPaginatorListener {
 public:
@@ -48,7 +48,7 @@ private:
     PageButton fFirstButton;
     PageButton fLastButton;
     juce::Label fIndicator;
-    std::vector<ArdoPaginatorListener*> fListeners;
+    TwListenerList<ArdoPaginatorListener> fListeners;
     int fOffset = 0;
     int fTotal = 0;
 

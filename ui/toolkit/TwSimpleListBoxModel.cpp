@@ -9,19 +9,6 @@ const juce::Colour kUnfocusedSelection(0xFFD3D3D3);
 
 bool HasFocus(juce::ListBox* box) { return box != nullptr && box->hasKeyboardFocus(true); }
 
-template <class ListenerT>
-void AddUnique(std::vector<ListenerT*>& listeners, ListenerT* listener)
-{
-    if (listener != nullptr && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back(listener);
-}
-
-template <class ListenerT>
-void Remove(std::vector<ListenerT*>& listeners, ListenerT* listener)
-{
-    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
-}
-
 }  // namespace
 
 // TwSimpleListBoxModel ----------------------------------------------------------------------
@@ -76,9 +63,9 @@ void TwSimpleListBoxModel::SetCheckedByKeys(bool checked, int id, int key2)
         (*found)->checked = checked;
 }
 
-void TwSimpleListBoxModel::AddListener(Listener* listener) { AddUnique(fListeners, listener); }
+void TwSimpleListBoxModel::AddListener(Listener* listener) { fListeners.Add(listener); }
 
-void TwSimpleListBoxModel::RemoveListener(Listener* listener) { Remove(fListeners, listener); }
+void TwSimpleListBoxModel::RemoveListener(Listener* listener) { fListeners.Remove(listener); }
 
 juce::ListBox* TwSimpleListBoxModel::GetListBox()
 {
@@ -135,32 +122,24 @@ void TwSimpleListBoxModel::paintListBoxItem(int row, juce::Graphics& g, int widt
                true);
 }
 
-template <class Call>
-void TwSimpleListBoxModel::Notify(Call call)
-{
-    const std::vector<Listener*> listeners = fListeners;
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-        call(**it);
-}
-
 void TwSimpleListBoxModel::listBoxItemClicked(int row, const juce::MouseEvent&)
 {
-    Notify([row](Listener& listener) { listener.ItemClicked(row); });
+    fListeners.Call(nullptr, [row](Listener& listener) { listener.ItemClicked(row); });
 }
 
 void TwSimpleListBoxModel::listBoxItemDoubleClicked(int row, const juce::MouseEvent& event)
 {
-    Notify([row, &event](Listener& listener) { listener.ItemDoubleClicked(row, event); });
+    fListeners.Call(nullptr, [row, &event](Listener& listener) { listener.ItemDoubleClicked(row, event); });
 }
 
 void TwSimpleListBoxModel::selectedRowsChanged(int lastRowSelected)
 {
-    Notify([lastRowSelected](Listener& listener) { listener.SelectionChanged(lastRowSelected); });
+    fListeners.Call(nullptr, [lastRowSelected](Listener& listener) { listener.SelectionChanged(lastRowSelected); });
 }
 
 void TwSimpleListBoxModel::NotifyItemChecked(int row, bool checked)
 {
-    Notify([row, checked](Listener& listener) { listener.ItemChecked(row, checked); });
+    fListeners.Call(nullptr, [row, checked](Listener& listener) { listener.ItemChecked(row, checked); });
 }
 
 // ArdoCheckListBoxModel --------------------------------------------------------------------
@@ -255,22 +234,18 @@ void ArdoCheckListBoxModel::InternalToggleButtonWrapper::mouseUp(const juce::Mou
 
 // ArdoListBox ------------------------------------------------------------------------------
 
-void ArdoListBox::AddListener(Listener* listener) { AddUnique(fListeners, listener); }
+void ArdoListBox::AddListener(Listener* listener) { fListeners.Add(listener); }
 
-void ArdoListBox::RemoveListener(Listener* listener) { Remove(fListeners, listener); }
+void ArdoListBox::RemoveListener(Listener* listener) { fListeners.Remove(listener); }
 
 void ArdoListBox::focusGained(FocusChangeType cause)
 {
-    const std::vector<Listener*> listeners = fListeners;
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-        (*it)->FocusGained(cause);
+    fListeners.Call(this, [cause](Listener& listener) { listener.FocusGained(cause); });
 }
 
 void ArdoListBox::focusLost(FocusChangeType cause)
 {
-    const std::vector<Listener*> listeners = fListeners;
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-        (*it)->FocusLost(cause);
+    fListeners.Call(this, [cause](Listener& listener) { listener.FocusLost(cause); });
 }
 
 void ArdoListBox::focusOfChildComponentChanged(FocusChangeType)

@@ -6,6 +6,8 @@
 // ArdoListBox is the list box whose selected rows follow its keyboard focus.
 // Message thread only.
 
+#include "TwListenerList.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -71,12 +73,9 @@ protected:
     float EnabledAlpha();
 
 private:
-    template <class Call>
-    void Notify(Call call);
-
     std::vector<std::unique_ptr<Item>> fItems;
     juce::ListBox* fListBox = nullptr;
-    std::vector<Listener*> fListeners;
+    TwListenerList<Listener> fListeners;
     bool fShowChecks;
     bool fHighlightSelection;
     juce::Component* fOwner;
@@ -148,5 +147,5 @@ public:
     void focusOfChildComponentChanged(FocusChangeType cause) override;
 
 private:
-    std::vector<Listener*> fListeners;
+    TwListenerList<Listener> fListeners;
 };
