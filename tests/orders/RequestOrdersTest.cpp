@@ -5,7 +5,6 @@
 // document 70.
 
 #include "ArdoCheckinMessage.h"
-#include "ArdoDisplayStatusManager.h"
 #include "ArdoKillUserMessage.h"
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
@@ -901,20 +900,6 @@ TEST_F(IdleTask, WarnsOnceAboutARefusedLink)
     EXPECT_FALSE(utils->GetLinkWarningPending());
 }
 
-// The server disconnected this user: the idle task says so and no display
-// state is written to the server any more.
-TEST_F(IdleTask, ADisconnectedUserKeepsNoMoreDisplayStates)
-{
-    ASSERT_FALSE(ArdoDisplayStatusManager::GetInstance().IsDisabled());
-    ASSERT_EQ(ArdoKillUserMessage::GetInstance().KillIfCurrentUser(kUserId), 0);
-    ArdoKillUserMessage::GetInstance().OnClientStopped();  // the notification connection has ended
-    TwIdleTask task(nullptr);
-    task.RunTask(0, nullptr);
-    EXPECT_TRUE(ArdoDisplayStatusManager::GetInstance().IsDisabled());
-    EXPECT_EQ(messages,
-              std::vector<std::wstring>{L"You have been disconnected.\nSave your documents locally and close indesign."});
-}
-
 // The model's tag utilities reach the idle task's listener while it is
 // attached: a refused deletion of anchored text is said once, on the next
 // pass; detached, it is no longer told.
@@ -937,19 +922,25 @@ TEST_F(IdleTask, TheTagTaskManagerSaysARefusedAnchoredDeletionOnce)
 
 // A check-in message for an open document the server holds a newer version
 // of asks once; Yes merges the server's version in (its downloaded copy is
-// closed again), No leaves the document, a merge that fails is said.
+// closed again), No leaves the document, a merge that fails is said; a
+// document as new as the server's is not asked about.
 TEST_F(IdleTask, ACheckInMessageOffersToMergeTheServersNewerVersion)
 {
+    const std::vector<std::wstring> question{
+        L"The document you are editing has been modified. Do you want to merge them?"};
     const struct {
         const char* name;
+        int storedVersion;  // the server holds version 1
         int answer;
         bool refuseDownload;
         int version;
+        std::vector<std::wstring> questions;
         std::vector<std::wstring> messages;
     } cases[] = {
-        {"merged", 1, false, 1, {}},
-        {"declined", 0, false, 0, {}},
-        {"download refused", 1, true, 0, {L"The server's version could not be merged."}},
+        {"not newer", 1, 1, false, 1, {}, {}},
+        {"merged", 0, 1, false, 1, question, {}},
+        {"declined", 0, 0, false, 0, question, {}},
+        {"download refused", 0, 1, true, 0, question, {L"The server's version could not be merged."}},
     };
     const auto openCount = [] {
         std::vector<OxDocument> open;
@@ -969,10 +960,10 @@ TEST_F(IdleTask, ACheckInMessageOffersToMergeTheServersNewerVersion)
             gPeer->SetReply(kGetLastDocument, ardopeer::CannedReply{refused});
         }
         DLDocument document = Modified("Checked", 70);
+        document.SetVersion(c.storedVersion);
         ArdoCheckinMessage::GetInstance().Post(ArdoCheckinMessageData(70));
         task.RunTask(0, nullptr);
-        EXPECT_EQ(questions, std::vector<std::wstring>{
-                                 L"The document you are editing has been modified. Do you want to merge them?"});
+        EXPECT_EQ(questions, c.questions);
         EXPECT_EQ(messages, c.messages);
         EXPECT_EQ(document.GetVersion(), c.version);
         EXPECT_EQ(openCount(), othersOpen + 1);
@@ -982,6 +973,27 @@ TEST_F(IdleTask, ACheckInMessageOffersToMergeTheServersNewerVersion)
     questions.clear();
     task.RunTask(0, nullptr);
     EXPECT_TRUE(questions.empty());
+}
+
+// The server's disconnection of this user is said once; one stored for
+// another user (the login changed since) is consumed silently.
+TEST_F(IdleTask, TheServersKillOfThisUserIsSaidOnce)
+{
+    const std::wstring said = L"You have been disconnected.\nSave your documents locally and close indesign.";
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    login.SetUserId(kUserId);
+    TwIdleTask task(nullptr);
+    for (int userNow : {kUserId, kUserId + 1}) {
+        messages.clear();
+        login.SetUserId(kUserId);
+        ASSERT_EQ(0, ArdoKillUserMessage::GetInstance().KillIfCurrentUser(kUserId));
+        ArdoKillUserMessage::GetInstance().OnClientStopped();  // the connection ended
+        login.SetUserId(userNow);
+        task.RunTask(0, nullptr);
+        task.RunTask(0, nullptr);
+        EXPECT_EQ(messages, userNow == kUserId ? std::vector<std::wstring>{said} : std::vector<std::wstring>{});
+    }
+    EXPECT_EQ(12, ArdoKillUserMessage::GetInstance().KillIfCurrentUser(kUserId + 5));
 }
 
 TEST(LocalPageFile, IsNamedBySessionInTheUsersTemp)
