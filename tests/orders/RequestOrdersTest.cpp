@@ -5,6 +5,7 @@
 // document 70.
 
 #include "ArdoCheckinMessage.h"
+#include "ArdoDisplayStatusManager.h"
 #include "ArdoKillUserMessage.h"
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
@@ -898,6 +899,20 @@ TEST_F(IdleTask, WarnsOnceAboutARefusedLink)
     task.RunTask(0, nullptr);
     EXPECT_EQ(messages, std::vector<std::wstring>{L"You can not link elements belonging to different eis"});
     EXPECT_FALSE(utils->GetLinkWarningPending());
+}
+
+// The server disconnected this user: the idle task says so and no display
+// state is written to the server any more.
+TEST_F(IdleTask, ADisconnectedUserKeepsNoMoreDisplayStates)
+{
+    ASSERT_FALSE(ArdoDisplayStatusManager::GetInstance().IsDisabled());
+    ASSERT_EQ(ArdoKillUserMessage::GetInstance().KillIfCurrentUser(kUserId), 0);
+    ArdoKillUserMessage::GetInstance().OnClientStopped();  // the notification connection has ended
+    TwIdleTask task(nullptr);
+    task.RunTask(0, nullptr);
+    EXPECT_TRUE(ArdoDisplayStatusManager::GetInstance().IsDisabled());
+    EXPECT_EQ(messages,
+              std::vector<std::wstring>{L"You have been disconnected.\nSave your documents locally and close indesign."});
 }
 
 // The model's tag utilities reach the idle task's listener while it is
