@@ -12,9 +12,11 @@ inline constexpr PluginID kArdoUIPluginID{0x186200};
 // Implementations.
 inline constexpr ImplementationID kTwStartupShutdownImpl{0x186200};
 inline constexpr ImplementationID kTwIdleTaskImpl{0x186202};
+inline constexpr ImplementationID kCTwDLSelectionObserverImpl{0x186217};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
+inline constexpr PMIID IID_ITWSELECTIONOBSERVER{0x186208};  // the selection observer, on the session
 
 // Classes.
 inline constexpr ClassID kTwStartupShutdownBoss{0x186200};  // ArdoUI's start-up service

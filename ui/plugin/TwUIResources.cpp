@@ -2,9 +2,14 @@
 // session.
 
 #include "HostClassIDs.h"
+#include "IControlView.h"
+#include "IDragDrop.h"
 #include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
+#include "PluginUIResources.h"
+#include "TwPanelIDs.h"
 #include "TwUIIDs.h"
+#include "TwUIToolkitIDs.h"
 
 namespace {
 
@@ -16,12 +21,47 @@ const PluginResources& TwUIResources()
         {{kTwStartupShutdownBoss,
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kStartupShutdownProviderImpl}, {IID_ISTARTUPSHUTDOWN, kTwStartupShutdownImpl}},
-          "kTwStartupShutdownBoss"}},
-        {{kSessionBoss, {{IID_ITWIDLETASK, kTwIdleTaskImpl}}}}};
+          "kTwStartupShutdownBoss"},
+         // The palettes: a JUCE panel holding its view.
+         {kArdoTemplateBoxPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoTemplateBoxPanelBoss"},
+         {kArdoTemplateBoxViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoTemplateBoxViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoTemplateBoxViewBoss"},
+         {kArdoToolInfoPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoToolInfoPanelBoss"},
+         {kArdoToolInfoViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoToolInfoViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoToolInfoViewBoss"}},
+        {{kSessionBoss,
+          {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}}}};
     return resources;
 }
 
 PluginResourcesRegistration gResources(&TwUIResources);
+
+// The panels, listed in the host's Window menu.
+const PluginUIResources& TwPanelResources()
+{
+    static const PluginUIResources resources{
+        kArdoUIPluginID,
+        {},
+        {},
+        {{kArdoToolInfoPanelWidget, kArdoToolInfoPanelBoss, kArdoToolInfoViewWidget, kArdoToolInfoViewBoss,
+          "Tool Info", 260, 220},
+         {kArdoTemplateBoxPanelWidget, kArdoTemplateBoxPanelBoss, kArdoTemplateBoxViewWidget,
+          kArdoTemplateBoxViewBoss, "Template Box", 260, 60}},
+        {}};
+    return resources;
+}
+
+PluginUIResourcesRegistration gPanelResources(&TwPanelResources);
 
 }  // namespace
 
@@ -35,4 +75,7 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(JucePanelView);
     REFERENCE_PMINTERFACE(TwDialogView);
     REFERENCE_PMINTERFACE(JuceDlgDialogController);
+    REFERENCE_PMINTERFACE(CTwDLSelectionObserver);
+    REFERENCE_PMINTERFACE(ArdoToolInfoView);
+    REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
 }
