@@ -3,6 +3,7 @@
 
 #include "CAlert.h"
 #include "HostNotifications.h"
+#include "HostLayoutInternal.h"
 #include "HostSessionImpl.h"
 #include "HostUI.h"
 #include "IActionComponent.h"
@@ -145,6 +146,7 @@ ErrorCode ProcessCommand(ICommand* command)
             });
             HostNotifyNewPageItems(document, created);
             HostNotifyCommand(document, command);
+            HostNotifySelectionAttributeChanged(document);
         }
         tracker.AddCommand(impl->FindDocument(command->GetItemList().GetDataBase()), command);
     } else {

@@ -168,8 +168,11 @@ public:
     IDocument* GetFrontDocument() const override { return Session().DocumentOf(Session().front); }
     void SetFrontDocument(IDocument* document) override
     {
-        if (HostDataBase* found = Session().FindDocument(::GetDataBase(document)))
+        HostDataBase* found = Session().FindDocument(::GetDataBase(document));
+        if (found != nullptr && found != Session().front) {
             Session().front = found;
+            HostNotifySelectionChanged();
+        }
     }
     IDocument* FindDocument(const std::string& path) const override
     {

@@ -3,6 +3,7 @@
 #include "HostDocumentFile.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
+#include "HostLayoutInternal.h"
 #include "HostNotifications.h"
 #include "HostRunLoop.h"
 #include "HostSessionImpl.h"
@@ -430,6 +431,7 @@ UIDRef HostSession::Impl::NewDocument(const PMString& name)
     const UIDRef ref(front, root);
     gCurrent->FireSignal(kDuringNewDocSignal, ref, "");
     gCurrent->FireSignal(kAfterNewDocSignal, ref, "");
+    HostNotifySelectionChanged();
     return ref;
 }
 
@@ -437,7 +439,10 @@ UIDRef HostSession::Impl::OpenDocument(const std::string& path, bool copy)
 {
     if (!copy) {
         if (HostDataBase* open = FindDocumentByFile(path)) {
+            const bool changed = front != open;
             front = open;
+            if (changed)
+                HostNotifySelectionChanged();
             return UIDRef(open, open->GetRootUID());
         }
     }
@@ -463,6 +468,7 @@ UIDRef HostSession::Impl::OpenDocument(const std::string& path, bool copy)
     const UIDRef ref(front, front->GetRootUID());
     gCurrent->FireSignal(kDuringOpenDocSignal, ref, path);
     gCurrent->FireSignal(kAfterOpenDocSignal, ref, path);
+    HostNotifySelectionChanged();
     return ref;
 }
 
@@ -517,6 +523,7 @@ ErrorCode HostSession::Impl::CloseDocument(HostDataBase& document)
         front = documents.empty() ? nullptr : documents.back().get();
     closing.reset();
     gCurrent->FireSignal(kAfterCloseDocSignal, UIDRef::gNull, file);
+    HostNotifySelectionChanged();
     return kSuccess;
 }
 

@@ -6,6 +6,7 @@
 #include "HostSession.h"
 #include "HostUtils.h"
 #include "IClipboard.h"
+#include "ISelectionObserver.h"
 #include "IDocument.h"
 #include "ILayout.h"
 #include "ILinks.h"
@@ -497,17 +498,24 @@ public:
     using CPMUnknown::CPMUnknown;
     void SelectPageItems(const UIDList& items) override
     {
-        DeselectAll();
+        Clear();
         fItems = items;
+        HostNotifySelectionChanged();
     }
     void SelectText(const UIDRef& story, int32_t start, int32_t length) override
     {
-        DeselectAll();
+        Clear();
         fStory = story;
         fStart = std::max(0, start);
         fLength = std::max(0, length);
+        HostNotifySelectionChanged();
     }
     void DeselectAll() override
+    {
+        Clear();
+        HostNotifySelectionChanged();
+    }
+    void Clear()
     {
         fItems = UIDList();
         fStory = UIDRef::gNull;
@@ -554,6 +562,34 @@ IDocument* FrontDocument()
     InterfacePtr<IApplication> app(session != nullptr ? session->QueryApplication() : nullptr);
     InterfacePtr<IDocumentList> list(app ? app->QueryDocumentList() : nullptr);
     return list ? list->GetFrontDocument() : nullptr;
+}
+
+// ---- Selection observers ----
+
+std::vector<IActiveSelectionObserver*> gSelectionObservers;
+
+// A change of what the selected objects hold: every suite of the selection
+// may answer differently.
+class AttributeMessage final : public ISelectionMessage {
+public:
+    explicit AttributeMessage(const IPMUnknown* selection) : fSelection(selection) {}
+    bool WasSuiteAffected(PMIID suite) const override
+    {
+        return InterfacePtr<IPMUnknown>(fSelection, suite).get() != nullptr;
+    }
+
+private:
+    const IPMUnknown* fSelection;
+};
+
+// Each observer attached when the change began, while it stays attached.
+template <class Call>
+void TellObservers(Call call)
+{
+    const std::vector<IActiveSelectionObserver*> observers = gSelectionObservers;
+    for (IActiveSelectionObserver* observer : observers)
+        if (std::find(gSelectionObservers.begin(), gSelectionObservers.end(), observer) != gSelectionObservers.end())
+            call(*observer);
 }
 
 class LayoutTargetImpl final : public CPMUnknown<ILayoutTarget> {
@@ -732,6 +768,37 @@ IActiveContext* GetActiveContext()
     ISession* session = GetExecutionContextSession();
     InterfacePtr<IActiveContext> context(session, IID_IACTIVECONTEXT);
     return context.get();  // the session keeps it
+}
+
+void HostNotifySelectionChanged()
+{
+    TellObservers([](IActiveSelectionObserver& observer) { observer.OnSelectionChanged(); });
+}
+
+void HostNotifySelectionAttributeChanged(IDataBase* document)
+{
+    IActiveContext* context = GetActiveContext();
+    SelectionManagerImpl* manager = context != nullptr ? ManagerOf(context->GetContextSelection()) : nullptr;
+    if (manager == nullptr || document == nullptr || manager->Story().GetDataBase() != document)
+        return;
+    const AttributeMessage message(context->GetContextSelection());
+    TellObservers([&message](IActiveSelectionObserver& observer) { observer.OnSelectionAttributeChanged(&message); });
+}
+
+ActiveSelectionObserver::~ActiveSelectionObserver() { AutoDetach(); }
+
+void ActiveSelectionObserver::AutoAttach()
+{
+    if (std::find(gSelectionObservers.begin(), gSelectionObservers.end(), this) == gSelectionObservers.end())
+        gSelectionObservers.push_back(this);
+}
+
+void ActiveSelectionObserver::AutoDetach() { std::erase(gSelectionObservers, this); }
+
+ISelectionManager* ActiveSelectionObserver::GetSelectionManager() const
+{
+    IActiveContext* context = GetActiveContext();
+    return context != nullptr ? context->GetContextSelection() : nullptr;
 }
 
 void RegisterHostClipboard(HostObjectModel& model)

@@ -254,6 +254,12 @@ void RegisterHostFootnotes(HostObjectModel& model);
 UID HostResolveLinkResource(IDataBase* source, UID resource, IDataBase* target);
 void RegisterHostLayout(HostObjectModel& model);
 
+// The attached selection observers hear that the selection changed (what is
+// selected, or the front document), or that a command changed what the
+// document's selected text holds.
+void HostNotifySelectionChanged();
+void HostNotifySelectionAttributeChanged(IDataBase* document);
+
 // Registers a part's classes (and add-ins) and records under the host.
 void RegisterHostPart(HostObjectModel& model, const PluginResources& resources,
                       const ImplementationRecord* records, size_t count);

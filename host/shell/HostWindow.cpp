@@ -7,6 +7,7 @@
 #include "HostRunLoop.h"
 #include "HostSession.h"
 #include "HostUI.h"
+#include "HostX11.h"
 #include "IClipboard.h"
 #include "IDataBase.h"
 #include "IDocument.h"
@@ -25,6 +26,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -339,6 +343,11 @@ public:
                 child->setVisible(true);
                 child->addToDesktop(0, palette);
             }
+            // JUCE takes desktop windows listed after the main window for
+            // windows over it (the palette's, at their parent-relative
+            // places), which would take its clicks: the main window goes
+            // last again.
+            mainWindow.toFront(false);
         }
         fEdge.setBounds(0, 0, area.getWidth(), kEdge);
         fHost.setBounds(0, kEdge, area.getWidth(), std::max(0, area.getHeight() - kEdge));
@@ -351,8 +360,9 @@ public:
     }
     ViewHost& GetHost() { return fHost; }
 
-private:
     static constexpr int kEdge = 2;
+
+private:
     struct Edge final : juce::Component {
         void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF909090)); }
     } fEdge;
@@ -379,6 +389,8 @@ public:
     int PreferredHeight() const { return fInfo.height + 20; }
     ViewHost& GetHost() { return fPalette.GetHost(); }
     uintptr_t GetPaletteHandle() const { return fPalette.GetHandle(); }
+    // A point of the view, in the frame's pixels.
+    juce::Point<int> FromView(juce::Point<int> point) const { return point + juce::Point<int>(0, 20 + PaletteWindow::kEdge); }
 
 private:
     HostUI::PanelInfo fInfo;
@@ -851,6 +863,8 @@ public:
 private:
     void timerCallback() override
     {
+        if (fInPictures)
+            return;
         if (fInterrupted != 0) {
             Say("interrupted, shutting down");
             Quit();
@@ -863,6 +877,24 @@ private:
             fPicturesTaken = true;
             TakePictures(fOptions.screenshotDir);
             Quit();
+        }
+    }
+
+    // The lines that came, in order. Lines wait while the pictures are
+    // taken (their loop runs messages); a modal dialog's loop runs the
+    // lines that answer it.
+    void RunLines()
+    {
+        while (!fInPictures) {
+            std::string line;
+            {
+                const std::lock_guard<std::mutex> lock(fLinesMutex);
+                if (fLines.empty())
+                    break;
+                line = std::move(fLines.front());
+                fLines.pop_front();
+            }
+            Run(line);
         }
     }
 
@@ -912,6 +944,22 @@ private:
             for (int i = 1; i <= steps; ++i)
                 Mouse(2, PMPoint(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps));
             Mouse(3, PMPoint(v[2], v[3]));
+        } else if (command == "click-panel") {
+            // click-panel X Y NAME: through the X server, to whichever window
+            // is at the panel view's point (a plug-in's own window too).
+            std::istringstream args(rest);
+            int x = 0, y = 0;
+            std::string name;
+            args >> x >> y >> std::ws;
+            std::getline(args, name);
+            bool sent = false;
+            juce::ComponentPeer* peer = fWindow.getPeer();
+            for (const auto& panel : HostUI::GetPanels())
+                if (PanelFrame* frame = main.GetPanel(panel.widget); frame != nullptr && panel.name == name && peer != nullptr) {
+                    const auto at = fWindow.getLocalPoint(frame, frame->FromView({x, y}));
+                    sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y);
+                }
+            Say(std::string(sent ? "clicked in " : "cannot click in ") + name);
         } else if (command == "key") {
             Key(rest);
         } else if (command == "show-panel" || command == "hide-panel") {
@@ -986,6 +1034,8 @@ private:
         juce::ModifierKeys modifiers = HeldModifiers();
         if (kind != 3)
             modifiers = modifiers.withFlags(juce::ModifierKeys::leftButtonModifier);
+        // JUCE's mouse events take the keys held from its current state.
+        juce::ModifierKeys::currentModifiers = modifiers.withoutMouseButtons();
         if (kind == 1)  // the mouse comes to the point first
             peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer,
                                    modifiers.withoutMouseButtons(), juce::MouseInputSource::defaultPressure,
@@ -1030,17 +1080,18 @@ private:
                 hidden.push_back(panel.widget);
                 HostUI::ShowPanel(panel.widget, true);
             }
+        WaitForStillScreen();
         const std::string mainPath = (std::filesystem::path(folder) / "main-window.png").string();
-        Say(std::string(WritePng(Snapshot(fWindow), mainPath) ? "picture written: " : "cannot write ") + mainPath);
+        Say(std::string(WritePng(OnScreen(fWindow), mainPath) ? "picture written: " : "cannot write ") + mainPath);
         for (const auto& panel : HostUI::GetPanels()) {
             PanelFrame* frame = main.GetPanel(panel.widget);
             const std::string path =
                 (std::filesystem::path(folder) / ("panel-" + FileNameOf(panel.name) + ".png")).string();
             if (frame != nullptr)
-                Say(std::string(WritePng(Snapshot(*frame), path) ? "picture written: " : "cannot write ") + path);
+                Say(std::string(WritePng(OnScreen(*frame), path) ? "picture written: " : "cannot write ") + path);
         }
         const std::string toolsPath = (std::filesystem::path(folder) / "panel-tools.png").string();
-        Say(std::string(WritePng(Snapshot(main.GetToolBox()), toolsPath) ? "picture written: " : "cannot write ") +
+        Say(std::string(WritePng(OnScreen(main.GetToolBox()), toolsPath) ? "picture written: " : "cannot write ") +
             toolsPath);
         for (const auto& dialog : HostUI::GetDialogs()) {
             DialogContent content(HostUI::GetDialogContent(dialog.widget), dialog.width, dialog.height);
@@ -1050,6 +1101,56 @@ private:
         }
         for (WidgetID widget : hidden)
             HostUI::ShowPanel(widget, false);
+    }
+
+    // The component as the screen shows it (the plug-ins' own windows in
+    // the panels included), else as it paints itself.
+    juce::Image OnScreen(juce::Component& component) const
+    {
+        juce::ComponentPeer* peer = fWindow.getPeer();
+        if (peer != nullptr) {
+            const auto area = fWindow.getLocalArea(&component, component.getLocalBounds());
+            juce::Image image = HostX11Grab(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), area);
+            if (image.isValid())
+                return image;
+        }
+        return Snapshot(component);
+    }
+
+    // The windows (the plug-ins' included, which paint when their loop
+    // gets to it) are drawn: the screen stays the same for a while, at most
+    // a few seconds.
+    void WaitForStillScreen()
+    {
+        juce::ComponentPeer* peer = fWindow.getPeer();
+        if (peer == nullptr)
+            return;
+        fInPictures = true;
+        peer->performAnyPendingRepaintsNow();
+        juce::Image last;
+        int still = 0;
+        for (int round = 0; round < 40 && still < 3; ++round) {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+            juce::Image now = OnScreen(fWindow);
+            still = last.isValid() && now.isValid() && SameImage(last, now) ? still + 1 : 0;
+            last = now;
+        }
+        // Lines that came meanwhile run once the line that took the
+        // pictures is done (RunLines goes on with them).
+        fInPictures = false;
+    }
+
+    static bool SameImage(const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        const juce::Image::BitmapData one(a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData two(b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp(one.getLinePointer(y), two.getLinePointer(y),
+                            static_cast<size_t>(a.getWidth() * one.pixelStride)) != 0)
+                return false;
+        return true;
     }
 
     // On a thread of its own: each line is handed to the message thread in
@@ -1077,7 +1178,11 @@ private:
             for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
                 std::string line = pending.substr(0, end);
                 pending.erase(0, end + 1);
-                juce::MessageManager::callAsync([this, line] { Run(line); });
+                {
+                    const std::lock_guard<std::mutex> lock(fLinesMutex);
+                    fLines.push_back(line);
+                }
+                juce::MessageManager::callAsync([this] { RunLines(); });
             }
         }
         close(fd);
@@ -1093,6 +1198,9 @@ private:
     std::atomic<bool> fStop{false};
     bool fQuit = false;
     bool fPicturesTaken = false;
+    bool fInPictures = false;
+    std::mutex fLinesMutex;
+    std::deque<std::string> fLines;
     int fTicks = 0;
 };
 
@@ -1110,6 +1218,8 @@ const char* HostWindowInputHelp()
            "                           at pasteboard points\n"
            "  drag X1 Y1 X2 Y2 [STEPS] press at the first point, move, release at the second\n"
            "  key NAME                 a key: a character, backspace, delete, escape, return, tab\n"
+           "  click-panel X Y NAME     a click at the panel view's point, sent through the X\n"
+           "                           server to the window there (a plug-in's own too)\n"
            "  show-panel NAME | hide-panel NAME\n"
            "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"
            "                           item at the pasteboard point and drop\n"

@@ -583,10 +583,21 @@ void SelectAt(const PMPoint& pasteboard)
     if (selection == nullptr)
         return;
     const UIDRef item = ItemAt(pasteboard);
-    if (item == UIDRef::gNull)
-        selection->DeselectAll();
-    else
+    InterfacePtr<ILayoutTarget> target(selection, IID_ILAYOUTTARGET);
+    UIDList items = target ? target->GetUIDList() : UIDList();
+    if (item == UIDRef::gNull) {
+        if (!gModifiers.shift)
+            selection->DeselectAll();
+    } else if (gModifiers.shift && items.GetDataBase() == item.GetDataBase() && !items.IsEmpty()) {
+        // Shift adds the item to the selection, or takes it out.
+        if (items.Contains(item.GetUID()))
+            items.Remove(items.Location(item.GetUID()));
+        else
+            items.Append(item.GetUID());
+        selection->SelectPageItems(items);
+    } else {
         selection->SelectPageItems(UIDList(item));
+    }
     if (gPresenter != nullptr)
         gPresenter->InvalidateLayout();
 }

@@ -2,6 +2,7 @@
 
 #include "IRunLoop.h"
 #include "InterfacePtr.h"
+#include "TwNativeWindow.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -36,7 +37,12 @@ private:
                 fLoop->UnwatchFd(fd);
         for (int fd : now)
             if (!std::binary_search(fHanded.begin(), fHanded.end(), fd))
-                fLoop->WatchFd(fd, [](int readable) { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(readable); });
+                fLoop->WatchFd(fd, [](int readable) {
+                    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(readable);
+                    // What the callback drew reaches the screen now, not at
+                    // the next event that happens to come in.
+                    TwFlushNativeWindows();
+                });
         fHanded = std::move(now);
     }
 

@@ -11,5 +11,6 @@ class IPMUnknown;
 
 // After initialiseJuce_GUI; nothing when the host offers no run loop.
 void TwAttachJuceRunLoop(IPMUnknown* session);
-// Before shutdownJuce_GUI: every descriptor is withdrawn.
+// Every descriptor is withdrawn (at the plug-in's shutdown, while the
+// host's session is there; again before shutdownJuce_GUI).
 void TwDetachJuceRunLoop();

@@ -21,6 +21,8 @@
 #include "InterfacePtr.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
+#include "ISelectionObserver.h"
+#include "TwJuceRunLoop.h"
 #include "TwPostInitManager.h"
 #include "TwTranslate.h"
 #include "TwUIIDs.h"
@@ -69,6 +71,13 @@ IIdleTask* QueryIdleTask()
 {
     ISession* session = GetExecutionContextSession();
     return session != nullptr ? static_cast<IIdleTask*>(session->QueryInterface(IID_ITWIDLETASK)) : nullptr;
+}
+
+IActiveSelectionObserver* QuerySelectionObserver()
+{
+    ISession* session = GetExecutionContextSession();
+    return session != nullptr ? static_cast<IActiveSelectionObserver*>(session->QueryInterface(IID_ITWSELECTIONOBSERVER))
+                              : nullptr;
 }
 
 void KeepMainWindowHandle()
@@ -139,6 +148,8 @@ void TwStartupShutdown::StartClient()
         return;
     idleTask->InstallTask(0);
     KeepMainWindowHandle();
+    if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
+        observer->AutoAttach();
     StartMiniServer();
 }
 
@@ -171,6 +182,8 @@ void TwStartupShutdown::Shutdown()
         if (idleTask)
             idleTask->UninstallTask();
     }
+    if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
+        observer->AutoDetach();
     // Whatever the mode says now, a running mini server stops: none of its
     // threads outlives the plug-in.
     if (fMiniServer) {
@@ -179,6 +192,8 @@ void TwStartupShutdown::Shutdown()
     }
     ArdoPrivileges::GetInstance().Disconnect();
     ArdoLoginData::GetInstance().Disconnect();
+    // JUCE's descriptors go back before the host lets go of its session.
+    TwDetachJuceRunLoop();
 }
 
 CREATE_PMINTERFACE(TwStartupShutdown, kTwStartupShutdownImpl.Get());

@@ -24,9 +24,11 @@ inline constexpr ImplementationID kDLActionComponentImpl{0x18620c};
 inline constexpr ImplementationID kDLCommandInterceptorImpl{0x18620d};
 inline constexpr ImplementationID kSuppUISuppressedUIImpl{0x18620e};
 inline constexpr ImplementationID kArdoActionFilterImpl{0x186280};
+inline constexpr ImplementationID kCTwDLSelectionObserverImpl{0x186217};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
+inline constexpr PMIID IID_ITWSELECTIONOBSERVER{0x186208};  // the selection observer, on the session
 
 // Classes.
 inline constexpr ClassID kTwStartupShutdownBoss{0x186200};  // ArdoUI's start-up service

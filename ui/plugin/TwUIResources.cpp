@@ -6,13 +6,17 @@
 
 #include "DLActionComponent.h"
 #include "HostClassIDs.h"
+#include "IControlView.h"
+#include "IDragDrop.h"
 #include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
 #include "HostUIIDs.h"
 #include "ITextAdornment.h"
 #include "TwModelIDs.h"
 #include "PluginUIResources.h"
+#include "TwPanelIDs.h"
 #include "TwUIIDs.h"
+#include "TwUIToolkitIDs.h"
 
 namespace {
 
@@ -55,17 +59,44 @@ const PluginResources& TwUIResources()
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kCommandInterceptorProviderImpl},
            {IID_ICOMMANDINTERCEPTOR, kDLCommandInterceptorImpl}},
-          "kDLCommandInterceptorBoss"}},
-        {{kSessionBoss, {{IID_ITWIDLETASK, kTwIdleTaskImpl}}}}};
+          "kDLCommandInterceptorBoss"},
+         // The palettes: a JUCE panel holding its view.
+         {kArdoTemplateBoxPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoTemplateBoxPanelBoss"},
+         {kArdoTemplateBoxViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoTemplateBoxViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoTemplateBoxViewBoss"},
+         {kArdoToolInfoPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoToolInfoPanelBoss"},
+         {kArdoToolInfoViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoToolInfoViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoToolInfoViewBoss"}},
+        {{kSessionBoss,
+          {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}}}};
     return resources;
 }
 
 PluginResourcesRegistration gResources(&TwUIResources);
 
+// The menu actions (from the action table) and the panels, listed in the
+// host's Window menu.
 const PluginUIResources& TwUIMenus()
 {
     static const PluginUIResources resources = [] {
-        PluginUIResources made{kArdoUIPluginID, {}, {}, {}, {}};
+        PluginUIResources made{kArdoUIPluginID,
+                               {},
+                               {},
+                               {{kArdoToolInfoPanelWidget, kArdoToolInfoPanelBoss, kArdoToolInfoViewWidget,
+                                 kArdoToolInfoViewBoss, "Tool Info", 260, 220},
+                                {kArdoTemplateBoxPanelWidget, kArdoTemplateBoxPanelBoss, kArdoTemplateBoxViewWidget,
+                                 kArdoTemplateBoxViewBoss, "Template Box", 260, 60}},
+                               {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
             made.actions.push_back({TwAction(entry->n), kDLActionComponentBoss, entry->item, entry->menuPath,
@@ -99,4 +130,7 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoActionFilter);
     REFERENCE_PMINTERFACE(SuppUISuppressedUI);
     REFERENCE_PMINTERFACE(DLCommandInterceptor);
+    REFERENCE_PMINTERFACE(CTwDLSelectionObserver);
+    REFERENCE_PMINTERFACE(ArdoToolInfoView);
+    REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
 }

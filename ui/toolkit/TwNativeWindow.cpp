@@ -48,3 +48,13 @@ uintptr_t TwNextSiblingWindow(uintptr_t window)
             return siblings[i + 1];
     return 0;
 }
+
+void TwFlushNativeWindows()
+{
+    auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windows != nullptr ? windows->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xFlush(display);
+}

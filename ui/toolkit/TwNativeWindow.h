@@ -7,3 +7,6 @@
 
 uintptr_t TwFirstChildWindow(uintptr_t window);
 uintptr_t TwNextSiblingWindow(uintptr_t window);
+
+// Sends what JUCE has queued for the window system (drawing included) now.
+void TwFlushNativeWindows();

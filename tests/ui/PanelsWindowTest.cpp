@@ -1,0 +1,193 @@
+// ArdoUI's panels inside the windowed shell, under the X display, with both
+// plug-ins logged in against the stand-ins: the tool info panel shows the
+// editorial data of what the synthetic clicks select (and nothing once the
+// document is closed), and a click on the
+// template box panel's "Template box" sets the flag on both selected boxes
+// (read back through the document). ArdoUI's JUCE is served by the shell's
+// loop: the clicks reach its window through its own X connection, and what
+// it draws appears only once its repaint timer ran there.
+
+#include "DesktopClientPeer.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "ShellProcess.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using ardotest::Eventually;
+
+constexpr int kUserId = 31;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The pixels of the picture's area darker than mid grey.
+int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int dark = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+    return dark;
+}
+
+bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+class PanelsWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
+        fSessions.Install(fPeer);
+        ASSERT_TRUE(fPeer.Start());
+        fDesktop.SetSession({900, kUserId, L"ana", 1});
+        ASSERT_TRUE(fDesktop.Start());
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
+        // The input is a FIFO the test keeps open: lines go in one by one,
+        // each once what the last one did has been seen.
+        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
+        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(fInput, 0);
+        ardotest::WriteFile(fHome / "requests", "");
+    }
+    void TearDown() override
+    {
+        if (fInput >= 0)
+            close(fInput);
+    }
+
+    void Say(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // Says the line and waits for the shell's answer to it.
+    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
+    {
+        Say(line);
+        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), answer); })) << line << "\n" << shell.Output();
+    }
+    // A click at the pasteboard point of the layout.
+    void Click(ardotest::ShellProcess& shell, const std::string& point)
+    {
+        for (const char* kind : {"mouse-down ", "mouse-up "})
+            Do(shell, kind + point, std::string("input: ") + kind + point);
+    }
+    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
+    {
+        const std::string path = fHome / (folder + "/" + name);
+        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
+        return juce::ImageFileFormat::loadFrom(juce::File(path));
+    }
+    // The script property of the item, asked through the shell's requests.
+    std::string Ask(const std::string& request)
+    {
+        const size_t before = Answers().size();
+        std::ofstream(fHome / "requests", std::ios::app) << request << "\n";
+        if (!Eventually([&] { return Answers().size() > before; }))
+            return "no answer";
+        return Answers()[before];
+    }
+    std::vector<std::string> Answers()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(fHome / "answers");  // none before the first answer
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    ardotest::TempDir fPeerDir{"panels-peer"};
+    ardotest::TempDir fHome{"panels-home"};
+    ardopeer::EditorialSessions fSessions;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
+    ardopeer::DesktopClientPeer fDesktop;
+    int fInput = -1;
+};
+
+TEST_F(PanelsWindow, ToolInfoFollowsTheSelectionAndTemplateBoxFlagsBothBoxes)
+{
+    ardotest::ShellProcess shell({"--demo", "--structure", "--windowed", "--input", fHome / "input", "--requests",
+                                  fHome / "requests", "--answers", fHome / "answers"},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    std::smatch found;
+    const std::string structure = shell.Output();
+    ASSERT_TRUE(std::regex_search(structure, found, std::regex(R"(rectangle \(uid (\d+)\))"))) << structure;
+    const std::string rectangle = found[1];
+    ASSERT_TRUE(std::regex_search(structure, found, std::regex(R"(graphic frame \(uid (\d+)\))"))) << structure;
+    const std::string graphic = found[1];
+
+    Do(shell, "show-panel Tool Info", "panel shown: Tool Info");
+    Do(shell, "show-panel Template Box", "panel shown: Template Box");
+    // The demo's spread lies 396 points down the pasteboard: its items'
+    // pasteboard points are those of the structure moved down as much.
+    // A click on the page where nothing is: the current page's data.
+    Click(shell, "20 16");
+    const juce::Image page = Picture(shell, "page", "panel-tool-info.png");
+    ASSERT_TRUE(page.isValid()) << shell.Output();
+    const juce::Rectangle<int> text(10, 30, page.getWidth() - 30, page.getHeight() - 40);
+    EXPECT_GT(DarkPixels(page, text), 100) << "the page's data in the editor";
+
+    // The rectangle, then the graphic frame with shift: the tool info
+    // shows the boxes' data.
+    Click(shell, "148 520");
+    Do(shell, "modifiers shift", "input: modifiers shift");
+    Click(shell, "416 520");
+    Do(shell, "modifiers", "input: modifiers");
+    const juce::Image boxes = Picture(shell, "boxes", "panel-tool-info.png");
+    ASSERT_TRUE(boxes.isValid()) << shell.Output();
+    EXPECT_GT(DarkPixels(boxes, text), 100) << "the boxes' data in the editor";
+    EXPECT_FALSE(SameArea(page, boxes, text)) << "the text follows the selection";
+
+    const auto flag = [&](const std::string& item, const std::string& property) {
+        const std::string answer = Ask("get item:" + item + " " + property);
+        return answer.substr(answer.rfind(' ') + 1);
+    };
+    EXPECT_EQ(flag(rectangle, "Twai"), "false");
+    EXPECT_EQ(flag(graphic, "Twai"), "false");
+    // "Template box" sits at (5, 5) of the panel, 120 by 20.
+    Do(shell, "click-panel 30 15 Template Box", "clicked in Template Box");
+    EXPECT_TRUE(Eventually([&] { return flag(rectangle, "Twai") == "true"; })) << shell.Output();
+    EXPECT_EQ(flag(graphic, "Twai"), "true");
+    EXPECT_EQ(flag(rectangle, "Twam"), "false") << "the other flag stays";
+
+    // With no document the panel is emptied.
+    Do(shell, "menu File:Close", "menu picked: File:Close");
+    const juce::Image closed = Picture(shell, "closed", "panel-tool-info.png");
+    EXPECT_EQ(DarkPixels(closed, text), 0);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+// The panels' views, classes and widgets.
+
+#include "HostIds.h"
+#include "HostUIIDs.h"
+
+inline constexpr ImplementationID kArdoTemplateBoxViewImpl{0x186284};
+inline constexpr ImplementationID kArdoToolInfoViewImpl{0x186285};
+
+inline constexpr ClassID kArdoTemplateBoxPanelBoss{0x186290};
+inline constexpr ClassID kArdoTemplateBoxViewBoss{0x186291};
+inline constexpr ClassID kArdoToolInfoPanelBoss{0x186292};
+inline constexpr ClassID kArdoToolInfoViewBoss{0x186293};
+
+inline constexpr WidgetID kArdoTemplateBoxPanelWidget{0x186290};
+inline constexpr WidgetID kArdoTemplateBoxViewWidget{0x186291};
+inline constexpr WidgetID kArdoToolInfoPanelWidget{0x186292};
+inline constexpr WidgetID kArdoToolInfoViewWidget{0x186293};

@@ -1,0 +1,83 @@
+#include "CTwDLSelectionObserver.h"
+
+#include "ArdoTemplateBoxPalette.h"
+#include "ArdoToolInfoPalette.h"
+#include "DLDocument.h"
+#include "DLPageItem.h"
+#include "DLTagCajaInfo.h"
+#include "DLTagInfo.h"
+#include "IClipboard.h"
+#include "IDLItemSuite.h"
+#include "ITwDLTextSuite.h"
+#include "ITwTransDocData.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "TwOxDocData.h"
+#include "TwSelectionState.h"
+#include "TwUIIDs.h"
+
+#include <set>
+
+CTwDLSelectionObserver::CTwDLSelectionObserver(IPMUnknown* boss) : ActiveSelectionObserver(boss, IID_ITWSELECTIONOBSERVER)
+{
+}
+
+CTwDLSelectionObserver::~CTwDLSelectionObserver() = default;
+
+void CTwDLSelectionObserver::OnSelectionChanged() { UpdatePanels(); }
+
+void CTwDLSelectionObserver::OnSelectionAttributeChanged(const ISelectionMessage* message)
+{
+    if (message != nullptr && message->WasSuiteAffected(IID_ITWDLTEXTSUITE))
+        UpdatePanels();
+}
+
+void CTwDLSelectionObserver::UpdatePanels()
+{
+    TwSelectionState::hasLockedItems = 0;
+    ISelectionManager* selection = GetSelectionManager();
+    IActiveContext* context = GetActiveContext();
+    IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
+    if (front == nullptr) {
+        ArdoToolInfoPalette::Clear();
+        return;
+    }
+    const UIDRef frontRef = ::GetUIDRef(front);
+    if (frontRef != TwSelectionState::frontDocument)
+        TwSelectionState::frontDocument = frontRef;
+
+    DLDocument document(frontRef);
+    const TwOxDocData* data = document.GetDocData();
+    const bool linked = data != nullptr && data->GetLinkedToServer();
+    TwSelectionState::unlinkedServerDocument = document.GetDocumentId() != 0 && !linked;
+
+    // Whether the selected boxes may all be edited.
+    InterfacePtr<IDLItemSuite> items(selection != nullptr && !selection->HasTextSelection() ? selection : nullptr,
+                                     IID_IDLITEMSUITE);
+    if (items && !linked) {
+        UIDList selected;
+        items->GetSelectedItems(selected);
+        std::set<int32_t> editable;
+        document.GetEiIdsWithFlagEditable(editable);
+        bool allEditable = true;
+        for (UID item : selected) {
+            const int32_t ei = DLPageItem(UIDRef(selected.GetDataBase(), item)).GetEiId();
+            if (ei != 0 && !editable.contains(ei)) {
+                allEditable = false;
+                break;
+            }
+        }
+        TwSelectionState::hasLockedItems = !allEditable;
+    }
+    TwSelectionState::documentId = document.GetDocumentId();
+    InterfacePtr<ITwTransDocData> transient(frontRef, IID_ITWTRANSDOCDATA);
+    if (transient)
+        TwSelectionState::instPubId = transient->GetInstPubId();
+
+    if (ArdoTemplateBoxPalette* templateBox = ArdoTemplateBoxPalette::GetInstance())
+        templateBox->OnSelectionChanged(selection);
+    if (ArdoToolInfoPalette* toolInfo = ArdoToolInfoPalette::GetInstance())
+        toolInfo->OnSelectionChanged(frontRef, selection);
+}
+
+CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());
