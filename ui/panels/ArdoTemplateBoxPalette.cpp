@@ -83,7 +83,9 @@ void ArdoTemplateBoxPalette::buttonClicked(juce::Button* button)
         return;
     button->setColour(kMixedColourId, button->getLookAndFeel().findColour(kMixedColourId));
     const bool state = button->getToggleState();
-    for (DLPageItem& box : fBoxes) {
+    // A write may bring a selection change that rebuilds the stored boxes.
+    std::vector<DLPageItem> boxes = fBoxes;
+    for (DLPageItem& box : boxes) {
         if (button == fTemplate.get())
             box.SetTemplate(state);
         else
