@@ -4,6 +4,7 @@
 #include "ArdoLog.h"
 #include "ArdoScriptAccess.h"
 #include "DLDocument.h"
+#include "DLPage.h"
 #include "ImplementationRegistry.h"
 #include "TwException.h"
 #include "TwModelIDs.h"
@@ -16,6 +17,7 @@ namespace {
 
 const ScriptID kRegister = MakeScriptID("Twri");
 const ScriptID kUndoFetch = MakeScriptID("Twru");
+const ScriptID kImportFiles = MakeScriptID("Twrf");
 
 // "A,B" or A alone; false for anything else.
 bool ParseRegistration(const ScriptData& value, int32_t& a, int32_t& b)
@@ -41,7 +43,7 @@ ErrorCode Run(ScriptRequest& request, const std::function<void()>& transfer)
         const std::wstring text = L"Error " + std::to_wstring(TwExceptionCode(error)) + L": " +
                                   (TwExceptionMessage(error) != nullptr
                                        ? TwUTF8Conv::Wide(*TwExceptionMessage(error))
-                                       : std::wstring());
+                                       : std::wstring(L"the files could not be placed"));
         ARDO_LOG(warning) << L"Script request refused: " << text;
         request.SetErrorString(PMString(text, PMString::kDontTranslateDuringCall));
         return kArdoScriptTargetRefuses;
@@ -54,6 +56,7 @@ void ArdoEngineScriptProvider::GetScriptElements(std::vector<ScriptElement>& ele
 {
     elements.push_back({ScriptObjectKind::kDocument, kRegister});
     elements.push_back({ScriptObjectKind::kDocument, kUndoFetch});
+    elements.push_back({ScriptObjectKind::kPage, kImportFiles});
 }
 
 ErrorCode ArdoEngineScriptProvider::AccessProperty(ScriptRequest& request)
@@ -64,6 +67,12 @@ ErrorCode ArdoEngineScriptProvider::AccessProperty(ScriptRequest& request)
         request,
         [&target] { return ScriptData::Int32(DLDocument(DLDocument::DocumentOfObject(target)).GetDocumentId()); },
         [&](const ScriptData& value) {
+            if (property == kImportFiles) {
+                bool skip = false;
+                if (!value.GetBoolean(skip))
+                    return ArdoScriptParameterError(request, false);
+                return Run(request, [&] { DLPage(target).ImportFiles(skip, skip); });
+            }
             DLDocument document(target);
             if (!document.IsValid())
                 return kArdoScriptNoTarget;

@@ -7,9 +7,11 @@
 //   A with B 0) and saves it into the user's repository; get answers its
 //   server id;
 // - 'Twru' on a document: set true undoes its fetch on the server and
-//   closes it.
-// A refusal of the server answers 30615 with its text as the request's
-// error.
+//   closes it;
+// - 'Twrf' on a page: set imports the page's files (true: leaving linked
+//   and text frames alone, false: every frame).
+// A refusal of the server or a failed placement answers 30615 with its
+// text as the request's error.
 
 #include "IScriptProvider.h"
 

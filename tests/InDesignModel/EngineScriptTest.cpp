@@ -1,7 +1,8 @@
 // The engine's document transfer through the host shell with both plug-ins,
 // driven by script requests, against the stand-in editorial server with its
 // store: a document built in the host is registered as a server document
-// and saved into the user's repository, and its fetch is undone. The document is built in this program through
+// and saved into the user's repository, its frame gets its binary asset,
+// and its fetch is undone. The document is built in this program through
 // the stand-in host with ArdoModel's implementations.
 
 #include "DLDocument.h"
@@ -39,7 +40,8 @@ class EngineScript : public testing::Test {
 protected:
     void SetUp() override
     {
-        fs::copy_file("tests/commonOx/fixtures/store/ad.png", fFixture / "ad.png");
+        fs::copy_file(fs::path(ardotest::SourceDir()) / "tests/commonOx/fixtures/store/ad.png",
+                      fFixture / "ad.png");
         ardotest::WriteFile(fFixture / "store.txt", "binary|700|ad.png|ad.png|\n");
         fServer = std::make_unique<ardopeer::StoreServer>(fFixture.Path(), "engine-script");
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres"));
@@ -106,7 +108,7 @@ protected:
     const std::string fAnswers = fHome / "answers";
 };
 
-TEST_F(EngineScript, ADocumentBuiltInTheHostIsRegisteredAndItsFetchIsUndone)
+TEST_F(EngineScript, ADocumentBuiltInTheHostIsRegisteredGetsItsBinaryAndItsFetchIsUndone)
 {
     const std::string built = BuildDocument();
     ardotest::WriteFile(fRequests, "");
@@ -128,6 +130,13 @@ TEST_F(EngineScript, ADocumentBuiltInTheHostIsRegisteredAndItsFetchIsUndone)
     ASSERT_NE(sent, registration.end());
     EXPECT_EQ(sent->command->mParams->GetInt(1), 12);
     EXPECT_EQ(sent->command->mParams->GetInt(2), 3);
+
+    // The frame's binary, downloaded beside the registered document.
+    EXPECT_EQ(Script("set page:1 Twrf false").rfind("ok", 0), 0u);
+    EXPECT_EQ(Peer().CountRequests(99), 1u);
+    EXPECT_TRUE(fs::is_regular_file(folder / "ad.png"));
+    EXPECT_EQ(Script("set page:1 Twrf true").rfind("ok", 0), 0u);  // linked and available now
+    EXPECT_EQ(Peer().CountRequests(99), 1u);
 
     // A refused undo is the request's error; the next one goes through.
     const int entity = [&] {

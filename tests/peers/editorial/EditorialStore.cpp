@@ -1511,6 +1511,14 @@ void EditorialStore::PutPage(int pageId, int issueId, int number, int documentId
     fPages[pageId] = Page{issueId, number, documentId, {}};
 }
 
+void EditorialStore::PutBinary(int binaryId, const std::wstring& name, const fs::path& file)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    Binary& binary = fBinaries[binaryId];
+    binary.name = name;
+    binary.file = file;
+}
+
 void EditorialStore::PutEntity(int entityId, int pageId, const std::wstring& name, bool editing, bool secondEditing)
 {
     std::lock_guard<std::mutex> guard(fLock);

@@ -55,7 +55,7 @@
 //   takes a fresh id and version 1, a known one its next version).
 //
 // Tests add objects while the store serves (PutDocument, PutPage,
-// PutEntity, PutPreset), so documents made by the stand-in host can be
+// PutBinary, PutEntity, PutPreset), so documents made by the stand-in host can be
 // served as a document's newer version.
 //
 // - configuration lists (the CEs and their workflow lists, users, entity
@@ -171,6 +171,9 @@ public:
     // file is kept).
     void PutDocument(int documentId, int type, const std::wstring& serverName, const std::filesystem::path& file);
     void PutPage(int pageId, int issueId, int number, int documentId);
+    // A binary asset served from the file where it is (not copied), under
+    // that name.
+    void PutBinary(int binaryId, const std::wstring& name, const std::filesystem::path& file);
     // The styles document (type 9) that the document's check-out names.
     void SetDocumentStyles(int documentId, int stylesDocumentId);
     // The version the user last checked out or in (0 when none).
