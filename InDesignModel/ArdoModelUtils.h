@@ -29,8 +29,8 @@ public:
     bool GetObserversSuspended() const override { return fObserversSuspended; }
     void CopyEI() override;
     void PasteEI() override;
-    void SetPlacingContent(bool placing) override { fPlacingContent = placing; }
-    bool GetPlacingContent() const override { return fPlacingContent; }
+    void SetPlacingFiles(bool placing) override { fPlacingFiles = placing; }
+    bool GetPlacingFiles() const override { return fPlacingFiles; }
     void SetPlaceProcessorValue(int32_t value) override { fPlaceProcessorValue = value; }
     int32_t GetPlaceProcessorValue() const override { return fPlaceProcessorValue; }
     TwOxDocData* GetDocData(const UIDRef& document) override;
@@ -48,7 +48,7 @@ private:
     bool fUpdatingDocument = false;
     bool fLinkWarningPending = false;
     bool fObserversSuspended = false;
-    bool fPlacingContent = false;
+    bool fPlacingFiles = false;
     bool fPlacingFormula = false;
     int32_t fPlaceProcessorValue = 0;
     double fCopyX = 0.0;

@@ -267,7 +267,7 @@ void DLDocObserver::OnItemsAdded(ICommand* command)
                 pageItem.AssignNewBoxId();
             }
         }
-        if (IsOneOf(itemClass, kPlacedContentClasses) && !Flag(&IArdoModelUtils::GetPlacingContent)) {
+        if (IsOneOf(itemClass, kPlacedContentClasses) && !Flag(&IArdoModelUtils::GetPlacingFiles)) {
             const UIDRef frame = ParentOf(item);
             if (frame == UIDRef::gNull)
                 continue;
@@ -454,7 +454,7 @@ void DLDocObserver::PropagateThreadEi(ICommand* command)
 
 void DLDocObserver::ClearParentBinaryIds(const UIDList& items)
 {
-    if (fInDeleteCommand || Flag(&IArdoModelUtils::GetPlacingContent))
+    if (fInDeleteCommand || Flag(&IArdoModelUtils::GetPlacingFiles))
         return;
     for (int32_t i = 0; i < items.Length(); ++i) {
         const UIDRef parent = ParentOf(items.GetRef(i));

@@ -17,7 +17,12 @@ TwSoapException::TwSoapException(SCErrorTypes code, const std::wstring& text) : 
     *this << ArdoSCErrorCode(code);
 }
 
-TwImportImageException::TwImportImageException(const std::wstring& text) : TwException(text) {}
+// A failed placement may carry no text at all (empty: none attached).
+TwImportImageException::TwImportImageException(const std::wstring& text)
+{
+    if (!text.empty())
+        *this << ArdoExcInfo(TwUTF8Conv::Narrow(text));
+}
 
 const std::string* TwExceptionMessage(const boost::exception& e)
 {

@@ -260,6 +260,9 @@ public:
     // Downloads the binary's interchange file into the document's folder;
     // its local path, empty on failure.
     std::wstring DownloadBinary(int32_t binaryId);
+    // The same, errors shown only when `showErrors`; true with the path
+    // when a file arrived.
+    bool DownloadBinaryFile(int32_t binaryId, std::wstring& localPath, bool showErrors);
     // Downloads the file of the virtual path into the document's folder.
     // Throws TwSoapException (36) for a document without file; false when
     // the server failed (shown when asked) or sent no file.

@@ -136,12 +136,23 @@ std::wstring FolderOf(const std::wstring& file) { return TwPathWide(TwWidePath(f
 
 std::wstring DLDocument::DownloadBinary(int32_t binaryId)
 {
+    std::wstring local;
+    DownloadBinaryFile(binaryId, local, true);
+    return local;
+}
+
+bool DLDocument::DownloadBinaryFile(int32_t binaryId, std::wstring& localPath, bool showErrors)
+{
     std::wstring file;
     if (!GetFilePath(file))
-        return {};
+        return false;
     SCGetBinaryInterchange command;
     command.SetBinaryId(binaryId);
-    return ReceiveFile(command, &InterchangeName, FolderOf(file), true);
+    const std::wstring local = ReceiveFile(command, &InterchangeName, FolderOf(file), showErrors);
+    if (local.empty())
+        return false;
+    localPath = local;
+    return true;
 }
 
 bool DLDocument::DownloadVirtualPathFile(int32_t id, const std::wstring& virtualPath, std::wstring& localPath,

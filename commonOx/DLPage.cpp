@@ -58,7 +58,19 @@ void SetTransientFlag(const UIDRef& page, void (ITwTransPageData::*setFlag)(bool
         (transient.get()->*setFlag)(value);
 }
 
+bool TransientFlag(const UIDRef& page, bool (ITwTransPageData::*getFlag)() const)
+{
+    InterfacePtr<ITwTransPageData> transient(page, IID_ITWTRANSPAGEDATA);
+    return transient && (transient.get()->*getFlag)();
+}
+
 }  // namespace
+
+bool DLPage::IsTemplateApplied() const { return TransientFlag(fRef, &ITwTransPageData::GetFirstFlag); }
+
+bool DLPage::IsOrderApplied() const { return TransientFlag(fRef, &ITwTransPageData::GetSecondFlag); }
+
+bool DLPage::IsAdvertisingPlaced() const { return TransientFlag(fRef, &ITwTransPageData::GetThirdFlag); }
 
 void DLPage::SetTemplateApplied(bool value) { SetTransientFlag(fRef, &ITwTransPageData::SetFirstFlag, value); }
 

@@ -63,4 +63,18 @@ public:
     void SetTemplateApplied(bool value);
     void SetOrderApplied(bool value);
     void SetAdsPlaced(bool value);
+    // The same flags as set (false without the data).
+    bool IsTemplateApplied() const;
+    bool IsOrderApplied() const;
+    bool IsAdvertisingPlaced() const;
+
+    // ---- The engine's file import (ArdoModel only) ----
+    // Places into every frame on the page (groups descended, ignored items
+    // left out) the file it stands for: its binary asset when it carries a
+    // binary id, else the file of its virtual path when it carries one with
+    // a tag registration. With `skipLinked` a frame whose one link is
+    // available is left alone, with `skipText` a text frame. Download errors
+    // are not shown. TwImportImageException (no text) at the first frame
+    // that could not be placed; the frames placed before stay placed.
+    void ImportFiles(bool skipLinked, bool skipText);
 };

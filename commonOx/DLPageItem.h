@@ -120,6 +120,12 @@ public:
     // the box names none or the download failed (shown when `reportErrors`).
     // Throws TwImportImageException when the host refuses the file.
     bool PlaceVirtualPathFile(bool reportErrors);
+    // Downloads the box's binary asset next to the document (errors shown
+    // when `showErrors`) and relinks the box's graphic to it, keeping the
+    // box's binary id. False when the box carries no binary id or no file
+    // came; TwImportImageException ("Placing: " and the path) when the
+    // relink failed. ArdoModel only.
+    bool PlaceBinary(bool showErrors);
     // The box's data as text, for the tool-information palette.
     std::wstring Dump() const;
 };

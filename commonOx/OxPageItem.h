@@ -146,6 +146,8 @@ public:
     bool IsLinkFileTypeCode() const;
     // The linked file was missing when its state was last looked at.
     bool IsLinkResourceState2() const;
+    // The content has exactly one link, and its file is available.
+    bool HasAvailableLink() const;
 
     // ---- Images ----
     // A PNG file of the item as the host draws it.

@@ -269,6 +269,12 @@ bool OxPageItem::IsLinkResourceState2() const
     return found.IsComplete() && found.resource->GetState() == 2;
 }
 
+bool OxPageItem::HasAvailableLink() const
+{
+    const ItemLink found(fRef);
+    return found.IsComplete() && found.resource->GetState() == ILinkResource::kAvailable;
+}
+
 std::wstring TwGetLinkedFileURI(const OxPageItem& item)
 {
     const UIDRef child = item.GetFirstChildRef();

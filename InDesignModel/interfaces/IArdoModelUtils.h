@@ -44,9 +44,10 @@ public:
     // "Paste EI": the clipboard is pasted where the copied boxes were, and
     // the pasted boxes become new entities copied from theirs.
     virtual void PasteEI() = 0;
-    // A file or image is being placed into a frame.
-    virtual void SetPlacingContent(bool placing) = 0;
-    virtual bool GetPlacingContent() const = 0;
+    // The engine places or relinks files: relinked frames keep their binary
+    // id.
+    virtual void SetPlacingFiles(bool placing) = 0;
+    virtual bool GetPlacingFiles() const = 0;
     // The deferred place processor's value.
     virtual void SetPlaceProcessorValue(int32_t value) = 0;
     virtual int32_t GetPlaceProcessorValue() const = 0;

@@ -370,7 +370,7 @@ TEST(ModelUtilsFlags, StartClearAndKeepWhatIsSet)
         {[&](bool v) { u.SetUpdatingDocument(v); }, [&] { return u.GetUpdatingDocument(); }},
         {[&](bool v) { u.SetLinkWarningPending(v); }, [&] { return u.GetLinkWarningPending(); }},
         {[&](bool v) { u.SetObserversSuspended(v); }, [&] { return u.GetObserversSuspended(); }},
-        {[&](bool v) { u.SetPlacingContent(v); }, [&] { return u.GetPlacingContent(); }},
+        {[&](bool v) { u.SetPlacingFiles(v); }, [&] { return u.GetPlacingFiles(); }},
         {[&](bool v) { u.SetPlacingFormula(v); }, [&] { return u.GetPlacingFormula(); }},
     };
     const size_t count = std::size(flags);
