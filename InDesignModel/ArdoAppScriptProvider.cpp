@@ -1,5 +1,6 @@
 #include "ArdoAppScriptProvider.h"
 
+#include "ArdoEngineExec.h"
 #include "ArdoLoginData.h"
 #include "ArdoScriptAccess.h"
 #include "ImplementationRegistry.h"
@@ -9,10 +10,13 @@ void ArdoAppScriptProvider::GetScriptElements(std::vector<ScriptElement>& elemen
 {
     elements.push_back({ScriptObjectKind::kApplication, MakeScriptID("Twap")});
     elements.push_back({ScriptObjectKind::kApplication, MakeScriptID("Twaq")});
+    elements.push_back({ScriptObjectKind::kApplication, MakeScriptID("Twen")});
 }
 
 ErrorCode ArdoAppScriptProvider::AccessProperty(ScriptRequest& request)
 {
+    if (request.GetProperty() == MakeScriptID("Twen"))
+        return RequestEngineCommand(request);
     const bool pref64 = request.GetProperty() == MakeScriptID("Twap");
     return ArdoAccessProperty(
         request,
@@ -22,6 +26,17 @@ ErrorCode ArdoAppScriptProvider::AccessProperty(ScriptRequest& request)
                                              PMString::kDontTranslateDuringCall));
         },
         [](const ScriptData&) { return kArdoScriptNotGetOrSet; });
+}
+
+ErrorCode ArdoAppScriptProvider::RequestEngineCommand(ScriptRequest& request)
+{
+    if (!request.IsSet())
+        return kArdoScriptNotGetOrSet;
+    int32_t code = 0;
+    if (!request.GetValue().GetInt32(code))
+        return ArdoScriptParameterError(request, request.GetValue().IsEmpty());
+    ArdoEngineLocalRequests::GetInstance().Start(code);
+    return kSuccess;
 }
 
 CREATE_PMINTERFACE(ArdoAppScriptProvider, kArdoAppScriptProviderImpl.Get());

@@ -1,6 +1,7 @@
 #include "ArdoContentUpdater.h"
 
 #include "ArdoCheckinMessageScopedPause.h"
+#include "ArdoFindCharStyle.h"
 #include "ArdoModelUtilsAccess.h"
 #include "ArdoCompression.h"
 #include "ArdoLoginData.h"
@@ -193,35 +194,6 @@ private:
 InterfacePtr<IStyleNameTable> StyleTable(IDocument* document, PMIID table)
 {
     return InterfacePtr<IStyleNameTable>(document != nullptr ? document->GetDocWorkSpace() : UIDRef::gNull, table);
-}
-
-// A character style by its path: group names and the style name joined by
-// "#\#", compared without regard to case.
-UID FindCharStyleByPath(IDocument* document, const std::wstring& path)
-{
-    InterfacePtr<IStyleNameTable> styles(StyleTable(document, IID_ICHARSTYLENAMETABLE));
-    if (!styles)
-        return kInvalidUID;
-    std::wstring hostPath;
-    static const std::wstring kSeparator = L"#\\#";
-    for (size_t at = 0;;) {
-        const size_t next = path.find(kSeparator, at);
-        hostPath += path.substr(at, next == std::wstring::npos ? std::wstring::npos : next - at);
-        if (next == std::wstring::npos)
-            break;
-        hostPath += wchar_t(0xE00B);
-        at = next + kSeparator.size();
-    }
-    const UID exact = styles->FindByFullPath(PMString(hostPath, PMString::kDontTranslateDuringCall));
-    if (exact != kInvalidUID)
-        return exact;
-    IDataBase* db = ::GetDataBase(document);
-    for (UID style : styles->GetStyles()) {
-        InterfacePtr<IStyleGroupHierarchy> node(db, style, IID_ISTYLEGROUPHIERARCHY);
-        if (node && TwEqualsNoCase(node->GetFullPath().GetWideString(), hostPath))
-            return style;
-    }
-    return kInvalidUID;
 }
 
 // Scales the frame's image to the frame's bounds.
@@ -469,7 +441,7 @@ void ArdoContentUpdater::ApplyCharacterFormat(ITextModel* text, int32_t position
     IDocument* document = GetDocument();
     UID style = kInvalidUID;
     if (!fFormat.characterStyleName.empty()) {
-        style = FindCharStyleByPath(document, fFormat.characterStyleName);
+        style = ArdoFindCharStyleByPath(document, fFormat.characterStyleName);
     } else if (InterfacePtr<IStyleNameTable> styles(StyleTable(document, IID_ICHARSTYLENAMETABLE)); styles) {
         style = styles->GetDefaultStyleUID();
     }
