@@ -146,29 +146,6 @@ void SetAttribute(DOMElement* element, const char* name, const std::wstring& val
     element->setAttribute(TwUCSConv(name).GetText(), TwUCSConv(value).GetText());
 }
 
-// Holds the item-observer suspension of the model utilities for a scope.
-class ObserverSuspension {
-public:
-    ObserverSuspension() : fUtils(TwQuerySessionInterface<IArdoModelUtils>())
-    {
-        if (fUtils) {
-            fWas = fUtils->GetItemCheckSuspended();
-            fUtils->SetItemCheckSuspended(true);
-        }
-    }
-    ~ObserverSuspension()
-    {
-        if (fUtils)
-            fUtils->SetItemCheckSuspended(fWas);
-    }
-    ObserverSuspension(const ObserverSuspension&) = delete;
-    ObserverSuspension& operator=(const ObserverSuspension&) = delete;
-
-private:
-    InterfacePtr<IArdoModelUtils> fUtils;
-    bool fWas = false;
-};
-
 // One undo step for what an operation changes; closed also when the
 // operation ends with an exception. The steps before a failure stay.
 class CommandSequence {
@@ -724,7 +701,7 @@ bool ArdoContentUpdater::PlaceFrameImage(const UIDRef& frame, int32_t binaryId)
 void ArdoContentUpdater::PlaceImage(const UIDRef& frame, DOMElement* node, int32_t nodeId, int32_t objectType,
                                     int32_t objectId)
 {
-    ObserverSuspension suspension;
+    ArdoItemCheckSuspendedScope suspension;
     if (frame == UIDRef::gNull || node == nullptr)
         return;
     ArdoCheckinMessageScopedPause pause;
@@ -793,7 +770,7 @@ int32_t ArdoContentUpdater::ProcessInlineItem(const DOMElement* graphic, ITextMo
                                               const std::wstring& previewName, double width, double height,
                                               int32_t index, int32_t relatedNodeId, UID reused, int32_t binaryId)
 {
-    ObserverSuspension suspension;
+    ArdoItemCheckSuspendedScope suspension;
     IDataBase* db = ::GetDataBase(text);
     UIDRef frame;
     int32_t result = 0;
