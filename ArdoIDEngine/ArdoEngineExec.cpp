@@ -59,7 +59,13 @@ int ArdoEngineExecCommand(tws__CRequest* request, tws__CResponseData*& response,
                           const std::function<void()>& queued)
 {
     response = nullptr;
-    std::unique_ptr<SoapCommandEng> command(SoapCommandEng::Create(request));
+    std::unique_ptr<SoapCommandEng> command;
+    try {
+        command.reset(SoapCommandEng::Create(request));
+    } catch (const std::exception& e) {
+        // No command, so no reply to carry the failure.
+        ARDO_LOG(error) << L"std exception: " << TwUTF8Conv::Wide(e.what());
+    }
     if (!command)
         return 0;
     SoapCommand& server = *command->GetCommand();

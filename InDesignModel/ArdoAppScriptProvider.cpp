@@ -6,6 +6,8 @@
 #include "ImplementationRegistry.h"
 #include "TwModelIDs.h"
 
+#include <system_error>
+
 void ArdoAppScriptProvider::GetScriptElements(std::vector<ScriptElement>& elements) const
 {
     elements.push_back({ScriptObjectKind::kApplication, MakeScriptID("Twap")});
@@ -35,7 +37,11 @@ ErrorCode ArdoAppScriptProvider::RequestEngineCommand(ScriptRequest& request)
     int32_t code = 0;
     if (!request.GetValue().GetInt32(code))
         return ArdoScriptParameterError(request, request.GetValue().IsEmpty());
-    ArdoEngineLocalRequests::GetInstance().Start(code);
+    try {
+        ArdoEngineLocalRequests::GetInstance().Start(code);
+    } catch (const std::system_error&) {
+        return kArdoScriptTargetRefuses;  // no thread to answer it on
+    }
     return kSuccess;
 }
 
