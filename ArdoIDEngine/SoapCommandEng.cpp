@@ -51,8 +51,4 @@ void SoapCommandEng::ReleaseDocuments()
 
 void SoapCommandEng::CloseDocuments() { fAuxFetcher.CloseDocuments(true); }
 
-void SoapCommandEng::UndoDocuments()
-{
-    // The fetcher's undo of its documents comes with the engine-side
-    // document transfer; until then the main fetcher never holds any.
-}
+void SoapCommandEng::UndoDocuments() { fMainFetcher.UndoAllDocuments(); }

@@ -40,6 +40,10 @@ PluginResources MakeResources()
           kInvalidClass,
           {{IID_ISCRIPTPROVIDER, kArdoPageScriptProviderImpl}},
           "kArdoPageScriptBoss"},
+         {kArdoEngineScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kArdoEngineScriptProviderImpl}},
+          "kArdoEngineScriptBoss"},
          {kArdoMathScriptBoss,
           kInvalidClass,
           {{IID_ISCRIPTPROVIDER, kArdoMathmlScriptProviderImpl}},
@@ -185,6 +189,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoAppScriptProvider);
     REFERENCE_PMINTERFACE(ArdoDocScriptProvider);
     REFERENCE_PMINTERFACE(ArdoPageScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoEngineScriptProvider);
     REFERENCE_PMINTERFACE(TwDLImgTagScriptProvider);
     REFERENCE_PMINTERFACE(ArdoMathmlScriptProvider);
     REFERENCE_PMINTERFACE(TwDLScriptProvider);

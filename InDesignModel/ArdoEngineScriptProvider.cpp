@@ -1,0 +1,84 @@
+#include "ArdoEngineScriptProvider.h"
+
+#include "ArdoDocFromServer.h"
+#include "ArdoLog.h"
+#include "ArdoScriptAccess.h"
+#include "DLDocument.h"
+#include "ImplementationRegistry.h"
+#include "TwException.h"
+#include "TwModelIDs.h"
+#include "TwUTF8Conv.h"
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+const ScriptID kRegister = MakeScriptID("Twri");
+const ScriptID kUndoFetch = MakeScriptID("Twru");
+
+// "A,B" or A alone; false for anything else.
+bool ParseRegistration(const ScriptData& value, int32_t& a, int32_t& b)
+{
+    b = 0;
+    if (value.GetInt32(a))
+        return true;
+    PMString text;
+    if (!value.GetText(text))
+        return false;
+    std::wistringstream in(text.GetWideString());
+    wchar_t comma = 0;
+    return (in >> a >> comma >> b) && comma == L',' && (in >> std::ws).eof();
+}
+
+// Runs the transfer; a failure becomes the request's error.
+ErrorCode Run(ScriptRequest& request, const std::function<void()>& transfer)
+{
+    try {
+        transfer();
+        return kSuccess;
+    } catch (const TwException& error) {
+        const std::wstring text = L"Error " + std::to_wstring(TwExceptionCode(error)) + L": " +
+                                  (TwExceptionMessage(error) != nullptr
+                                       ? TwUTF8Conv::Wide(*TwExceptionMessage(error))
+                                       : std::wstring());
+        ARDO_LOG(warning) << L"Script request refused: " << text;
+        request.SetErrorString(PMString(text, PMString::kDontTranslateDuringCall));
+        return kArdoScriptTargetRefuses;
+    }
+}
+
+}  // namespace
+
+void ArdoEngineScriptProvider::GetScriptElements(std::vector<ScriptElement>& elements) const
+{
+    elements.push_back({ScriptObjectKind::kDocument, kRegister});
+    elements.push_back({ScriptObjectKind::kDocument, kUndoFetch});
+}
+
+ErrorCode ArdoEngineScriptProvider::AccessProperty(ScriptRequest& request)
+{
+    const UIDRef target = request.GetTarget().object;
+    const ScriptID property = request.GetProperty();
+    return ArdoAccessProperty(
+        request,
+        [&target] { return ScriptData::Int32(DLDocument(DLDocument::DocumentOfObject(target)).GetDocumentId()); },
+        [&](const ScriptData& value) {
+            DLDocument document(target);
+            if (!document.IsValid())
+                return kArdoScriptNoTarget;
+            if (property == kUndoFetch) {
+                bool undo = false;
+                if (!value.GetBoolean(undo) || !undo)
+                    return ArdoScriptParameterError(request, false);
+                return Run(request, [&] { ArdoDocFromServer().UndoGetDocument(document); });
+            }
+            int32_t a = 0;
+            int32_t b = 0;
+            if (!ParseRegistration(value, a, b))
+                return ArdoScriptParameterError(request, false);
+            return Run(request, [&] { ArdoDocFromServer().ImportDocument(document, a, b); });
+        });
+}
+
+CREATE_PMINTERFACE(ArdoEngineScriptProvider, kArdoEngineScriptProviderImpl.Get());
