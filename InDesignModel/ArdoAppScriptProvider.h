@@ -2,7 +2,8 @@
 
 // The application's script properties: two session settings, read only
 // ('Twap': server preference 64, 'Twaq': the math-formula editor's
-// address).
+// address), and 'Twen', set only: an engine request for the command code
+// set, answered as the server's would be (the answer goes to the log).
 
 #include "IScriptProvider.h"
 
@@ -11,4 +12,7 @@ public:
     explicit ArdoAppScriptProvider(IPMUnknown* boss) : CScriptProvider(boss) {}
     void GetScriptElements(std::vector<ScriptElement>& elements) const override;
     ErrorCode AccessProperty(ScriptRequest& request) override;
+
+private:
+    static ErrorCode RequestEngineCommand(ScriptRequest& request);
 };

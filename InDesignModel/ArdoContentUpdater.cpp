@@ -1,6 +1,7 @@
 #include "ArdoContentUpdater.h"
 
 #include "ArdoCheckinMessageScopedPause.h"
+#include "ArdoFindCharStyle.h"
 #include "ArdoModelUtilsAccess.h"
 #include "ArdoCompression.h"
 #include "ArdoLoginData.h"
@@ -145,29 +146,6 @@ void SetAttribute(DOMElement* element, const char* name, const std::wstring& val
     element->setAttribute(TwUCSConv(name).GetText(), TwUCSConv(value).GetText());
 }
 
-// Holds the item-observer suspension of the model utilities for a scope.
-class ObserverSuspension {
-public:
-    ObserverSuspension() : fUtils(TwQuerySessionInterface<IArdoModelUtils>())
-    {
-        if (fUtils) {
-            fWas = fUtils->GetItemCheckSuspended();
-            fUtils->SetItemCheckSuspended(true);
-        }
-    }
-    ~ObserverSuspension()
-    {
-        if (fUtils)
-            fUtils->SetItemCheckSuspended(fWas);
-    }
-    ObserverSuspension(const ObserverSuspension&) = delete;
-    ObserverSuspension& operator=(const ObserverSuspension&) = delete;
-
-private:
-    InterfacePtr<IArdoModelUtils> fUtils;
-    bool fWas = false;
-};
-
 // One undo step for what an operation changes; closed also when the
 // operation ends with an exception. The steps before a failure stay.
 class CommandSequence {
@@ -193,35 +171,6 @@ private:
 InterfacePtr<IStyleNameTable> StyleTable(IDocument* document, PMIID table)
 {
     return InterfacePtr<IStyleNameTable>(document != nullptr ? document->GetDocWorkSpace() : UIDRef::gNull, table);
-}
-
-// A character style by its path: group names and the style name joined by
-// "#\#", compared without regard to case.
-UID FindCharStyleByPath(IDocument* document, const std::wstring& path)
-{
-    InterfacePtr<IStyleNameTable> styles(StyleTable(document, IID_ICHARSTYLENAMETABLE));
-    if (!styles)
-        return kInvalidUID;
-    std::wstring hostPath;
-    static const std::wstring kSeparator = L"#\\#";
-    for (size_t at = 0;;) {
-        const size_t next = path.find(kSeparator, at);
-        hostPath += path.substr(at, next == std::wstring::npos ? std::wstring::npos : next - at);
-        if (next == std::wstring::npos)
-            break;
-        hostPath += wchar_t(0xE00B);
-        at = next + kSeparator.size();
-    }
-    const UID exact = styles->FindByFullPath(PMString(hostPath, PMString::kDontTranslateDuringCall));
-    if (exact != kInvalidUID)
-        return exact;
-    IDataBase* db = ::GetDataBase(document);
-    for (UID style : styles->GetStyles()) {
-        InterfacePtr<IStyleGroupHierarchy> node(db, style, IID_ISTYLEGROUPHIERARCHY);
-        if (node && TwEqualsNoCase(node->GetFullPath().GetWideString(), hostPath))
-            return style;
-    }
-    return kInvalidUID;
 }
 
 // Scales the frame's image to the frame's bounds.
@@ -469,7 +418,7 @@ void ArdoContentUpdater::ApplyCharacterFormat(ITextModel* text, int32_t position
     IDocument* document = GetDocument();
     UID style = kInvalidUID;
     if (!fFormat.characterStyleName.empty()) {
-        style = FindCharStyleByPath(document, fFormat.characterStyleName);
+        style = ArdoFindCharStyleByPath(document, fFormat.characterStyleName);
     } else if (InterfacePtr<IStyleNameTable> styles(StyleTable(document, IID_ICHARSTYLENAMETABLE)); styles) {
         style = styles->GetDefaultStyleUID();
     }
@@ -752,7 +701,7 @@ bool ArdoContentUpdater::PlaceFrameImage(const UIDRef& frame, int32_t binaryId)
 void ArdoContentUpdater::PlaceImage(const UIDRef& frame, DOMElement* node, int32_t nodeId, int32_t objectType,
                                     int32_t objectId)
 {
-    ObserverSuspension suspension;
+    ArdoItemCheckSuspendedScope suspension;
     if (frame == UIDRef::gNull || node == nullptr)
         return;
     ArdoCheckinMessageScopedPause pause;
@@ -821,7 +770,7 @@ int32_t ArdoContentUpdater::ProcessInlineItem(const DOMElement* graphic, ITextMo
                                               const std::wstring& previewName, double width, double height,
                                               int32_t index, int32_t relatedNodeId, UID reused, int32_t binaryId)
 {
-    ObserverSuspension suspension;
+    ArdoItemCheckSuspendedScope suspension;
     IDataBase* db = ::GetDataBase(text);
     UIDRef frame;
     int32_t result = 0;

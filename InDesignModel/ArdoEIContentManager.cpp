@@ -89,20 +89,6 @@ std::vector<DOMProcessingInstruction*> InsPoints(DOMDocument* xml)
     return found;
 }
 
-bool DeleteItems(const UIDList& items)
-{
-    if (items.IsEmpty())
-        return true;
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kDeleteCmdBoss));
-    if (!command)
-        return false;
-    command->SetItemList(items);
-    const bool done = CmdUtils::ProcessCommand(command) == kSuccess;
-    if (!done)
-        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-    return done;
-}
-
 // The update's own deletion: the text hooks leave it alone (also after a
 // duplicate command of the update has put the hooks' flag down).
 bool DeleteText(ITextModel* text, int32_t start, int32_t end)
@@ -154,33 +140,6 @@ UIDList FramesOfStory(const UIDRef& story)
             frames.Append(frame);
     }
     return frames;
-}
-
-// The entity's page items copied 20 points right and down into a new entity
-// created on the server from the copies: its id, 0 when nothing was copied
-// or no entity was created.
-int32_t DuplicateEiItems(DLDocument& document, int32_t eiId)
-{
-    std::vector<DLPageItem> items;
-    document.GetPageItemsOfEis({eiId}, items, false, false);
-    InterfacePtr<IDocument> host(document.GetUIDRef(), IID_IDOCUMENT);
-    DLContentUpdater copier(host.get());
-    UIDList copies(document.GetUIDRef().GetDataBase());
-    for (const DLPageItem& item : items) {
-        const UIDRef copy = copier.DuplicateFrame(item.GetUIDRef());
-        if (copy != UIDRef::gNull)
-            copies.Append(copy.GetUID());
-    }
-    if (copies.IsEmpty())
-        return 0;
-    const int32_t created = DLCreateEiFromItems(copies, false, eiId, 0);
-    if (created == 0) {
-        DeleteItems(copies);
-        return 0;
-    }
-    // The copies belong to the new entity.
-    DLAssignEiToPageItems(copies, document.GetEiType(eiId), created);
-    return created;
 }
 
 // One entity's update as one command sequence, with a copy of the cached
@@ -382,14 +341,8 @@ bool ArdoEIContentManager::UpdateEiFromServer(int documentId, int sourceEiId, in
                 std::vector<InsPointRef> references = CollectInsertionPoints(old->GetDOMDocument(), document);
                 ResolveInsertionPoints(fresh->GetDOMDocument(), references, next, document);
                 for (const InsPointRef& reference : references) {
-                    if (reference.matched)
-                        continue;
-                    std::vector<DLPageItem> items;
-                    document.GetPageItemsOfEis({reference.eiId}, items, false, false);
-                    UIDList list(document.GetUIDRef().GetDataBase());
-                    for (const DLPageItem& item : items)
-                        list.Append(item.GetUIDRef().GetUID());
-                    DeleteItems(list);
+                    if (!reference.matched)
+                        DLDeleteEiItems(document, reference.eiId);
                 }
                 BeginUpdate(target, documentType);
                 NodeMap nodeMap;
@@ -452,7 +405,11 @@ void ArdoEIContentManager::ResolveInsertionPoints(DOMDocument* xml, std::vector<
             match->matched = true;
             target = match->eiId;
         } else if (lastOfType != 0) {
-            target = DuplicateEiItems(document, lastOfType);
+            UIDList copies;
+            target = DLDuplicateEi(document, lastOfType, &copies);
+            // The copies belong to the new entity, of the type they copy.
+            if (target != 0)
+                DLAssignEiToPageItems(copies, type, target);
         } else {
             gone.push_back(instruction);
             continue;
@@ -481,7 +438,7 @@ void ArdoEIContentManager::UpdateEiFromXML(DLDocument& document, int eiId, DLXML
             DOMElement* element = mapped != nodeMap.end() ? content->FindNodeById(mapped->second) : nullptr;
             if (element == nullptr) {
                 if (deleteVanished)
-                    DeleteItems(UIDList(item.GetUIDRef()));
+                    DLDeletePageItems(UIDList(item.GetUIDRef()));
                 continue;
             }
             for (const DOMElement* child : ChildElements(element)) {
@@ -715,7 +672,7 @@ void ArdoEIContentManager::DeleteEmptyStories()
         InterfacePtr<ITextModel> text(record.story, IID_ITEXTMODEL);
         if (text && text->TotalLength() <= 1) {
             text.reset();
-            DeleteItems(FramesOfStory(record.story));
+            DLDeletePageItems(FramesOfStory(record.story));
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "ArdoClientConfig.h"
 #include "ArdoEngine.h"
+#include "ArdoEngineCommangManager.h"
+#include "ArdoEngineExec.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
@@ -134,6 +136,10 @@ void ArdoMStartupShutdown::Shutdown()
     InterfacePtr<IArdoContentManager> contents{TwQuerySessionInterface<IArdoContentManager>()};
     if (InterfacePtr<IIdleTask> idleTask = QueryIdleTask())
         idleTask->UninstallTask();
+    // No idle pass runs the engine's commands any more: those still queued
+    // are answered with an error, so that no request thread waits for ever.
+    ArdoEngineCommangManager::GetInstance().Close(TwTranslate(L"The engine stopped before running the command"));
+    ArdoEngineLocalRequests::GetInstance().JoinAll();
     // (The text update manager's edit state is reset here once it keeps one.)
     // The calls of the shutdown (unregistering, logging out) have the short
     // limit and end on an interruption.

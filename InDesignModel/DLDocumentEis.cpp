@@ -2,15 +2,19 @@
 
 #include "ArdoDBObserverLocker.h"
 #include "ArdoLoginData.h"
+#include "ArdoModelUtilsAccess.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "CTwDLTagIterator.h"
+#include "DLContentUpdater.h"
 #include "DLDocument.h"
 #include "DLItemHelpers.h"
 #include "DLPageItem.h"
 #include "DLXMLContent.h"
 #include "IArdoContentManager.h"
+#include "ICommand.h"
 #include "InterfacePtr.h"
+#include "OxPageItem.h"
 #include "TwOxHostUtils.h"
 
 namespace {
@@ -66,5 +70,64 @@ int32_t DLCreateEiFromItems(const UIDList& items, bool copyContent, int32_t sour
     }
     DLAssignEiToPageItems(items, type, linked);
     DLRetagPageItems(items, linked, kInformationEntity, nullptr);
+    return created;
+}
+
+UIDList DLCollectEiItems(const DLDocument& document, int32_t eiId)
+{
+    UIDList items(document.GetUIDRef().GetDataBase());
+    std::vector<DLPageItem> carriers;
+    document.GetPageItemsOfEis({eiId}, carriers, false, false);
+    for (const DLPageItem& carrier : carriers) {
+        UIDList threaded(items.GetDataBase());
+        OxPageItem(carrier.GetUIDRef()).GetLinkedItems(threaded);
+        if (threaded.IsEmpty())
+            threaded.Append(carrier.GetUIDRef().GetUID());
+        for (UID item : threaded)
+            if (!items.Contains(item))
+                items.Append(item);
+    }
+    return items;
+}
+
+bool DLDeletePageItems(const UIDList& items)
+{
+    if (items.IsEmpty())
+        return true;
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kDeleteCmdBoss));
+    if (!command)
+        return false;
+    command->SetItemList(items);
+    const bool done = CmdUtils::ProcessCommand(command) == kSuccess;
+    if (!done)
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    return done;
+}
+
+bool DLDeleteEiItems(const DLDocument& document, int32_t eiId)
+{
+    return DLDeletePageItems(DLCollectEiItems(document, eiId));
+}
+
+int32_t DLDuplicateEi(const DLDocument& document, int32_t eiId, UIDList* copies)
+{
+    const UIDList items = DLCollectEiItems(document, eiId);
+    if (items.IsEmpty())
+        return 0;
+    UIDList duplicated;
+    {
+        ArdoItemCheckSuspendedScope keepItemData;
+        duplicated = DLContentUpdater::DuplicateItems(items);
+    }
+    if (duplicated.IsEmpty())
+        return 0;
+    const int32_t created = DLCreateEiFromItems(duplicated, false, 0, 0);
+    if (created == 0) {
+        // Copies that no EI of their own took would claim the original's.
+        DLDeletePageItems(duplicated);
+        return 0;
+    }
+    if (copies != nullptr)
+        *copies = duplicated;
     return created;
 }

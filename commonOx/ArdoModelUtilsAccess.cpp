@@ -13,18 +13,28 @@ IArdoModelUtils* ArdoQueryModelUtils()
     return workspace ? static_cast<IArdoModelUtils*>(workspace->QueryInterface(IID_IARDOMODELUTILS)) : nullptr;
 }
 
-ArdoUpdatingDocumentScope::ArdoUpdatingDocumentScope()
+ArdoModelFlagScope::ArdoModelFlagScope(Getter get, Setter set) : fSet(set)
 {
     InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
     if (!utils)
         return;
-    fWasUpdating = utils->GetUpdatingDocument();
-    utils->SetUpdatingDocument(true);
+    fWas = (utils.get()->*get)();
+    (utils.get()->*set)(true);
 }
 
-ArdoUpdatingDocumentScope::~ArdoUpdatingDocumentScope()
+ArdoModelFlagScope::~ArdoModelFlagScope()
 {
     InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
     if (utils)
-        utils->SetUpdatingDocument(fWasUpdating);
+        (utils.get()->*fSet)(fWas);
+}
+
+ArdoUpdatingDocumentScope::ArdoUpdatingDocumentScope()
+    : ArdoModelFlagScope(&IArdoModelUtils::GetUpdatingDocument, &IArdoModelUtils::SetUpdatingDocument)
+{
+}
+
+ArdoItemCheckSuspendedScope::ArdoItemCheckSuspendedScope()
+    : ArdoModelFlagScope(&IArdoModelUtils::GetItemCheckSuspended, &IArdoModelUtils::SetItemCheckSuspended)
+{
 }

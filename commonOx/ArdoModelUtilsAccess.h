@@ -8,17 +8,33 @@ class IArdoModelUtils;
 
 IArdoModelUtils* ArdoQueryModelUtils();
 
-// Raises the model utilities' updating-document flag for its life, so that
-// ArdoModel's text hooks leave alone the text the system itself rewrites,
-// and puts back the value it found (scopes nest). Without the model
-// plug-in it does nothing. Main thread only.
-class ArdoUpdatingDocumentScope {
+// Raises one flag of the model utilities for its life and puts back the
+// value it found (scopes nest). Without the model plug-in it does nothing.
+// Main thread only.
+class ArdoModelFlagScope {
 public:
-    ArdoUpdatingDocumentScope();
-    ~ArdoUpdatingDocumentScope();
-    ArdoUpdatingDocumentScope(const ArdoUpdatingDocumentScope&) = delete;
-    ArdoUpdatingDocumentScope& operator=(const ArdoUpdatingDocumentScope&) = delete;
+    using Getter = bool (IArdoModelUtils::*)() const;
+    using Setter = void (IArdoModelUtils::*)(bool);
+    ArdoModelFlagScope(Getter get, Setter set);
+    ~ArdoModelFlagScope();
+    ArdoModelFlagScope(const ArdoModelFlagScope&) = delete;
+    ArdoModelFlagScope& operator=(const ArdoModelFlagScope&) = delete;
 
 private:
-    bool fWasUpdating = false;
+    Setter fSet;
+    bool fWas = false;
+};
+
+// The updating-document flag: ArdoModel's text hooks leave alone the text
+// the system itself rewrites.
+class ArdoUpdatingDocumentScope : public ArdoModelFlagScope {
+public:
+    ArdoUpdatingDocumentScope();
+};
+
+// The item-check suspension: ArdoModel's document observer keeps the
+// editorial data of the items the system itself adds.
+class ArdoItemCheckSuspendedScope : public ArdoModelFlagScope {
+public:
+    ArdoItemCheckSuspendedScope();
 };

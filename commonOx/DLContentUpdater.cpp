@@ -322,7 +322,6 @@ UIDList DLContentUpdater::DuplicateItems(const UIDList& items)
     if (layer == kInvalidUID)
         return UIDList();
 
-    // The host's own duplicate: the user's clipboard keeps what it holds.
     InterfacePtr<ICommand> duplicate(CmdUtils::CreateCommand(kDuplicateCmdBoss));
     InterfacePtr<ICopyCmdData> data(duplicate, IID_ICOPYCMDDATA);
     if (!duplicate || !data)

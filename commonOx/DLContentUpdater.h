@@ -52,15 +52,16 @@ public:
     // otherwise.
     static UIDRef GetGraphicItems(const UIDRef& frame);
 
+    // Copies the items onto the first one's layer, 20 points right and
+    // down, with the host's duplicate (the clipboard keeps what it holds);
+    // the copies, empty when that failed.
+    static UIDList DuplicateItems(const UIDList& items);
+
 protected:
     // Fetches the preview into the user's temporary folder: its path, or
     // the empty text when the server call failed (the call reports why).
     virtual std::wstring FetchPreview(const std::wstring& previewName);
 
 private:
-    // Copies the items onto the first one's layer, 20 points right and
-    // down; the copies, empty when that failed.
-    UIDList DuplicateItems(const UIDList& items);
-
     std::string fLastError;
 };

@@ -12,6 +12,7 @@
 #include "ContentTestSupport.h"
 #include "ArdoMergeDoc.h"
 #include "DLDocument.h"
+#include "DLDocumentEis.h"
 #include "DLRepositorioLocal.h"
 #include "DLPageItem.h"
 #include "DLXMLContent.h"
@@ -26,8 +27,10 @@
 #include "ISession.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
+#include "OxPageItem.h"
 #include "OxTestDocument.h"
 #include "PeerEnvironment.h"
+#include "StoreSupport.h"
 #include "TestPrivileges.h"
 #include "TestSupport.h"
 #include "ITwXMLSnapshotInterface.h"
@@ -223,6 +226,63 @@ TEST_F(ContentElementManagerTest, ThreeNewInsertionPointsReuseOneAndDuplicateTwo
         EXPECT_EQ(copies.size(), 1u) << created;
     }
     // The store goes with this test: the peer answers without it again.
+    gPeer->ClearReplies();
+    fContents->Install(*gPeer);
+}
+
+TEST_F(ContentElementManagerTest, AnEntityIsDuplicatedTwentyPointsOnOrNotAtAllAndItsItemsDeleted)
+{
+    AddEi(630, 5);
+    const UIDRef original = GraphicOf(630, 0, PMRect(300, 10, 400, 60));
+    DLPageItem(original).SetPreviewName(L"preview-630.jpg");
+    ardotest::TempDir work("content-element-store");
+    ardopeer::EditorialStore store(ardocontent::FixtureFolder(), work.Path());
+    store.SetContents(fContents.get());
+    store.Install(*gPeer);
+    gPeer->ClearRequests();
+    DLDocument editorial(doc.document);
+    const size_t entities = editorial.GetDocData()->GetEiCount();
+    const auto itemsOf = [&editorial](int32_t ei) {
+        std::vector<DLPageItem> items;
+        editorial.GetPageItemsOfEis({ei}, items, false, false);
+        return items;
+    };
+
+    // Refused by the server: no copy stays, nothing is recorded.
+    gPeer->SetFailure({75, 1, std::nullopt, ardopeer::FailureSwitch::Way::kRefuse, 36, L"No more entities"});
+    EXPECT_EQ(DLDuplicateEi(editorial, 630), 0);
+    gPeer->ClearFailure();
+    EXPECT_EQ(gPeer->CountRequests(75), 1u);
+    EXPECT_EQ(itemsOf(630).size(), 1u);
+    EXPECT_EQ(editorial.GetDocData()->GetEiCount(), entities);
+    EXPECT_EQ(DLPageItem(original).GetPreviewName(), L"preview-630.jpg");
+
+    UIDList copies;
+    const int32_t created = DLDuplicateEi(editorial, 630, &copies);
+    ASSERT_EQ(created, 80000);
+    ASSERT_EQ(copies.Length(), 1);
+    const UIDRef copy(copies.GetDataBase(), copies[0]);
+    const PMRect at = OxPageItem(copy).GetBoundsInSpread();
+    const PMRect from = OxPageItem(original).GetBoundsInSpread();
+    EXPECT_EQ(at.Left(), from.Left() + 20);
+    EXPECT_EQ(at.Top(), from.Top() + 20);
+    EXPECT_EQ(DLPageItem(copy).GetEiId(), created);
+    EXPECT_EQ(DLPageItem(copy).GetPreviewName(), L"");
+    EXPECT_EQ(DLPageItem(original).GetPreviewName(), L"preview-630.jpg");
+    EXPECT_TRUE(editorial.GetDocData()->HasEi(created));
+    // The copies still carried the entity they copy: it is the source.
+    const tws__array* sent = nullptr;
+    for (const ardopeer::RecordedRequest& request : gPeer->Requests())
+        if (request.command && request.command->mCommandType == 75)
+            sent = ardopeer::Params(request);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->GetInt(9), 630);
+    EXPECT_EQ(sent->GetInt(15), 0);
+
+    EXPECT_TRUE(DLDeleteEiItems(editorial, 630));
+    EXPECT_TRUE(itemsOf(630).empty());
+    EXPECT_FALSE(doc.document.GetDataBase()->IsValidUID(original.GetUID()));
+    EXPECT_EQ(itemsOf(created).size(), 1u);
     gPeer->ClearReplies();
     fContents->Install(*gPeer);
 }

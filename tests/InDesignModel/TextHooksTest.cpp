@@ -252,7 +252,8 @@ TEST_F(TextHooksTest, TheIdleTaskFlushesOnceTheLastChangeIsOldEnoughAndTheHostIs
     doc.Session().RunIdlePass();
     EXPECT_EQ(manager.GetQueuedCount(), 1u);  // the user is typing
     doc.Session().SetIdleFlags(0);
-    doc.Session().RunIdlePass();
+    // No engine command is queued: the pass flushes all the same.
+    EXPECT_EQ(task->RunTask(0, nullptr), IIdleTask::kNextIdle);
     EXPECT_EQ(manager.GetQueuedCount(), 0u);
     ASSERT_EQ(FakeTagCalls().size(), 1u);
     EXPECT_EQ(FakeTagCalls()[0].what, "content");
