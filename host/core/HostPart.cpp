@@ -147,10 +147,12 @@ std::shared_ptr<const HostBytes> HostPart::Read(std::string& error) const
 bool HostPart::WriteTo(int descriptor, std::string& error) const
 {
     const Place place = Where();
+    errno = 0;
     const bool written = place.bytes != nullptr ? HostWriteAll(descriptor, place.bytes->data(), place.bytes->size())
                                                 : CopyRange(place.file->Descriptor(), place.offset, descriptor, fSize);
     if (!written)
-        error = "cannot write the file (" + Reason() + ")";
+        error = errno != 0 ? "cannot write the file (" + Reason() + ")"
+                           : std::string("cannot copy the document's data (its file was changed or cut short)");
     return written;
 }
 
