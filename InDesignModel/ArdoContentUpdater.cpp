@@ -263,7 +263,9 @@ bool ArdoContentUpdater::ImportStoryNodes(const DOMElement* node, ITextModel* st
             const std::wstring run = TwUCSConv::ToWString(child->getNodeValue());
             if (run.empty())
                 break;
-            const bool startsParagraph = text->GetParagraphStart(index) == index;
+            // (The character before, not the paragraph's start: that would
+            // search back through a long paragraph at every run.)
+            const bool startsParagraph = index == 0 || text->GetChar(index - 1) == kTextChar_CR;
             InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
             if (!commands || !Run(commands->InsertCmd(index, run)))
                 return false;

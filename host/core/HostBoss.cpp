@@ -113,7 +113,7 @@ IPMUnknown* HostBoss::Instantiate(int index) const
     auto stored = fStored.find(resolved.interfaceId);
     if (stored != fStored.end() && stored->second.implementationId == record->id
         && record->kind == ImplKind::kPersistent) {
-        HostMemReadStream stream(stored->second.bytes);
+        HostMemReadStream stream(stored->second.bytes, &stored->second.parts);
         record->readWrite(slot.instance, &stream, record->id);
         fStored.erase(stored);
     }
@@ -145,17 +145,18 @@ ImplKind HostBoss::SlotKind(int slot) const
     return record != nullptr ? record->kind : ImplKind::kPlain;
 }
 
-HostBytes HostBoss::Snapshot(int index) const
+HostSlotState HostBoss::Snapshot(int index) const
 {
     const Slot& slot = fSlots[static_cast<size_t>(index)];
+    const ResolvedSlot& resolved = fClass->slots[static_cast<size_t>(index)];
     if (slot.instance == nullptr) {
-        auto stored = fStored.find(fClass->slots[static_cast<size_t>(index)].interfaceId);
-        return stored != fStored.end() ? stored->second.bytes : HostBytes();
+        auto stored = fStored.find(resolved.interfaceId);
+        return stored != fStored.end() ? stored->second : HostSlotState{resolved.implementationId, {}, {}};
     }
     HostMemWriteStream stream;
     if (slot.record->readWrite != nullptr)
         slot.record->readWrite(slot.instance, &stream, slot.record->id);
-    return stream.TakeBytes();
+    return HostSlotState{slot.record->id, stream.TakeBytes(), stream.TakeParts()};
 }
 
 void HostBoss::Retire(int index)
@@ -170,17 +171,17 @@ void HostBoss::Retire(int index)
     slot.instance = nullptr;
 }
 
-void HostBoss::Restore(int index, const HostBytes& bytes)
+void HostBoss::Restore(int index, const HostSlotState& stored)
 {
     const ResolvedSlot& resolved = fClass->slots[static_cast<size_t>(index)];
     Slot& slot = fSlots[static_cast<size_t>(index)];
     if (slot.instance != nullptr && slot.record->kind == ImplKind::kSnapshot) {
-        HostMemReadStream stream(bytes);
+        HostMemReadStream stream(stored.bytes, &stored.parts);
         slot.record->readWrite(slot.instance, &stream, slot.record->id);
         return;
     }
     Retire(index);
-    fStored[resolved.interfaceId] = StoredSlot{resolved.implementationId, bytes};
+    fStored[resolved.interfaceId] = HostSlotState{resolved.implementationId, stored.bytes, stored.parts};
 }
 
 ObjectState HostBoss::SaveState() const
@@ -193,7 +194,7 @@ ObjectState HostBoss::SaveState() const
         const Slot& slot = fSlots[i];
         if (slot.instance == nullptr || slot.record->kind != ImplKind::kPersistent)
             continue;
-        state.slots[fClass->slots[i].interfaceId] = StoredSlot{slot.record->id, Snapshot(static_cast<int>(i))};
+        state.slots[fClass->slots[i].interfaceId] = Snapshot(static_cast<int>(i));
     }
     return state;
 }

@@ -16,10 +16,18 @@
 
 class HostDataBase;
 
+// The persistent state of one interface: its stream bytes and the large
+// blocks they refer to (HostMemStream.h).
+struct HostSlotState {
+    ImplementationID implementationId;
+    HostBytes bytes;
+    HostParts parts;
+};
+
 // An object's class and persistent state, by interface.
 struct ObjectState {
     ClassID classId;
-    std::map<PMIID, StoredSlot> slots;
+    std::map<PMIID, HostSlotState> slots;
 };
 
 class HostBoss final : public IPMUnknown {
@@ -46,12 +54,12 @@ public:
     // The slot of an interface, -1 when the class lacks it.
     int SlotOf(PMIID interfaceId) const;
 
-    // The stream bytes of an instantiated slot.
-    HostBytes Snapshot(int slot) const;
+    // The stream bytes (and blocks) of a slot.
+    HostSlotState Snapshot(int slot) const;
     // Puts saved stream bytes back. A persistent slot gets a fresh instance
     // read from the bytes, so that it holds exactly the saved state; a
     // snapshot slot reads them into its existing instance.
-    void Restore(int slot, const HostBytes& bytes);
+    void Restore(int slot, const HostSlotState& stored);
 
     // The persistent state: instantiated slots through their stream, the
     // others as they were loaded (data of interfaces the class lacks today
@@ -86,7 +94,7 @@ private:
     UID fUID;
     mutable int32_t fRefCount = 0;
     mutable std::vector<Slot> fSlots;
-    mutable std::map<PMIID, StoredSlot> fStored;
+    mutable std::map<PMIID, HostSlotState> fStored;
     mutable std::vector<Slot> fRetired;
 };
 

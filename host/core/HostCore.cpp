@@ -133,18 +133,14 @@ ErrorCode ProcessCommand(ICommand* command)
     // Observers of the document hear of the command before it runs (state
     // 0) and after (state 2), nested commands inside.
     HostNotifyCommand(document, command);
-    const std::vector<UID> createdBefore = document != nullptr ? tracker.CreatedSoFar(*document) : std::vector<UID>();
+    const uint64_t createdBefore = document != nullptr ? tracker.CreationMark(*document) : 0;
     command->SetCommandState(ICommand::kDoingNow);
     command->Do();
     if (impl->errorCode == kSuccess) {
         command->SetCommandState(ICommand::kDone);
         command->DoNotify();
         if (document != nullptr && impl->FindDocument(document) != nullptr) {
-            std::vector<UID> created = tracker.CreatedSoFar(*document);
-            std::erase_if(created, [&createdBefore](UID uid) {
-                return std::find(createdBefore.begin(), createdBefore.end(), uid) != createdBefore.end();
-            });
-            HostNotifyNewPageItems(document, created);
+            HostNotifyNewPageItems(document, tracker.CreatedSince(*document, createdBefore));
             HostNotifyCommand(document, command);
             HostNotifySelectionAttributeChanged(document);
         }

@@ -1,6 +1,7 @@
 #include "HostDump.h"
 
 #include "HostDataBase.h"
+#include "HostPart.h"
 #include "HostSession.h"
 #include "IBlackBoxData.h"
 #include "InterfacePtr.h"
@@ -48,6 +49,8 @@ std::string HostDumpDocument(IDataBase* document)
             }
             text += "  " + HostHex(interfaceId.Get()) + " (" + HostHex(slot.implementationId.Get())
                     + "): " + Hex(slot.bytes.data(), slot.bytes.size()) + "\n";
+            for (const auto& part : slot.parts)
+                text += "    block of " + std::to_string(part->Size()) + " bytes, checksum " + HostHex(part->Crc()) + "\n";
         }
     }
     return text;

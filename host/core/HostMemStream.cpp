@@ -78,3 +78,35 @@ void HostMemReadStream::XferUTF16(std::u16string& text)
     text.assign(static_cast<size_t>(count), u'\0');
     Take(text.data(), static_cast<size_t>(count) * 2);
 }
+
+void HostMemWriteStream::PutPart(const HostPartPtr& part)
+{
+    int32_t index = static_cast<int32_t>(fParts.size());
+    fParts.push_back(part);
+    XferInt32(index);
+}
+
+HostPartPtr HostMemReadStream::TakePart()
+{
+    int32_t index = -1;
+    Take(&index, sizeof index);
+    if (fState == kStreamStateGood && fParts != nullptr && index >= 0 && static_cast<size_t>(index) < fParts->size()
+        && (*fParts)[static_cast<size_t>(index)] != nullptr)
+        return (*fParts)[static_cast<size_t>(index)];
+    fPosition = fSize;
+    fState = kStreamStateEOF;
+    return nullptr;
+}
+
+bool HostXferPart(IPMStream* stream, HostPartPtr& part)
+{
+    if (auto* writing = dynamic_cast<HostMemWriteStream*>(stream)) {
+        writing->PutPart(part);
+        return true;
+    }
+    if (auto* reading = dynamic_cast<HostMemReadStream*>(stream)) {
+        part = reading->TakePart();
+        return true;
+    }
+    return false;
+}

@@ -495,7 +495,7 @@ ErrorCode HostSession::Impl::SaveDocument(HostDataBase& document, const std::str
         DocumentOf(&document)->SetName(PMString(FileName(path, false).c_str(), PMString::kDontTranslateDuringCall));
     }
     std::string error;
-    if (!HostDocumentFile::Write(document, path, error)) {
+    if (!HostDocumentFile::Write(document, path, error, adopt)) {
         if (adopt) {
             DocumentOf(&document)->SetName(previousName);
             document.SetModified(wasModified);

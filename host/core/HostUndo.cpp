@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-bool UnitChanges::WasCreated(UID uid) const
-{
-    return std::any_of(created.begin(), created.end(), [uid](const auto& item) { return item.first == uid; });
-}
-
 void UndoUnit(HostDataBase& dataBase, UnitChanges& unit)
 {
     for (auto it = unit.deleted.rbegin(); it != unit.deleted.rend(); ++it)
@@ -83,7 +78,9 @@ void HostChangeTracker::Created(HostDataBase& dataBase, UID uid)
 {
     if (fDepth == 0)
         return;
-    UnitOf(dataBase).created.emplace_back(uid, ObjectState());
+    UnitChanges& unit = UnitOf(dataBase);
+    unit.created.emplace_back(uid, ObjectState());
+    unit.createdSerial[uid] = unit.nextSerial++;
 }
 
 void HostChangeTracker::Deleted(HostDataBase& dataBase, UID uid, ObjectState state)
@@ -91,11 +88,10 @@ void HostChangeTracker::Deleted(HostDataBase& dataBase, UID uid, ObjectState sta
     if (fDepth == 0)
         return;
     UnitChanges& unit = UnitOf(dataBase);
-    auto created = std::find_if(unit.created.begin(), unit.created.end(),
-                                [uid](const auto& item) { return item.first == uid; });
-    if (created != unit.created.end()) {
+    if (unit.createdSerial.erase(uid) != 0) {
         // Made and gone in the same unit: nothing to undo.
-        unit.created.erase(created);
+        unit.created.erase(std::find_if(unit.created.begin(), unit.created.end(),
+                                        [uid](const auto& item) { return item.first == uid; }));
         return;
     }
     unit.deleted.emplace_back(uid, std::move(state));
@@ -141,13 +137,22 @@ void HostChangeTracker::AddLazy(HostDataBase* dataBase, UID subject, ISubject* l
     fLooseLazy.push_back({InterfacePtr<ISubject>(loose), protocol, std::shared_ptr<LazyNotificationData>(data.Clone())});
 }
 
-std::vector<UID> HostChangeTracker::CreatedSoFar(HostDataBase& dataBase)
+uint64_t HostChangeTracker::CreationMark(HostDataBase& dataBase)
+{
+    return fDepth == 0 ? 0 : UnitOf(dataBase).nextSerial;
+}
+
+std::vector<UID> HostChangeTracker::CreatedSince(HostDataBase& dataBase, uint64_t mark)
 {
     std::vector<UID> uids;
     if (fDepth == 0)
         return uids;
-    for (const auto& item : UnitOf(dataBase).created)
-        uids.push_back(item.first);
+    // The newest are last: only the objects after the mark are looked at.
+    const UnitChanges& unit = UnitOf(dataBase);
+    auto it = unit.created.rbegin();
+    for (; it != unit.created.rend() && unit.createdSerial.at(it->first) >= mark; ++it)
+        uids.push_back(it->first);
+    std::reverse(uids.begin(), uids.end());
     return uids;
 }
 

@@ -14,6 +14,7 @@
 #include "InterfacePtr.h"
 #include "PMString.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,11 +26,11 @@ class HostDataBase;
 struct SlotChange {
     UID uid;
     PMIID interfaceId;
-    HostBytes before;
+    HostSlotState before;
     // Taken when the unit is first undone: the state then is the one the
     // unit left (the steps after it are undone first), and most units are
     // never undone.
-    std::optional<HostBytes> after;
+    std::optional<HostSlotState> after;
     bool deleted = false;  // the object went in the unit
 };
 
@@ -55,10 +56,14 @@ struct UnitChanges {
     std::vector<std::pair<UID, ObjectState>> deleted;
     std::vector<InterfacePtr<ICommand>> commands;
     std::vector<HostLazyNotice> lazy;
+    // The serial number of each object in `created` (they are in that order);
+    // numbers are never used twice in a unit.
+    std::map<UID, uint64_t> createdSerial;
+    uint64_t nextSerial = 0;
 
     // Nothing to undo (lazy notifications alone make no step).
     bool IsEmpty() const { return changes.empty() && created.empty() && deleted.empty() && commands.empty(); }
-    bool WasCreated(UID uid) const;
+    bool WasCreated(UID uid) const { return createdSerial.count(uid) != 0; }
 };
 
 struct UndoStep {
@@ -88,8 +93,10 @@ public:
     // subject is `loose`.
     void AddLazy(HostDataBase* dataBase, UID subject, ISubject* loose, PMIID protocol,
                  const LazyNotificationData& data);
-    // The objects the unit has created in the database so far.
-    std::vector<UID> CreatedSoFar(HostDataBase& dataBase);
+    // A mark of the objects the unit has created in the database so far,
+    // and the objects it created after a mark (and did not delete again).
+    uint64_t CreationMark(HostDataBase& dataBase);
+    std::vector<UID> CreatedSince(HostDataBase& dataBase, uint64_t mark);
     void MarkAborted() { fAborted = true; }
     bool IsAborted() const { return fAborted; }
     // Ends one level; the outermost end rolls the unit back when it was

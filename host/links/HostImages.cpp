@@ -4,6 +4,7 @@
 #include "HostImages.h"
 
 #include "HostLayoutInternal.h"
+#include "HostPart.h"
 #include "IImageData.h"
 #include "ILinks.h"
 #include "ImplementationRegistry.h"
@@ -39,7 +40,9 @@ protected:
     std::map<int32_t, uint32_t> fTags;
 };
 
-// A placed graphic's attributes and samples, saved with the document.
+// A placed graphic's attributes and samples, saved with the document. The
+// samples are a block of their own: copies of the state share them, and a
+// document read from a file reads them when they are drawn.
 class PlacedPixelsImpl final : public ImageAttributesImpl {
 public:
     using ImageAttributesImpl::ImageAttributesImpl;
@@ -55,9 +58,20 @@ public:
                  {ImageTag::kBitsPerChannel, 8},             {ImageTag::kColorSpace, pixels.colorSpace},
                  {ImageTag::kChannels, pixels.channels},     {ImageTag::kXResolution, pixels.xResolution},
                  {ImageTag::kYResolution, pixels.yResolution}};
-        fSamples = pixels.samples;
+        fSamples = pixels.samples.empty() ? nullptr : std::make_shared<const HostPart>(pixels.samples);
     }
-    const std::vector<uint8_t>& Samples() const { return fSamples; }
+    // The samples (read now when they are in the file); null when there are
+    // none or they cannot be read (reported).
+    std::shared_ptr<const HostBytes> Samples() const
+    {
+        if (fSamples == nullptr)
+            return nullptr;
+        std::string error;
+        auto samples = fSamples->Read(error);
+        if (samples == nullptr)
+            HostReport("the pixels of image " + std::to_string(::GetUID(this).Get()) + " cannot be read: " + error);
+        return samples;
+    }
     uint32_t Tag(int32_t tag) const
     {
         uint32_t value = 0;
@@ -65,6 +79,8 @@ public:
         return value;
     }
 
+    // The tags, then the samples: their count and bytes, or, in the host's
+    // own streams, -1 and the block.
     void ReadWrite(IPMStream* stream, ImplementationID)
     {
         int32_t count = static_cast<int32_t>(fTags.size());
@@ -82,31 +98,60 @@ public:
             else
                 fTags[tag] = static_cast<uint32_t>(value);
         }
-        int32_t size = static_cast<int32_t>(fSamples.size());
-        stream->XferInt32(size);
-        if (stream->IsReading()) {
-            fSamples.clear();
-            if (size <= 0 || stream->GetStreamState() != IPMStream::kStreamStateGood)
-                return;
-            // A piece at a time, so that a false size costs no more memory
-            // than the stream holds.
-            constexpr int32_t kPiece = 1 << 16;
-            for (int32_t done = 0; done < size;) {
-                const int32_t piece = std::min(kPiece, size - done);
-                fSamples.resize(static_cast<size_t>(done + piece));
-                if (stream->XferByte(fSamples.data() + done, piece) != piece) {
-                    fSamples.clear();
-                    return;
-                }
-                done += piece;
-            }
-            return;
-        }
-        stream->XferByte(fSamples.data(), size);
+        if (stream->IsWriting())
+            WriteSamples(stream);
+        else
+            ReadSamples(stream);
     }
 
 private:
-    std::vector<uint8_t> fSamples;
+    static constexpr int32_t kInBlock = -1;
+
+    void WriteSamples(IPMStream* stream)
+    {
+        const bool block = fSamples != nullptr && fSamples->Size() <= INT32_MAX;
+        int32_t size = block ? kInBlock : 0;
+        // Only the host's own streams carry blocks.
+        if (block && dynamic_cast<HostMemWriteStream*>(stream) != nullptr) {
+            stream->XferInt32(size);
+            HostXferPart(stream, fSamples);
+            return;
+        }
+        const auto samples = block ? Samples() : nullptr;
+        size = samples != nullptr ? static_cast<int32_t>(samples->size()) : 0;
+        stream->XferInt32(size);
+        if (size > 0)
+            stream->XferByte(const_cast<uint8_t*>(samples->data()), size);
+    }
+
+    void ReadSamples(IPMStream* stream)
+    {
+        fSamples = nullptr;
+        int32_t size = 0;
+        stream->XferInt32(size);
+        if (stream->GetStreamState() != IPMStream::kStreamStateGood)
+            return;
+        if (size == kInBlock) {
+            HostXferPart(stream, fSamples);
+            return;
+        }
+        if (size <= 0)
+            return;
+        // A piece at a time, so that a false size costs no more memory
+        // than the stream holds.
+        HostBytes samples;
+        constexpr int32_t kPiece = 1 << 16;
+        for (int32_t done = 0; done < size;) {
+            const int32_t piece = std::min(kPiece, size - done);
+            samples.resize(static_cast<size_t>(done + piece));
+            if (stream->XferByte(samples.data() + done, piece) != piece)
+                return;
+            done += piece;
+        }
+        fSamples = std::make_shared<const HostPart>(std::move(samples));
+    }
+
+    HostPartPtr fSamples;
 };
 
 // The attributes of a placed graphic are its own.
@@ -339,9 +384,10 @@ bool HostGetRGBPixels(IDataBase* db, UID graphic, bool alpha, std::vector<uint8_
     // A palette image's one channel reads as grey.
     const uint32_t colorChannels = std::min(ColorChannelsOf(space), channels);
     const size_t count = size_t(width) * height;
-    const auto& samples = impl->Samples();
-    if (channels == 0 || samples.size() < count * channels)
+    const auto kept = impl->Samples();
+    if (channels == 0 || kept == nullptr || kept->size() < count * channels)
         return false;
+    const HostBytes& samples = *kept;
     const uint32_t out = alpha ? 4 : 3;
     rgb.resize(count * out);
     for (size_t i = 0; i < count; ++i) {

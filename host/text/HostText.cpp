@@ -508,12 +508,17 @@ private:
         return true;
     }
 
+    // Moves the items from `from` on by `by` (a moved item takes the place
+    // of one already there); only the items after the edit are touched.
     void ShiftOwned(int32_t from, int32_t by)
     {
-        std::map<int32_t, UID> shifted;
-        for (const auto& [at, uid] : fOwned)
-            shifted[at >= from ? at + by : at] = uid;
-        fOwned = std::move(shifted);
+        const auto first = fOwned.lower_bound(from);
+        if (by == 0 || first == fOwned.end())
+            return;
+        std::vector<std::pair<int32_t, UID>> moved(first, fOwned.end());
+        fOwned.erase(first, fOwned.end());
+        for (const auto& [at, uid] : moved)
+            fOwned.insert_or_assign(at + by, uid);
     }
 
     // Every paragraph takes the attributes of its first character.

@@ -468,7 +468,10 @@ IPMUnknown* AttributeBossList::QueryBossN(int32_t index, PMIID interfaceId) cons
     if (!resolved)
         return nullptr;
     auto* boss = new HostBoss(std::move(resolved), nullptr, kInvalidUID);
-    boss->LoadState(ObjectState{entry.attributeClass, *entry.slots});
+    ObjectState state{entry.attributeClass, {}};
+    for (const auto& [iid, slot] : *entry.slots)
+        state.slots[iid] = HostSlotState{slot.implementationId, slot.bytes, {}};
+    boss->LoadState(state);
     IPMUnknown* object = boss->QueryInterface(interfaceId);
     if (object == nullptr) {
         boss->AddRef();
@@ -507,8 +510,12 @@ bool AttributeBossList::ApplyAttribute(const IPMUnknown* attribute)
     HostBoss* boss = HostBossOf(attribute);
     if (boss == nullptr || boss->GetDataBase() != nullptr)
         return false;
+    // (An attribute's state has no blocks.)
     ObjectState state = boss->SaveState();
-    ApplyEntry(Entry{state.classId, std::make_shared<const Slots>(std::move(state.slots))});
+    auto slots = std::make_shared<Slots>();
+    for (auto& [iid, slot] : state.slots)
+        (*slots)[iid] = StoredSlot{slot.implementationId, std::move(slot.bytes)};
+    ApplyEntry(Entry{state.classId, std::move(slots)});
     return true;
 }
 

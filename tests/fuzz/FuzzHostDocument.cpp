@@ -77,14 +77,14 @@ void ReadChosen(const uint8_t* data, size_t size, std::initializer_list<Document
 void StreamIn(const UIDRef& object, PMIID interfaceId, const std::string& bytes)
 {
     HostBoss* boss = HostDocument::Boss(object);
-    boss->Restore(boss->SlotOf(interfaceId), HostBytes(bytes.begin(), bytes.end()));
+    boss->Restore(boss->SlotOf(interfaceId), HostSlotState{{}, HostBytes(bytes.begin(), bytes.end()), {}});
 }
 
 HostBytes StreamOut(const UIDRef& object, PMIID interfaceId)
 {
     InterfacePtr<IPMUnknown> loaded(object, interfaceId);  // read now, if not yet
     HostBoss* boss = HostDocument::Boss(object);
-    return boss->Snapshot(boss->SlotOf(interfaceId));
+    return boss->Snapshot(boss->SlotOf(interfaceId)).bytes;
 }
 
 void CheckStreamsBack(const UIDRef& object, PMIID interfaceId)
