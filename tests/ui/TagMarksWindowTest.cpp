@@ -22,10 +22,13 @@ bool HaveDisplay()
 }
 
 bool IsRed(juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150; }
-bool IsDark(juce::Colour c) { return c.getRed() < 60 && c.getGreen() < 60 && c.getBlue() < 60; }
+// Dark enough for an outline drawn at a fractional pixel position, whose
+// one-pixel line the window smooths over two rows.
+bool IsDark(juce::Colour c) { return c.getRed() < 160 && c.getGreen() < 160 && c.getBlue() < 160; }
 
 // Where the spread's pages lie in the picture: the page outlines are the
-// only long, one-pixel dark lines (the window's title bar is thick).
+// only long, thin dark lines, at most two pixels thick (the window's title
+// bar is thick).
 struct Outline {
     int left = -1, top = -1, right = -1, bottom = -1;
 };
@@ -36,7 +39,8 @@ Outline FindOutline(const juce::Image& image)
     const int w = image.getWidth();
     const int h = image.getHeight();
     auto thinRow = [&](int y, int x) {
-        return y > 0 && y + 1 < h && !IsDark(image.getPixelAt(x, y - 1)) && !IsDark(image.getPixelAt(x, y + 1));
+        return y > 2 && y + 3 < h && !IsDark(image.getPixelAt(x, y - 2)) && !IsDark(image.getPixelAt(x, y + 2))
+               && !IsDark(image.getPixelAt(x, y - 3)) && !IsDark(image.getPixelAt(x, y + 3));
     };
     for (int y = 1; y + 1 < h; ++y) {
         int run = 0;
