@@ -36,6 +36,10 @@ PluginResources MakeResources()
           "kArdoItemScriptBoss"},
          {kArdoAppScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoAppScriptProviderImpl}}, "kArdoAppScriptBoss"},
          {kArdoDocScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoDocScriptProviderImpl}}, "kArdoDocScriptBoss"},
+         {kArdoEngineScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kArdoEngineScriptProviderImpl}},
+          "kArdoEngineScriptBoss"},
          {kArdoPageScriptBoss,
           kInvalidClass,
           {{IID_ISCRIPTPROVIDER, kArdoPageScriptProviderImpl}},
@@ -184,6 +188,7 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoEdtStoryObserver);
     REFERENCE_PMINTERFACE(ArdoAppScriptProvider);
     REFERENCE_PMINTERFACE(ArdoDocScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoEngineScriptProvider);
     REFERENCE_PMINTERFACE(ArdoPageScriptProvider);
     REFERENCE_PMINTERFACE(TwDLImgTagScriptProvider);
     REFERENCE_PMINTERFACE(ArdoMathmlScriptProvider);

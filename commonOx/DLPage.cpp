@@ -1,5 +1,6 @@
 #include "DLPage.h"
 
+#include "ArdoRecords.h"
 #include "DLDocument.h"
 #include "DLDump.h"
 #include "DLPageItem.h"
@@ -58,6 +59,12 @@ void SetTransientFlag(const UIDRef& page, void (ITwTransPageData::*setFlag)(bool
         (transient.get()->*setFlag)(value);
 }
 
+bool GetTransientFlag(const UIDRef& page, bool (ITwTransPageData::*getFlag)() const)
+{
+    InterfacePtr<ITwTransPageData> transient(page, IID_ITWTRANSPAGEDATA);
+    return transient && (transient.get()->*getFlag)();
+}
+
 }  // namespace
 
 void DLPage::SetTemplateApplied(bool value) { SetTransientFlag(fRef, &ITwTransPageData::SetFirstFlag, value); }
@@ -65,3 +72,25 @@ void DLPage::SetTemplateApplied(bool value) { SetTransientFlag(fRef, &ITwTransPa
 void DLPage::SetOrderApplied(bool value) { SetTransientFlag(fRef, &ITwTransPageData::SetSecondFlag, value); }
 
 void DLPage::SetAdsPlaced(bool value) { SetTransientFlag(fRef, &ITwTransPageData::SetThirdFlag, value); }
+
+bool DLPage::GetTemplateApplied() const { return GetTransientFlag(fRef, &ITwTransPageData::GetFirstFlag); }
+
+bool DLPage::GetOrderApplied() const { return GetTransientFlag(fRef, &ITwTransPageData::GetSecondFlag); }
+
+bool DLPage::GetAdsPlaced() const { return GetTransientFlag(fRef, &ITwTransPageData::GetThirdFlag); }
+
+int32_t DLPage::GetServerSide() const
+{
+    const int side = GetSide();
+    return side == 2 ? 3 : side == 3 ? 2 : 1;
+}
+
+void DLPage::FillSyncRecord(SDInfoSyncDocPages& record) const
+{
+    record.SetPagePosition(GetPageNumber());
+    record.SetPageId(GetId());
+    record.SetDisplayedName(GetPageName());
+    record.SetDisplayedNumber(GetPageNumberAsInt());
+    record.SetBoolField15(true);
+    record.SetSideCode(GetServerSide());
+}
