@@ -336,20 +336,70 @@ TEST_F(EnginePutTest, AFailedFirstSaveSendsNothingAndAnswers25WithTheDocumentId)
     EXPECT_EQ(Peer().CountRequests(kUnlockDocument), 0u);
 }
 
-// The synchronisation asks for the check before the put (field 19).
+// The synchronisation answers these page records.
 class EngineCheckTest : public EnginePutTest {
 protected:
+    void AnswerSync(std::initializer_list<xsd__anyType*> records)
+    {
+        Peer().SetReply(kSyncDocPages, {ardopeer::Reply(kSyncDocPages, {ardopeer::List(records), ardopeer::Empty(),
+                                                                        ardopeer::Bool(false), ardopeer::Int(0)})});
+    }
+    // The check before the put (field 19).
     void AskForTheCheck()
     {
         SDInfoSyncDocPages record;
         record.SetPagePosition(1);
         record.SetPageId(kPageA);
         record.SetBoolField(19, true);
-        tws__array* pages = ardopeer::List({Fields(record)});
-        Peer().SetReply(kSyncDocPages, {ardopeer::Reply(kSyncDocPages, {pages, ardopeer::Empty(), ardopeer::Bool(false),
-                                                                        ardopeer::Int(0)})});
+        AnswerSync({Fields(record)});
     }
 };
+
+TEST_F(EngineCheckTest, TheSynchronisationsPageRecordsRenumberPagesAndAddAndRemoveEntities)
+{
+    ServeDocument();
+    DLDocument& document = Fetch();
+    document.SetEiInfo(900, 900, kPageA, false, false);  // the entity page 345 carries
+    document.SetEiInfo(901, 901, kPageB, false, false);
+    TwOxPageData(document.GetPage(0).GetUIDRef()).SetEiId(900);
+    document.SaveData();
+    SDInfoSyncDocPages renumbered;  // page 345 becomes 500: its entity goes
+    renumbered.SetPagePosition(1);
+    renumbered.SetPageId(500);
+    SDInfoSyncDocPages removed;  // action 2: entity 901 goes, no page is touched
+    removed.SetPagePosition(2);
+    removed.SetPageId(777);
+    removed.SetAction(2);
+    removed.SetActionEIId(901);
+    SDInfoSyncDocPages added;  // action 1: entity 902 (linked 903) on page 346
+    added.SetPagePosition(2);
+    added.SetPageId(kPageB);
+    added.SetAction(1);
+    added.SetActionEIId(902);
+    added.SetEIId(903);
+    added.SetStringField(5, L"Sidebar");
+    AnswerSync({Fields(renumbered), Fields(removed), Fields(added)});
+    Peer().SetReply(kPutDocument, {ardopeer::Reply(kPutDocument)});
+    Peer().ClearRequests();
+
+    fFetcher.PutDocument(document, true, true);
+
+    std::set<int32_t> eis;
+    document.GetEiIds(eis);
+    EXPECT_EQ(eis.count(900), 0u);
+    EXPECT_EQ(eis.count(901), 0u);
+    ASSERT_EQ(eis.count(902), 1u);
+    EXPECT_EQ(document.GetEiLinkedId(902), 903);
+    EXPECT_EQ(document.GetEiPageId(902), kPageB);
+    EXPECT_EQ(DLPage(document.GetPage(0)).GetId(), 500);
+    EXPECT_EQ(DLPage(document.GetPage(1)).GetId(), kPageB);
+    // The records go back with the put as they came.
+    const std::vector<ardopeer::RecordedRequest> requests = Peer().Requests();
+    const auto puts = Sent(requests, kPutDocument);
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(Records(ardopeer::Params(*puts[0])->GetArray(6)).size(), 3u);
+    EXPECT_EQ(Peer().CountRequests(kUnlockDocument), 0u);
+}
 
 TEST_F(EngineCheckTest, MissingFontsAndBinariesNotInAClosingStageStopThePutAndUnlockIt)
 {
