@@ -1,11 +1,20 @@
 #pragma once
 
-// The engine's document transfer as script properties of a document, so a
-// script (or the host shell's requests) can run it on the front document:
-// 'Tweb' set to a boolean puts the document back to the server (true keeps
-// it open); 'Twev' makes the document's preview PDF and uploads it: a get
-// answers the preview's file name, a set to a user id uploads it for that
-// user. A failure answers the server's code and text.
+// The engine's document transfer through script requests, until the
+// engine's commands drive it:
+// - 'Twri' on a document: set registers the document as a server document
+//   (the value: the two ints the registration carries, "A,B", or one int
+//   A with B 0) and saves it into the user's repository; get answers its
+//   server id;
+// - 'Twru' on a document: set true undoes its fetch on the server and
+//   closes it.
+// - 'Tweb' on a document: set puts it back to the server the engine's way
+//   (true keeps it open);
+// - 'Twev' on a document: get makes its preview PDF, uploads it and
+//   answers the preview's file name; set to a user id uploads it for that
+//   user.
+// A refusal of the server answers 30615 with its text as the request's
+// error.
 
 #include "IScriptProvider.h"
 

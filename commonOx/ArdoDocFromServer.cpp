@@ -36,21 +36,6 @@ int32_t FolderId(const std::set<int32_t>& pages, const std::set<int32_t>& docume
     BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal));
 }
 
-// Writes the server's EI records of the document into its EI table.
-void ApplyEiRecords(DLDocument& document, int32_t documentId, const SDArrayInfoEI& eis)
-{
-    for (int i = 0; i < eis.GetInfoEICount(); ++i) {
-        SDInfoEI info;
-        if (!eis.GetInfoEI(i, info) || info.GetDocumentId() != documentId)
-            continue;
-        const int32_t ei = info.GetEIId();
-        document.SetEiInfo(ei, info.GetLinkedId(), info.GetPageId(), info.GetSecondEditing(), info.GetEditing());
-        document.SetEiEditFlag(ei, info.GetFirstFlag(), info.GetEditing());
-        document.SetEiEditFlag2(ei, info.GetFirstFlag(), info.GetSecondEditing());
-        document.SetEiType(ei, info.GetEIType());
-    }
-}
-
 void ReleaseContents(int32_t documentId)
 {
     ISession* session = GetExecutionContextSession();
@@ -66,26 +51,46 @@ void ReleaseContents(int32_t documentId)
 
 ArdoDocFromServer::~ArdoDocFromServer() { Clear(); }
 
+// Writes the server's EI records of the document into its EI table.
+void ArdoDocFromServer::ApplyEiRecords(DLDocument& document, int32_t documentId, const SDArrayInfoEI& eis)
+{
+    for (int i = 0; i < eis.GetInfoEICount(); ++i) {
+        SDInfoEI info;
+        if (!eis.GetInfoEI(i, info) || info.GetDocumentId() != documentId)
+            continue;
+        const int32_t ei = info.GetEIId();
+        document.SetEiInfo(ei, info.GetLinkedId(), info.GetPageId(), info.GetSecondEditing(), info.GetEditing());
+        document.SetEiEditFlag(ei, info.GetFirstFlag(), info.GetEditing());
+        document.SetEiEditFlag2(ei, info.GetFirstFlag(), info.GetSecondEditing());
+        document.SetEiType(ei, info.GetEIType());
+    }
+}
+
+void ArdoDocFromServer::StampRequest(SoapCommand& command) const
+{
+    command.SetNonOwnedTransaction(fNonOwnedTransaction);
+    if (fTransactionId != 0)
+        command.ContinueTransaction(fTransactionId);
+}
+
 void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool slot8)
 {
     SCGetDocuments command;
-    const int32_t folderId = FolderId(fPageIds, fDocumentIds, fEiIds);
+    const int32_t folderId = FolderId(fPageIds, fDocumentIds, fEiDocumentIds);
     for (int32_t id : fPageIds)
         command.AddFirstId(id);
     for (int32_t id : fDocumentIds)
         command.AddDocumentId(id);
-    for (int32_t id : fEiIds)
+    for (int32_t id : fEiDocumentIds)
         command.AddThirdId(id);
     command.SetFirstOption(slot3);
     command.SetSecondOption(slot4);
     command.SetThirdOption(slot5);
     command.SetClientKind(ArdoLoginData::GetInstance().GetClientType());
-    command.SetNonOwnedTransaction(fNonOwnedTransaction);
-    if (fTransactionId != 0)
-        command.ContinueTransaction(fTransactionId);
-    if (fUserId != 0)
-        command.SetUserId(fUserId);
-    for (int32_t id : fFurtherIds)
+    StampRequest(command);
+    if (fActingUserId != 0)
+        command.SetUserId(fActingUserId);
+    for (int32_t id : fExtraIds)
         command.AddFurtherId(id);
     command.SetFourthOption(slot8);
 
@@ -164,6 +169,11 @@ void ArdoDocFromServer::GetPage(int32_t documentId, int32_t pageNumber, DLPage& 
 void ArdoDocFromServer::CloseDocument(int32_t documentId, bool afterCheckin)
 {
     DLDocument document(documentId, kTwDocTypePage);
+    CloseAndForget(document, documentId, afterCheckin);
+}
+
+void ArdoDocFromServer::CloseAndForget(DLDocument& document, int32_t documentId, bool afterCheckin)
+{
     if (document.IsValid()) {
         if (afterCheckin)
             document.CloseAfterCheckin();
@@ -183,7 +193,7 @@ void ArdoDocFromServer::CloseDocuments(bool afterCheckin)
 void ArdoDocFromServer::Clear()
 {
     fDocuments.clear();
-    for (std::list<std::wstring>* files : {&fTempFiles, &fTempFiles2}) {
+    for (std::list<std::wstring>* files : {&fTempFiles, &fEditorPackages}) {
         for (const std::wstring& path : *files) {
             boost::system::error_code ignored;
             if (fs::exists(fs::symlink_status(TwWidePath(path), ignored)))

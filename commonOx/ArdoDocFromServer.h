@@ -9,8 +9,12 @@
 // before the fetcher goes. Destroying it forgets the documents without
 // closing them.
 //
-// The engine's own operations (putting documents back, undoing a fetch,
-// previews) use the fields marked below; they are theirs alone.
+// ArdoModel's engine adds its own operations (ArdoDocFromServerEngine.cpp,
+// compiled into ArdoModel only): it stamps its request-wide settings into
+// the fetcher, registers a document built in the host as a server document,
+// undoes fetches and puts documents back. Every request those operations
+// build carries the transfer stamps: the non-owned-transaction flag, and
+// the transaction when one is set.
 
 #include "DLDocument.h"
 
@@ -23,6 +27,8 @@
 
 class DLPage;
 class SCPutDocument;
+class SDArrayInfoEI;
+class SoapCommand;
 
 class ArdoDocFromServer {
 public:
@@ -33,13 +39,20 @@ public:
 
     void AddDocumentId(int32_t id) { fDocumentIds.insert(id); }
     void AddPageId(int32_t id) { fPageIds.insert(id); }
-    void AddEiId(int32_t id) { fEiIds.insert(id); }
-    void AddFurtherId(int32_t id) { fFurtherIds.insert(id); }
-    // The request continues this server transaction (0: none).
+    // Documents of the pages of these EIs.
+    void AddEiDocumentId(int32_t id) { fEiDocumentIds.insert(id); }
+    // Ids that travel with every request on these documents.
+    void AddExtraId(int32_t id) { fExtraIds.insert(id); }
+    // The requests continue this server transaction (0: none).
     void SetTransactionId(int32_t id) { fTransactionId = id; }
-    // The request is sent as this user's (0: the session's).
-    void SetUserId(int32_t id) { fUserId = id; }
+    // The documents request is sent as this user's (0: the session's).
+    void SetActingUserId(int32_t id) { fActingUserId = id; }
     void SetNonOwnedTransaction(bool value) { fNonOwnedTransaction = value; }
+    // The engine's settings of the put (ignored by the fetch itself).
+    void SetEditorMerge(bool value) { fEditorMerge = value; }
+    // Only these PDF presets make PDFs (none given: all).
+    void AddPresetFilterId(int32_t id) { fPresetFilter.insert(id); }
+    void SetPagePrintPreset(int32_t pageId, int32_t presetId) { fPagePrintPresets[pageId] = presetId; }
 
     // Sends the ids (pages in slot 0, documents in slot 1, EIs in slot 2,
     // further ids in slot 7) with the four flags in slots 3, 4, 5 and 8,
@@ -67,12 +80,31 @@ public:
     // The documents GetDocuments opened, by server id.
     const std::map<int32_t, DLDocument>& GetFetchedDocuments() const { return fDocuments; }
 
-    // ---- The engine's put and page PDFs (ArdoModel's build only) ----
-    void SetEditorMerge(bool value) { fEngineFlag = value; }
-    // When any is given, only these presets make page PDFs.
-    void AddPresetFilterId(int32_t id) { fEngineIds.insert(id); }
-    // The print preset sent with the page in the synchronisation of a put.
-    void SetPagePrintPreset(int32_t pageId, int32_t presetId) { fEngineMap[pageId] = presetId; }
+    // ---- The engine's operations (ArdoModel only) ----
+    // Registers the open document, built in the host, as a server document
+    // with its pages and the entities of its items (register-document-pages,
+    // `a` and `b` in slots 1 and 2), takes the ids the server answers, keeps
+    // the document under its new id and saves it as "Paginas/<id>/<server
+    // name><extension of its displayed name>" in the user's repository.
+    // Items of entity types up to 100 lose their entity; items of the same
+    // entity of a higher type are re-pointed together to the entity the
+    // server made for them. TwSoapException: the server's code and text
+    // when it refuses, 25 when the file cannot be saved (the document then
+    // stays open with the ids it already took).
+    void ImportDocument(DLDocument& document, int32_t a, int32_t b);
+    // Tells the server to undo the fetch of the document (its entities
+    // taken for editing travel with it), then closes it, has the content
+    // manager release it and forgets it. TwSoapException with the server's
+    // code and text when the server refuses; the document then stays open
+    // and kept.
+    void UndoGetDocument(DLDocument& document);
+    // UndoGetDocument for every kept document, ascending by id; a document
+    // whose undo fails (any TwException) is closed, released and forgotten
+    // all the same, so none is kept afterwards.
+    void UndoAllDocuments();
+    // PutDocument (closing, with the editor package) for every kept
+    // document, ascending by id; the first failure stops and is raised.
+    void PutAllDocuments();
 
     // Saves the document, synchronises its pages with the server (which
     // locks it), checks it when the server asks, merges the server's newer
@@ -107,18 +139,28 @@ public:
     std::wstring MakeDocumentPreviewToUser(int32_t documentId, int32_t userId = 0);
 
 protected:
+    // Sets the request's non-owned-transaction flag and continues the
+    // fetcher's transaction when it has one.
+    void StampRequest(SoapCommand& command) const;
+    // Writes the server's entity records of the document into its entity
+    // table.
+    static void ApplyEiRecords(DLDocument& document, int32_t documentId, const SDArrayInfoEI& eis);
+    // Closes the document (when open), has the content manager release the
+    // id's contents and forgets the id.
+    void CloseAndForget(DLDocument& document, int32_t documentId, bool afterCheckin);
+
     std::set<int32_t> fPageIds;
     std::set<int32_t> fDocumentIds;
-    std::set<int32_t> fFurtherIds;          // the engine's page commands
-    std::set<int32_t> fEngineIds;           // the engine's operations
-    std::list<std::wstring> fTempFiles;     // deleted by Clear
-    std::map<int32_t, int32_t> fEngineMap;  // the engine's operations
+    std::set<int32_t> fExtraIds;
+    std::set<int32_t> fPresetFilter;
+    std::list<std::wstring> fTempFiles;  // page PDFs of a preview; deleted by Clear
+    std::map<int32_t, int32_t> fPagePrintPresets;
     std::map<int32_t, DLDocument> fDocuments;
-    std::set<int32_t> fEiIds;
+    std::set<int32_t> fEiDocumentIds;
     int32_t fTransactionId = 0;
-    int32_t fUserId = 0;
-    bool fEngineFlag = false;
+    int32_t fActingUserId = 0;
+    bool fEditorMerge = false;
     bool fNonOwnedTransaction = false;
-    int32_t fEngineInt = 0;
-    std::list<std::wstring> fTempFiles2;    // deleted by Clear
+    int32_t fEditorDocumentId = 0;  // answered by a put's page synchronisation
+    std::list<std::wstring> fEditorPackages;  // content packages of a put; deleted by Clear
 };

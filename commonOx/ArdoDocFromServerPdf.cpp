@@ -136,7 +136,7 @@ std::wstring ArdoDocFromServer::MakeDocumentPreviewToUser(int32_t documentId, in
         if (!call.Execute(preset, nullptr, false))
             ThrowFailure(preset);
         const int32_t presetId = preset.GetPresetId();
-        if (!fEngineIds.empty() && fEngineIds.count(presetId) == 0)
+        if (!fPresetFilter.empty() && fPresetFilter.count(presetId) == 0)
             continue;
         // A page without a print preset is exported with the default one.
         ArdoPdfPresets presets;

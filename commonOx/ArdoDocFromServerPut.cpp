@@ -28,6 +28,8 @@
 
 #include <boost/throw_exception.hpp>
 
+#include <functional>
+
 namespace {
 
 constexpr SCErrorTypes kPresetError = static_cast<SCErrorTypes>(20);
@@ -56,16 +58,10 @@ std::wstring WithId(const wchar_t* text, int32_t id) { return text + std::to_wst
     Fail(code != 0 ? static_cast<SCErrorTypes>(code) : SCErrInternal, command.GetErrorMessage());
 }
 
-void Stamp(SoapCommand& command, bool nonOwned, int32_t transactionId)
-{
-    command.SetNonOwnedTransaction(nonOwned);
-    if (transactionId != 0)
-        command.ContinueTransaction(transactionId);
-}
-
 // The check before the put: fonts, overflowing texts, graphic frames whose
 // link is not in order, and the binaries of the graphic frames.
-void CheckBeforePut(ArdoServerCall& call, const DLDocument& document, bool nonOwned, int32_t transactionId)
+void CheckBeforePut(ArdoServerCall& call, const DLDocument& document,
+                    const std::function<void(SoapCommand&)>& stamp)
 {
     if (document.HasMissingFonts())
         Fail(SCErrInternal, TwTranslate(L"Missing fonts"));
@@ -87,7 +83,7 @@ void CheckBeforePut(ArdoServerCall& call, const DLDocument& document, bool nonOw
     SCVerifyBinaries verify;
     for (int32_t binary : binaries)
         verify.AddBinaryId(binary);
-    Stamp(verify, nonOwned, transactionId);
+    stamp(verify);
     if (!call.Execute(verify, nullptr, true))
         FailWith(verify);
     if (!verify.GetPassed())
@@ -207,9 +203,9 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         // 1.
         SCPutDocument put;
         put.SetClientKind(ArdoLoginData::GetInstance().GetClientType());
-        put.SetEditorMerge(fEngineFlag);
-        Stamp(put, fNonOwnedTransaction, fTransactionId);
-        for (int32_t id : fFurtherIds)
+        put.SetEditorMerge(fEditorMerge);
+        StampRequest(put);
+        for (int32_t id : fExtraIds)
             put.AddExtraId(id);
         // 2.
         if (!document.SaveIfModified())
@@ -217,7 +213,7 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         // 3.
         SCSyncDocPages sync;
         sync.SetClientKind(ArdoLoginData::GetInstance().GetClientType());
-        Stamp(sync, fNonOwnedTransaction, fTransactionId);
+        StampRequest(sync);
         sync.SetDocumentId(documentId);
         sync.SetLocalVersion(document.GetVersion());
         sync.SetFirstPageId(document.GetFirstPageId());
@@ -227,18 +223,18 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
             SDInfoSyncDocPages record;
             page.FillSyncRecord(record);
             // Field 13 carries the page's print preset here.
-            if (auto preset = fEngineMap.find(page.GetId()); preset != fEngineMap.end())
+            if (auto preset = fPagePrintPresets.find(page.GetId()); preset != fPagePrintPresets.end())
                 record.SetStageId(preset->second);
             sync.AddRecordParam2(record);
         }
         // 4. A synchronisation that broke without an answer may have
         // locked the document all the same.
-        fEngineInt = 0;
+        fEditorDocumentId = 0;
         const bool synced = call.Execute(sync, nullptr, false);
         locked = synced || !sync.HasError();
         if (!synced)
             FailWith(sync);
-        fEngineInt = sync.GetRelatedEditorDocumentId();
+        fEditorDocumentId = sync.GetRelatedEditorDocumentId();
         // 5.
         bool check = false;
         for (int i = 0; i < sync.GetInfoSyncDocPagesCount(); ++i) {
@@ -250,7 +246,7 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         }
         // 6.
         if (check)
-            CheckBeforePut(call, document, fNonOwnedTransaction, fTransactionId);
+            CheckBeforePut(call, document, [this](SoapCommand& command) { StampRequest(command); });
         // 7.
         document.UpdateEiInfoFromPageItems();
         // 8.
@@ -264,7 +260,7 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         if (!document.SaveIfModified())
             Fail(SCErrInternal, WithId(L"Error saving document Id: ", documentId));
         // 10.
-        MakePutPdfs(*this, put, document, sync, fEngineIds, pdfs);
+        MakePutPdfs(*this, put, document, sync, fPresetFilter, pdfs);
         // 11, 12.
         std::wstring path;
         if (!document.GetFilePath(path))
@@ -291,10 +287,10 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         // 13, 14, 15.
         AddPutEis(put, document);
         DLForEachBinaryRelation(document, [&put](SDBinaryRelationInfo& relation) { put.AddBinaryRelation(relation); });
-        if (withEditorPackage && fEngineInt != 0) {
-            ArdoContentManagerUtil package(document, fEngineInt);
+        if (withEditorPackage && fEditorDocumentId != 0) {
+            ArdoContentManagerUtil package(document, fEditorDocumentId);
             if (package.WritePackage()) {
-                fTempFiles2.push_back(package.GetPackagePath());
+                fEditorPackages.push_back(package.GetPackagePath());
                 if (std::unique_ptr<TwFile> editor = TwOpenUploadFile(package.GetPackagePath()))
                     put.SetEditorPackage(editor.release());
             }
@@ -334,7 +330,7 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         if (locked) {
             SCUnlockDocument unlock;
             unlock.AddDocumentId(documentId);
-            Stamp(unlock, fNonOwnedTransaction, fTransactionId);
+            StampRequest(unlock);
             call.Execute(unlock, nullptr, false);
         }
         Fail(static_cast<SCErrorTypes>(code), text);
@@ -342,4 +338,11 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
     // The server has the PDFs: the local copies go.
     for (const std::wstring& pdf : pdfs)
         TwRemoveFileIfExists(pdf);
+}
+
+void ArdoDocFromServer::PutAllDocuments()
+{
+    // Each put forgets its document: the loop walks a copy.
+    for (auto& [id, document] : std::map<int32_t, DLDocument>(fDocuments))
+        PutDocument(document, false, true);
 }

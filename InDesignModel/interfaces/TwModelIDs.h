@@ -108,7 +108,7 @@ inline constexpr ImplementationID kArdoDocScriptProviderImpl{0xC1AA6};
 inline constexpr ImplementationID kArdoPageScriptProviderImpl{0xC1AA7};
 inline constexpr ImplementationID kArdoInsPointDataAttrImpl{0xC1AA8};
 inline constexpr ImplementationID kArdoInsPointAttrReportImpl{0xC1AA9};
-inline constexpr ImplementationID kArdoEngineScriptProviderImpl{0xC1AB3};
+inline constexpr ImplementationID kArdoEngineScriptProviderImpl{0xC1AB8};
 
 inline constexpr ImplementationID kArdoEIContentManagerImpl{0xC1A9E};
 inline constexpr ImplementationID kNewEiFromLibraryCmdImpl{0xC1AA0};
@@ -145,8 +145,8 @@ inline constexpr ClassID kArdoTextScriptBoss{0xC1A91};
 inline constexpr ClassID kArdoAppScriptBoss{0xC1AA3};
 inline constexpr ClassID kArdoMathScriptBoss{0xC1AA5};
 inline constexpr ClassID kArdoDocScriptBoss{0xC1AA6};
-inline constexpr ClassID kArdoEngineScriptBoss{0xC1AB3};
-inline constexpr ClassID kArdoPageScriptBoss{0xC1AA7};      // the insertion-point text attribute
+inline constexpr ClassID kArdoPageScriptBoss{0xC1AA7};
+inline constexpr ClassID kArdoEngineScriptBoss{0xC1AB8};  // the engine's document transfer      // the insertion-point text attribute
 
 // Black-box keys.
 inline constexpr BlackBoxKey kTwDocDataKey{0xC1A00};       // document data; the old key of item data

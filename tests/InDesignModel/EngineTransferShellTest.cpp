@@ -120,7 +120,7 @@ TEST_F(EngineTransferShellTest, ARefusedPutAnswersTheServersCodeAndUnlocksTheDoc
 {
     fPeer.SetFailure({kPutDocument, 1, std::nullopt, ardopeer::FailureSwitch::Way::kRefuse, 44, L"No room"});
     const std::string output = RunShell({"--script", "set document Tweb false"}, 1);
-    EXPECT_NE(output.find("failed: 44: No room"), std::string::npos) << output;
+    EXPECT_NE(output.find("failed: Error 44: No room"), std::string::npos) << output;
     EXPECT_EQ(fPeer.CountRequests(kUnlockDocument), 1u);
     EXPECT_FALSE(fStore->DocumentLocked(kDocumentId));
     EXPECT_EQ(fStore->DocumentVersion(kDocumentId), 1);

@@ -20,6 +20,7 @@
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
 #include "StoreServer.h"
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwException.h"
 #include "TwFileUtils.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace fs = boost::filesystem;
 
@@ -100,9 +102,9 @@ protected:
     ardopeer::EditorialPeer& Peer() { return gServer->Peer(); }
 
     // A new page document with pages of those server ids.
-    UIDRef NewDocument(const std::vector<int32_t>& pageIds)
+    UIDRef NewDocument(const std::vector<int32_t>& pageIds, const char* name = "Made")
     {
-        const UIDRef document = doc.Files()->NewDocument(PMString("Made"));
+        const UIDRef document = doc.Files()->NewDocument(PMString(name));
         DLDocument editorial(document);
         editorial.SetDocumentType(kTwDocTypePage);
         SetPages(document, pageIds);
@@ -215,7 +217,7 @@ TEST_F(FetchTest, TheDownloadFolderIsNamedAfterTheSmallestIdOfTheFirstKindGiven)
         for (int32_t id : c.documents)
             fetcher.AddDocumentId(id);
         for (int32_t id : c.eis)
-            fetcher.AddEiId(id);
+            fetcher.AddEiDocumentId(id);
         fetcher.GetDocuments(false, true, false, true);
 
         const auto requests = Peer().Requests();
@@ -392,6 +394,229 @@ TEST_F(FetchTest, PagesAreFoundBySideAndClosingAnUnknownIdChangesNothing)
     EXPECT_EQ(fetcher.GetFetchedDocuments().size(), 1u);
     fetcher.CloseDocuments(false);
     EXPECT_TRUE(fetcher.GetFetchedDocuments().empty());
+}
+
+// ---- The engine's operations ----
+
+// A document the engine built: two pages without server ids, a box of
+// entity 11 of type 50 with a preview, boxes of entity 22 of type 150 on
+// both pages and one of entity 33 of type 101.
+struct BuiltDocument {
+    DLDocument document;
+    DLPageItem plain, first, second, single;
+};
+
+class EngineTransferTest : public FetchTest {
+protected:
+    BuiltDocument Build(const char* name)
+    {
+        const UIDRef made = NewDocument({0, 0}, name);
+        auto box = [&](int page, double y, int32_t ei, int32_t type, int32_t boxId) {
+            DLPageItem item = AddBox(made, {page, 10, y, 60, 20, L"box", ei, boxId});
+            item.SetEiType(type);
+            return item;
+        };
+        BuiltDocument built{DLDocument(made), box(0, 10, 11, 50, 5), box(0, 40, 22, 150, 6), box(1, 40, 22, 150, 7),
+                            box(1, 80, 33, 101, 8)};
+        built.plain.SetPreviewName(L"plain.png");
+        built.first.SetPreviewName(L"first.png");
+        return built;
+    }
+
+    static std::vector<std::vector<int>> SentRecords(const tws__array* params, int slot,
+                                                     const std::vector<int>& fields)
+    {
+        std::vector<std::vector<int>> records;
+        const tws__array* list = params->GetArray(static_cast<uint64_t>(slot));
+        for (int i = 0; list != nullptr && i < list->__sizeitem; ++i) {
+            records.emplace_back();
+            for (int field : fields)
+                records.back().push_back(list->GetArray(static_cast<uint64_t>(i))->GetInt(static_cast<uint64_t>(field)));
+        }
+        return records;
+    }
+};
+
+TEST_F(EngineTransferTest, ImportRegistersPagesAndEntitiesAndSavesUnderTheServersName)
+{
+    for (const char* name : {"Made", "Front page.indd"}) {
+        SCOPED_TRACE(name);
+        BuiltDocument built = Build(name);
+        Peer().ClearRequests();
+        ArdoDocFromServer fetcher;
+        fetcher.SetTransactionId(4711);
+        fetcher.SetNonOwnedTransaction(true);
+        fetcher.ImportDocument(built.document, 12, 3);
+
+        const auto requests = Peer().Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const tws__CRequest& request = *requests[0].command;
+        EXPECT_EQ(request.mCommandType, 52);
+        EXPECT_TRUE(request.mNonOwnedTransaction);
+        EXPECT_EQ(request.mTransactionId, 4711);
+        const tws__array* params = request.mParams;
+        EXPECT_EQ(params->GetInt(0), 1);
+        EXPECT_EQ(params->GetInt(1), 12);
+        EXPECT_EQ(params->GetInt(2), 3);
+        EXPECT_EQ(params->GetString(6), TwUTF8Conv::Wide(name));
+        EXPECT_EQ(params->GetInt(8), 2);
+        EXPECT_EQ(params->GetInt(9), 0);
+        // Pages without server ids, by position; one new entity per id of
+        // a type above 100.
+        EXPECT_EQ(SentRecords(params, 3, {0, 1, 7}), (std::vector<std::vector<int>>{{0, 0, 1}, {0, 0, 2}}));
+        EXPECT_EQ(SentRecords(params, 7, {0}), (std::vector<std::vector<int>>{{22}, {33}}));
+
+        const int32_t id = built.document.GetDocumentId();
+        EXPECT_EQ(Store().RegisteredName(id), TwUTF8Conv::Wide(name));
+        EXPECT_EQ(fetcher.GetFetchedDocuments().count(id), 1u);
+        const std::vector<int> pages = Store().RegisteredPages(id);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(DLPage(built.document.GetPage(0)).GetId(), pages[0]);
+        EXPECT_EQ(DLPage(built.document.GetPage(1)).GetId(), pages[1]);
+        EXPECT_EQ(built.document.GetFirstPageId(), pages[0]);
+
+        // Its entity is gone (the upkeep then counts it as the page's box).
+        EXPECT_EQ(built.plain.GetEiIdRaw(), 0);
+        EXPECT_NE(built.plain.GetEiType(), 50);
+        EXPECT_EQ(built.plain.GetPreviewName(), L"");
+        EXPECT_EQ(built.first.GetPreviewName(), L"");
+        const int32_t grouped = built.first.GetEiIdRaw();
+        EXPECT_TRUE(Store().EntityExists(grouped));
+        EXPECT_EQ(built.second.GetEiIdRaw(), grouped);
+        EXPECT_EQ(built.first.GetEiType(), 101);
+        EXPECT_TRUE(Store().EntityExists(built.single.GetEiIdRaw()));
+        EXPECT_NE(built.single.GetEiIdRaw(), grouped);
+        EXPECT_TRUE(built.document.IsEiEditable(grouped));
+
+        // The server's name (without extension) with the displayed name's
+        // extension, in the new id's page folder.
+        std::wstring path;
+        ASSERT_TRUE(built.document.GetFilePath(path));
+        const std::wstring expected = std::string(name) == "Made" ? L"Made" : L"Front page.indd";
+        EXPECT_EQ(TwWidePath(path), TwWidePath(PagesFolder(id)) / TwWidePath(expected));
+        EXPECT_TRUE(fs::is_regular_file(TwWidePath(path)));
+        built.document.Close();
+    }
+}
+
+TEST_F(EngineTransferTest, TheReplysRecordsAreAppliedAsFarAsTheyFitTheDocument)
+{
+    using namespace ardopeer;
+    BuiltDocument built = Build("Reply.indd");
+    // Field 4 before field 2 and only its plain name; page positions 0 and
+    // 9 fit no page; no new entity is listed; an entity of another document
+    // is left out.
+    SDInfoDoc info;
+    info.SetId(4242);
+    info.SetName(L"Server name");
+    info.SetOverrideName(L"../../Outside");
+    info.SetDocumentType(1);
+    for (const auto& [pageId, position, ei] :
+         std::initializer_list<std::tuple<int, int, int>>{{771, 0, 0}, {772, 2, 55}, {773, 9, 0}}) {
+        SDInfoPages page;
+        page.SetPageId(pageId);
+        page.SetPagePosition(position);
+        page.SetEIId(ei);
+        info.AddInfoPages(page);
+    }
+    SDArrayInfoEI entities;
+    for (int documentId : {4242, 4243}) {
+        SDInfoEI entity;
+        entity.SetEIId(documentId - 4000);
+        entity.SetDocumentId(documentId);
+        entity.SetEditing(true);
+        entities.AddInfoEI(entity);
+    }
+    const auto fields = [](SoapData& record) {
+        return static_cast<tws__array*>(record.GetPreparedArray()->Clone(nullptr));
+    };
+    Peer().SetReply(52, CannedReply{Reply(52, {fields(info), fields(entities), List({}), List({})})});
+    ArdoDocFromServer fetcher;
+    fetcher.ImportDocument(built.document, 0, 0);
+
+    EXPECT_EQ(built.document.GetDocumentId(), 4242);
+    EXPECT_EQ(built.document.GetFirstPageId(), 771);
+    EXPECT_EQ(DLPage(built.document.GetPage(0)).GetId(), 0);
+    EXPECT_EQ(DLPage(built.document.GetPage(1)).GetId(), 772);
+    EXPECT_EQ(DLPage(built.document.GetPage(1)).GetEiIdRaw(), 55);
+    EXPECT_EQ(built.first.GetEiIdRaw(), 22);  // unchanged: the reply made no entity for it
+    EXPECT_EQ(built.first.GetPreviewName(), L"");
+    EXPECT_TRUE(built.document.IsEiEditable(242));
+    EXPECT_FALSE(built.document.IsEiEditable(243));
+    std::wstring path;
+    ASSERT_TRUE(built.document.GetFilePath(path));
+    EXPECT_EQ(TwWidePath(path), TwWidePath(PagesFolder(4242)) / "Outside.indd");
+
+    // A page folder that cannot be made: code 25, the ids already taken.
+    BuiltDocument blocked = Build("Blocked.indd");
+    info.SetId(4250);
+    Peer().SetReply(52, CannedReply{Reply(52, {fields(info), fields(entities), List({}), List({})})});
+    fs::create_directories(TwWidePath(PagesFolder(4250)).parent_path());
+    ardotest::WriteFile(TwUTF8Conv::Narrow(PagesFolder(4250)), "a file, not a folder");
+    EXPECT_EQ(CodeOf([&] { fetcher.ImportDocument(blocked.document, 0, 0); }), 25);
+    EXPECT_EQ(blocked.document.GetDocumentId(), 4250);
+
+    // A refusal carries the server's code and text; the document keeps no id.
+    BuiltDocument refused = Build("Refused.indd");
+    Peer().SetReply(52, ardopeer::Refuse(52, 19, L"No such publication"));
+    std::wstring text;
+    EXPECT_EQ(CodeOf([&] { fetcher.ImportDocument(refused.document, 0, 0); }, &text), 19);
+    EXPECT_EQ(text, L"No such publication");
+    EXPECT_EQ(refused.document.GetDocumentId(), 0);
+    for (DLDocument* document : {&built.document, &blocked.document, &refused.document})
+        document->Close();
+    Store().Install(Peer());
+}
+
+TEST_F(EngineTransferTest, UndoingAllFetchesSurvivesARefusalAndForgetsEveryDocument)
+{
+    ServeDocument(960, {401});
+    ServeDocument(961, {411});
+    Store().PutEntity(41, 401, L"Lead", true, false);
+    Store().PutEntity(42, 411, L"Sport", false, true);
+    Store().PutEntity(43, 411, L"Weather");
+    const int before = OpenDocumentCount();
+    ArdoDocFromServer fetcher;
+    fetcher.AddDocumentId(960);
+    fetcher.AddDocumentId(961);
+    fetcher.AddExtraId(9);
+    fetcher.AddExtraId(3);
+    fetcher.GetDocuments(false, false, false, false);
+    ASSERT_EQ(OpenDocumentCount(), before + 2);
+
+    // One undo refused: the document stays open and kept.
+    ardopeer::FailureSwitch refusal;
+    refusal.command = 253;
+    refusal.error = 44;
+    refusal.text = L"Locked elsewhere";
+    Peer().SetFailure(refusal);
+    std::wstring text;
+    DLDocument first = fetcher.GetFetchedDocuments().at(960);
+    EXPECT_EQ(CodeOf([&] { fetcher.UndoGetDocument(first); }, &text), 44);
+    EXPECT_EQ(text, L"Locked elsewhere");
+    EXPECT_EQ(fetcher.GetFetchedDocuments().size(), 2u);
+    EXPECT_EQ(OpenDocumentCount(), before + 2);
+
+    // All of them, the first refused again.
+    Peer().ClearRequests();
+    Peer().SetFailure(refusal);
+    fetcher.UndoAllDocuments();
+    EXPECT_TRUE(fetcher.GetFetchedDocuments().empty());
+    EXPECT_EQ(OpenDocumentCount(), before);
+    const auto requests = Peer().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const tws__array* refused = requests[0].command->mParams;
+    EXPECT_EQ(SentInts(refused, 0), std::vector<int>{41});
+    EXPECT_FALSE(refused->GetBool(1));
+    EXPECT_TRUE(refused->GetBool(2));
+    EXPECT_EQ(refused->GetInt(3), 2);
+    EXPECT_EQ(SentInts(refused, 4), (std::vector<int>{3, 9}));
+    const tws__array* undone = requests[1].command->mParams;
+    EXPECT_EQ(SentInts(undone, 0), std::vector<int>{42});
+    EXPECT_TRUE(undone->GetBool(1));
+    EXPECT_FALSE(undone->GetBool(2));
+    EXPECT_TRUE(Store().EntityEditing(41));
+    EXPECT_FALSE(Store().EntityEditing(42));
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ constexpr int kCheckoutLibraries = 160;
 constexpr int kCheckinLibraries = 161;
 constexpr int kDeleteLibraries = 162;
 constexpr int kGetDocuments = 172;
+constexpr int kRegisterDocPages = 52;
+constexpr int kUndoGetDocuments = 253;
+constexpr int kImportedEiType = 101;
 constexpr int kGetPresets = 113;
 constexpr int kSetPresets = 114;
 constexpr int kUploadFile = 277;
@@ -369,6 +372,8 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kDeleteLibraries, &EditorialStore::DeleteLibraries},
         {kImportLibraries, &EditorialStore::ImportLibraries},
         {kGetDocuments, &EditorialStore::GetDocuments},
+        {kRegisterDocPages, &EditorialStore::RegisterDocPages},
+        {kUndoGetDocuments, &EditorialStore::UndoGetDocuments},
         {kGetPresets, &EditorialStore::GetPresets},
         {kSetPresets, &EditorialStore::SetPresets},
         {kImportDocStyles, &EditorialStore::ImportDocStyles},
@@ -1167,6 +1172,109 @@ CannedReply EditorialStore::GetDocuments(const RecordedRequest& request)
     }
     reply.data = Reply(kGetDocuments, {list, Fields(entities)});
     return reply;
+}
+
+CannedReply EditorialStore::RegisterDocPages(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    int id = params->GetInt(9);
+    if (id != 0 && fRegistered.count(id) == 0 && fDocuments.count(id) == 0)
+        return Refuse(kRegisterDocPages, kUnknownObject, L"No such document " + std::to_wstring(id));
+    const fs::path sent(TwUTF8Conv::Narrow(params->GetString(6)));
+    const std::wstring name = TwUTF8Conv::Wide(sent.filename().string());
+    if (name.empty())
+        return Refuse(kRegisterDocPages, kMissingFile, L"The document has no name");
+    if (id == 0)
+        id = fNextDocument++;
+    if (fDocuments.count(id) == 0)
+        fRegistered[id] = name;
+
+    SDInfoDoc info;
+    info.SetId(id);
+    info.SetName(TwUTF8Conv::Wide(sent.stem().string()));
+    info.SetDocumentType(1);
+    int firstPage = 0;
+    for (tws__array* fields : Records(params->GetArray(3))) {
+        const SDInfoPages asked(fields);
+        int pageId = asked.GetPageId();
+        if (pageId == 0)
+            pageId = fNextPage++;
+        Page& kept = fPages[pageId];
+        kept.number = asked.GetPagePosition();
+        kept.document = id;
+        if (firstPage == 0)
+            firstPage = pageId;
+        SDInfoPages page;
+        page.SetPageId(pageId);
+        page.SetPagePosition(asked.GetPagePosition());
+        info.AddInfoPages(page);
+    }
+    auto* created = new tws__array;
+    SDArrayInfoEI entities;
+    for (tws__array* fields : Records(params->GetArray(7))) {
+        const SDCreateEI asked(fields);
+        const int entityId = fNextEntity++;
+        const std::wstring entityName = L"Entity " + std::to_wstring(entityId);
+        fEntities[entityId] = Entity{firstPage, entityName, true, true};
+        SDCreateEI answer;
+        answer.SetEIId(asked.GetEIId());
+        answer.SetNewEIId(entityId);
+        answer.SetCreatedEIId(entityId);
+        answer.SetCreatedEIType(kImportedEiType);
+        Append(*created, Fields(answer));
+        SDInfoEI entity;
+        entity.SetEIId(entityId);
+        entity.SetLinkedId(entityId);
+        entity.SetText(entityName);
+        entity.SetEIType(kImportedEiType);
+        entity.SetPageId(firstPage);
+        entity.SetDocumentId(id);
+        entity.SetEditing(true);
+        entity.SetSecondEditing(true);
+        info.AddInfoEI(entity);
+        entities.AddInfoEI(entity);
+    }
+    return CannedReply{Reply(kRegisterDocPages, {Fields(info), Fields(entities), created, new tws__array})};
+}
+
+CannedReply EditorialStore::UndoGetDocuments(const RecordedRequest& request)
+{
+    const std::vector<int> ids = Ints(Params(request)->GetArray(0));
+    for (int id : ids)
+        if (fEntities.count(id) == 0)
+            return Refuse(kUndoGetDocuments, kUnknownObject, L"No such entity " + std::to_wstring(id));
+    for (int id : ids) {
+        fEntities[id].editing = false;
+        fEntities[id].secondEditing = false;
+    }
+    return CannedReply{Reply(kUndoGetDocuments)};
+}
+
+bool EditorialStore::EntityEditing(int entityId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto entity = fEntities.find(entityId);
+    return entity != fEntities.end() && (entity->second.editing || entity->second.secondEditing);
+}
+
+std::wstring EditorialStore::RegisteredName(int documentId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto found = fRegistered.find(documentId);
+    return found != fRegistered.end() ? found->second : std::wstring();
+}
+
+std::vector<int> EditorialStore::RegisteredPages(int documentId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    std::map<int, int> byNumber;
+    for (const auto& [id, page] : fPages)
+        if (page.document == documentId)
+            byNumber[page.number] = id;
+    std::vector<int> ids;
+    for (const auto& [number, id] : byNumber)
+        ids.push_back(id);
+    return ids;
 }
 
 EditorialStore::Document* EditorialStore::StylesDocument(int documentId)

@@ -43,6 +43,14 @@
 // - documents: the documents of pages, of documents and of entities' pages
 //   with their files, versions and first pages, and the entities of those
 //   documents (172; reading them changes no check-out);
+// - documents the engine built: registration with their pages and the
+//   entities of their items (52: a new document, or the pages and entities
+//   of a registered one; each page record without a page id gets a new
+//   page, each entity listed a new entity, of type 101, that is its own
+//   linked id; the document's record names it after the name sent, without
+//   extension, and carries no file until one is put back), and the undone
+//   fetch of documents (253: the entities listed lose their editing flags;
+//   refused for an entity the store does not hold);
 // - styles documents (documents of type 9): import of a new one with its
 //   character styles (134), check-out with the file (136), check-in as a new
 //   version, kept checked out on request, or an undone check-out (137), and
@@ -158,6 +166,11 @@ public:
     std::filesystem::path BinaryFile(int binaryId) const;
     std::vector<int> BinaryIds() const;
     bool EntityExists(int entityId) const;
+    bool EntityEditing(int entityId) const;
+    // A document registered by an engine (52) and not put back yet: its
+    // server name (empty when none) and the ids of its pages in number order.
+    std::wstring RegisteredName(int documentId) const;
+    std::vector<int> RegisteredPages(int documentId) const;
     // The entity is deleted on the server.
     void RemoveEntity(int entityId);
     int LibraryHolder(int libraryId) const;
@@ -310,6 +323,8 @@ private:
     CannedReply DeleteLibraries(const RecordedRequest& request);
     CannedReply ImportLibraries(const RecordedRequest& request);
     CannedReply GetDocuments(const RecordedRequest& request);
+    CannedReply RegisterDocPages(const RecordedRequest& request);
+    CannedReply UndoGetDocuments(const RecordedRequest& request);
     CannedReply ImportDocStyles(const RecordedRequest& request);
     CannedReply CheckoutDocStyles(const RecordedRequest& request);
     CannedReply CheckinDocStyles(const RecordedRequest& request);
@@ -325,6 +340,7 @@ private:
     std::map<int, std::wstring> fPublications;
     std::map<int, std::pair<int, std::wstring>> fIssues;
     std::map<int, Document> fDocuments;
+    std::map<int, std::wstring> fRegistered;  // documents without a file yet, by id: server name
     std::map<int, Page> fPages;
     std::map<int, Entity> fEntities;
     std::map<int, Binary> fBinaries;
@@ -346,6 +362,7 @@ private:
     int fNextDocument = 70000;
     int fNextFile = 1;
     int fNextEntity = 80000;
+    int fNextPage = 90000;
     static constexpr int kContentIdOffset = 100000;
 };
 
