@@ -287,6 +287,16 @@ TEST_F(EnginePutTest, WithoutPreference16NoLowResolutionCopyIsMadeAndAPresetFilt
     EXPECT_EQ(names, (std::vector<std::wstring>{L"PDF_12_345.pdf", L"PDF_12_345OP_(P7).pdf"}));
 }
 
+TEST_F(EnginePutTest, PuttingAllDocumentsBackClosesAndForgetsEachOne)
+{
+    ServeDocument();
+    Fetch();
+    fFetcher.PutAllDocuments();
+    EXPECT_EQ(Store().DocumentVersion(kDocumentId), 2);
+    EXPECT_TRUE(fFetcher.GetFetchedDocuments().empty());
+    EXPECT_FALSE(DLDocument(kDocumentId, kTwDocTypePage).IsValid());
+}
+
 TEST_F(EnginePutTest, AFailureAfterTheSynchronisationUnlocksOnceAndKeepsEveryLocalFile)
 {
     ServeDocument();
