@@ -39,7 +39,7 @@ class EngineScript : public testing::Test {
 protected:
     void SetUp() override
     {
-        fs::copy_file("tests/commonOx/fixtures/store/ad.png", fFixture / "ad.png");
+        fs::copy_file(ardotest::SourceDir() + "/tests/commonOx/fixtures/store/ad.png", fFixture / "ad.png");
         ardotest::WriteFile(fFixture / "store.txt", "binary|700|ad.png|ad.png|\n");
         fServer = std::make_unique<ardopeer::StoreServer>(fFixture.Path(), "engine-script");
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres"));
