@@ -18,6 +18,8 @@ namespace {
 const ScriptID kRegister = MakeScriptID("Twri");
 const ScriptID kUndoFetch = MakeScriptID("Twru");
 const ScriptID kImportFiles = MakeScriptID("Twrf");
+const ScriptID kPutDocument = MakeScriptID("Tweb");
+const ScriptID kDocumentPreview = MakeScriptID("Twev");
 
 // "A,B" or A alone; false for anything else.
 bool ParseRegistration(const ScriptData& value, int32_t& a, int32_t& b)
@@ -57,12 +59,48 @@ void ArdoEngineScriptProvider::GetScriptElements(std::vector<ScriptElement>& ele
     elements.push_back({ScriptObjectKind::kDocument, kRegister});
     elements.push_back({ScriptObjectKind::kDocument, kUndoFetch});
     elements.push_back({ScriptObjectKind::kPage, kImportFiles});
+    elements.push_back({ScriptObjectKind::kDocument, kPutDocument});
+    elements.push_back({ScriptObjectKind::kDocument, kDocumentPreview});
 }
+
+namespace {
+
+// The document's preview: a get answers its file name (made for no user in
+// particular), a set to a user id makes it for that user.
+ErrorCode Preview(ScriptRequest& request, DLDocument& document)
+{
+    int32_t userId = 0;
+    if (request.IsSet() && !request.GetValue().GetInt32(userId))
+        return ArdoScriptParameterError(request, false);
+    if (!request.IsSet() && !request.IsGet())
+        return kArdoScriptNotGetOrSet;
+    std::wstring name;
+    const ErrorCode result =
+        Run(request, [&] { name = ArdoDocFromServer().MakeDocumentPreviewToUser(document.GetDocumentId(), userId); });
+    if (result == kSuccess && request.IsGet())
+        request.SetReturnData(ScriptData::Text(PMString(name, PMString::kDontTranslateDuringCall)));
+    return result;
+}
+
+}  // namespace
 
 ErrorCode ArdoEngineScriptProvider::AccessProperty(ScriptRequest& request)
 {
     const UIDRef target = request.GetTarget().object;
     const ScriptID property = request.GetProperty();
+    if (property == kPutDocument || property == kDocumentPreview) {
+        DLDocument document(target);
+        if (!document.IsValid())
+            return kArdoScriptNoTarget;
+        if (property == kDocumentPreview)
+            return Preview(request, document);
+        bool keepOpen = false;
+        if (!request.IsSet())
+            return kArdoScriptNotGetOrSet;
+        if (!request.GetValue().GetBoolean(keepOpen))
+            return ArdoScriptParameterError(request, false);
+        return Run(request, [&] { ArdoDocFromServer().PutDocument(document, keepOpen, true); });
+    }
     return ArdoAccessProperty(
         request,
         [&target] { return ScriptData::Int32(DLDocument(DLDocument::DocumentOfObject(target)).GetDocumentId()); },

@@ -9,7 +9,12 @@
 // - 'Twru' on a document: set true undoes its fetch on the server and
 //   closes it;
 // - 'Twrf' on a page: set imports the page's files (true: leaving linked
-//   and text frames alone, false: every frame).
+//   and text frames alone, false: every frame);
+// - 'Tweb' on a document: set puts it back to the server the engine's way
+//   (true keeps it open);
+// - 'Twev' on a document: get makes its preview PDF, uploads it and
+//   answers the preview's file name; set to a user id uploads it for that
+//   user.
 // A refusal of the server or a failed placement answers 30615 with its
 // text as the request's error.
 

@@ -36,14 +36,14 @@ PluginResources MakeResources()
           "kArdoItemScriptBoss"},
          {kArdoAppScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoAppScriptProviderImpl}}, "kArdoAppScriptBoss"},
          {kArdoDocScriptBoss, kInvalidClass, {{IID_ISCRIPTPROVIDER, kArdoDocScriptProviderImpl}}, "kArdoDocScriptBoss"},
-         {kArdoPageScriptBoss,
-          kInvalidClass,
-          {{IID_ISCRIPTPROVIDER, kArdoPageScriptProviderImpl}},
-          "kArdoPageScriptBoss"},
          {kArdoEngineScriptBoss,
           kInvalidClass,
           {{IID_ISCRIPTPROVIDER, kArdoEngineScriptProviderImpl}},
           "kArdoEngineScriptBoss"},
+         {kArdoPageScriptBoss,
+          kInvalidClass,
+          {{IID_ISCRIPTPROVIDER, kArdoPageScriptProviderImpl}},
+          "kArdoPageScriptBoss"},
          {kArdoMathScriptBoss,
           kInvalidClass,
           {{IID_ISCRIPTPROVIDER, kArdoMathmlScriptProviderImpl}},
@@ -188,8 +188,8 @@ void TwModelReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoEdtStoryObserver);
     REFERENCE_PMINTERFACE(ArdoAppScriptProvider);
     REFERENCE_PMINTERFACE(ArdoDocScriptProvider);
-    REFERENCE_PMINTERFACE(ArdoPageScriptProvider);
     REFERENCE_PMINTERFACE(ArdoEngineScriptProvider);
+    REFERENCE_PMINTERFACE(ArdoPageScriptProvider);
     REFERENCE_PMINTERFACE(TwDLImgTagScriptProvider);
     REFERENCE_PMINTERFACE(ArdoMathmlScriptProvider);
     REFERENCE_PMINTERFACE(TwDLScriptProvider);

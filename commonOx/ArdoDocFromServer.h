@@ -23,8 +23,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class DLPage;
+class SCPutDocument;
 class SDArrayInfoEI;
 class SoapCommand;
 
@@ -100,6 +102,41 @@ public:
     // whose undo fails (any TwException) is closed, released and forgotten
     // all the same, so none is kept afterwards.
     void UndoAllDocuments();
+    // PutDocument (closing, with the editor package) for every kept
+    // document, ascending by id; the first failure stops and is raised.
+    void PutAllDocuments();
+
+    // Saves the document, synchronises its pages with the server (which
+    // locks it), checks it when the server asks, merges the server's newer
+    // version, makes the page PDFs and sends it back ("Put document") with
+    // its pages, EIs, binaries and PDFs. With `keepOpen` it stays open with
+    // its new version, else it is closed and forgotten; with
+    // `withEditorPackage` its content package goes along when the server
+    // names an editor document. TwSoapException on a failure (the server's
+    // code, else 66); a failure after the synchronisation unlocks the
+    // document once. The PDFs are removed once the server has taken them.
+    void PutDocument(DLDocument& document, bool keepOpen, bool withEditorPackage);
+    // Exports the page as "PDF_<user>_<page>.pdf" (with the suffix
+    // "PDF_<user>_<page>OP_(P<preset>).pdf") in the user's PDF folder, the
+    // prefix being the plain name of `givenPath`; the preset's name, else
+    // the default preset. Its path, with the page's size in points; empty
+    // when the export failed.
+    std::wstring GetPagePdfPath(const std::wstring& givenPath, const DLPage& page, const std::wstring& presetName,
+                                const std::wstring& exportText, double& width, double& height, int32_t presetId,
+                                bool presetSuffix);
+    // Makes the page's PDF and appends its preview record (kind 1 own
+    // preset, 2 further preset) to the put, and, without the suffix and
+    // with server preference 16, the record of its low-resolution copy
+    // (kind 3). The files made are added to `files`.
+    void AddPagePdfPreview(SCPutDocument& put, const std::wstring& pdfFolder, int32_t documentId, int32_t kind,
+                           const DLPage& page, int32_t presetId, const std::wstring& presetName,
+                           const std::wstring& exportText, bool presetSuffix, std::vector<std::wstring>& files);
+    // Joins the page PDFs of the open document with the server id (each
+    // with the page's print preset) into "PDF_U<user>_D<document>.pdf" and
+    // uploads it for the user; the preview's file name. TwSoapException: 2
+    // "Doc Id: %d" when the document is not open, the server's code and
+    // text when a call fails, 20 for a preset, 36 for the joining.
+    std::wstring MakeDocumentPreviewToUser(int32_t documentId, int32_t userId = 0);
 
 protected:
     // Sets the request's non-owned-transaction flag and continues the

@@ -1,5 +1,6 @@
 #include "DLPage.h"
 
+#include "ArdoRecords.h"
 #include "DLDocument.h"
 #include "DLDump.h"
 #include "DLPageItem.h"
@@ -77,3 +78,19 @@ void DLPage::SetTemplateApplied(bool value) { SetTransientFlag(fRef, &ITwTransPa
 void DLPage::SetOrderApplied(bool value) { SetTransientFlag(fRef, &ITwTransPageData::SetSecondFlag, value); }
 
 void DLPage::SetAdsPlaced(bool value) { SetTransientFlag(fRef, &ITwTransPageData::SetThirdFlag, value); }
+
+int32_t DLPage::GetServerSide() const
+{
+    const int side = GetSide();
+    return side == 2 ? 3 : side == 3 ? 2 : 1;
+}
+
+void DLPage::FillSyncRecord(SDInfoSyncDocPages& record) const
+{
+    record.SetPagePosition(GetPageNumber());
+    record.SetPageId(GetId());
+    record.SetDisplayedName(GetPageName());
+    record.SetDisplayedNumber(GetPageNumberAsInt());
+    record.SetBoolField15(true);
+    record.SetSideCode(GetServerSide());
+}

@@ -17,6 +17,7 @@
 
 class DLPageItem;
 class SDApplyDocPage;
+class SDInfoSyncDocPages;
 
 class DLPage : public OxPage {
 public:
@@ -77,4 +78,11 @@ public:
     // are not shown. TwImportImageException (no text) at the first frame
     // that could not be placed; the frames placed before stay placed.
     void ImportFiles(bool skipLinked, bool skipText);
+
+    // The page's side as the server counts it: 3 for the host's side 2,
+    // 2 for the host's 3, else 1.
+    int32_t GetServerSide() const;
+    // The page in a synchronisation request: its position, id, displayed
+    // name and number, field 15 set, and its server side.
+    void FillSyncRecord(SDInfoSyncDocPages& record) const;
 };

@@ -2,6 +2,7 @@
 
 #include "TwJpeg2000.h"
 #include "TwPdfLibrary.h"
+#include "TwFileUtils.h"
 #include "TwThreadLocale.h"
 
 #include <algorithm>
@@ -269,4 +270,17 @@ void TwPDFOptimizer::RecompressImage(pdf_obj* reference, pdf_obj* dictionary, fz
         fz_drop_pixmap(ctx, pixmap);
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+std::wstring TwLowResolutionPdfPath(const std::wstring& pdfPath)
+{
+    const boost::filesystem::path pdf = TwWidePath(pdfPath);
+    return TwPathWide(pdf.parent_path() / (pdf.stem().wstring() + L"LR" + pdf.extension().wstring()));
+}
+
+bool TwMakeLowResolutionPdf(const std::wstring& pdfPath, const std::wstring& copyPath, int32_t resolution)
+{
+    TwPDFOptimizer optimizer(resolution, 0);
+    optimizer.SetQuality(resolution);
+    return optimizer.Open(pdfPath) && optimizer.Save(copyPath);
 }

@@ -62,3 +62,12 @@ private:
     int32_t fResolution;
     int32_t fQuality;
 };
+
+// The low-resolution copy of a page PDF: beside it, named like it with "LR"
+// before the extension.
+std::wstring TwLowResolutionPdfPath(const std::wstring& pdfPath);
+// Writes that copy of the PDF, its images scaled down to `resolution` dots
+// per inch; the optimiser is made with quality 0 and then given the same
+// value as its quality (applied only when it lies in 2 to 100). False when
+// nothing was written.
+bool TwMakeLowResolutionPdf(const std::wstring& pdfPath, const std::wstring& copyPath, int32_t resolution);

@@ -11,6 +11,7 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "DLCheckinLocks.h"
+#include "DLCheckinRecords.h"
 #include "DLOrderHooks.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
@@ -402,21 +403,7 @@ void DLODepositarPagina::FillCheckIn(SCCheckIn& checkIn)
         if (contents)
             contents->PutEiContentXml(ei, record);
         const int32_t type = fDocument.GetEiType(ei);
-        if (type != 1 && type != 2) {
-            std::vector<DLEiLayout> layouts;
-            fDocument.GetEiLayout(ei, layouts);
-            for (const DLEiLayout& entry : layouts) {
-                SDInfoEILayout box;
-                box.SetEIId(ei);
-                box.SetPageId(entry.pageId);
-                box.SetLeft(entry.left);
-                box.SetTop(entry.top);
-                box.SetWidth(entry.width);
-                box.SetHeight(entry.height);
-                box.SetMaxTextRuns(entry.stacking);
-                record.AddInfoEILayout(box);
-            }
-        }
+        DLAddEiLayouts(fDocument, ei, record);
         if ((!fDocument.IsEiPlaced(ei) && type >= 2) || fDocument.GetEiRemoveFlag(ei))
             record.SetUnplaced(true);
         checkIn.AddInfoEIParam(record);
@@ -435,28 +422,9 @@ void DLODepositarPagina::FillCheckIn(SCCheckIn& checkIn)
     checkIn.SetFirstPageId(fDocument.GetFirstPageId());
     // 17. Binaries by EI and by page.
     Step(L"Generating association of binaries");
-    std::vector<DLPageItem> items;
-    fDocument.GetPageItems(items, true, false, true, false);
-    for (const DLPageItem& item : items) {
-        const int32_t binary = item.GetBinaryId();
-        if (binary == 0 || binary == -1)
-            continue;
-        if (const int32_t ei = item.GetEiId(); ei != 0) {
-            SDBinaryRelationInfo relation;
-            relation.SetKind(1);
-            relation.SetOwnerId(ei);
-            relation.SetBinaryId(binary);
-            checkIn.AddBinaryRelationInfo(relation);
-        }
-        DLPage page;
-        if (item.GetPage(page)) {
-            SDBinaryRelationInfo relation;
-            relation.SetKind(0);
-            relation.SetOwnerId(page.GetId());
-            relation.SetBinaryId(binary);
-            checkIn.AddBinaryRelationInfo(relation);
-        }
-    }
+    DLForEachBinaryRelation(fDocument, [&checkIn](SDBinaryRelationInfo& relation) {
+        checkIn.AddBinaryRelationInfo(relation);
+    });
 }
 
 void DLODepositarPagina::FinishCheckin(SCCheckIn& checkIn)

@@ -27,9 +27,6 @@ constexpr int kPresetError = 20;
 constexpr int kRemoveEi = 2;
 constexpr int kAddEi = 1;
 
-// The host's side 2 and 3 are sent the other way round.
-int SideCode(int hostSide) { return hostSide == 2 ? 3 : hostSide == 3 ? 2 : 1; }
-
 std::wstring PdfFailure(int position, int32_t pageId, const std::wstring& preset)
 {
     return L"Error generando preview de pagina. pagina " + std::to_wstring(position) + L", id=" +
@@ -59,15 +56,10 @@ bool DLODepositarPagina::SyncPages(ArdoServerCall& call, SCSyncDocPages& sync, S
     for (const DLPage& page : pages) {
         SDInfoSyncDocPages record;
         const int32_t pageId = page.GetId();
-        record.SetPagePosition(page.GetPageNumber());
-        record.SetPageId(pageId);
-        record.SetDisplayedName(page.GetPageName());
-        record.SetDisplayedNumber(page.GetPageNumberAsInt());
+        page.FillSyncRecord(record);
         if (fPages.count(pageId) != 0)
             if (auto stage = fPageStages.find(pageId); stage != fPageStages.end())
                 record.SetStageId(stage->second);
-        record.SetBoolField15(true);
-        record.SetSideCode(SideCode(page.GetSide()));
         sync.AddRecordParam2(record);
     }
     for (const auto& [ei, stage] : fEiStages) {
@@ -208,10 +200,8 @@ bool DLODepositarPagina::MakePagePdfs(SCCheckIn& checkIn, std::vector<std::wstri
             files.push_back(TwPathWide(main));
             addRecord(1, preset.id, width, height, main);
             if (lowResolution != 0) {
-                const std::wstring copy = Sibling(main, L"LR");
-                TwPDFOptimizer optimizer(lowResolution, 0);
-                optimizer.SetQuality(lowResolution);
-                if (optimizer.Open(TwPathWide(main)) && optimizer.Save(copy)) {
+                const std::wstring copy = TwLowResolutionPdfPath(TwPathWide(main));
+                if (TwMakeLowResolutionPdf(TwPathWide(main), copy, lowResolution)) {
                     files.push_back(copy);
                     addRecord(3, preset.id, width, height, TwWidePath(copy));
                 }

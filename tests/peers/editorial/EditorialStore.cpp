@@ -55,6 +55,10 @@ constexpr int kImportedEiType = 101;
 constexpr int kGetPresets = 113;
 constexpr int kSetPresets = 114;
 constexpr int kUploadFile = 277;
+constexpr int kPutDocument = 180;
+constexpr int kUploadDocumentPreview = 239;
+constexpr int kGetPagePrintPreset = 240;
+constexpr int kVerifyBinaries = 298;
 constexpr int kDocumentInfo = 286;
 
 constexpr int kTransactionBegin = 1;
@@ -347,6 +351,10 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kUploadFile, &EditorialStore::UploadFile},
         {kCheckIn, &EditorialStore::CheckIn},
         {kUnlockDocument, &EditorialStore::Unlock},
+        {kPutDocument, &EditorialStore::PutDocumentBack},
+        {kUploadDocumentPreview, &EditorialStore::UploadDocumentPreview},
+        {kGetPagePrintPreset, &EditorialStore::PagePrintPreset},
+        {kVerifyBinaries, &EditorialStore::VerifyBinaries},
         {kCheckOutBinaries, &EditorialStore::CheckOutBinaries},
         {kUndoCheckoutBinaries, &EditorialStore::UndoCheckoutBinaries},
         {kImportBinaries, &EditorialStore::ImportBinaries},
@@ -615,7 +623,8 @@ CannedReply EditorialStore::SyncDocPages(const RecordedRequest& request)
     auto document = fDocuments.find(params->GetInt(0));
     if (document == fDocuments.end())
         return Refuse(kSyncDocPages, kUnknownObject, L"No such document");
-    if (document->second.holder != UserOf(request))
+    // A document nobody has checked out is synchronised for the engine's put.
+    if (document->second.holder != UserOf(request) && document->second.holder != 0)
         return Refuse(kSyncDocPages, kNotCheckedOut, L"The document is not checked out");
     document->second.locked = true;
     auto* pages = new tws__array;
@@ -704,11 +713,83 @@ CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
     return CannedReply{Reply(kCheckIn, {InfoDocRecord(document->first, version, doc.serverName, doc.type, 0)})};
 }
 
+CannedReply EditorialStore::PutDocumentBack(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const tws__array* sent = params->GetArray(0);
+    auto document = sent != nullptr ? fDocuments.find(SDInfoDoc(const_cast<tws__array*>(sent)).GetId()) : fDocuments.end();
+    if (document == fDocuments.end())
+        return Refuse(kPutDocument, kUnknownObject, L"No such document");
+    Document& doc = document->second;
+    if (!doc.locked)
+        return Refuse(kPutDocument, kNotCheckedOut, L"The document was not synchronised");
+    const fs::path file = Received(sent->GetItem(5));
+    if (file.empty())
+        return Refuse(kPutDocument, kNothingUploaded, L"The document file did not come");
+    // The new version keeps its files together, named as they came.
+    const fs::path folder = VersionFolder(document->first, doc.versions.size() + 1);
+    doc.versions.push_back(Take(file, doc.serverName, folder));
+    const int version = static_cast<int>(doc.versions.size());
+    for (tws__array* preview : Records(params->GetArray(2)))
+        if (const fs::path pdf = Received(preview->GetItem(2)); !pdf.empty())
+            doc.versionFiles[version].emplace_back(
+                "PrevioPDF", Take(pdf, TwUTF8Conv::Wide(pdf.filename().string()), folder));
+    if (!params->GetBool(5))  // not kept open: the engine is done with it
+        doc.holder = 0;
+    doc.locked = false;
+    return CannedReply{Reply(kPutDocument, {InfoDocRecord(document->first, version, doc.serverName, doc.type, 0)})};
+}
+
+CannedReply EditorialStore::UploadDocumentPreview(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const fs::path received = Received(params->GetItem(0));
+    if (received.empty())
+        return Refuse(kUploadDocumentPreview, kMissingFile, L"No file came with the preview");
+    const int user = params->GetInt(1);
+    fDocumentPreviews.emplace_back(user, Take(received, TwUTF8Conv::Wide(received.filename().string())));
+    return CannedReply{Reply(kUploadDocumentPreview)};
+}
+
+CannedReply EditorialStore::PagePrintPreset(const RecordedRequest& request)
+{
+    auto page = fPages.find(Params(request)->GetInt(0));
+    if (page == fPages.end())
+        return Refuse(kGetPagePrintPreset, kUnknownObject, L"No such page");
+    if (page->second.presets.empty())
+        return CannedReply{Reply(kGetPagePrintPreset, {Int(0), Text(L""), Int(0), Empty(), Empty(), Text(L"")})};
+    const int id = page->second.presets.front();
+    const Preset& preset = fPresets[id];
+    return CannedReply{Reply(kGetPagePrintPreset, {Int(id), Text(preset.name), Int(preset.version), Empty(), Empty(),
+                                                   Text(L"")})};
+}
+
+CannedReply EditorialStore::VerifyBinaries(const RecordedRequest& request)
+{
+    bool closing = true;
+    for (int id : Ints(Params(request)->GetArray(0)))
+        closing = closing && fOpenStageBinaries.count(id) == 0;
+    return CannedReply{Reply(kVerifyBinaries, {Bool(closing)})};
+}
+
+void EditorialStore::SetBinaryInOpenStage(int binaryId)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fOpenStageBinaries.insert(binaryId);
+}
+
+std::vector<std::pair<int, fs::path>> EditorialStore::DocumentPreviews() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return fDocumentPreviews;
+}
+
 CannedReply EditorialStore::Unlock(const RecordedRequest& request)
 {
     for (int id : Ints(Params(request)->GetArray(0))) {
         auto document = fDocuments.find(id);
-        if (document != fDocuments.end() && document->second.holder == UserOf(request))
+        if (document != fDocuments.end() &&
+            (document->second.holder == UserOf(request) || document->second.holder == 0))
             document->second.locked = false;
     }
     fUploadsByUser.erase(UserOf(request));

@@ -21,6 +21,12 @@
 //   (50: the uploaded page document becomes the next version, kept with
 //   the PDFs and content files uploaded with it; the check-out ends unless
 //   it is a revision) and the unlock (74);
+// - the engine's put: synchronisation (53) of a document nobody holds (it
+//   locks it too), the put (180: the document file of its record becomes
+//   the next version, kept with the page PDFs of list 2; the lock ends),
+//   the check of binaries (298: false when one was set in an open stage),
+//   a page's print preset (240: the page's first preset) and the upload of
+//   a document preview (239, kept with the user it was made for);
 // - binaries: check-out with the file (78), undo (79), import in one command
 //   or over a transaction (80: staged until the transaction ends, nothing of
 //   it visible before; a failure drops the whole transaction), delete (98),
@@ -150,6 +156,11 @@ public:
     // that the synchronisation of the page document names as its related
     // editor document; 0 names none.
     void SetRelatedEditorDocument(int documentId, int editorDocumentId);
+    // The check of binaries (298) answers false for this one.
+    void SetBinaryInOpenStage(int binaryId);
+    // The document previews uploaded (239): the user each was made for and
+    // the file kept.
+    std::vector<std::pair<int, std::filesystem::path>> DocumentPreviews() const;
     bool BinaryExists(int binaryId) const;
     int BinaryHolder(int binaryId) const;
     std::filesystem::path BinaryFile(int binaryId) const;
@@ -294,6 +305,10 @@ private:
     CannedReply UploadFile(const RecordedRequest& request);
     CannedReply CheckIn(const RecordedRequest& request);
     CannedReply Unlock(const RecordedRequest& request);
+    CannedReply PutDocumentBack(const RecordedRequest& request);
+    CannedReply UploadDocumentPreview(const RecordedRequest& request);
+    CannedReply PagePrintPreset(const RecordedRequest& request);
+    CannedReply VerifyBinaries(const RecordedRequest& request);
     CannedReply CheckOutBinaries(const RecordedRequest& request);
     CannedReply UndoCheckoutBinaries(const RecordedRequest& request);
     CannedReply ImportBinaries(const RecordedRequest& request);
@@ -341,6 +356,8 @@ private:
     std::map<int, std::vector<Upload>> fUploadsByUser;
     std::map<std::pair<int, int>, int> fLocalVersions;  // (document, user) to version
     std::map<int, int> fRelatedEditor;                  // page document to editor document
+    std::set<int> fOpenStageBinaries;
+    std::vector<std::pair<int, std::filesystem::path>> fDocumentPreviews;
     std::map<int, std::vector<StagedBinary>> fTransactions;
     int fNextTransaction = 9001;
     int fNextBinary = 50000;
