@@ -66,6 +66,28 @@ void ArdoDocFromServer::ApplyEiRecords(DLDocument& document, int32_t documentId,
     }
 }
 
+void ArdoDocFromServer::ApplyRegisteredIdentity(DLDocument& document, const SDInfoDoc& info)
+{
+    document.SetDocumentId(info.GetId());
+    document.SetCeId(info.GetCEId());
+    document.SetGroupId(info.GetGroupId());
+    document.SetInstPubId(info.GetInstPubId());
+    document.SetVersion(0);
+    document.SetDocumentType(info.GetDocumentType());
+}
+
+void ArdoDocFromServer::ApplyEiTable(DLDocument& document, const SDInfoDoc& info)
+{
+    for (int i = 0; i < info.GetInfoEICount(); ++i) {
+        SDInfoEI ei;
+        if (!info.GetInfoEI(i, ei))
+            continue;
+        document.SetEiLinkedId(ei.GetEIId(), ei.GetLinkedId());
+        document.SetEiText(ei.GetEIId(), ei.GetText());
+        document.SetEiType(ei.GetEIId(), ei.GetEIType());
+    }
+}
+
 void ArdoDocFromServer::StampRequest(SoapCommand& command) const
 {
     command.SetNonOwnedTransaction(fNonOwnedTransaction);

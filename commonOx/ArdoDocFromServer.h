@@ -28,6 +28,7 @@
 class DLPage;
 class SCPutDocument;
 class SDArrayInfoEI;
+class SDInfoDoc;
 class SoapCommand;
 
 class ArdoDocFromServer {
@@ -137,6 +138,13 @@ public:
     // "Doc Id: %d" when the document is not open, the server's code and
     // text when a call fails, 20 for a preset, 36 for the joining.
     std::wstring MakeDocumentPreviewToUser(int32_t documentId, int32_t userId = 0);
+
+    // The identity the server gave a document it registered: its id,
+    // content element, group, publication instance and type, version 0.
+    static void ApplyRegisteredIdentity(DLDocument& document, const SDInfoDoc& info);
+    // The linked ids, texts and types of the entities in the server's
+    // record of the document.
+    static void ApplyEiTable(DLDocument& document, const SDInfoDoc& info);
 
 protected:
     // Sets the request's non-owned-transaction flag and continues the

@@ -121,12 +121,7 @@ void ArdoDocFromServer::ImportDocument(DLDocument& document, int32_t a, int32_t 
         BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal, L"The server did not register the document"));
 
     const int32_t documentId = info.GetId();
-    document.SetDocumentId(documentId);
-    document.SetCeId(info.GetCEId());
-    document.SetGroupId(info.GetGroupId());
-    document.SetInstPubId(info.GetInstPubId());
-    document.SetVersion(0);
-    document.SetDocumentType(info.GetDocumentType());
+    ApplyRegisteredIdentity(document, info);
     document.SaveData();
     fDocuments[documentId] = document;
 
@@ -141,14 +136,7 @@ void ArdoDocFromServer::ImportDocument(DLDocument& document, int32_t a, int32_t 
         DLRetagPageItems(group->second, created.GetCreatedEIId(), kInformationEntity, nullptr);
     }
 
-    for (int i = 0; i < info.GetInfoEICount(); ++i) {
-        SDInfoEI ei;
-        if (!info.GetInfoEI(i, ei))
-            continue;
-        document.SetEiLinkedId(ei.GetEIId(), ei.GetLinkedId());
-        document.SetEiText(ei.GetEIId(), ei.GetText());
-        document.SetEiType(ei.GetEIId(), ei.GetEIType());
-    }
+    ApplyEiTable(document, info);
 
     for (int i = 0; i < info.GetInfoPagesCount(); ++i) {
         SDInfoPages record;

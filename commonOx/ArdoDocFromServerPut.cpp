@@ -7,7 +7,6 @@
 #include "ArdoLoginData.h"
 #include "ArdoMergeDoc.h"
 #include "ArdoModelCommands.h"
-#include "ArdoModelUtilsAccess.h"
 #include "ArdoPdfPresets.h"
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
@@ -17,7 +16,6 @@
 #include "DLPageItem.h"
 #include "DLRepositorioLocal.h"
 #include "IArdoContentManager.h"
-#include "IArdoModelUtils.h"
 #include "InterfacePtr.h"
 #include "TwException.h"
 #include "TwFile.h"
@@ -120,24 +118,13 @@ bool ApplySyncRecord(DLDocument& document, const SDInfoSyncDocPages& record)
         document.SetEiText(record.GetActionEIId(), record.GetStringField(5));
     }
     // The server asks for the page's files: each frame gets its binary or
-    // virtual-path file, with the placing-files flag raised meanwhile.
+    // virtual-path file.
     if (record.GetBoolField(16) && index >= 0 && index < document.GetPageCount()) {
-        InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
-        if (utils)
-            utils->SetPlacingFiles(true);
         try {
             DLPage(document.GetPage(index)).ImportFiles(true, true);
         } catch (const TwImportImageException&) {
-            if (utils)
-                utils->SetPlacingFiles(false);
             Fail(SCErrInternal, TwTranslate(L"Missing images"));
-        } catch (...) {
-            if (utils)
-                utils->SetPlacingFiles(false);
-            throw;
         }
-        if (utils)
-            utils->SetPlacingFiles(false);
     }
     return record.GetBoolField(19);
 }

@@ -75,7 +75,8 @@ public:
     // binary id, else the file of its virtual path when it carries one with
     // a tag registration. With `skipLinked` a frame whose one link is
     // available is left alone, with `skipText` a text frame. Download errors
-    // are not shown. TwImportImageException (no text) at the first frame
+    // are not shown; the model's placing-files flag is raised meanwhile.
+    // TwImportImageException (no text) at the first frame
     // that could not be placed; the frames placed before stay placed.
     void ImportFiles(bool skipLinked, bool skipText);
 

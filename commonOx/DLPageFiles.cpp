@@ -44,6 +44,7 @@ private:
 
 void DLPage::ImportFiles(bool skipLinked, bool skipText)
 {
+    PlacingFilesScope placing;  // for the whole import, virtual-path files too
     const DLDocument document(GetDocumentRef());  // the frames' entities resolve through its data
     UIDList collected(fRef.GetDataBase());
     CollectPageItems(collected, true);

@@ -269,12 +269,7 @@ void DLOImportDoc::Run()
 
     // 9. The document's identity.
     const int32_t documentId = info.GetId();
-    document.SetDocumentId(documentId);
-    document.SetCeId(info.GetCEId());
-    document.SetGroupId(info.GetGroupId());
-    document.SetInstPubId(info.GetInstPubId());
-    document.SetVersion(0);
-    document.SetDocumentType(info.GetDocumentType());
+    ArdoDocFromServer::ApplyRegisteredIdentity(document, info);
     document.SaveData();
 
     // 10. The EIs the server made for the imported groups.
@@ -296,14 +291,7 @@ void DLOImportDoc::Run()
 
     // 11. The EI table.
     document.ClearEiTable();
-    for (int i = 0; i < info.GetInfoEICount(); ++i) {
-        SDInfoEI ei;
-        if (!info.GetInfoEI(i, ei))
-            continue;
-        document.SetEiLinkedId(ei.GetEIId(), ei.GetLinkedId());
-        document.SetEiText(ei.GetEIId(), ei.GetText());
-        document.SetEiType(ei.GetEIId(), ei.GetEIType());
-    }
+    ArdoDocFromServer::ApplyEiTable(document, info);
 
     // 12. The pages' data.
     for (int i = 0; i < info.GetInfoPagesCount(); ++i) {

@@ -5,6 +5,7 @@
 #include "ArdoLoginData.h"
 #include "ArdoMergeDoc.h"
 #include "ArdoPrivileges.h"
+#include "ArdoDocFromServer.h"
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
@@ -366,14 +367,7 @@ void DLORetirarPagina::ApplyDocumentInfo(DLDocument& document, const SDInfoDoc& 
     document.GetPages(pages);
     for (DLPage& page : pages)
         page.RemoveData();
-    for (int i = 0; i < record.GetInfoEICount(); ++i) {
-        SDInfoEI ei;
-        if (!record.GetInfoEI(i, ei))
-            continue;
-        document.SetEiLinkedId(ei.GetEIId(), ei.GetLinkedId());
-        document.SetEiText(ei.GetEIId(), ei.GetText());
-        document.SetEiType(ei.GetEIId(), ei.GetEIType());
-    }
+    ArdoDocFromServer::ApplyEiTable(document, record);
     ArdoMergeDoc::ApplyPageInfo(document, record);
     document.StampDocumentIdOnPageItems();
     document.ApplyStoryCommandFlag(record.GetStoryCommandFlag());
