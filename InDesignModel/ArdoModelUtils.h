@@ -37,6 +37,8 @@ public:
     int32_t ReleaseDocData(uint64_t dataBaseKey) override;
     void SetPlacingFormula(bool placing) override { fPlacingFormula = placing; }
     bool GetPlacingFormula() const override { return fPlacingFormula; }
+    void SetCopyingItems(bool copying) override { fCopyingItems = copying; }
+    bool GetCopyingItems() const override { return fCopyingItems; }
 
     // The centre of the last copied selection ((0, 0) before any copy).
     double GetCopyX() const { return fCopyX; }
@@ -50,6 +52,7 @@ private:
     bool fObserversSuspended = false;
     bool fPlacingFiles = false;
     bool fPlacingFormula = false;
+    bool fCopyingItems = false;
     int32_t fPlaceProcessorValue = 0;
     double fCopyX = 0.0;
     double fCopyY = 0.0;

@@ -206,3 +206,33 @@ bool ArdoMergeDoc::MergeContentDocument(const std::wstring& path, DLDocument& ta
     target.NotifyDocumentChanged();
     return true;
 }
+
+void ArdoMergeDoc::SetEiMapping(int32_t editorEiId, int32_t placedEiId) { fEiMap[editorEiId] = placedEiId; }
+
+void ArdoMergeDoc::SetWorkFolder(bool useFolder, const std::wstring& folder)
+{
+    fSourceFlag = useFolder;
+    fSourceText = folder;
+}
+
+bool ArdoMergeDoc::MergeEditorDocument(int32_t userId, const std::wstring& fileName, DLDocument& document)
+{
+    const std::wstring folder = UserRepository().GetTempPath();
+    // Only the name's plain part counts: the server cannot send the file
+    // anywhere but into the temporary folder.
+    const std::wstring downloaded = InFolder(folder, fileName);
+    if (downloaded.empty())
+        return false;
+    SCDownloadDoc command;
+    command.SetFileName(fileName);
+    command.SetDocumentType(kTwDocTypeContent);
+    command.SetDocumentId(userId);
+    command.SetClientKind(ArdoLoginData::GetInstance().GetClientType());
+    SoapUserContext files(folder);
+    ArdoServerCall call;
+    if (!call.Execute(command, &files, false))
+        return false;
+    const bool merged = MergeContentDocument(downloaded, document);
+    TwRemoveFileIfExists(downloaded);
+    return merged;
+}

@@ -60,6 +60,18 @@ public:
 
     const std::wstring& GetDownloadedPath() const { return fDownloadedPath; }
 
+    // ---- The related editor document (the engine's) ----
+    // The editor document's entity stands for the entity placed here; a
+    // later pair of the same editor entity replaces the earlier.
+    void SetEiMapping(int32_t editorEiId, int32_t placedEiId);
+    // A content package merged later unpacks into the folder.
+    void SetWorkFolder(bool useFolder, const std::wstring& folder);
+    // Downloads the editor document (a content package) of the name for the
+    // user into the user's temporary folder, merges it into the document
+    // (MergeContentDocument) and removes the download. False when the
+    // download or the merge failed.
+    bool MergeEditorDocument(int32_t userId, const std::wstring& fileName, DLDocument& document);
+
 private:
     bool fSourceFlag = false;
     std::wstring fSourceText;

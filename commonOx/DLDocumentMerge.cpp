@@ -5,6 +5,7 @@
 #include "DLDocument.h"
 
 #include "ArdoLog.h"
+#include "DLBoxCopy.h"
 #include "DLBoxKey.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-using BoxMap = std::map<DLBoxKey, DLPageItem>;
+using BoxMap = DLBoxMap;
 
 // The merge runs in one command sequence, where a failed host command
 // leaves the global error set and no later command would run: a failed step
@@ -180,13 +181,16 @@ std::vector<DLPageItem> Select(const std::vector<DLPageItem>& items, const DLDoc
     return selected;
 }
 
-// Copies the items onto the target's pages with the same server page ids,
-// consecutive items of one source page together. The copies by key (the
-// last one of a key wins).
-BoxMap CopyToPages(const std::vector<DLPageItem>& items, DLDocument& target)
+}  // namespace
+
+DLPage DLLocatePastePage::Locate(int32_t pageId)
 {
-    BoxMap copied;
-    DLDocument::LocatePage locate(&target);
+    const auto mapped = fPageMap.find(pageId);
+    return LocatePage::Locate(mapped != fPageMap.end() ? mapped->second : pageId);
+}
+
+void DLMovePageItemsToPages(const std::vector<DLPageItem>& items, BoxMap& copied, DLDocument::LocatePage& locate)
+{
     size_t i = 0;
     while (i < items.size()) {
         DLPage page;
@@ -213,12 +217,9 @@ BoxMap CopyToPages(const std::vector<DLPageItem>& items, DLDocument& target)
         for (const DLPageItem& copy : copies)
             copied.insert_or_assign(copy.GetBoxKey(), copy);
     }
-    return copied;
 }
 
-// Threads the copies again as the server's frames are threaded. False at
-// the first pair of a thread that was not copied whole.
-bool RebuildThreads(const BoxMap& copied, const BoxMap& source, bool flag)
+bool DLRelinkCopiedItems(const BoxMap& copied, const BoxMap& source, bool flag)
 {
     bool result = true;
     for (const auto& [key, copy] : copied) {
@@ -257,8 +258,6 @@ bool RebuildThreads(const BoxMap& copied, const BoxMap& source, bool flag)
     }
     return result;
 }
-
-}  // namespace
 
 bool DLDocument::MergePageItemsFrom(const std::set<int32_t>& editable, DLDocument& source, bool flag)
 {
@@ -308,8 +307,10 @@ bool DLDocument::MergePageItemsFrom(const std::set<int32_t>& editable, DLDocumen
     const std::vector<DLPageItem> toDelete = Select(targetTop, *this, editing);
     DeletePageItems(std::vector<OxPageItem>(toDelete.begin(), toDelete.end()));
     GoOn(L"deleting the replaced boxes");
-    const BoxMap copied = CopyToPages(toCopy, *this);
-    const bool result = RebuildThreads(copied, sourceTopBoxes, flag);
+    BoxMap copied;
+    LocatePage locate(this);
+    DLMovePageItemsToPages(toCopy, copied, locate);
+    const bool result = DLRelinkCopiedItems(copied, sourceTopBoxes, flag);
     for (const auto& [key, copy] : copied) {
         if (copy.GetBoxId() != 0)
             continue;

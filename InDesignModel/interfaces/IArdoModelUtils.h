@@ -60,4 +60,8 @@ public:
     // A formula image is being placed.
     virtual void SetPlacingFormula(bool placing) = 0;
     virtual bool GetPlacingFormula() const = 0;
+    // Page items are being copied between or within documents (pasted
+    // boxes, merges, duplicates).
+    virtual void SetCopyingItems(bool copying) = 0;
+    virtual bool GetCopyingItems() const = 0;
 };

@@ -75,6 +75,13 @@ TEST(EngineCommandsTest, OnlyTheEngineCodesMakeACommandWithItsReplyInTheRequests
     EXPECT_EQ(command->GetCommand()->GetResponse()->soap, nullptr);
 }
 
+// A command that fails its own check, as a command of the engine does.
+class RefusingCommand final : public ArdoEngineCommand<SCPlaceEis> {
+public:
+    using ArdoEngineCommand::ArdoEngineCommand;
+    void Execute() override { BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal, L"Invalid data")); }
+};
+
 TEST(EngineCommandsTest, AFailureBecomesTheRepliesErrorAndInformation)
 {
     struct Case {
@@ -113,13 +120,13 @@ TEST(EngineCommandsTest, AFailureBecomesTheRepliesErrorAndInformation)
         EXPECT_NE(LogText().find(c.logged), std::string::npos) << c.name;
     }
     // The place names the throwing function too.
-    SCPlaceEisEng command(context.Request(272));
+    RefusingCommand command(context.Request(272));
     try {
         command.Execute();
     } catch (...) {
         ArdoEngineExceptionToReply(command, std::current_exception());
     }
-    EXPECT_EQ(command.GetErrorMessage(), L"This engine cannot run the command: 272");
+    EXPECT_EQ(command.GetErrorMessage(), L"Invalid data");
     EXPECT_NE(command.GetInfoText(0).find(L"\nMethod: "), std::wstring::npos) << command.GetInfoText(0);
 }
 

@@ -84,6 +84,19 @@ protected:
         return shell.Output();
     }
 
+    // Version 2 of the document is on the server, unlocked, with the PDFs
+    // of its page (its own preset's and the default).
+    void ExpectPutBackWithPagePdfs() const
+    {
+        EXPECT_EQ(fStore->DocumentVersion(kDocumentId), 2);
+        EXPECT_FALSE(fStore->DocumentLocked(kDocumentId));
+        std::vector<std::wstring> pdfs;
+        for (const auto& [kind, name] : fStore->VersionFiles(kDocumentId, 2))
+            pdfs.push_back(name);
+        std::sort(pdfs.begin(), pdfs.end());
+        EXPECT_EQ(pdfs, (std::vector<std::wstring>{L"PDF_31_345.pdf", L"PDF_31_345OP_(P7).pdf"}));
+    }
+
     ardotest::TempDir fFixtures{"engine-shell-fixtures"};
     ardotest::TempDir fStoreWork{"engine-shell-store"};
     ardotest::TempDir fPeerDir{"engine-shell-peer"};
@@ -103,13 +116,7 @@ TEST_F(EngineTransferShellTest, AScriptPutsTheFrontDocumentBackAndMakesItsPrevie
 
     EXPECT_EQ(output.find("failed"), std::string::npos) << output;
     EXPECT_NE(output.find(" = \"PDF_U31_D88.pdf\"\n"), std::string::npos) << output;
-    EXPECT_EQ(fStore->DocumentVersion(kDocumentId), 2);
-    EXPECT_FALSE(fStore->DocumentLocked(kDocumentId));
-    std::vector<std::wstring> pdfs;
-    for (const auto& [kind, name] : fStore->VersionFiles(kDocumentId, 2))
-        pdfs.push_back(name);
-    std::sort(pdfs.begin(), pdfs.end());
-    EXPECT_EQ(pdfs, (std::vector<std::wstring>{L"PDF_31_345.pdf", L"PDF_31_345OP_(P7).pdf"}));
+    ExpectPutBackWithPagePdfs();
     const auto previews = fStore->DocumentPreviews();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].first, 0);
@@ -124,6 +131,17 @@ TEST_F(EngineTransferShellTest, ARefusedPutAnswersTheServersCodeAndUnlocksTheDoc
     EXPECT_EQ(fPeer.CountRequests(kUnlockDocument), 1u);
     EXPECT_FALSE(fStore->DocumentLocked(kDocumentId));
     EXPECT_EQ(fStore->DocumentVersion(kDocumentId), 1);
+}
+
+// The server's "Make PDF" request, as the engine receives it, run by the
+// model's idle task on the shell's main thread: in client mode every open
+// page document goes back, with the PDFs of its pages.
+TEST_F(EngineTransferShellTest, AnEngineMakePdfRequestPutsTheOpenDocumentBackWithItsPagePdfs)
+{
+    const std::string output = RunShell({"--script", "set application Twen 101", "--idle-passes", "2"}, 0);
+
+    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+    ExpectPutBackWithPagePdfs();
 }
 
 }  // namespace
