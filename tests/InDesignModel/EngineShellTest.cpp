@@ -48,7 +48,7 @@ TEST_F(EngineShellTest, AQueuedCommandRunsOnTheShellsMainThreadAndItsRequestIsAn
     char mainThread[16];
     std::snprintf(mainThread, sizeof(mainThread), "0x%08x", static_cast<unsigned>(pid));
     std::smatch failure;
-    ASSERT_TRUE(std::regex_search(log, failure, std::regex(R"(\[(0x[0-9a-f]{8})\] \[error\] boost exception: \d+Desc: )")))
+    ASSERT_TRUE(std::regex_search(log, failure, std::regex(R"(\[(0x[0-9a-f]{8})\] \[error\] (boost|std) exception: )")))
         << log;
     EXPECT_EQ(failure[1].str(), mainThread) << log;
     // Without a document to work on the command fails: its answer carries

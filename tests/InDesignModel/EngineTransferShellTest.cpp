@@ -142,6 +142,8 @@ TEST_F(EngineTransferShellTest, AnEngineMakePdfRequestPutsTheOpenDocumentBackWit
 
     EXPECT_EQ(output.find("failed"), std::string::npos) << output;
     ExpectPutBackWithPagePdfs();
+    for (const auto& entry : fs::directory_iterator(fHome / "ArdoLogs"))
+        std::cerr << ardotest::ReadFile(entry.path());
 }
 
 }  // namespace
