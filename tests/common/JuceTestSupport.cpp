@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -134,6 +135,31 @@ void Click(juce::Component& target)
     peer.handleMouseEvent(mouse, at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), pressure,
                           orientation, juce::Time::currentTimeMillis());
     peer.handleMouseEvent(mouse, at, {}, pressure, orientation, juce::Time::currentTimeMillis());
+}
+
+void DoubleClick(juce::Component& target)
+{
+    // Each double-click starts a new series of clicks: its time is well
+    // after the last one's.
+    static juce::int64 last = 0;
+    last = std::max(juce::Time::currentTimeMillis(), last + 10000);
+    juce::ComponentPeer& peer = PeerOf(target);
+    const juce::Point<float> at =
+        peer.getComponent().getLocalPoint(&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    for (int click = 0; click < 2; ++click) {
+        peer.handleMouseEvent(mouse, at, {}, 0.0f, 0.0f, last + click * 10);
+        peer.handleMouseEvent(mouse, at, left, 0.0f, 0.0f, last + click * 10 + 1);
+        peer.handleMouseEvent(mouse, at, {}, 0.0f, 0.0f, last + click * 10 + 2);
+    }
+}
+
+void Flush()
+{
+    bool done = false;
+    juce::MessageManager::callAsync([&done] { done = true; });
+    RunLoopUntil([&done] { return done; });
 }
 
 void Press(juce::Component& target, const juce::KeyPress& key) { PeerOf(target).handleKeyPress(key); }

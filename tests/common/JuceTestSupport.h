@@ -40,6 +40,10 @@ void WhenModal(std::function<void(juce::Component& modal)> action, int timeoutMs
 // Runs the message loop until `done` holds or the time is up; false then.
 bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
+// Posts a message and runs the loop until it is handled: every message
+// posted before it has been handled too (for checks that nothing happened).
+void Flush();
+
 // The first descendant of `root` of type T (named `name` when given), or null.
 template <class T>
 T* Find(juce::Component& root, const juce::String& name = {})
@@ -59,6 +63,9 @@ juce::Button* FindButton(juce::Component& root, const juce::String& text);
 // A left click in the middle of `target`, delivered through its window as
 // the mouse would.
 void Click(juce::Component& target);
+// Two left clicks in the middle of `target`, a double-click, unrelated to
+// any click before it.
+void DoubleClick(juce::Component& target);
 // A key press delivered to the window of `target`, as the keyboard would.
 void Press(juce::Component& target, const juce::KeyPress& key);
 // The window's own close request (its title bar's close button).

@@ -28,6 +28,10 @@ constexpr int kLastDocument = 69;
 constexpr int kUnlockDocument = 74;
 constexpr int kCreateEI = 75;
 constexpr int kObjectPreview = 127;
+constexpr int kObjectPages = 30;
+constexpr int kObjectVersion = 214;
+constexpr int kDownloadItemPreview = 213;
+constexpr int kPageObjectType = 5;
 constexpr int kCheckDeletedObjects = 143;
 constexpr int kDownloadVirtualPath = 187;
 constexpr int kEIObjectType = 6;
@@ -355,6 +359,9 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kBinaryInterchange, &EditorialStore::Interchange},
         {kCreateEI, &EditorialStore::CreateEI},
         {kObjectPreview, &EditorialStore::ObjectPreview},
+        {kObjectPages, &EditorialStore::ObjectPages},
+        {kObjectVersion, &EditorialStore::ObjectVersion},
+        {kDownloadItemPreview, &EditorialStore::DownloadItemPreview},
         {kCheckDeletedObjects, &EditorialStore::CheckDeletedObjects},
         {kDownloadVirtualPath, &EditorialStore::DownloadVirtualPath},
         {kBinaryInfo, &EditorialStore::BinaryInfo},
@@ -971,6 +978,59 @@ CannedReply EditorialStore::ObjectPreview(const RecordedRequest& request)
     if (preview == fPreviews.end())
         return Refuse(kObjectPreview, kUnknownObject, L"No such preview " + name);
     return CannedReply{Reply(kObjectPreview), {Send(preview->second, name)}};
+}
+
+CannedReply EditorialStore::ObjectPages(const RecordedRequest& request)
+{
+    const std::vector<tws__array*> objects = Records(Params(request)->GetArray(0));
+    if (objects.empty())
+        return Refuse(kObjectPages, kUnknownObject, L"No object asked for");
+    const SDObject object(objects.front());
+    auto pages = fDocumentPageSides.find(object.GetId());
+    if (pages == fDocumentPageSides.end())
+        return Refuse(kObjectPages, kUnknownObject, L"No such document " + std::to_wstring(object.GetId()));
+    auto* list = new tws__array;
+    int pageId = object.GetId() * 1000;
+    for (const auto& [number, side] : pages->second) {
+        tws__array* record = List({Int(kPageObjectType), Int(++pageId)});
+        for (int field = 2; field < 20; ++field)
+            Append(*record, field == 9 ? Int(side) : field == 19 ? Int(number) : Empty());
+        Append(*list, record);
+    }
+    return CannedReply{Reply(kObjectPages, {list})};
+}
+
+CannedReply EditorialStore::ObjectVersion(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    auto preview = fItemPreviews.find({params->GetInt(1), params->GetInt(0)});
+    if (preview == fItemPreviews.end())
+        return Refuse(kObjectVersion, kUnknownObject, L"No preview of object " + std::to_wstring(params->GetInt(0)));
+    return CannedReply{Reply(kObjectVersion, {Int(preview->second.version)})};
+}
+
+CannedReply EditorialStore::DownloadItemPreview(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    auto preview = fItemPreviews.find({params->GetInt(1), params->GetInt(0)});
+    if (preview == fItemPreviews.end())
+        return Refuse(kDownloadItemPreview, kUnknownObject,
+                      L"No preview of object " + std::to_wstring(params->GetInt(0)));
+    const std::wstring& name = preview->second.name;
+    return CannedReply{Reply(kDownloadItemPreview, {nullptr, Text(name)}), {Send(preview->second.file, name, {0})}};
+}
+
+void EditorialStore::PutItemPreview(int type, int id, int version, const std::wstring& name,
+                                    const std::filesystem::path& file)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fItemPreviews[{type, id}] = ItemPreview{version, name, file};
+}
+
+void EditorialStore::SetDocumentPageSides(int documentId, const std::vector<std::pair<int, int>>& pages)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    fDocumentPageSides[documentId] = pages;
 }
 
 CannedReply EditorialStore::CheckDeletedObjects(const RecordedRequest& request)

@@ -38,6 +38,10 @@
 //   the EIs asked about that the store does not hold);
 // - virtual-path files by id and path (187) and object previews by name
 //   (127), each with its file;
+// - previews of items by type and id: the pages of a template document
+//   (30: page records with their number in the document at field 19 and
+//   their side code at field 9), the preview's version (214) and the
+//   preview file (213: sent under its name, which result 1 repeats);
 // - libraries: check-out with the file (160), check-in or undo (161),
 //   delete (162), import (158);
 // - documents: the documents of pages, of documents and of entities' pages
@@ -158,6 +162,13 @@ public:
     void SetRelatedEditorDocument(int documentId, int editorDocumentId);
     // The check of binaries (298) answers false for this one.
     void SetBinaryInOpenStage(int binaryId);
+    // The preview of an item (type and id) that 214 and 213 answer: its
+    // version, the name it is sent under and its file (served from where it
+    // is). A known item gets a new version.
+    void PutItemPreview(int type, int id, int version, const std::wstring& name, const std::filesystem::path& file);
+    // The pages of a template document that 30 answers: each its number in
+    // the document and its side code.
+    void SetDocumentPageSides(int documentId, const std::vector<std::pair<int, int>>& pages);
     // The document previews uploaded (239): the user each was made for and
     // the file kept.
     std::vector<std::pair<int, std::filesystem::path>> DocumentPreviews() const;
@@ -318,6 +329,9 @@ private:
     CannedReply BinaryInfo(const RecordedRequest& request);
     CannedReply CreateEI(const RecordedRequest& request);
     CannedReply ObjectPreview(const RecordedRequest& request);
+    CannedReply ObjectPages(const RecordedRequest& request);
+    CannedReply ObjectVersion(const RecordedRequest& request);
+    CannedReply DownloadItemPreview(const RecordedRequest& request);
     CannedReply CheckDeletedObjects(const RecordedRequest& request);
     CannedReply DownloadVirtualPath(const RecordedRequest& request);
     CannedReply BinaryExist(const RecordedRequest& request);
@@ -350,6 +364,13 @@ private:
     std::map<int, Library> fLibraries;
     std::map<int, VirtualFile> fVirtualFiles;
     std::map<std::wstring, std::filesystem::path> fPreviews;
+    struct ItemPreview {
+        int version = 0;
+        std::wstring name;
+        std::filesystem::path file;
+    };
+    std::map<std::pair<int, int>, ItemPreview> fItemPreviews;
+    std::map<int, std::vector<std::pair<int, int>>> fDocumentPageSides;
     std::map<int, Preset> fPresets;
     int fNextPreset = 40000;
     std::map<std::pair<int, int>, ListAnswer> fLists;  // by (command code, key)

@@ -1,0 +1,33 @@
+#include "ArdoPreviewLayout.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace ArdoPreviewLayout {
+
+Parse Read(const std::wstring& text, int& barLayout)
+{
+    const std::unique_ptr<juce::XmlElement> root = juce::XmlDocument::parse(juce::String(text.c_str()));
+    if (root == nullptr || !root->hasTagName("PREVIEWLAYOUT"))
+        return Parse::kOther;
+    if (!root->hasAttribute("BarLayout"))
+        return Parse::kNoAttribute;
+    barLayout = root->getIntAttribute("BarLayout", 0);
+    return Parse::kLayout;
+}
+
+std::wstring Write(int barLayout)
+{
+    juce::XmlElement root("PREVIEWLAYOUT");
+    root.setAttribute("BarLayout", barLayout);
+    juce::XmlElement::TextFormat format;
+    format.addDefaultHeader = false;
+    format.newLineChars = nullptr;
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 60;
+    return root.toString(format).toWideCharPointer();
+}
+
+}  // namespace ArdoPreviewLayout
+
