@@ -7,6 +7,8 @@
 #include "ArdoCheckinMessage.h"
 #include "ArdoDisplayStatusManager.h"
 #include "ArdoKillUserMessage.h"
+#include "ArdoItemContainer.h"
+#include "ArdoItemTypes.h"
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
 #include "DLActionHelpers.h"
@@ -818,6 +820,37 @@ TEST_F(RequestOrders, LibrariesAreCheckedOutIntoTheirFolderAndReplacedWhenAsked)
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(openLibraries(), std::set<int>{40});
     EXPECT_TRUE(messages.empty());
+}
+
+// The update group of the check-out's reply reaches the items: the open
+// views are told the library changed, and the item holds the new holder.
+TEST_F(RequestOrders, CheckingOutLibrariesRefreshesTheirItems)
+{
+    class View : public ArdoItemContainer {
+    public:
+        void ItemsModified(const std::vector<ArdoItem*>& items) override
+        {
+            for (ArdoItem* item : items)
+                modified.push_back(item->GetType() * 1000 + item->GetId());
+        }
+        void ItemsAdded(const std::vector<ArdoItem*>&) override { ++others; }
+        void ItemsDeleted(const std::vector<ArdoItem*>&) override { ++others; }
+        std::vector<int> modified;
+        int others = 0;
+    } view;
+    tws__array* record = ardopeer::List({ardopeer::Int(8), ardopeer::Int(40), ardopeer::Empty(), ardopeer::Empty(),
+                                         ardopeer::Empty(), ardopeer::Text(L"Adverts"), ardopeer::Int(1),
+                                         ardopeer::Int(0)});
+    ArdoItem* shown = ArdoItem::FromServerItem(*SOBase::Create(record), false);
+    delete record;
+    ASSERT_EQ(dynamic_cast<ArdoItemLibrary&>(*shown).GetValues().checkedOutBy, 0);
+
+    ArdoCheckOutLibraries({40}, false, false, true);
+    EXPECT_EQ(view.modified, std::vector<int>{8040});
+    EXPECT_EQ(view.others, 0);
+    EXPECT_EQ(dynamic_cast<ArdoItemLibrary&>(*shown).GetValues().checkedOutBy, kUserId);
+    EXPECT_EQ(gStore->LibraryHolder(40), kUserId);
+    shown->Release();
 }
 
 // ---- The idle task ------------------------------------------------------------------

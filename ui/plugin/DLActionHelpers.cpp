@@ -1,6 +1,7 @@
 #include "DLActionHelpers.h"
 
 #include "ArdoErrorManager.h"
+#include "ArdoItemContainer.h"
 #include "ArdoLibrary.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
@@ -304,13 +305,17 @@ void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replace
     ArdoServerCall call;
     if (!call.Execute(command, &files, showErrors))
         return;
+    // Once a library record has been handled (opened, kept open or failed),
+    // the reply's update group reaches the items, whichever way the loop ends.
+    bool handled = false;
     for (int i = 0; i < command.GetLibraryCount(); ++i) {
         SDLibrary record;
         if (!command.GetLibrary(i, record)) {
             if (showErrors)
                 ArdoReportErrorCode(kInternalError, std::wstring());
-            return;
+            break;
         }
+        handled = true;
         const int id = record.GetId();
         const std::wstring attached = TwPlainFileName(record.GetFileAttachedName());
         const std::wstring received = TwPathWide(TwWidePath(temp) / TwWidePath(attached));
@@ -338,8 +343,10 @@ void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replace
                 if (showErrors)
                     ArdoReportErrorCode(kUnableToOpen, target);
                 TwRemoveFileIfExists(target);
-                return;
+                break;
             }
         }
     }
+    if (handled)
+        ArdoUpdateManager::GetInstance().ProcessUpdateGroup(command.GetUpdateGroup());
 }

@@ -1,6 +1,7 @@
 #include "TwStartupShutdown.h"
 
 #include "ArdoClientConfig.h"
+#include "ArdoCurrentSelection.h"
 #include "ArdoDisplayStatusManager.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
@@ -191,6 +192,7 @@ void TwStartupShutdown::Shutdown()
         fMiniServer.reset();
     }
     ArdoPrivileges::GetInstance().Disconnect();
+    ArdoCurrentSelection::GetInstance().Clear();
     ArdoLoginData::GetInstance().Disconnect();
     // JUCE's descriptors go back before the host lets go of its session.
     TwDetachJuceRunLoop();

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <optional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -814,7 +815,8 @@ tws__array* NamedRecord(int id, const std::wstring& name)
 // another user's.
 template <class RecordType, int kFileField, class Object>
 CannedReply CheckOutFiles(std::map<int, Object>& objects, int code, const std::wstring& what,
-                          const std::vector<int>& ids, bool readOnly, int user)
+                          const std::vector<int>& ids, bool readOnly, int user,
+                          const std::function<void(tws__CResponseData&)>& finish = {})
 {
     for (int id : ids) {
         auto object = objects.find(id);
@@ -832,7 +834,10 @@ CannedReply CheckOutFiles(std::map<int, Object>& objects, int code, const std::w
         reply.files.push_back(Send(object.file, object.name, {0, list->__sizeitem, kFileField}));
         Append(*list, NamedRecord<RecordType>(id, object.name));
     }
-    reply.data = Reply(code, {list});
+    auto data = Reply(code, {list});
+    if (finish)
+        finish(*data);
+    reply.data = data;
     return reply;
 }
 
@@ -1084,11 +1089,28 @@ CannedReply EditorialStore::BinaryExist(const RecordedRequest& request)
 
 // Libraries ------------------------------------------------------------------------------
 
+// The server object of a library (type 8): its id, name, version and the
+// user who holds it.
+tws__array* LibraryObject(int id, const std::wstring& name, int version, int holder)
+{
+    return List({Int(8), Int(id), Empty(), Empty(), Empty(), Text(name), Int(version), Int(holder), Empty()});
+}
+
+// The reply names the checked-out libraries as modified objects.
 CannedReply EditorialStore::CheckoutLibraries(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
-    return CheckOutFiles<SDLibrary, 2>(fLibraries, kCheckoutLibraries, L"library", Ints(params->GetArray(0)),
-                                    params->GetBool(1), UserOf(request));
+    const std::vector<int> ids = Ints(params->GetArray(0));
+    return CheckOutFiles<SDLibrary, 2>(
+        fLibraries, kCheckoutLibraries, L"library", ids, params->GetBool(1), UserOf(request),
+        [&](tws__CResponseData& reply) {
+            auto* modified = new tws__array;
+            for (int id : ids) {
+                const Library& library = fLibraries.at(id);
+                Append(*modified, LibraryObject(id, library.name, library.version, library.holder));
+            }
+            SetUpdateGroup(reply, modified, List({}), List({}));
+        });
 }
 
 CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
