@@ -32,7 +32,7 @@ void TwAnnotDataPersist::ReadWrite(IPMStream* stream, ImplementationID)
     bytes.resize(static_cast<size_t>(length) + 8);
     blob.Get(bytes.data(), static_cast<int32_t>(bytes.size()));
     fLoading = true;
-    fLayer.Clear();
+    fLayer.DeleteAll();
     TwMemSerializer in(bytes.data() + 8, static_cast<size_t>(length), false);
     fLayer.Read(in);
     fLoading = false;

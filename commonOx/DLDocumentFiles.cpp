@@ -177,7 +177,7 @@ void DLDocument::CopyAnnotationsFrom(const DLDocument& source, int32_t userId)
     for (const UIDRef& spread : TwListedRefs<ISpreadList>(fRef)) {
         InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
         if (annotations && annotations->GetLayer() != nullptr) {
-            annotations->GetLayer()->RemoveOtherAuthors(userId);
+            annotations->GetLayer()->DeleteOtherAuthorsShapes(userId);
             annotations->FlagChanged();
         }
     }
@@ -186,7 +186,7 @@ void DLDocument::CopyAnnotationsFrom(const DLDocument& source, int32_t userId)
         if (!annotations || annotations->GetLayer() == nullptr)
             continue;
         std::vector<TwAnnotShape*> shapes;
-        annotations->GetLayer()->GetShapes(shapes);
+        annotations->GetLayer()->CollectShapes(shapes);
         for (TwAnnotShape* shape : shapes) {
             if (shape->GetCreatorId() == 0 || shape->GetCreatorId() == userId)
                 continue;
@@ -217,10 +217,10 @@ void DLDocument::RemoveAllAnnotations()
         if (!annotations || annotations->GetLayer() == nullptr)
             continue;
         std::vector<TwAnnotShape*> shapes;
-        annotations->GetLayer()->GetShapes(shapes);
+        annotations->GetLayer()->CollectShapes(shapes);
         if (shapes.empty())
             continue;
-        annotations->GetLayer()->Clear();
+        annotations->GetLayer()->DeleteAll();
         annotations->FlagChanged();
     }
 }

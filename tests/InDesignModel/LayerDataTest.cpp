@@ -56,7 +56,7 @@ void Load(ITwAnnotDataPersist* holder, const std::string& bytes)
 size_t ShapeCount(ITwAnnotDataPersist* holder)
 {
     std::vector<TwAnnotShape*> shapes;
-    holder->GetLayer()->GetShapes(shapes);
+    holder->GetLayer()->CollectShapes(shapes);
     return shapes.size();
 }
 
@@ -111,7 +111,7 @@ TEST(AnnotationData, ShapesRoundTripThroughTheSpreadStream)
     InterfacePtr<ITwAnnotDataPersist> other(UIDRef(db, HostLayout::NewSpread(db)), IID_ITWANNOTDATAPERSIST);
     Load(other, bytes);
     std::vector<TwAnnotShape*> shapes;
-    other->GetLayer()->GetShapes(shapes);
+    other->GetLayer()->CollectShapes(shapes);
     ASSERT_EQ(shapes.size(), 2u);
     ASSERT_EQ(shapes[0]->GetKind(), TwAnnotShape::kStroke);
     EXPECT_EQ(static_cast<TwAnnotBezier*>(shapes[0])->GetPoints(),
@@ -124,7 +124,7 @@ TEST(AnnotationData, ShapesRoundTripThroughTheSpreadStream)
     EXPECT_EQ(Stream(other), bytes);
 
     // Shapes of other authors go; shapes without author stay.
-    other->GetLayer()->RemoveOtherAuthors(8);
+    other->GetLayer()->DeleteOtherAuthorsShapes(8);
     EXPECT_EQ(ShapeCount(other), 1u);
 }
 
@@ -180,7 +180,7 @@ TEST(AnnotationData, DataReadFromADocumentIsNotTrusted)
         {"second list cut short", blob(Int(1) + Int(1) + stroke + Int(2) + stroke), 1},
     };
     for (const auto& item : cases) {
-        holder->GetLayer()->Clear();
+        holder->GetLayer()->DeleteAll();
         holder->GetLayer()->AddShape(Stroke());
         Load(holder, item.stream);
         EXPECT_EQ(ShapeCount(holder), item.shapes) << item.name;

@@ -831,7 +831,7 @@ TEST_F(UpkeepTest, AnnotationsOfOtherUsersComeFromTheOtherVersion)
 
     document.CopyAnnotationsFrom(DLDocument(source), kUser);
     std::vector<TwAnnotShape*> shapes;
-    InterfacePtr<ITwAnnotDataPersist>(doc.spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->GetShapes(shapes);
+    InterfacePtr<ITwAnnotDataPersist>(doc.spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->CollectShapes(shapes);
     std::vector<std::pair<double, int32_t>> kept;
     for (const TwAnnotShape* shape : shapes)
         kept.emplace_back(shape->GetX(), shape->GetCreatorId());

@@ -59,8 +59,10 @@ void CheckShape(const TwAnnotShape& shape, size_t inputSize)
 void CheckLayer(const TwAnnotLayer& layer, size_t inputSize)
 {
     std::vector<TwAnnotShape*> shapes;
-    layer.GetShapes(shapes);
-    if (shapes.size() + layer.GetSecondShapeCount() > inputSize / 8)
+    layer.CollectShapes(shapes);
+    std::vector<TwAnnotShape*> removed;
+    layer.CollectRemovedShapes(removed);
+    if (shapes.size() + removed.size() > inputSize / 8)
         Fail("the layer holds more shapes than its data");
     for (const TwAnnotShape* shape : shapes) {
         if (shape->GetLayer() != &layer)

@@ -563,7 +563,7 @@ TEST_F(RequestOrders, LocalVersionsCopyTheBackupUnderItsPlainNameWithoutAnnotati
     const auto annotations = [](const DLDocument& document) {
         std::vector<TwAnnotShape*> shapes;
         for (const UIDRef& spread : TwListedRefs<ISpreadList>(document.GetUIDRef()))
-            InterfacePtr<ITwAnnotDataPersist>(spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->GetShapes(shapes);
+            InterfacePtr<ITwAnnotDataPersist>(spread, IID_ITWANNOTDATAPERSIST)->GetLayer()->CollectShapes(shapes);
         return shapes.size();
     };
     for (int32_t author : {31, 9}) {

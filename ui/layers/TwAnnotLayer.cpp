@@ -11,7 +11,7 @@ constexpr int32_t kLayerVersion = 1;
 
 bool TwAnnotLayer::Write(TwSerializer& s)
 {
-    return s.WriteInt32(kLayerVersion) && TwWriteShapeList(s, fShapes) && TwWriteShapeList(s, fSecondShapes);
+    return s.WriteInt32(kLayerVersion) && TwWriteShapeList(s, fShapes) && TwWriteShapeList(s, fRemovedShapes);
 }
 
 bool TwAnnotLayer::Read(TwSerializer& s)
@@ -25,7 +25,7 @@ bool TwAnnotLayer::Read(TwSerializer& s)
         FlagChanged();
     });
     return first && TwReadShapeList(s, TwAnnotCreateShape, [this](std::unique_ptr<TwAnnotShape> shape) {
-        fSecondShapes.push_back(std::move(shape));
+        fRemovedShapes.push_back(std::move(shape));
     });
 }
 
@@ -49,15 +49,44 @@ void TwAnnotLayer::AddShape(std::unique_ptr<TwAnnotShape> shape)
     FlagChanged();
 }
 
-void TwAnnotLayer::Clear()
+void TwAnnotLayer::SelectShape(TwAnnotShape* shape)
 {
+    shape->SetSelected(true);
+    if (std::find(fSelection.begin(), fSelection.end(), shape) == fSelection.end())
+        fSelection.push_back(shape);
+}
+
+void TwAnnotLayer::DeselectAll()
+{
+    for (const auto& shape : fShapes)
+        shape->SetSelected(false);
     fSelection.clear();
-    fShapes.clear();
-    fSecondShapes.clear();
+}
+
+void TwAnnotLayer::DeleteSelected()
+{
+    for (auto it = fShapes.begin(); it != fShapes.end();) {
+        if ((*it)->IsSelected()) {
+            (*it)->SetSelected(false);
+            fRemovedShapes.push_back(std::move(*it));
+            it = fShapes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    fSelection.clear();
     FlagChanged();
 }
 
-void TwAnnotLayer::RemoveOtherAuthors(int32_t userId)
+void TwAnnotLayer::DeleteAll()
+{
+    fSelection.clear();
+    fShapes.clear();
+    fRemovedShapes.clear();
+    FlagChanged();
+}
+
+void TwAnnotLayer::DeleteOtherAuthorsShapes(int32_t userId)
 {
     const auto other = [userId](const TwAnnotShape* shape) {
         return shape->GetCreatorId() != 0 && shape->GetCreatorId() != userId;
@@ -67,10 +96,40 @@ void TwAnnotLayer::RemoveOtherAuthors(int32_t userId)
     FlagChanged();
 }
 
-void TwAnnotLayer::GetShapes(std::vector<TwAnnotShape*>& shapes) const
+std::unique_ptr<TwAnnotShape> TwAnnotLayer::RemoveShape(TwAnnotShape* shape)
+{
+    std::erase(fSelection, shape);
+    shape->SetSelected(false);
+    const auto it = std::find_if(fShapes.begin(), fShapes.end(), [shape](const auto& s) { return s.get() == shape; });
+    if (it == fShapes.end())
+        return nullptr;
+    std::unique_ptr<TwAnnotShape> taken = std::move(*it);
+    fShapes.erase(it);
+    taken->SetLayer(nullptr);
+    FlagChanged();
+    return taken;
+}
+
+void TwAnnotLayer::CollectShapes(std::vector<TwAnnotShape*>& shapes) const
 {
     for (const auto& shape : fShapes)
         shapes.push_back(shape.get());
+}
+
+void TwAnnotLayer::CollectRemovedShapes(std::vector<TwAnnotShape*>& shapes) const
+{
+    for (const auto& shape : fRemovedShapes)
+        shapes.push_back(shape.get());
+}
+
+TwAnnotShape* TwAnnotLayer::HitTest(double x, double y, int32_t& part) const
+{
+    for (auto it = fShapes.rbegin(); it != fShapes.rend(); ++it) {
+        if ((*it)->HitTest(x, y, part))
+            return it->get();
+    }
+    part = TwAnnotShape::kNothing;
+    return nullptr;
 }
 
 void TwAnnotLayer::FlagChanged()

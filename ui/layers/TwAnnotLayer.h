@@ -1,12 +1,13 @@
 #pragma once
 
-// The Inkleaf annotations of one spread: the shapes in drawing order, the
-// selected ones, and a second list that only reading fills (kept and
-// written back as read). The spread's annotation holder owns the layer and
-// is told of every change, so that the document saves it.
+// The Inkleaf annotations of one spread: the shapes in drawing order (later
+// ones on top), the selected ones in selection order, and the shapes the
+// user deleted, which stay, and are stored, until DeleteAll. The spread's
+// annotation holder owns the layer and is told of every change, so that the
+// document saves it.
 //
-// Record: int32 version (1), int32 count and the shapes, int32 count and
-// the second shapes.
+// Record: uint32 version (1), uint32 count and the shapes, uint32 count and
+// the removed shapes.
 
 #include "TwAnnotShape.h"
 #include "TwSerializable.h"
@@ -28,16 +29,30 @@ public:
     bool Write(TwSerializer& serializer) override;
     // Appends what it reads; a failure part-way keeps the shapes read so far.
     bool Read(TwSerializer& serializer) override;
+    // Every shape, then the selection.
     virtual void Draw(TwDrawContext& context);
     virtual void DrawSelection(TwDrawContext& context);
 
+    // The layer owns the shape from now on.
     void AddShape(std::unique_ptr<TwAnnotShape> shape);
-    void Clear();
-    // Removes the shapes of authors other than the user (shapes without
-    // author stay).
-    void RemoveOtherAuthors(int32_t userId);
-    void GetShapes(std::vector<TwAnnotShape*>& shapes) const;
-    size_t GetSecondShapeCount() const { return fSecondShapes.size(); }
+    // Selecting tells no one: the selection is not stored.
+    void SelectShape(TwAnnotShape* shape);
+    void DeselectAll();
+    // The selected shapes move to the removed ones.
+    void DeleteSelected();
+    // Destroys every shape, the removed ones too.
+    void DeleteAll();
+    // Destroys the shapes of authors other than the user (shapes without
+    // author stay); the removed shapes are left alone.
+    void DeleteOtherAuthorsShapes(int32_t userId);
+    // Hands the shape back to the caller, who owns it then; null when it is
+    // not in the layer.
+    std::unique_ptr<TwAnnotShape> RemoveShape(TwAnnotShape* shape);
+    void CollectShapes(std::vector<TwAnnotShape*>& shapes) const;
+    void CollectRemovedShapes(std::vector<TwAnnotShape*>& shapes) const;
+    std::vector<TwAnnotShape*> GetSelection() const { return fSelection; }
+    // The topmost shape under the point, with the part hit; null for none.
+    TwAnnotShape* HitTest(double x, double y, int32_t& part) const;
 
     // Tells the owner that the layer changed.
     void FlagChanged();
@@ -45,6 +60,6 @@ public:
 private:
     std::vector<std::unique_ptr<TwAnnotShape>> fShapes;
     std::vector<TwAnnotShape*> fSelection;
-    std::vector<std::unique_ptr<TwAnnotShape>> fSecondShapes;
+    std::vector<std::unique_ptr<TwAnnotShape>> fRemovedShapes;
     ITwAnnotDataPersist* fOwner;
 };

@@ -3,8 +3,10 @@
 #include "TwAnnotBezier.h"
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
+#include "TwDrawContext.h"
 #include "TwSerializer.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -94,6 +96,80 @@ void TwAnnotShape::Touch()
         fCreated = fModified;
         Changed();
     }
+}
+
+void TwAnnotShape::DrawSelection(TwDrawContext& context)
+{
+    double x = 0, y = 0, width = 0, height = 0;
+    GetBounds(x, y, width, height);
+    context.SetRGBColour(0, 0, 1);
+    context.SetLineWidth(0);
+    context.RectPath(x, y, x + width, y + height);
+}
+
+bool TwAnnotShape::HitTest(double, double, int32_t& part)
+{
+    part = kNothing;
+    return false;
+}
+
+void TwAnnotShape::GetBounds(double& x, double& y, double& width, double& height)
+{
+    x = fX;
+    y = fY;
+    width = 0;
+    height = 0;
+}
+
+void TwAnnotShape::GetStrokeBounds(double& x, double& y, double& width, double& height)
+{
+    GetBounds(x, y, width, height);
+    const double margin = std::max(fLineWidth, 6.0);
+    x -= margin / 2;
+    y -= margin / 2;
+    width += margin;
+    height += margin;
+}
+
+void TwAnnotShape::MoveTo(double x, double y)
+{
+    SetX(x);
+    SetY(y);
+}
+
+void TwAnnotShape::Resize(double dx, double dy, int32_t, const TwAnnotPlaceData&) { MoveTo(dx, dy); }
+
+void TwAnnotSelectShape::Draw(TwDrawContext& context)
+{
+    context.SetRGBColour(0, 0, 0);
+    context.SetLineWidth(0);
+    context.RectPath(GetX(), GetY(), GetX() + fWidth, GetY() + fHeight);
+}
+
+void TwAnnotSelectShape::GetBounds(double& x, double& y, double& width, double& height)
+{
+    x = GetX();
+    y = GetY();
+    width = fWidth;
+    height = fHeight;
+}
+
+void TwAnnotSelectShape::GetStrokeBounds(double& x, double& y, double& width, double& height)
+{
+    GetBounds(x, y, width, height);
+}
+
+std::unique_ptr<TwAnnotShape> ReadShape(TwSerializer& s)
+{
+    int32_t kind = 0;
+    if (!s.ReadInt32(kind))
+        return nullptr;
+    std::unique_ptr<TwAnnotShape> shape = TwAnnotCreateShape(kind);
+    if (!shape)
+        return nullptr;
+    s.UnreadInt32();
+    shape->Read(s);
+    return shape;
 }
 
 std::unique_ptr<TwAnnotShape> TwAnnotCreateShape(int32_t kind)

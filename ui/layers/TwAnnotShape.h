@@ -22,9 +22,38 @@
 class TwAnnotLayer;
 class TwDrawContext;
 
+struct TwAnnotRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Where a shape was when a drag began: its bounds and its position.
+struct TwAnnotPlaceData {
+    TwAnnotRect bounds;
+    double x = 0;
+    double y = 0;
+};
+
 class TwAnnotShape : public TwSerializable {
 public:
     enum Kind : int32_t { kTextNote = 1, kStroke = 2, kSelection = 3 };
+    // What a point hits: nothing, one of the eight handles (top-left,
+    // top-middle, top-right, middle-left, middle-right, bottom-left,
+    // bottom-middle, bottom-right) or the body.
+    enum Part : int32_t {
+        kNothing = 0,
+        kTopLeft,
+        kTopMiddle,
+        kTopRight,
+        kMiddleLeft,
+        kMiddleRight,
+        kBottomLeft,
+        kBottomMiddle,
+        kBottomRight,
+        kBody
+    };
     using Colour = std::array<double, 4>;
 
     ~TwAnnotShape() override = default;
@@ -32,10 +61,24 @@ public:
     bool Write(TwSerializer& serializer) override;
     bool Read(TwSerializer& serializer) override;
 
-    // Drawing belongs to the layers' user interface; the stored shape draws
-    // nothing of its own.
     virtual void Draw(TwDrawContext&) {}
-    virtual void DrawSelection(TwDrawContext&) {}
+    // A blue frame around the bounds.
+    virtual void DrawSelection(TwDrawContext& context);
+    // The shape under (x, y) and which part of it; the base is never hit.
+    virtual bool HitTest(double x, double y, int32_t& part);
+    virtual void Normalise() {}
+    // The bounds grown by the line width, at least 6.
+    virtual void GetStrokeBounds(double& x, double& y, double& width, double& height);
+    virtual void GetBounds(double& x, double& y, double& width, double& height);
+    virtual void MoveBy(double, double) {}
+    virtual void MoveTo(double x, double y);
+    virtual void Resize(double dx, double dy, int32_t part, const TwAnnotPlaceData& placement);
+    virtual void SetLineWidth(double width);
+
+    // Whether the current user may change the shape: its author, by server
+    // user id, or in local mode the local user logged in under its author
+    // name with its password.
+    static bool CanEdit(const TwAnnotShape& shape);
 
     int32_t GetKind() const { return fKind; }
     double GetX() const { return fX; }
@@ -49,11 +92,12 @@ public:
     uint32_t GetSpreadUID() const { return fSpreadId; }
     bool IsSelected() const { return fSelected; }
     TwAnnotLayer* GetLayer() const { return fLayer; }
+    const std::wstring& GetLocalPassword() const { return fLocalPassword; }
 
     void SetX(double x);
     void SetY(double y);
     void SetColour(const Colour& colour);
-    void SetLineWidth(double width);
+    void SetColour(double red, double green, double blue, double alpha) { SetColour(Colour{red, green, blue, alpha}); }
     void SetSpreadUID(uint32_t uid);
     void SetAuthor(int32_t id, const std::wstring& name, const std::wstring& localPassword);
     // Modified becomes now; a shape never stamped takes it as created too.
@@ -88,3 +132,27 @@ private:
 // A new empty shape of the stored kind (1 text note, 2 stroke); null for
 // any other kind.
 std::unique_ptr<TwAnnotShape> TwAnnotCreateShape(int32_t kind);
+
+// Reads one stored shape, its kind taken from the record; null (the kind
+// consumed) for a kind that is neither a note nor a stroke. The shape is
+// returned whether or not the rest of its record read well.
+std::unique_ptr<TwAnnotShape> ReadShape(TwSerializer& serializer);
+
+// The rubber band of the selection tracker (kind 3): a raw rectangle that is
+// never stored and never hit.
+class TwAnnotSelectShape : public TwAnnotShape {
+public:
+    TwAnnotSelectShape(double x, double y, double width, double height)
+        : TwAnnotShape(kSelection, x, y), fWidth(width), fHeight(height)
+    {
+    }
+    void SetWidth(double width) { fWidth = width; }
+    void SetHeight(double height) { fHeight = height; }
+    void Draw(TwDrawContext& context) override;
+    void GetBounds(double& x, double& y, double& width, double& height) override;
+    void GetStrokeBounds(double& x, double& y, double& width, double& height) override;
+
+private:
+    double fWidth;
+    double fHeight;
+};

@@ -1,6 +1,10 @@
 #include "TwAnnotTextShape.h"
 
+#include "TwDrawContext.h"
 #include "TwSerializer.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr uint32_t kNoteVersion = 1;
@@ -14,6 +18,11 @@ bool ReadColour(TwSerializer& s, TwAnnotShape::Colour& c)
 {
     return s.ReadDouble(c[0]) && s.ReadDouble(c[1]) && s.ReadDouble(c[2]) && s.ReadDouble(c[3]);
 }
+
+void PaintColour(TwDrawContext& context, const TwAnnotShape::Colour& c) { context.SetColour(c[0], c[1], c[2], c[3]); }
+
+// Half the side of a handle's hit square.
+constexpr double kHandleReach = 6;
 }  // namespace
 
 bool TwAnnotTextShape::Write(TwSerializer& s)
@@ -70,4 +79,218 @@ void TwAnnotTextShape::SetTextColour(const Colour& colour)
 {
     fTextColour = colour;
     Changed();
+}
+
+void TwAnnotTextShape::SetLineWidth(double width)
+{
+    fLayoutDirty = true;
+    TwAnnotShape::SetLineWidth(width);
+}
+
+void TwAnnotTextShape::GetBounds(double& x, double& y, double& width, double& height)
+{
+    x = fWidth < 0 ? GetX() + fWidth : GetX();
+    y = fHeight < 0 ? GetY() + fHeight : GetY();
+    width = std::fabs(fWidth);
+    height = std::fabs(fHeight);
+}
+
+bool TwAnnotTextShape::HitTest(double px, double py, int32_t& part)
+{
+    const double x = GetX(), y = GetY(), w = fWidth, h = fHeight;
+    const struct {
+        double x, y;
+    } handles[] = {{x, y},         {x + w / 2, y},     {x + w, y},         {x, y + h / 2},
+                   {x + w, y + h / 2}, {x, y + h}, {x + w / 2, y + h}, {x + w, y + h}};
+    for (size_t i = 0; i < std::size(handles); ++i) {
+        if (std::fabs(px - handles[i].x) <= kHandleReach && std::fabs(py - handles[i].y) <= kHandleReach) {
+            part = static_cast<int32_t>(kTopLeft + i);
+            return true;
+        }
+    }
+    if (x <= px && px <= x + w && y <= py && py <= y + h) {
+        part = kBody;
+        return true;
+    }
+    part = kNothing;
+    return false;
+}
+
+void TwAnnotTextShape::Normalise()
+{
+    if (fWidth < 0) {
+        SetX(GetX() + fWidth);
+        SetWidth(-fWidth);
+    }
+    if (fHeight < 0) {
+        SetY(GetY() + fHeight);
+        SetHeight(-fHeight);
+    }
+}
+
+void TwAnnotTextShape::MoveBy(double dx, double dy)
+{
+    SetX(GetX() + dx);
+    SetY(GetY() + dy);
+}
+
+void TwAnnotTextShape::Resize(double dx, double dy, int32_t part, const TwAnnotPlaceData& placement)
+{
+    // Which of x, y, width and height each handle changes, and how: -1 the
+    // start value less the offset, +1 plus it, 0 kept.
+    struct Change {
+        bool x, y;
+        int width, height;
+    };
+    static const Change kChanges[] = {
+        {true, true, -1, -1},   // top-left
+        {false, true, 0, -1},   // top-middle
+        {false, true, +1, -1},  // top-right
+        {true, false, -1, 0},   // middle-left
+        {false, false, +1, 0},  // middle-right
+        {true, false, -1, +1},  // bottom-left
+        {false, false, 0, +1},  // bottom-middle
+        {false, false, +1, +1}, // bottom-right
+    };
+    if (part < kTopLeft || part > kBottomRight)
+        return;
+    const Change& change = kChanges[part - kTopLeft];
+    if (change.x)
+        SetX(placement.x + dx);
+    if (change.y)
+        SetY(placement.y + dy);
+    if (change.width != 0)
+        SetWidth(placement.bounds.width + change.width * dx);
+    if (change.height != 0)
+        SetHeight(placement.bounds.height + change.height * dy);
+}
+
+size_t TwAnnotTextShape::WordEnd(size_t from, size_t end) const
+{
+    if (from > end - 1)
+        return end;
+    size_t m = from;
+    while (m < end - 1 && fText[m] != L' ')
+        ++m;
+    return fText[m] == L' ' ? m : m + 1;
+}
+
+bool TwAnnotTextShape::LayoutParagraph(TwDrawContext& context, double& usedHeight, size_t s, size_t t)
+{
+    const double margin = GetLineWidth() + 10;
+    const double availableWidth = std::fabs(fWidth) - margin;
+    const double availableHeight = std::fabs(fHeight) - margin;
+    if (availableWidth <= 0 || availableHeight <= 0)
+        return false;
+    const size_t k = std::min<size_t>(t, 10);
+    double sampleWidth = 0, sampleHeight = 0;
+    context.MeasureText(fFontSize, fText.substr(0, std::min(k, fText.size())).c_str(), sampleWidth, sampleHeight);
+    // A first paragraph that is empty gives no sample to measure by.
+    const double average = k == 0 ? 0 : sampleWidth / static_cast<double>(k);
+    if (!(average > 0))
+        return true;
+    const double fit = availableWidth / average;
+    size_t e = fit >= static_cast<double>(t) ? t : static_cast<size_t>(fit);
+    if (e == 0)
+        return true;
+    if (e > 1 && fText[e - 1] == L' ')
+        --e;
+    if (s == t) {
+        fLines.push_back({s, 0, sampleHeight});
+        return true;
+    }
+    const auto measure = [&](size_t from, size_t to, double& w, double& h) {
+        w = 0;
+        h = 0;
+        context.MeasureText(fFontSize, fText.substr(from, to - from).c_str(), w, h);
+    };
+    for (;;) {
+        size_t m = WordEnd(s + e - 1, t);
+        double w = 0, h = 0;
+        measure(s, m, w, h);
+        if (usedHeight + h > availableHeight)
+            return false;
+        usedHeight += h;
+        if (w >= availableWidth) {
+            if (m <= s)
+                return false;
+            while (w > availableWidth) {
+                --m;
+                while (m > 0 && fText[m] != L' ')
+                    --m;
+                if (m <= s)
+                    return false;
+                measure(s, m, w, h);
+            }
+        } else {
+            while (m < t - 1) {
+                const size_t next = WordEnd(m + 1, t);
+                double nw = 0, nh = 0;
+                measure(s, next, nw, nh);
+                if (!(nw < availableWidth))
+                    break;
+                m = next;
+                h = nh;
+            }
+        }
+        if (m <= s)
+            return false;
+        fLines.push_back({s, m - s, h});
+        s = m;
+        while (s < t - 1 && fText[s] == L' ')
+            ++s;
+        if (s >= t)
+            return true;
+    }
+}
+
+void TwAnnotTextShape::Draw(TwDrawContext& context)
+{
+    if (fLayoutDirty) {
+        fLines.clear();
+        double used = 0;
+        if (!fText.empty()) {
+            size_t start = 0;
+            for (;;) {
+                const size_t feed = fText.find(L'\n', start);
+                const size_t end = feed == std::wstring::npos ? fText.size() : feed;
+                if (!LayoutParagraph(context, used, start, end) || feed == std::wstring::npos)
+                    break;
+                start = feed + 1;
+            }
+        }
+        fLayoutDirty = false;
+    }
+    double x = 0, y = 0, w = 0, h = 0;
+    GetBounds(x, y, w, h);
+    PaintColour(context, fBackground);
+    context.FillRect(x, y, w, h);
+    PaintColour(context, GetColour());
+    context.SetLineWidth(GetLineWidth());
+    context.RectPath(x, y, x + w, y + h);
+    PaintColour(context, fTextColour);
+    const double inset = GetLineWidth() / 2 + 5;
+    double offset = inset;
+    for (const TwAnnotTextLine& line : fLines) {
+        if (line.length == 0)
+            continue;
+        offset += line.height;
+        context.DrawText(fFontSize, fText.substr(line.start, line.length).c_str(), x + inset, y + offset);
+    }
+}
+
+void TwAnnotTextShape::DrawSelection(TwDrawContext& context)
+{
+    TwAnnotShape::DrawSelection(context);
+    double x = 0, y = 0, w = 0, h = 0;
+    GetBounds(x, y, w, h);
+    const double points[][2] = {{x, y},         {x + w, y},         {x, y + h},         {x + w, y + h},
+                                {x + w / 2, y}, {x + w, y + h / 2}, {x + w / 2, y + h}, {x, y + h / 2}};
+    for (const auto& p : points) {
+        context.SetLineWidth(0);
+        context.SetRGBColour(1, 1, 1);
+        context.FillRect(p[0] - 3, p[1] - 3, 6, 6);
+        context.SetRGBColour(0, 0, 1);
+        context.RectPath(p[0] - 3, p[1] - 3, p[0] + 3, p[1] + 3);
+    }
 }

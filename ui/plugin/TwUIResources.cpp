@@ -12,6 +12,8 @@
 #include "ImplementationRegistry.h"
 #include "HostUIIDs.h"
 #include "ITextAdornment.h"
+#include "ITwAnnotDoc.h"
+#include "TwLayerIDs.h"
 #include "TwModelIDs.h"
 #include "PluginUIResources.h"
 #include "TwPanelIDs.h"
@@ -76,9 +78,19 @@ const PluginResources& TwUIResources()
          {kArdoToolInfoViewBoss,
           kInvalidClass,
           {{IID_ICONTROLVIEW, kArdoToolInfoViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
-          "kArdoToolInfoViewBoss"}},
+          "kArdoToolInfoViewBoss"},
+         {kArdoAnnotPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoAnnotPanelBoss"},
+         {kArdoAnnotViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoAnnotViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoAnnotViewBoss"}},
         {{kSessionBoss,
-          {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}}}};
+          {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
+         // The document's annotations on all its spreads.
+         {kDocBoss, {{IID_ITWANNOTDOC, kTwAnnotDocImpl}}}}};
     return resources;
 }
 
@@ -95,7 +107,9 @@ const PluginUIResources& TwUIMenus()
                                {{kArdoToolInfoPanelWidget, kArdoToolInfoPanelBoss, kArdoToolInfoViewWidget,
                                  kArdoToolInfoViewBoss, "Tool Info", 260, 220},
                                 {kArdoTemplateBoxPanelWidget, kArdoTemplateBoxPanelBoss, kArdoTemplateBoxViewWidget,
-                                 kArdoTemplateBoxViewBoss, "Template Box", 260, 60}},
+                                 kArdoTemplateBoxViewBoss, "Template Box", 260, 60},
+                                {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
+                                 "Annotations", 390, 250}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -133,4 +147,6 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(CTwDLSelectionObserver);
     REFERENCE_PMINTERFACE(ArdoToolInfoView);
     REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
+    REFERENCE_PMINTERFACE(ArdoAnnotView);
+    REFERENCE_PMINTERFACE(TwAnnotDoc);
 }
