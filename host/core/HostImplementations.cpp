@@ -641,6 +641,8 @@ void RegisterHostImplementations(HostObjectModel& model)
     RegisterHostBooks(model);
     // Menus, tools, panels, dialogs, drag and drop and draw events.
     RegisterHostUI(model);
+    // Sprites and what trackers ask of the layout view.
+    RegisterHostViews(model);
     // The run loop plug-ins hand their descriptors to.
     RegisterHostRunLoop(model);
 }

@@ -1,5 +1,7 @@
 #include "HostProgress.h"
 
+#include "IPDFExport.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@ struct ProgressState {
     std::vector<std::string> log;
     std::vector<const BaseProgressBar*> open;
     std::FILE* display = nullptr;
+    void (*listener)() = nullptr;
     bool lineShown = false;  // a terminal line is waiting to be finished
 };
 
@@ -40,6 +43,8 @@ void ShowLine(ProgressState& state)
         return;
     std::wstring line;
     for (const BaseProgressBar* bar : state.open) {
+        if (!bar->IsDisplayed())
+            continue;
         if (!line.empty())
             line += L" | ";
         line += bar->Describe();
@@ -64,7 +69,8 @@ void ShowLine(ProgressState& state)
 }  // namespace
 
 BaseProgressBar::BaseProgressBar(const char* kind, const PMString& title, int32_t minimum, int32_t maximum)
-    : fKind(kind), fTitle(title), fMinimum(minimum), fMaximum(std::max(minimum, maximum)), fPosition(minimum)
+    : fKind(kind), fTitle(title), fMinimum(minimum), fMaximum(std::max(minimum, maximum)), fPosition(minimum),
+      fDisplayed(!SuppressProgressBarDisplay::IsSuppressed())
 {
     auto& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -81,10 +87,16 @@ BaseProgressBar::~BaseProgressBar()
 void BaseProgressBar::Close()
 {
     auto& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.log.push_back(std::string(fKind) + " close");
-    std::erase(state.open, this);
-    ShowLine(state);
+    void (*listener)() = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.log.push_back(std::string(fKind) + " close");
+        std::erase(state.open, this);
+        ShowLine(state);
+        listener = state.listener;
+    }
+    if (listener != nullptr)
+        listener();
 }
 
 void BaseProgressBar::Record(const std::string& call, const PMString* text, const std::string& detail) const
@@ -96,9 +108,15 @@ void BaseProgressBar::Record(const std::string& call, const PMString* text, cons
         line += " " + detail;
 
     auto& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.log.push_back(std::move(line));
-    ShowLine(state);
+    void (*listener)() = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.log.push_back(std::move(line));
+        ShowLine(state);
+        listener = state.listener;
+    }
+    if (listener != nullptr)
+        listener();
 }
 
 void BaseProgressBar::SetPosition(int32_t position)
@@ -189,4 +207,11 @@ void HostProgressSetDisplay(std::FILE* stream)
     std::lock_guard<std::mutex> lock(state.mutex);
     state.display = stream;
     state.lineShown = false;
+}
+
+void HostProgressSetListener(void (*listener)())
+{
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.listener = listener;
 }

@@ -101,3 +101,5 @@ struct HostSession::Impl {
 void RegisterHostImplementations(HostObjectModel& model);
 // The user interface (ui/HostUI.cpp).
 void RegisterHostUI(HostObjectModel& model);
+// Sprites, view ports and the layout view's utilities (ui/HostViews.cpp).
+void RegisterHostViews(HostObjectModel& model);

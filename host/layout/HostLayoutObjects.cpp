@@ -1143,6 +1143,11 @@ public:
     }
     void SetPage(UID page) override { fPage = page; }
     UIDRef GetDocumentRef() const override { return ::GetUIDRef(this); }
+    UIDRef GetSpreadRef() const override
+    {
+        const UID page = GetPage();
+        return page != kInvalidUID ? UIDRef(::GetDataBase(this), SpreadOf(::GetDataBase(this), page)) : UIDRef::gNull;
+    }
     int32_t GetInvalidationCount() const override { return fInvalidations; }
     void Invalidate() override { ++fInvalidations; }
 

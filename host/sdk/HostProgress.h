@@ -5,8 +5,10 @@
 // from a minimum to a maximum position.
 //
 // This host shows its bars as one progress line on a terminal stream when the
-// shell asks for it (HostProgressSetDisplay), and keeps a log of every call
-// made on a bar (HostProgressLog), which tests read.
+// shell asks for it (HostProgressSetDisplay), in a window of the windowed
+// shell (HostProgressSetListener), and keeps a log of every call made on a
+// bar (HostProgressLog), which tests read. A bar opened while a
+// SuppressProgressBarDisplay lives is logged but not shown.
 
 #include "PMString.h"
 
@@ -38,6 +40,8 @@ public:
 
     // The bar's part of the progress line.
     virtual std::wstring Describe() const = 0;
+    // False for a bar opened while the display was suppressed.
+    bool IsDisplayed() const { return fDisplayed; }
 
 protected:
     BaseProgressBar(const char* kind, const PMString& title, int32_t minimum, int32_t maximum);
@@ -54,6 +58,7 @@ protected:
     int32_t fMinimum;
     int32_t fMaximum;
     int32_t fPosition;
+    bool fDisplayed;
 };
 
 class TaskProgressBar : public BaseProgressBar {
@@ -97,3 +102,7 @@ std::vector<const BaseProgressBar*> HostOpenProgressBars();
 // Shows the progress line on `stream` after every change (null: nowhere, the
 // default). On a terminal the line is redrawn in place.
 void HostProgressSetDisplay(std::FILE* stream);
+
+// Called after every change of the open bars, on the thread that made it
+// (null: nobody).
+void HostProgressSetListener(void (*listener)());

@@ -50,6 +50,11 @@ public:
     // The panel or dialog holding the view, queried for the interface;
     // null when there is none.
     virtual IPMUnknown* QueryParentFor(PMIID interfaceId) const = 0;
+    // The view's content coordinates (pasteboard points for the layout
+    // view) to its window's pixels, and the window's pixels to the
+    // screen's.
+    virtual PMMatrix GetContentToWindowMatrix() const = 0;
+    virtual PMMatrix GetWindowToGlobalMatrix() const = 0;
 };
 
 // The base of views: keeps the id, frame and visibility; draws nothing.
@@ -69,6 +74,13 @@ public:
     void Invalidate() override;
     uintptr_t GetSysWindow() const override;
     IPMUnknown* QueryParentFor(PMIID interfaceId) const override;
+    // The view's pixels from its frame's corner; the window's are the
+    // screen's.
+    PMMatrix GetContentToWindowMatrix() const override
+    {
+        return PMMatrix(1, 0, 0, 1, fFrame.Left(), fFrame.Top());
+    }
+    PMMatrix GetWindowToGlobalMatrix() const override { return PMMatrix(); }
     // The widget data (id, frame, visibility), for persistent views.
     void ReadWrite(IPMStream* stream, ImplementationID implementation);
 

@@ -73,4 +73,10 @@ public:
     // puts it before the handlers added earlier.
     virtual void AddEventHandler(IEventHandler* handler, bool front = true) = 0;
     virtual void RemoveEventHandler(IEventHandler* handler) = 0;
+    // The keyboard focus: the handler of a panel's widget sees key events
+    // before the handlers added here; null gives the focus back to the
+    // layout view (a click in it does too).
+    virtual void SetKeyFocus(IEventHandler* handler) = 0;
+    // Referenced; null while the layout view has the focus.
+    virtual IEventHandler* QueryKeyFocusHandler() const = 0;
 };

@@ -385,6 +385,8 @@ public:
     virtual UID GetPage() const = 0;
     virtual void SetPage(UID page) = 0;
     virtual UIDRef GetDocumentRef() const = 0;
+    // The spread of the current page.
+    virtual UIDRef GetSpreadRef() const = 0;
     // How often the views were asked to redraw.
     virtual int32_t GetInvalidationCount() const = 0;
     virtual void Invalidate() = 0;

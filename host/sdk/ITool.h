@@ -132,7 +132,8 @@ public:
     virtual void ContinueTracking(const PMPoint& current, bool mouseMoved) = 0;
     virtual bool EndTracking(IEvent* event) = 0;
     virtual void AbortTracking(IEvent* event) = 0;
-    // The host scrolls the view toward the point; answers the scroll.
+    // The mouse left the view while tracking: the view scrolls toward the
+    // point; answers the scroll (pasteboard units).
     virtual PMPoint AutoScroll(const PMPoint& where) = 0;
     virtual bool IsTracking() const = 0;
     // The host's record of the mouse: the last point handed on and the one
@@ -155,7 +156,8 @@ public:
     void ContinueTracking(const PMPoint&, bool) override {}
     bool EndTracking(IEvent*) override { return true; }
     void AbortTracking(IEvent*) override { fTracking = false; }
-    PMPoint AutoScroll(const PMPoint&) override { return PMPoint(); }
+    // Scrolls the view toward the point by a step (when it is outside).
+    PMPoint AutoScroll(const PMPoint& where) override;
     bool IsTracking() const override { return fTracking; }
     void SetMousePoints(const PMPoint& last, const PMPoint& previous) override
     {

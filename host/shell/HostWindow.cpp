@@ -4,6 +4,7 @@
 #include "HostItemRenderer.h"
 #include "HostLayoutInternal.h"
 #include "HostPortRenderer.h"
+#include "HostProgress.h"
 #include "HostRunLoop.h"
 #include "HostSession.h"
 #include "HostUI.h"
@@ -120,7 +121,8 @@ public:
         if (fSpread == UIDRef::gNull)
             return;
         const PMRect pages = PagesBounds(fSpread);
-        fArea = PMRect(pages.Left() - 36, pages.Top() - 36, pages.Right() + 36, pages.Bottom() + 36);
+        fArea = PMRect(pages.Left() - 36 + fScroll.X(), pages.Top() - 36 + fScroll.Y(), pages.Right() + 36 + fScroll.X(),
+                       pages.Bottom() + 36 + fScroll.Y());
         const double fit = std::min(getWidth() / fArea.Width(), getHeight() / fArea.Height());
         fScale = std::max(0.05, std::min(fit, 2.0));
         fOffsetX = (getWidth() - fArea.Width() * fScale) / 2;
@@ -181,6 +183,30 @@ public:
                            .translated(static_cast<float>(fOffsetX), static_cast<float>(fOffsetY)));
         HostPaintPort(port, g, fScale);
         PaintSelection(g);
+        PaintSprites(g);
+    }
+
+    // The pasteboard area shown.
+    PMRect VisibleArea() const
+    {
+        const PMPoint a = ToPasteboard({0, 0});
+        const PMPoint b = ToPasteboard({static_cast<float>(getWidth()), static_cast<float>(getHeight())});
+        return PMRect(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::max(a.X(), b.X()), std::max(a.Y(), b.Y()));
+    }
+
+    // Moves what the view shows by the pasteboard distance (as far as a
+    // spread's width or height beyond the pages); answers how far it went.
+    PMPoint Scroll(const PMPoint& delta)
+    {
+        if (fSpread == UIDRef::gNull)
+            return PMPoint();
+        const PMRect pages = PagesBounds(fSpread);
+        const PMPoint before = fScroll;
+        fScroll = PMPoint(std::clamp(fScroll.X() + delta.X(), -pages.Width(), pages.Width()),
+                          std::clamp(fScroll.Y() + delta.Y(), -pages.Height(), pages.Height()));
+        Recompute();
+        repaint();
+        return PMPoint(fScroll.X() - before.X(), fScroll.Y() - before.Y());
     }
 
     void mouseDown(const juce::MouseEvent& event) override
@@ -259,7 +285,22 @@ private:
         }
     }
 
+    // What the shown sprites draw (pasteboard coordinates), over the page.
+    void PaintSprites(juce::Graphics& g)
+    {
+        const HostGraphicsPort& sprites = HostUI::GetSpritePort();
+        if (sprites.GetOperations().empty())
+            return;
+        const PMMatrix toSpread = fSpreadToPasteboard.Inverse();
+        juce::Graphics::ScopedSaveState state(g);
+        g.addTransform(juce::AffineTransform(static_cast<float>(toSpread.A()), static_cast<float>(toSpread.C()),
+                                             static_cast<float>(toSpread.Tx()), static_cast<float>(toSpread.B()),
+                                             static_cast<float>(toSpread.D()), static_cast<float>(toSpread.Ty())));
+        HostPaintPort(sprites, g, fScale);
+    }
+
     UIDRef fSpread = UIDRef::gNull;
+    PMPoint fScroll;  // pasteboard units the view was scrolled by
     PMRect fArea;
     double fScale = 1;
     double fOffsetX = 0;
@@ -396,6 +437,27 @@ private:
     HostUI::PanelInfo fInfo;
     juce::Label fTitle;
     PaletteWindow fPalette;
+};
+
+// A panel undocked: its frame in a window of its own, over the main
+// window.
+class FloatingPalette final : public juce::DocumentWindow {
+public:
+    FloatingPalette(const HostUI::PanelInfo& info, IControlView* view, juce::Point<int> at)
+        : juce::DocumentWindow(Text(info.name), juce::Colours::lightgrey, 0), fFrame(info, view)
+    {
+        setUsingNativeTitleBar(false);
+        fFrame.setSize(std::max(info.width, 200), fFrame.PreferredHeight());
+        setContentNonOwned(&fFrame, true);
+        setTopLeftPosition(at.x, at.y);
+        setVisible(true);
+        // The palette's native windows go in once the window has its own.
+        fFrame.resized();
+    }
+    PanelFrame& GetFrame() { return fFrame; }
+
+private:
+    PanelFrame fFrame;
 };
 
 // ---- The main window ----
@@ -589,13 +651,25 @@ public:
     {
         for (const auto& info : HostUI::GetPanels()) {
             const bool shown = HostUI::IsPanelShown(info.widget);
+            const bool floating = IsFloating(info.widget);
             auto found = std::find_if(fPanels.begin(), fPanels.end(),
                                       [&info](const auto& panel) { return panel->GetWidget() == info.widget; });
-            if (shown && found == fPanels.end()) {
+            auto window = std::find_if(fFloatingWindows.begin(), fFloatingWindows.end(), [&info](const auto& each) {
+                return each->GetFrame().GetWidget() == info.widget;
+            });
+            if (found != fPanels.end() && (!shown || floating))
+                fPanels.erase(found), found = fPanels.end();
+            if (window != fFloatingWindows.end() && (!shown || !floating))
+                fFloatingWindows.erase(window), window = fFloatingWindows.end();
+            if (shown && floating && window == fFloatingWindows.end()) {
+                // Beside the main window, one below the other.
+                const auto at = localPointToGlobal(
+                    juce::Point<int>(getWidth() + 20, 20 + 40 * static_cast<int>(fFloatingWindows.size())));
+                fFloatingWindows.push_back(
+                    std::make_unique<FloatingPalette>(info, HostUI::GetPanelContent(info.widget), at));
+            } else if (shown && !floating && found == fPanels.end()) {
                 fPanels.push_back(std::make_unique<PanelFrame>(info, HostUI::GetPanelContent(info.widget)));
                 addAndMakeVisible(*fPanels.back());
-            } else if (!shown && found != fPanels.end()) {
-                fPanels.erase(found);
             }
         }
         resized();
@@ -608,7 +682,32 @@ public:
         for (auto& panel : fPanels)
             if (panel->GetWidget() == widget)
                 return panel.get();
+        for (auto& window : fFloatingWindows)
+            if (window->GetFrame().GetWidget() == widget)
+                return &window->GetFrame();
         return nullptr;
+    }
+
+    // Undocks the panel into a window of its own, or docks it back. A
+    // shown panel is shown again: its view gets the new window.
+    void SetFloating(WidgetID widget, bool floating)
+    {
+        if (IsFloating(widget) == floating)
+            return;
+        const bool shown = HostUI::IsPanelShown(widget);
+        if (shown)
+            HostUI::ShowPanel(widget, false);
+        if (floating)
+            fFloating.push_back(widget);
+        else
+            std::erase(fFloating, widget);
+        HostUI::ShowPanel(widget, true);
+        if (!HostUI::IsPanelShown(widget))
+            PanelsChanged();
+    }
+    bool IsFloating(WidgetID widget) const
+    {
+        return std::find(fFloating.begin(), fFloating.end(), widget) != fFloating.end();
     }
 
     LayoutView& GetLayout() { return fLayout; }
@@ -622,6 +721,8 @@ private:
     ToolBox fToolBox;
     LayoutView fLayout;
     std::vector<std::unique_ptr<PanelFrame>> fPanels;
+    std::vector<WidgetID> fFloating;
+    std::vector<std::unique_ptr<FloatingPalette>> fFloatingWindows;
 };
 
 juce::PopupMenu MenuModel::getMenuForIndex(int index, const juce::String&)
@@ -731,6 +832,79 @@ private:
     juce::TextButton fCancel{"Cancel"};
 };
 
+// The open progress bars (those not suppressed), a line of text and a bar
+// each, in a window of their own while there are any.
+class ProgressContent final : public juce::Component {
+public:
+    struct Bar {
+        std::string text;
+        double fraction;
+    };
+    void SetBars(std::vector<Bar> bars)
+    {
+        fBars = std::move(bars);
+        setSize(360, std::max<int>(1, static_cast<int>(fBars.size())) * kRow + 8);
+        repaint();
+    }
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colour(0xFFF2F2F2));
+        int y = 8;
+        for (const Bar& bar : fBars) {
+            g.setColour(juce::Colours::black);
+            g.drawText(Text(bar.text), 10, y, getWidth() - 20, 18, juce::Justification::centredLeft);
+            const juce::Rectangle<float> track(10, static_cast<float>(y + 22), static_cast<float>(getWidth() - 20), 10);
+            g.setColour(juce::Colour(0xFFC8C8C8));
+            g.fillRect(track);
+            g.setColour(juce::Colour(0xFF1A73E8));
+            g.fillRect(track.withWidth(track.getWidth() * static_cast<float>(std::clamp(bar.fraction, 0.0, 1.0))));
+            y += kRow;
+        }
+    }
+
+private:
+    static constexpr int kRow = 44;
+    std::vector<Bar> fBars;
+};
+
+class ProgressWindow final : public juce::DocumentWindow {
+public:
+    ProgressWindow() : juce::DocumentWindow("Progress", juce::Colours::lightgrey, 0)
+    {
+        setUsingNativeTitleBar(false);
+        setContentNonOwned(&fContent, true);
+        // Beside the main window (a window over it would hide part of the
+        // main window's picture).
+        setTopLeftPosition(1140, 520);
+    }
+    // Shows the open bars; false when there are none (the window hides).
+    bool Update()
+    {
+        std::vector<ProgressContent::Bar> bars;
+        for (const BaseProgressBar* bar : HostOpenProgressBars()) {
+            if (!bar->IsDisplayed())
+                continue;
+            const double range = bar->GetMaximum() - bar->GetMinimum();
+            bars.push_back({HostUTF8FromWide(bar->Describe()),
+                            range > 0 ? (bar->GetPosition() - bar->GetMinimum()) / range : 1.0});
+        }
+        fLine.clear();
+        for (const auto& bar : bars)
+            fLine += (fLine.empty() ? "" : " | ") + bar.text;
+        fContent.SetBars(bars);
+        setVisible(!bars.empty());
+        if (!bars.empty())
+            toFront(false);
+        return !bars.empty();
+    }
+    const std::string& Line() const { return fLine; }
+    juce::Component& GetContent() { return fContent; }
+
+private:
+    ProgressContent fContent;
+    std::string fLine;
+};
+
 juce::Image Snapshot(juce::Component& component)
 {
     return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
@@ -753,6 +927,36 @@ std::string FileNameOf(const std::string& name)
     return file;
 }
 
+// The cursors trackers ask for by id; an id plus 5000 is the same cursor
+// while the option key is down (a copy of what is dragged).
+struct HostCursor {
+    int32_t id;
+    juce::MouseCursor::StandardCursorType shape;
+    const char* name;
+};
+
+const HostCursor& CursorFor(int32_t id)
+{
+    static const HostCursor kCursors[] = {
+        {0, juce::MouseCursor::NormalCursor, "arrow"},
+        {309, juce::MouseCursor::CrosshairCursor, "crosshair"},
+        {277, juce::MouseCursor::UpDownResizeCursor, "resize up-down"},
+        {278, juce::MouseCursor::LeftRightResizeCursor, "resize left-right"},
+        {279, juce::MouseCursor::TopRightCornerResizeCursor, "resize rising diagonal"},
+        {280, juce::MouseCursor::TopLeftCornerResizeCursor, "resize falling diagonal"},
+        {5309, juce::MouseCursor::CopyingCursor, "crosshair copying"},
+        {5277, juce::MouseCursor::UpDownResizeCursor, "resize up-down copying"},
+        {5278, juce::MouseCursor::LeftRightResizeCursor, "resize left-right copying"},
+        {5279, juce::MouseCursor::TopRightCornerResizeCursor, "resize rising diagonal copying"},
+        {5280, juce::MouseCursor::TopLeftCornerResizeCursor, "resize falling diagonal copying"},
+    };
+    for (const HostCursor& cursor : kCursors)
+        if (cursor.id == id)
+            return cursor;
+    // Ids the host does not know show the arrow.
+    return kCursors[0];
+}
+
 // The descriptors plug-ins watch are served by the windows' event loop.
 class RunLoopDriver final : public HostRunLoopDriver {
 public:
@@ -762,6 +966,11 @@ public:
     }
     void Unwatch(int fd) override { juce::LinuxEventLoop::unregisterFdCallback(fd); }
 };
+
+class Shell;
+// The shell whose window shows the progress bars (set and read on the
+// message thread).
+Shell* gProgressShell = nullptr;
 
 // The windows and what drives them.
 class Shell final : public HostUIPresenter, private juce::Timer {
@@ -778,9 +987,13 @@ public:
         startTimer(100);
         if (!options.input.empty())
             fReader = std::thread([this] { ReadInput(); });
+        gProgressShell = this;
+        HostProgressSetListener(&ProgressChanged);
     }
     ~Shell() override
     {
+        HostProgressSetListener(nullptr);
+        gProgressShell = nullptr;
         stopTimer();
         fStop = true;
         if (fReader.joinable())
@@ -812,8 +1025,11 @@ public:
     }
     void SetCursor(int32_t cursorId) override
     {
-        fWindow.GetContent().GetLayout().setMouseCursor(cursorId == 0 ? juce::MouseCursor::NormalCursor
-                                                                      : juce::MouseCursor::CrosshairCursor);
+        const HostCursor& cursor = CursorFor(cursorId);
+        fWindow.GetContent().GetLayout().setMouseCursor(cursor.shape);
+        if (cursorId != fCursor)
+            Say("cursor " + std::to_string(cursorId) + ": " + cursor.name);
+        fCursor = cursorId;
     }
     void PanelVisibilityChanged(WidgetID) override { fWindow.GetContent().PanelsChanged(); }
     uintptr_t GetPanelWindow(WidgetID panel) const override
@@ -859,6 +1075,63 @@ public:
     }
 
     bool QuitAsked() const { return fQuit; }
+
+    // A bar opened, moved or closed: the progress window follows at once
+    // (drawn now: the operation holds the message thread meanwhile).
+    static void ProgressChanged()
+    {
+        if (!juce::MessageManager::existsAndIsCurrentThread()) {
+            juce::MessageManager::callAsync([] { ProgressChanged(); });
+            return;
+        }
+        if (gProgressShell == nullptr)
+            return;
+        ProgressWindow& window = gProgressShell->fProgress;
+        const bool was = window.isVisible();
+        const bool now = window.Update();
+        if (!was && now)
+            Say("progress window shown: " + window.Line());
+        else if (was && !now)
+            Say("progress window closed");
+        if (juce::ComponentPeer* peer = now ? window.getPeer() : nullptr)
+            peer->performAnyPendingRepaintsNow();
+    }
+
+    PMMatrix PasteboardToWindow() const override
+    {
+        LayoutView& view = fWindow.GetContent().GetLayout();
+        auto inWindow = [&](double x, double y) {
+            return fWindow.getLocalPoint(&view, view.ToPixel(PMPoint(x, y)));
+        };
+        const auto origin = inWindow(0, 0);
+        const auto xAxis = inWindow(1, 0) - origin;
+        const auto yAxis = inWindow(0, 1) - origin;
+        return PMMatrix(xAxis.x, xAxis.y, yAxis.x, yAxis.y, origin.x, origin.y);
+    }
+    PMMatrix WindowToGlobal() const override
+    {
+        const auto corner = fWindow.localPointToGlobal(juce::Point<int>());
+        return PMMatrix(1, 0, 0, 1, corner.x, corner.y);
+    }
+    PMRect VisibleArea() const override { return fWindow.GetContent().GetLayout().VisibleArea(); }
+    PMPoint ScrollLayout(const PMPoint& delta) override
+    {
+        const PMPoint scrolled = fWindow.GetContent().GetLayout().Scroll(delta);
+        Say("layout scrolled by " + std::to_string(std::lround(scrolled.X())) + " " +
+            std::to_string(std::lround(scrolled.Y())));
+        return scrolled;
+    }
+    void InvalidateWindowRect(const PMRect& rect, bool immediate) override
+    {
+        LayoutView& view = fWindow.GetContent().GetLayout();
+        const auto area = view.getLocalArea(&fWindow, juce::Rectangle<double>(rect.Left(), rect.Top(), rect.Width(),
+                                                                               rect.Height())
+                                                           .getSmallestIntegerContainer());
+        view.repaint(area.expanded(1));
+        if (juce::ComponentPeer* peer = immediate ? fWindow.getPeer() : nullptr)
+            peer->performAnyPendingRepaintsNow();
+    }
+    void SpritesChanged() override { fWindow.GetContent().GetLayout().repaint(); }
 
 private:
     void timerCallback() override
@@ -953,15 +1226,17 @@ private:
             args >> x >> y >> std::ws;
             std::getline(args, name);
             bool sent = false;
-            juce::ComponentPeer* peer = fWindow.getPeer();
-            for (const auto& panel : HostUI::GetPanels())
-                if (PanelFrame* frame = main.GetPanel(panel.widget); frame != nullptr && panel.name == name && peer != nullptr) {
-                    const auto at = fWindow.getLocalPoint(frame, frame->FromView({x, y}));
+            for (const auto& panel : HostUI::GetPanels()) {
+                PanelFrame* frame = panel.name == name ? main.GetPanel(panel.widget) : nullptr;
+                juce::Component* top = frame != nullptr ? frame->getTopLevelComponent() : nullptr;
+                if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
+                    const auto at = top->getLocalPoint(frame, frame->FromView({x, y}));
                     sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y);
                 }
+            }
             Say(std::string(sent ? "clicked in " : "cannot click in ") + name);
         } else if (command == "key") {
-            Key(rest);
+            KeyWithModifiers(rest);
         } else if (command == "show-panel" || command == "hide-panel") {
             bool found = false;
             for (const auto& panel : HostUI::GetPanels())
@@ -970,6 +1245,16 @@ private:
                     found = true;
                 }
             Say(std::string(found ? "panel " : "no such panel: ") + (found ? command.substr(0, 4) + "n: " : "") + rest);
+        } else if (command == "float-panel" || command == "dock-panel") {
+            bool found = false;
+            for (const auto& panel : HostUI::GetPanels())
+                if (panel.name == rest) {
+                    main.SetFloating(panel.widget, command == "float-panel");
+                    found = true;
+                }
+            Say(std::string(found ? (command == "float-panel" ? "panel floating: " : "panel docked: ")
+                                  : "no such panel: ") +
+                rest);
         } else if (command == "drag-panel") {
             // drag-panel X Y TO-X TO-Y NAME
             std::istringstream args(rest);
@@ -1045,6 +1330,33 @@ private:
                                juce::Time::currentTimeMillis());
     }
 
+    // "[shift] [option] [command] NAME": the key with those held too, to
+    // whatever has the keyboard focus.
+    void KeyWithModifiers(const std::string& line)
+    {
+        std::istringstream words(line);
+        const HostUI::Modifiers held = fModifiers;
+        std::string word, name;
+        while (words >> word) {
+            if (word == "shift" && !(words >> std::ws).eof())
+                fModifiers.shift = true;
+            else if (word == "option" && !(words >> std::ws).eof())
+                fModifiers.option = true;
+            else if (word == "command" && !(words >> std::ws).eof())
+                fModifiers.command = true;
+            else
+                name = word;
+        }
+        IControlView* focus = HostUI::GetKeyFocusView();
+        std::string to = focus != nullptr ? "a panel's widget" : "the layout view";
+        for (const auto& panel : HostUI::GetPanels())
+            if (focus != nullptr && focus == HostUI::GetPanelContent(panel.widget))
+                to = "the panel " + panel.name;
+        Say("key to " + to);
+        Key(name);
+        fModifiers = held;
+    }
+
     void Key(const std::string& name)
     {
         static const std::vector<std::pair<std::string, int>> named{
@@ -1093,6 +1405,10 @@ private:
         const std::string toolsPath = (std::filesystem::path(folder) / "panel-tools.png").string();
         Say(std::string(WritePng(OnScreen(main.GetToolBox()), toolsPath) ? "picture written: " : "cannot write ") +
             toolsPath);
+        if (fProgress.isVisible()) {
+            const std::string path = (std::filesystem::path(folder) / "progress.png").string();
+            Say(std::string(WritePng(OnScreen(fProgress), path) ? "picture written: " : "cannot write ") + path);
+        }
         for (const auto& dialog : HostUI::GetDialogs()) {
             DialogContent content(HostUI::GetDialogContent(dialog.widget), dialog.width, dialog.height);
             const std::string path =
@@ -1107,9 +1423,10 @@ private:
     // the panels included), else as it paints itself.
     juce::Image OnScreen(juce::Component& component) const
     {
-        juce::ComponentPeer* peer = fWindow.getPeer();
+        juce::Component* top = component.getTopLevelComponent();
+        juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr;
         if (peer != nullptr) {
-            const auto area = fWindow.getLocalArea(&component, component.getLocalBounds());
+            const auto area = top->getLocalArea(&component, component.getLocalBounds());
             juce::Image image = HostX11Grab(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), area);
             if (image.isValid())
                 return image;
@@ -1193,6 +1510,7 @@ private:
     HostWindowOptions fOptions;
     const volatile int& fInterrupted;
     mutable MainWindow fWindow;
+    ProgressWindow fProgress;
     HostUI::Modifiers fModifiers;
     std::thread fReader;
     std::atomic<bool> fStop{false};
@@ -1202,6 +1520,7 @@ private:
     std::mutex fLinesMutex;
     std::deque<std::string> fLines;
     int fTicks = 0;
+    int32_t fCursor = 0;
 };
 
 }  // namespace
@@ -1217,10 +1536,13 @@ const char* HostWindowInputHelp()
            "  mouse-down X Y | mouse-move X Y | mouse-up X Y   the mouse in the layout view,\n"
            "                           at pasteboard points\n"
            "  drag X1 Y1 X2 Y2 [STEPS] press at the first point, move, release at the second\n"
-           "  key NAME                 a key: a character, backspace, delete, escape, return, tab\n"
+           "  key [shift] [option] [command] NAME   a key (a character, backspace, delete,\n"
+           "                           escape, return, tab) to what has the keyboard focus\n"
            "  click-panel X Y NAME     a click at the panel view's point, sent through the X\n"
            "                           server to the window there (a plug-in's own too)\n"
            "  show-panel NAME | hide-panel NAME\n"
+           "  float-panel NAME | dock-panel NAME   the panel in a window of its own, or\n"
+           "                           docked at the main window's side again\n"
            "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"
            "                           item at the pasteboard point and drop\n"
            "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it\n"

@@ -187,6 +187,7 @@ struct UIState {
     std::vector<Panel> panels;
     std::vector<Panel> dialogs;
     IControlView* keyFocus = nullptr;
+    InterfacePtr<IEventHandler> keyFocusHandler;
     IDialogMgr::Result headlessAnswer = IDialogMgr::kCancelled;
 
     InterfacePtr<IDataExchangeHandler> sourceHandler;
@@ -499,6 +500,14 @@ public:
         if (gPresenter != nullptr)
             gPresenter->InvalidateLayout();
     }
+    PMMatrix GetContentToWindowMatrix() const override
+    {
+        return gPresenter != nullptr ? gPresenter->PasteboardToWindow() : PMMatrix();
+    }
+    PMMatrix GetWindowToGlobalMatrix() const override
+    {
+        return gPresenter != nullptr ? gPresenter->WindowToGlobal() : PMMatrix();
+    }
 };
 
 // The layout data of the front document, as the layout view's.
@@ -513,6 +522,10 @@ public:
     UIDRef GetDocumentRef() const override
     {
         return With<UIDRef>([](ILayoutControlData& d) { return d.GetDocumentRef(); }, UIDRef::gNull);
+    }
+    UIDRef GetSpreadRef() const override
+    {
+        return With<UIDRef>([](ILayoutControlData& d) { return d.GetSpreadRef(); }, UIDRef::gNull);
     }
     int32_t GetInvalidationCount() const override
     {
@@ -696,6 +709,8 @@ public:
     }
 };
 
+void SetFocus(IControlView* view);
+
 class PanelMgrImpl final : public CPMUnknown<IPanelMgr> {
 public:
     using CPMUnknown::CPMUnknown;
@@ -731,7 +746,7 @@ public:
         return panel != nullptr ? PMString(HostWideFromUTF8(panel->definition.name), PMString::kDontTranslateDuringCall)
                                 : PMString();
     }
-    void SetKeyFocus(IControlView* view) override { State().keyFocus = view; }
+    void SetKeyFocus(IControlView* view) override { SetFocus(view); }
     IControlView* GetKeyFocus() const override { return State().keyFocus; }
 };
 
@@ -786,6 +801,16 @@ public:
 
 // ---- Key handlers ----
 
+// The widget (its boss's event handler) that gets the keys first; null:
+// the layout view.
+void SetFocus(IControlView* view)
+{
+    UIState& state = State();
+    state.keyFocus = view;
+    state.keyFocusHandler = view != nullptr ? InterfacePtr<IEventHandler>(view, IID_IEVENTHANDLER)
+                                            : InterfacePtr<IEventHandler>();
+}
+
 class EventDispatcherImpl final : public CPMUnknown<IEventDispatcher> {
 public:
     using CPMUnknown::CPMUnknown;
@@ -808,6 +833,22 @@ public:
                                         [handler](const auto& each) { return each.get() == handler; });
         if (found != handlers.end())
             handlers.erase(found);
+    }
+    void SetKeyFocus(IEventHandler* handler) override
+    {
+        UIState& state = State();
+        InterfacePtr<IControlView> view(handler, IID_ICONTROLVIEW);
+        state.keyFocus = view.get();
+        if (handler != nullptr)
+            handler->AddRef();
+        state.keyFocusHandler.reset(handler);
+    }
+    IEventHandler* QueryKeyFocusHandler() const override
+    {
+        IEventHandler* handler = State().keyFocusHandler.get();
+        if (handler != nullptr)
+            handler->AddRef();
+        return handler;
     }
 };
 
@@ -1435,6 +1476,8 @@ void MouseDown(const PMPoint& pasteboard)
     if (state.tracker)
         return;
     gGlobalMouse = ToGlobal(pasteboard);
+    // A click in the layout view takes the keyboard focus from a panel.
+    SetFocus(nullptr);
     ITool* tool = GetActiveTool();
     const ClassID toolClass = tool != nullptr ? HostBossClass(tool) : kInvalidClass;
     InterfacePtr<ITrackerFactory> factory(GetExecutionContextSession(), IID_ITRACKERFACTORY);
@@ -1467,7 +1510,13 @@ void MouseDrag(const PMPoint& pasteboard)
     const bool moved = !(pasteboard == state.lastPoint);
     state.tracker->SetMousePoints(pasteboard, state.lastPoint);
     state.lastPoint = pasteboard;
-    state.tracker->ContinueTracking(pasteboard, moved);
+    // Outside the view: the tracker scrolls it toward the mouse first.
+    if (gPresenter != nullptr && !gPresenter->VisibleArea().Contains(pasteboard)) {
+        state.tracker->AutoScroll(pasteboard);
+        gGlobalMouse = ToGlobal(pasteboard);
+    }
+    if (state.tracker)
+        state.tracker->ContinueTracking(pasteboard, moved);
 }
 
 namespace {
@@ -1503,6 +1552,9 @@ bool KeyDown(char16_t character, VirtualKey key)
 {
     UIState& state = State();
     HostEvent event(IEvent::kKeyDown, gGlobalMouse, character, key);
+    // The focused widget first (held: it may give the focus away).
+    if (InterfacePtr<IEventHandler> focus = state.keyFocusHandler; focus && focus->KeyDown(&event))
+        return true;
     // Copied: a handler may remove itself.
     const auto handlers = state.eventHandlers;
     for (const auto& handler : handlers)
@@ -1518,6 +1570,7 @@ bool KeyDown(char16_t character, VirtualKey key)
 int32_t GetCursor() { return State().cursor; }
 std::vector<std::string> GetTrackingNotes() { return State().trackingNotes; }
 IControlView* GetLayoutView() { return LayoutView(State()); }
+IControlView* GetKeyFocusView() { return State().keyFocus; }
 
 namespace {
 std::vector<PanelInfo> Infos(std::vector<Panel> UIState::*list)
@@ -1659,6 +1712,7 @@ void Shutdown()
         handler->UnRegister(dispatcher.get());
     if (state.activeTool != nullptr)
         state.activeTool->Deselect();
+    ShutdownViews();
     // Dropped before the plug-ins unload (their objects go with them).
     gState.reset();
 }

@@ -42,6 +42,20 @@ public:
                                int16_t defaultButton) = 0;
     // The user quits (the host's Quit item).
     virtual void Quit() = 0;
+
+    // The layout view's matrices: pasteboard points to its window's
+    // pixels, the window's pixels to the screen's.
+    virtual PMMatrix PasteboardToWindow() const { return PMMatrix(); }
+    virtual PMMatrix WindowToGlobal() const { return PMMatrix(); }
+    // The pasteboard area the layout view shows.
+    virtual PMRect VisibleArea() const { return PMRect(-1e12, -1e12, 1e12, 1e12); }
+    // Scrolls the layout view by the pasteboard distance; answers how far
+    // it went.
+    virtual PMPoint ScrollLayout(const PMPoint&) { return PMPoint(); }
+    // Redraws the layout view's window pixels.
+    virtual void InvalidateWindowRect(const PMRect&, bool) { InvalidateLayout(); }
+    // What the shown sprites draw changed (HostUI::GetSpritePort).
+    virtual void SpritesChanged() { InvalidateLayout(); }
 };
 
 namespace HostUI {
@@ -105,6 +119,23 @@ std::vector<std::string> GetTrackingNotes();
 
 // The layout view (the host's control view that trackers get).
 IControlView* GetLayoutView();
+// The panel widget that has the keyboard focus; null while the layout view
+// has it.
+IControlView* GetKeyFocusView();
+
+// ---- Sprites and the layout view (HostViews.cpp) ----
+// Draws the shown sprites again into the sprites' port.
+void RedrawSprites();
+// What the shown sprites draw, in pasteboard coordinates (painted over
+// the page).
+const HostGraphicsPort& GetSpritePort();
+// What the sprites and the view did ("sprite show", "scroll 0 48",
+// "invalidate L T R B"), in order.
+std::vector<std::string> GetViewNotes();
+// A tracker's mouse left the view: the view scrolls toward the point by
+// a step; answers the scroll (pasteboard units).
+PMPoint ScrollToward(const PMPoint& pasteboard);
+void ShutdownViews();
 
 // ---- Panels and dialogs ----
 struct PanelInfo {

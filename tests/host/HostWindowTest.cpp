@@ -214,4 +214,100 @@ TEST_F(HostWindow, ScreenshotWritesTheMainWindowWithThePageAndEveryPanelAndDialo
     EXPECT_GT(dark, 500) << "the demo's text";
 }
 
+// Pixels of the test tracker's green sprite and of the test panel's yellow
+// ground.
+int CountColour(const std::string& png, const juce::Colour& colour)
+{
+    const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(png));
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const juce::Colour c = image.getPixelAt(x, y);
+            if (std::abs(c.getRed() - colour.getRed()) < 8 && std::abs(c.getGreen() - colour.getGreen()) < 8 &&
+                std::abs(c.getBlue() - colour.getBlue()) < 8)
+                ++count;
+        }
+    return count;
+}
+
+const juce::Colour kSpriteGreen(0, 204, 0);
+const juce::Colour kPanelYellow(255, 242, 153);
+
+TEST_F(HostWindow, ATrackersSpriteDrawsOverThePageAndTheViewScrollsWhenTheMouseLeavesIt)
+{
+    const std::string during = fHome / "during";
+    const std::string after = fHome / "after";
+    const auto lines = Said(Run("tool Test tool\n"
+                                "mouse-down 100 120\n"
+                                "mouse-move 300 260\n"
+                                "screenshot " + during + "\n"
+                                "mouse-move 5000 260\n"
+                                "mouse-up 5000 260\n"
+                                "screenshot " + after + "\n"
+                                "quit\n"));
+    const std::string all = Join(lines);
+    const size_t moved = IndexOf(lines, "test plug-in: track continue 300 260");
+    ASSERT_NE(moved, std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: cursor 309: crosshair", moved), std::string::npos) << all;
+    // Beyond the view's edge: the view scrolls by a step, the tracker hears
+    // of it, and the track goes on.
+    const size_t scrolled = IndexOf(lines, "ardo-host: layout scrolled by 48 0", moved);
+    ASSERT_NE(scrolled, std::string::npos) << all;
+    const size_t heard = IndexOf(lines, "test plug-in: autoscroll 48 0", scrolled);
+    ASSERT_NE(heard, std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "test plug-in: track end 5000 260", heard), std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: cursor 0: arrow", heard), std::string::npos) << all;
+    // The sprite is on the screen while tracking only.
+    EXPECT_GT(CountColour(during + "/main-window.png", kSpriteGreen), 5000) << all;
+    EXPECT_EQ(CountColour(after + "/main-window.png", kSpriteGreen), 0) << all;
+}
+
+TEST_F(HostWindow, KeysGoToTheFocusedPanelAndPanelsFloatAndDockAndProgressShowsInAWindow)
+{
+    const std::string floating = fHome / "floating";
+    const std::string progress = fHome / "progress";
+    const auto lines = Said(Run("show-panel Test panel\n"
+                                "tool Test tool\n"
+                                "menu Test:Focus Panel\n"
+                                "key shift backspace\n"
+                                "mouse-down 100 120\n"
+                                "mouse-up 100 120\n"
+                                "key backspace\n"
+                                "float-panel Test panel\n"
+                                "screenshot " + floating + "\n"
+                                "dock-panel Test panel\n"
+                                "menu Test:Progress\n"
+                                "screenshot " + progress + "\n"
+                                "menu Test:Progress Done\n"
+                                "quit\n"));
+    const std::string all = Join(lines);
+    // The focused panel's view takes the key with its modifier; after a
+    // click in the page the active tool's handler has it.
+    const size_t toPanel = IndexOf(lines, "ardo-host: key to the panel Test panel");
+    ASSERT_NE(toPanel, std::string::npos) << all;
+    EXPECT_EQ(lines[toPanel + 1], "test plug-in: panel key 8 shift") << all;
+    const size_t toLayout = IndexOf(lines, "ardo-host: key to the layout view", toPanel);
+    ASSERT_NE(toLayout, std::string::npos) << all;
+    EXPECT_EQ(lines[toLayout + 1], "test plug-in: key backspace") << all;
+
+    // Undocked, the view is put in its new window, photographed there, and
+    // docked back into the main window.
+    size_t at = IndexOf(lines, "ardo-host: input: float-panel Test panel", toLayout);
+    for (const char* step : {"test plug-in: view without a window", "test plug-in: view in a window",
+                             "ardo-host: panel floating: Test panel", "ardo-host: input: dock-panel Test panel",
+                             "test plug-in: view without a window", "test plug-in: view in a window",
+                             "ardo-host: panel docked: Test panel"}) {
+        at = IndexOf(lines, step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << all;
+    }
+    EXPECT_GT(CountColour(floating + "/panel-test-panel.png", kPanelYellow), 5000) << all;
+
+    // The bar is a window while it is open.
+    const size_t shown = IndexOf(lines, "ardo-host: progress window shown: Test progress [0 of 0..4]");
+    ASSERT_NE(shown, std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: picture written: " + progress + "/progress.png", shown), std::string::npos)
+        << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: progress window closed", shown), std::string::npos) << all;
+}
+
 }  // namespace

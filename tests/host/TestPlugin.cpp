@@ -4,10 +4,13 @@
 // (a number it keeps, 7 at first) and a document's 'Tstd' (its name).
 //
 // For the windowed shell it has a menu ("Test": an action it runs, one it
-// disables, one it checks), a draw-event handler that lists the events of
-// each spread drawn, a tool whose tracker says where the mouse goes (and
-// which handles Backspace while it is active), a panel whose view can be
-// dragged onto a page item, and a dialog.
+// disables, one it checks, one that gives its panel's view the keyboard
+// focus, two that open and close a progress bar), a draw-event handler that
+// lists the events of each spread drawn, a tool whose tracker says where the
+// mouse goes, drags a green sprite, asks for the crosshair cursor and
+// scrolls the view (and which handles Backspace while it is active), a
+// panel whose view takes keys and can be dragged onto a page item, and a
+// dialog.
 
 #include "CPMUnknown.h"
 #include "HostGraphicsPort.h"
@@ -17,6 +20,8 @@
 #include "IDataBase.h"
 #include "IDragDrop.h"
 #include "IDrwEvtHandler.h"
+#include "HostProgress.h"
+#include "ISprite.h"
 #include "ITool.h"
 #include "IIdleTask.h"
 #include "ILayout.h"
@@ -32,6 +37,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +135,9 @@ constexpr ActionID kTestAction{0x7D0300};
 constexpr ActionID kTestDisabledAction{0x7D0301};
 constexpr ActionID kTestToggleAction{0x7D0302};
 constexpr ActionID kTestDialogAction{0x7D0303};
+constexpr ActionID kTestFocusAction{0x7D0304};
+constexpr ActionID kTestProgressAction{0x7D0305};
+constexpr ActionID kTestProgressDoneAction{0x7D0306};
 constexpr PMFlavor kTestFlavor = 0x54737446;  // 'TstF'
 constexpr WidgetID kTestPanelWidget{0x7D0400};
 constexpr WidgetID kTestViewWidget{0x7D0401};
@@ -158,6 +167,24 @@ public:
     {
         if (action == kTestToggleAction)
             fToggled = !fToggled;
+        if (action == kTestFocusAction) {
+            // The panel's view, found as a plug-in finds a widget of its
+            // panel, takes the keys.
+            InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+            InterfacePtr<IPanelMgr> panels(app.get(), IID_IPANELMGR);
+            InterfacePtr<IPanelControlData> children(panels->GetPanelFromWidgetID(kTestPanelWidget),
+                                                     IID_IPANELCONTROLDATA);
+            IControlView* view = children ? children->FindWidget(kTestViewWidget, 9999) : nullptr;
+            if (view != nullptr)
+                panels->SetKeyFocus(view);
+        }
+        if (action == kTestProgressAction && !fProgress) {
+            fProgress = std::make_unique<RangeProgressBar>(PMString("Test progress", PMString::kDontTranslateDuringCall),
+                                                           0, 4);
+            fProgress->SetPosition(1);
+        }
+        if (action == kTestProgressDoneAction)
+            fProgress.reset();
         if (action == kTestDialogAction) {
             InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
             InterfacePtr<IDialogMgr> dialogs(app.get(), IID_IDIALOGMGR);
@@ -172,6 +199,7 @@ public:
 
 private:
     static inline bool fToggled = false;
+    static inline std::unique_ptr<RangeProgressBar> fProgress;
 };
 CREATE_PMINTERFACE(TestActionComponent, 0x7D0203);
 
@@ -276,6 +304,28 @@ private:
 };
 CREATE_PMINTERFACE(TestTool, 0x7D020A);
 
+// The rectangle the tracker drags (pasteboard), which its sprite draws.
+PMRect gDragged;
+
+class TestSprite final : public CSprite {
+public:
+    using CSprite::CSprite;
+    PMRect GetShapeBounds() const override
+    {
+        return GetView() != nullptr ? GetView()->GetContentToWindowMatrix().Transform(gDragged) : gDragged;
+    }
+    void DrawSpriteHandles(IGraphicsContext* context, int32_t flags, const PMMatrix* matrix) override
+    {
+        CSprite::DrawSpriteHandles(context, flags, matrix);
+        InterfacePtr<IGraphicsPort> port(context->QueryGraphicsPort());
+        if (!port)
+            return;
+        port->GetPort()->setrgbcolor(0, 0.8, 0);
+        port->GetPort()->rectfill(gDragged.Left(), gDragged.Top(), gDragged.Width(), gDragged.Height());
+    }
+};
+CREATE_PMINTERFACE(TestSprite, 0x7D0215);
+
 class TestTracker final : public CTracker {
 public:
     using CTracker::CTracker;
@@ -283,22 +333,68 @@ public:
     {
         Say("track begin " + Point(fStartPoint) + (event->ShiftKeyDown() ? " shift" : ""));
         NotifyBeginTracking(fStartPoint, 0);
+        OnSprite([](ISprite& sprite, IGraphicsContext& context) {
+            sprite.CreateSprite(&context, nullptr, PMPoint(), false);
+        });
         return true;
     }
     void ContinueTracking(const PMPoint& current, bool moved) override
     {
-        if (moved)
-            Say("track continue " + Point(current));
+        if (!moved)
+            return;
+        Say("track continue " + Point(current));
+        OnSprite([&](ISprite& sprite, IGraphicsContext& context) {
+            sprite.Erase(&context, PMPoint(), kSpriteDrawFlagsDefault, nullptr);
+            gDragged = PMRect(std::min(fStartPoint.X(), current.X()), std::min(fStartPoint.Y(), current.Y()),
+                              std::max(fStartPoint.X(), current.X()), std::max(fStartPoint.Y(), current.Y()));
+            sprite.Show(&context, PMPoint(), kSpriteDrawFlagsDefault, nullptr);
+        });
+        ChangeModalCursor(CursorSpec{GetAlternateCursorState() != 0 ? 5309 : 309});
     }
     bool EndTracking(IEvent*) override
     {
         Say("track end " + Point(fLastMousePoint));
+        EraseSprite();
         return true;
     }
     void AbortTracking(IEvent* event) override
     {
         CTracker::AbortTracking(event);
+        EraseSprite();
         Say("track aborted");
+    }
+    PMPoint AutoScroll(const PMPoint& where) override
+    {
+        const PMPoint scrolled = CTracker::AutoScroll(where);
+        OnSprite([&](ISprite& sprite, IGraphicsContext& context) {
+            sprite.InvalidateBBox();
+            sprite.Scroll(&context, scrolled, kSpriteDrawFlagsDefault, nullptr);
+        });
+        Say("autoscroll " + Point(scrolled));
+        return scrolled;
+    }
+
+private:
+    // Runs on the sprite with a context that does not mark the document.
+    template <class F>
+    void OnSprite(F&& step)
+    {
+        InterfacePtr<IViewPortService> service(GetExecutionContextSession(), IID_IVIEWPORTSERVICE);
+        InterfacePtr<IPMUnknown> boss(service ? service->QueryNonMarkingViewPort() : nullptr);
+        InterfacePtr<IViewPort> viewPort(boss.get(), IID_IVIEWPORT);
+        InterfacePtr<ISprite> sprite(this, IID_ISPRITE);
+        if (!viewPort || !sprite)
+            return;
+        AGMGraphicsContextWith<DVAGMAcquireCoordSys, DVAGMAcquireClip> context(viewPort.get(), GetControlView());
+        step(*sprite, context);
+    }
+    void EraseSprite()
+    {
+        OnSprite([](ISprite& sprite, IGraphicsContext& context) {
+            sprite.Hide(&context, true, nullptr);
+            sprite.DestroySprite();
+        });
+        ChangeModalCursor(CursorSpec{0});
     }
 };
 CREATE_PMINTERFACE(TestTracker, 0x7D020B);
@@ -339,6 +435,19 @@ public:
     void WindowChanged() override { Say(GetSysWindow() != 0 ? "view in a window" : "view without a window"); }
 };
 CREATE_PMINTERFACE(TestContentView, 0x7D020E);
+
+// The view's keys while it has the keyboard focus.
+class TestViewKeys final : public CEventHandler {
+public:
+    using CEventHandler::CEventHandler;
+    bool KeyDown(IEvent* event) override
+    {
+        Say("panel key " + std::to_string(static_cast<int>(event->GetVirtualKey())) +
+            (event->ShiftKeyDown() ? " shift" : ""));
+        return true;
+    }
+};
+CREATE_PMINTERFACE(TestViewKeys, 0x7D0214);
 
 class TestDragSource final : public CDragDropSource {
 public:
@@ -419,7 +528,10 @@ const PluginResources& Resources()
           kInvalidClass,
           {{IID_ITOOL, impl(0x7D020A)}, {IID_IEVENTHANDLER, impl(0x7D0209)}},
           "kTestToolBoss"},
-         {kTestTrackerBoss, kInvalidClass, {{IID_ITRACKER, impl(0x7D020B)}}, "kTestTrackerBoss"},
+         {kTestTrackerBoss,
+          kInvalidClass,
+          {{IID_ITRACKER, impl(0x7D020B)}, {IID_ISPRITE, impl(0x7D0215)}},
+          "kTestTrackerBoss"},
          {kTestTrackerRegisterBoss,
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, impl(0x7D0205)}, {IID_ITRACKERREGISTER, impl(0x7D020C)}},
@@ -430,7 +542,9 @@ const PluginResources& Resources()
           "kTestPanelBoss"},
          {kTestViewBoss,
           kInvalidClass,
-          {{IID_ICONTROLVIEW, impl(0x7D020E)}, {IID_IDRAGDROPSOURCE, impl(0x7D020F)}},
+          {{IID_ICONTROLVIEW, impl(0x7D020E)},
+           {IID_IDRAGDROPSOURCE, impl(0x7D020F)},
+           {IID_IEVENTHANDLER, impl(0x7D0214)}},
           "kTestViewBoss"},
          {kTestScrapBoss,
           kInvalidClass,
@@ -457,7 +571,10 @@ const PluginUIResources& UIResources()
         {{kTestAction, kTestActionBoss, "Test Action", "Main:&Test", 1},
          {kTestDisabledAction, kTestActionBoss, "Disabled Action", "Main:&Test", 2},
          {kTestToggleAction, kTestActionBoss, "Toggle", "Main:&Test", 3},
-         {kTestDialogAction, kTestActionBoss, "Test Dialog...", "Main:&Test", 4}},
+         {kTestDialogAction, kTestActionBoss, "Test Dialog...", "Main:&Test", 4},
+         {kTestFocusAction, kTestActionBoss, "Focus Panel", "Main:&Test", 5},
+         {kTestProgressAction, kTestActionBoss, "Progress", "Main:&Test", 6},
+         {kTestProgressDoneAction, kTestActionBoss, "Progress Done", "Main:&Test", 7}},
         {{kTestToolBoss}},
         {{kTestPanelWidget, kTestPanelBoss, kTestViewWidget, kTestViewBoss, "Test panel", 220, 140}},
         {{kTestDialogWidget, kTestDialogBoss, kTestDialogViewWidget, kTestViewBoss, "Test dialog", 240, 120}}};
