@@ -37,6 +37,8 @@ public:
     int32_t ReleaseDocData(uint64_t dataBaseKey) override;
     void SetPlacingFormula(bool placing) override { fPlacingFormula = placing; }
     bool GetPlacingFormula() const override { return fPlacingFormula; }
+    void SetSelectedEiId(int32_t id) override { fSelectedEiId = id; }
+    int32_t GetSelectedEiId() const override { return fSelectedEiId; }
 
     // The centre of the last copied selection ((0, 0) before any copy).
     double GetCopyX() const { return fCopyX; }
@@ -50,6 +52,7 @@ private:
     bool fObserversSuspended = false;
     bool fPlacingFiles = false;
     bool fPlacingFormula = false;
+    int32_t fSelectedEiId = 0;
     int32_t fPlaceProcessorValue = 0;
     double fCopyX = 0.0;
     double fCopyY = 0.0;

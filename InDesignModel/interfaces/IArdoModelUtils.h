@@ -60,4 +60,9 @@ public:
     // A formula image is being placed.
     virtual void SetPlacingFormula(bool placing) = 0;
     virtual bool GetPlacingFormula() const = 0;
+
+    // The information entity the selected page items share, as ArdoUI's
+    // selection observer last saw it: 0 for none, -1 for several.
+    virtual void SetSelectedEiId(int32_t id) = 0;
+    virtual int32_t GetSelectedEiId() const = 0;
 };
