@@ -39,6 +39,8 @@ public:
     bool GetPlacingFormula() const override { return fPlacingFormula; }
     void SetCopyingItems(bool copying) override { fCopyingItems = copying; }
     bool GetCopyingItems() const override { return fCopyingItems; }
+    void SetSelectedEiId(int32_t id) override { fSelectedEiId = id; }
+    int32_t GetSelectedEiId() const override { return fSelectedEiId; }
 
     // The centre of the last copied selection ((0, 0) before any copy).
     double GetCopyX() const { return fCopyX; }
@@ -53,6 +55,7 @@ private:
     bool fPlacingFiles = false;
     bool fPlacingFormula = false;
     bool fCopyingItems = false;
+    int32_t fSelectedEiId = 0;
     int32_t fPlaceProcessorValue = 0;
     double fCopyX = 0.0;
     double fCopyY = 0.0;

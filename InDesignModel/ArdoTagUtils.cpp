@@ -317,6 +317,18 @@ void ArdoTagUtils::ReportContentChange(int32_t objectType, int32_t objectId, int
     ReportChange(objectType, objectId, tagIndex, false);
 }
 
+void ArdoTagUtils::SetContentModified(int32_t objectType, int32_t objectId, int32_t tagIndex)
+{
+    const DLDocument document = ActiveDocument();
+    const int32_t id = Translate(document, objectType, objectId);
+    ContentRef held(objectType, id);
+    if (held.content == nullptr || held.content->GetDOMDocument() == nullptr
+        || held.content->FindNodeById(tagIndex) == nullptr || !HasDocument(document))
+        return;
+    MarkModified(*held.content, document);
+    Notify(true, [&](Listener* listener) { listener->ContentChanged(objectType, id, tagIndex); });
+}
+
 void ArdoTagUtils::UpdateContentFromItem(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& item,
                                          const TwRangeData& range)
 {

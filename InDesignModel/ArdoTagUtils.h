@@ -24,6 +24,7 @@ public:
                                const TwRangeData& range) override;
     void ReportNodeChange(int32_t objectType, int32_t objectId, int32_t tagIndex) override;
     void ReportContentChange(int32_t objectType, int32_t objectId, int32_t tagIndex) override;
+    void SetContentModified(int32_t objectType, int32_t objectId, int32_t tagIndex) override;
     bool IsTagHilited() override;
     ErrorCode RemoveTag(ITextModel* model, const int32_t& start, int32_t length) override;
     ErrorCode RemoveStoryTags(const UIDRef& story) override;

@@ -262,6 +262,7 @@ std::wstring ArdoClientConfig::GetAutologinUsername() const
 }
 bool ArdoClientConfig::GetReimportImages() const { return Bool(Key(L"IMPORT", L"reimportimages"), false); }
 std::wstring ArdoClientConfig::GetReimportPath() const { return Text(Key(L"IMPORT", L"reimportpath"), L""); }
+std::wstring ArdoClientConfig::GetUrlOpener() const { return Text(Key(L"HOST", L"UrlOpener"), L"xdg-open"); }
 std::wstring ArdoClientConfig::GetLastDirForEditFile() const
 {
     return Text(Key(L"ImportMainComp", L"LastDirForEditFile"), L"");

@@ -62,6 +62,9 @@ public:
     std::wstring GetAutologinUsername() const;
     bool GetReimportImages() const;
     std::wstring GetReimportPath() const;
+    // The program that opens a web link the server hands over (it gets the
+    // link as its one argument), "xdg-open" by default.
+    std::wstring GetUrlOpener() const;
     std::wstring GetLastDirForEditFile() const;
     // The application for files of an extension (without its dot), or empty.
     std::wstring GetDefaultApp(const std::wstring& extension) const;

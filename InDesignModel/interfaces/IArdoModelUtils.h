@@ -64,4 +64,9 @@ public:
     // boxes, merges, duplicates).
     virtual void SetCopyingItems(bool copying) = 0;
     virtual bool GetCopyingItems() const = 0;
+
+    // The information entity the selected page items share, as ArdoUI's
+    // selection observer last saw it: 0 for none, -1 for several.
+    virtual void SetSelectedEiId(int32_t id) = 0;
+    virtual int32_t GetSelectedEiId() const = 0;
 };

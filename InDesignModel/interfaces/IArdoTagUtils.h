@@ -68,6 +68,11 @@ public:
     virtual void ReportNodeChange(int32_t objectType, int32_t objectId, int32_t tagIndex) = 0;
     // The content is marked modified and the node emptied, found or not.
     virtual void ReportContentChange(int32_t objectType, int32_t objectId, int32_t tagIndex) = 0;
+    // The placed content behind a tag changed (a link of its frame): when
+    // the content holds the tag's node, the front document joins the
+    // content's documents and the content is marked modified; its text is
+    // kept.
+    virtual void SetContentModified(int32_t objectType, int32_t objectId, int32_t tagIndex) = 0;
     virtual bool IsTagHilited() = 0;
     // Listeners hear TagRemoving first.
     virtual ErrorCode RemoveTag(ITextModel* model, const int32_t& start, int32_t length) = 0;

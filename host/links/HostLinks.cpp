@@ -7,6 +7,7 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
+#include "HostNotifications.h"
 #include "HostUtils.h"
 #include "ICommandData.h"
 #include "ILayout.h"
@@ -327,6 +328,19 @@ public:
     }
 };
 
+// The responders of the link signal hear of the link's new state.
+void SignalLinkChanged(IDataBase* db, UID link)
+{
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kUpdateLinksCmdBoss));
+    if (!command)
+        return;
+    command->SetItemList(UIDList(UIDRef(db, link)));
+    HostSignal signal{kLinksChangedSignal, UIDRef::gNull, "", UIDRef::gNull, UIDList()};
+    signal.command = command.get();
+    signal.database = db;
+    HostFireSignal(signal);
+}
+
 class LinkFacadeImpl final : public CPMUnknown<ILinkFacade> {
 public:
     using CPMUnknown::CPMUnknown;
@@ -351,6 +365,8 @@ public:
             return true;
         });
         newLink = result == kSuccess ? link.GetUID() : kInvalidUID;
+        if (result == kSuccess)
+            SignalLinkChanged(db, link.GetUID());
         return result;
     }
     ErrorCode UpdateLink(const UIDRef& link, bool force) const override
@@ -361,7 +377,7 @@ public:
             return Fail("no such link");
         if (!force && found->GetLinkState() == ILink::kNormal)
             return kSuccess;
-        return RunEdit(db, PMString("Update Link"), [&] {
+        const ErrorCode result = RunEdit(db, PMString("Update Link"), [&] {
             std::string reason;
             if (!ImportInto(db, link.GetUID(), found->GetResource(), reason)) {
                 Fail("the file cannot be read again: " + reason);
@@ -369,6 +385,9 @@ public:
             }
             return true;
         });
+        if (result == kSuccess)
+            SignalLinkChanged(db, link.GetUID());
+        return result;
     }
     bool CanEmbedLinks(const UIDList& links) const override
     {

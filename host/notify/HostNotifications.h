@@ -69,6 +69,9 @@ struct HostSignal {
     std::string file;
     UIDRef story;
     UIDList stories;
+    // Link signals: the command and the database of its links.
+    ICommand* command = nullptr;
+    IDataBase* database = nullptr;
 };
 // Calls the responders of the signal, in the order their services were
 // registered.

@@ -6,6 +6,7 @@
 #include "HostSessionImpl.h"
 #include "ICommandData.h"
 #include "IK2ServiceRegistry.h"
+#include "ILinks.h"
 #include "IScriptProvider.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ public:
             return &self->fStory;
         if (interfaceId == IID_ISTORYLISTSIGNALDATA && !fSignal.stories.IsEmpty())
             return &self->fStories;
+        if (interfaceId == IID_ILINKSIGNALDATA && fSignal.command != nullptr)
+            return &self->fLinks;
         return nullptr;
     }
     void AddRef() const override {}
@@ -73,7 +76,15 @@ private:
         const UIDList& GetStories() const override { return fOwner->fSignal.stories; }
     };
 
+    class Links final : public Part<ILinkSignalData> {
+    public:
+        using Part::Part;
+        ICommand* GetCommand() const override { return fOwner->fSignal.command; }
+        IDataBase* GetDataBase() const override { return fOwner->fSignal.database; }
+    };
+
     const HostSignal& fSignal;
+    Links fLinks{this};
     Document fDocument{this};
     File fFile{this};
     Story fStory{this};
@@ -118,7 +129,8 @@ const PluginResources& Resources()
     static const PluginResources resources{
         kHostPluginID,
         "ArdoHost",
-        {{kNewPageItemCmdBoss, kInvalidClass, {{IID_ICOMMAND, kNoticeCmdImpl}}, "kNewPageItemCmdBoss"}},
+        {{kNewPageItemCmdBoss, kInvalidClass, {{IID_ICOMMAND, kNoticeCmdImpl}}, "kNewPageItemCmdBoss"},
+         {kUpdateLinksCmdBoss, kInvalidClass, {{IID_ICOMMAND, kNoticeCmdImpl}}, "kUpdateLinksCmdBoss"}},
         {BossAddIn{kSessionBoss, {{IID_ISUBJECT, kSubjectImpl}, {IID_IQUIETOPENFLAG, kQuietOpenFlagImpl}}},
          subject(kAppBoss), subject(kWorkspaceBoss), subject(kDocBoss), subject(kSpreadBoss), subject(kPageBoss),
          subject(kSplineItemBoss), subject(kGroupItemBoss), subject(kImageItemBoss), subject(kGuideItemBoss),

@@ -47,6 +47,23 @@ inline constexpr PMIID IID_IIMPORTRESOURCECMDDATA{0x7307};
 inline constexpr PMIID IID_IPLACEITEMCMDDATA{0x730A};
 inline constexpr PMIID IID_IPLACEBEHAVIOR{0x2C1E};
 inline constexpr PMIID IID_ITEXTIMPORTSETTINGS{0x8C1F};
+inline constexpr PMIID IID_ILINKSIGNALDATA{0x8C26};
+// The command that relinks or updates links (its item list: the links).
+inline constexpr ClassID kUpdateLinksCmdBoss{0x8C1B};
+// Signalled after a command relinked or updated links; the signal manager
+// carries ILinkSignalData.
+inline constexpr ServiceID kLinksChangedSignal{0x8C1C};
+
+class ICommand;
+class IDataBase;
+
+// What a link signal is about: the command and the database of its links.
+class ILinkSignalData : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ILINKSIGNALDATA;
+    virtual ICommand* GetCommand() const = 0;
+    virtual IDataBase* GetDataBase() const = 0;
+};
 
 // A link resource (interface 0x8C3D).
 class ILinkResource : public IPMUnknown {

@@ -55,6 +55,10 @@ public:
     {
         Record("changed", objectType, objectId, tagIndex);
     }
+    void SetContentModified(int32_t objectType, int32_t objectId, int32_t tagIndex) override
+    {
+        Record("modified", objectType, objectId, tagIndex);
+    }
     void ReportNodeChange(int32_t objectType, int32_t objectId, int32_t tagIndex) override
     {
         Record("node-changed", objectType, objectId, tagIndex);

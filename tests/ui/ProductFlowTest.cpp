@@ -12,6 +12,7 @@
 #include "EditorialStore.h"
 #include "MiniServerClient.h"
 #include "OxTestDocument.h"
+#include "PeerReplies.h"
 #include "PageDocuments.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -263,6 +265,98 @@ TEST_F(ProductFlow, DeletingABoxOfAnEntityNotCheckedOutIsRefusedAndUndone)
     ASSERT_NE(std::string::npos, end) << output;
     EXPECT_NE(std::string::npos, output.find("text frame", before)) << output;
     EXPECT_EQ(output.substr(before, after - before), output.substr(after, end - after));
+}
+
+}  // namespace
+
+namespace {
+
+// The windowed shell's menu on the selection: the entity of the selected
+// box checked out for its content runs the same check-out order as the mini
+// server's request; a revision opens the export's link with the opener the
+// configuration names (with the link as its one argument), asking the
+// server for the export of the selected entity's publication; the check-in
+// of all documents puts the page back.
+TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "no X display";
+    using namespace ardopeer;
+    // The CE (publication 1) exports through group 7.
+    auto* ceRecord = List({Int(1), Text(L"Daily Courier"), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(),
+                           Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Int(7)});
+    fPeer->SetReply(7, CannedReply{Reply(7, {List({ceRecord})})});
+    const std::string link = "https://export.example/500?page=1&x=$(touch pwned)";
+    fPeer->SetReply(27, CannedReply{Reply(27, {List({List({Text(L"URL"), Empty(), Text(TwUTF8Conv::Wide(link))})})})});
+    const std::string opened = fWork / "opened";
+    ardotest::WriteFile(fWork / "opener", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + opened + ".part' && mv '" + opened +
+                                              ".part' '" + opened + "'\n");
+    fs::permissions(fWork / "opener", fs::perms::owner_all);
+    std::ofstream(fHome / "ArdoClient.cfg", std::ios::app) << "UrlOpener=" << (fWork / "opener") << "\n";
+
+    const std::string fifo = fWork / "input";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const int input = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(input, 0);
+    ardotest::ShellProcess shell({"--windowed", "--input", fifo}, fHome.Path());
+    const auto say = [&](const std::string& line, const std::string& answer) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(static_cast<ssize_t>(text.size()), write(input, text.data(), text.size()));
+        ASSERT_TRUE(ardotest::Eventually([&] { return shell.Output().find(answer) != std::string::npos; }))
+            << line << "\n" << shell.Output();
+    };
+    ASSERT_TRUE(ardotest::Eventually([&] { return SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell.Output();
+    fPeer->ClearRequests();
+    std::vector<RecordedRequest> seen;  // holds what the found parameters point into
+    const auto requests = [&](int code) {
+        seen = fPeer->Requests();
+        std::vector<const tws__array*> found;
+        for (const auto& request : seen)
+            if (request.command && request.command->mCommandType == code)
+                found.push_back(request.command->mParams);
+        return found;
+    };
+    const auto ints = [](const tws__array* list) {
+        std::vector<int> values;
+        for (int i = 0; list != nullptr && i < list->__sizeitem; ++i)
+            values.push_back(list->GetInt(static_cast<uint64_t>(i)));
+        return values;
+    };
+
+    // The first box (the page's entity) lies 20 points into the page.
+    for (const char* kind : {"mouse-down 100 50", "mouse-up 100 50"})
+        say(kind, std::string("input: ") + kind);
+    say("menu Ardo:Entities:Check Out Content", "menu picked: Ardo:Entities:Check Out Content");
+    const auto checkOuts = requests(48);
+    ASSERT_EQ(checkOuts.size(), 1u) << UILog();
+    EXPECT_FALSE(checkOuts[0]->GetBool(1)) << "layout";
+    EXPECT_TRUE(checkOuts[0]->GetBool(2)) << "content";
+    EXPECT_EQ(ints(checkOuts[0]->GetArray(4)), std::vector<int>{kCheckedOutEi});
+
+    say("menu Ardo:Check In:Revision and Open Export", "menu picked: Ardo:Check In:Revision and Open Export");
+    const auto exports = requests(27);
+    ASSERT_EQ(exports.size(), 1u) << UILog();
+    EXPECT_EQ((std::vector<int>{exports[0]->GetInt(0), exports[0]->GetInt(1), exports[0]->GetInt(2),
+                                exports[0]->GetInt(3)}),
+              (std::vector<int>{7, 3, 10, kCheckedOutEi}));
+    EXPECT_TRUE(ardotest::Eventually([&] { return fs::exists(opened); })) << UILog();
+    EXPECT_EQ(ardotest::ReadFile(opened), link + "|");
+    EXPECT_FALSE(fs::exists(fHome / "pwned"));
+
+    const size_t before = fPeer->Requests().size();
+    say("menu Ardo:Check In:All Documents", "menu picked: Ardo:Check In:All Documents");
+    bool checkedIn = false;
+    const auto& all = fPeer->Requests();
+    for (size_t i = before; i < all.size(); ++i)
+        checkedIn = checkedIn || (all[i].command && all[i].command->mCommandType == 50);
+    EXPECT_TRUE(checkedIn) << testing::PrintToString(Commands());
+    EXPECT_GE(fStore->DocumentVersion(kPageDocument), 2);
+
+    say("quit", "");
+    EXPECT_EQ(0, shell.WaitWithin(std::chrono::seconds(60))) << shell.Output();
+    close(input);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "ArdoTemplateBoxPalette.h"
 #include "ArdoToolInfoPalette.h"
 #include "DLDocument.h"
+#include "DLItemHelpers.h"
+#include "IArdoModelUtils.h"
+#include "TwOxHostUtils.h"
 #include "DLPageItem.h"
 #include "DLTagCajaInfo.h"
 #include "DLTagInfo.h"
@@ -17,6 +20,28 @@
 #include "TwUIIDs.h"
 
 #include <set>
+#include <vector>
+
+namespace {
+
+// The EI the selected page items of the context's document share: 0 when
+// none carries one, -1 when they differ.
+int32_t SelectedItemsEiId(IActiveContext* context)
+{
+    IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
+    if (front == nullptr)
+        return 0;
+    const DLDocument document(::GetUIDRef(front));
+    std::vector<DLPageItem> items;
+    document.GetSelectedPageItems(items, false, false);
+    UIDList list(document.GetUIDRef().GetDataBase());
+    for (const DLPageItem& item : items)
+        list.Append(item.GetUIDRef().GetUID());
+    int32_t type = 0;
+    return DLGetCommonEiId(list, type);
+}
+
+}  // namespace
 
 CTwDLSelectionObserver::CTwDLSelectionObserver(IPMUnknown* boss) : ActiveSelectionObserver(boss, IID_ITWSELECTIONOBSERVER)
 {
@@ -24,7 +49,14 @@ CTwDLSelectionObserver::CTwDLSelectionObserver(IPMUnknown* boss) : ActiveSelecti
 
 CTwDLSelectionObserver::~CTwDLSelectionObserver() = default;
 
-void CTwDLSelectionObserver::OnSelectionChanged() { UpdatePanels(); }
+void CTwDLSelectionObserver::OnSelectionChanged()
+{
+    // ArdoModel keeps the information entity the selected items share.
+    InterfacePtr<IArdoModelUtils> utils(TwQuerySessionInterface<IArdoModelUtils>());
+    if (utils)
+        utils->SetSelectedEiId(SelectedItemsEiId(GetActiveContext()));
+    UpdatePanels();
+}
 
 void CTwDLSelectionObserver::OnSelectionAttributeChanged(const ISelectionMessage* message)
 {

@@ -9,6 +9,7 @@
 #include "ArdoPrivileges.h"
 #include "CAlert.h"
 #include "DLActionHelpers.h"
+#include "DLSelectionActions.h"
 #include "DLDocument.h"
 #include "DLTagVerifier.h"
 #include "HostUtils.h"
@@ -66,6 +67,8 @@ const std::map<std::string, const wchar_t*>& StringKeys()
         {kAboutKey, L"Ardo editorial client"},
         {kDisableTagMarksKey, L"Hide Tag Marks"},
         {kEnableTagMarksKey, L"Show Tag Marks"},
+        {"0x186200kCommitCompletedStringKey", L"The tags were committed."},
+        {"0x186200kCommitFailErrorCodeStringKey", L"The tags could not be committed."},
     };
     return keys;
 }
@@ -174,6 +177,27 @@ void RunVerifyTags(const DLActionContext& context)
         DLTagVerifier(context.document).VerifyTags();
 }
 
+template <bool Layout, bool Content>
+void RunCheckOutSelection(const DLActionContext& context)
+{
+    DLCheckOutSelection(context.document, Layout, Content);
+}
+
+template <void (*Action)(const UIDRef&)>
+void OnDocument(const DLActionContext& context)
+{
+    Action(context.document);
+}
+
+template <bool WithAnchored>
+void RunRemoveFromEntity(const DLActionContext& context)
+{
+    DLRemoveSelectionFromEntity(context.document, WithAnchored);
+}
+
+void RunCheckInAll(const DLActionContext&) { DLCheckInAllDocuments(); }
+void RunUndoAllCheckOuts(const DLActionContext&) { DLUndoAllCheckOuts(); }
+
 constexpr const char* kMenu = "Main:&Ardo";
 constexpr const char* kCheckIn = "Main:&Ardo:Check In";
 constexpr const char* kView = "Main:&Ardo:View";
@@ -193,7 +217,7 @@ const DLActionEntry kActions[] = {
     {0x11, "Layout and Content Revision", kCheckIn, R::kCheckInBoth, &RunCheckIn<true, true, true>},
     {0x13, "Undo Check-Out", kMenu, R::kUndoCheckOut, &RunUndoCheckOut},
     {0x15, "Show Tag Marks", kView, R::kTagMarks, &RunToggle},
-    {0x19, "Commit Tags", kMenu, R::kPageDocument, kNotAvailable},
+    {0x19, "Commit Tags", kMenu, R::kPageDocument, &OnDocument<&DLCommitDocumentTags>},
     {0x1B, "Mark Previews as Changed", kMenu, R::kPageDocumentOrKeep, kNotAvailable},
     {0x22, "Continue Tag", kView, R::kToggle, &RunToggle},
     {0x23, "Show Untagged Text", kView, R::kToggle, &RunToggle},
@@ -208,26 +232,26 @@ const DLActionEntry kActions[] = {
     {0x49, "Create Entity from Selection", kEntities, R::kCreateEntity, kNotAvailable},
     {0x4A, "Refresh Document", kMenu, R::kPageDocument, kNotAvailable},
     {0x5D, "Show Insertion Points", kView, R::kToggle, &RunToggle},
-    {0x5E, "Check Out Layout and Content", kEntities, R::kPageDocument, kNotAvailable},
-    {0x5F, "Check Out Layout", kEntities, R::kPageDocument, kNotAvailable},
-    {0x60, "Check Out Content", kEntities, R::kPageDocument, kNotAvailable},
-    {0x61, "Detach Master Entities", kEntities, R::kPageDocument, kNotAvailable},
+    {0x5E, "Check Out Layout and Content", kEntities, R::kPageDocument, &RunCheckOutSelection<true, true>},
+    {0x5F, "Check Out Layout", kEntities, R::kPageDocument, &RunCheckOutSelection<true, false>},
+    {0x60, "Check Out Content", kEntities, R::kPageDocument, &RunCheckOutSelection<false, true>},
+    {0x61, "Detach Master Entities", kEntities, R::kPageDocument, &OnDocument<&DLDetachMasterEntities>},
     {0x63, "Show Autotag Layer", kView, R::kToggleAlways, &RunToggle},
     {0x66, "Autotag Document", kMenu, R::kAutotag, kNotAvailable},
-    {0x67, "Update Document Styles", kMenu, R::kPageDocument, kNotAvailable},
+    {0x67, "Update Document Styles", kMenu, R::kPageDocument, &OnDocument<&DLUpdateDocumentStyles>},
     {0x68, "Check Deleted Entities", kMenu, R::kPageDocumentOrKeep, &RunCheckDeletedEis},
     {0x6C, "Ardo Help", kMenu, R::kAlways, &RunNothing},
     {0x6D, "Import Document Styles", kMenu, R::kImportStyles, kNotAvailable},
-    {0x6E, "Revision and Open Export", kCheckIn, R::kRevisionUrl, kNotAvailable},
-    {0x6F, "Make Current Entity", kEntities, R::kUnlessLocalOrKilled, kNotAvailable},
-    {0x70, "Create Insertion Point", kEntities, R::kInsertionPoint, kNotAvailable},
-    {0x71, "Remove from Entity", kEntities, R::kRemoveFromEntity, kNotAvailable},
-    {0x72, "Remove from Entity Keeping Content", kEntities, R::kRemoveFromEntity, kNotAvailable},
+    {0x6E, "Revision and Open Export", kCheckIn, R::kRevisionUrl, &OnDocument<&DLCheckInRevisionAndOpenExport>},
+    {0x6F, "Make Current Entity", kEntities, R::kUnlessLocalOrKilled, &OnDocument<&DLChooseCurrentEntity>},
+    {0x70, "Create Insertion Point", kEntities, R::kInsertionPoint, &OnDocument<&DLCreateInsertionPoint>},
+    {0x71, "Remove from Entity", kEntities, R::kRemoveFromEntity, &RunRemoveFromEntity<false>},
+    {0x72, "Remove from Entity Keeping Content", kEntities, R::kRemoveFromEntity, &RunRemoveFromEntity<true>},
     {0x73, "Remove Tags", kEntities, R::kRemoveFromEntity, kNotAvailable},
-    {0x74, "All Documents", kCheckIn, R::kAllDocuments, kNotAvailable},
-    {0x75, "Undo All Check-Outs", kMenu, R::kAllDocuments, kNotAvailable},
+    {0x74, "All Documents", kCheckIn, R::kAllDocuments, &RunCheckInAll},
+    {0x75, "Undo All Check-Outs", kMenu, R::kAllDocuments, &RunUndoAllCheckOuts},
     {0x78, "Verify Tags", kMenu, R::kPageDocumentOrKeep, &RunVerifyTags},
-    {0x79, "Remove Orphan Insertion Points", kMenu, R::kPageDocumentOrKeep, kNotAvailable},
+    {0x79, "Remove Orphan Insertion Points", kMenu, R::kPageDocumentOrKeep, &OnDocument<&DLRemoveOrphanInsertionPoints>},
 };
 
 // A page document holding entities checked out for layout (or content).

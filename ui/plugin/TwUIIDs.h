@@ -25,6 +25,10 @@ inline constexpr ImplementationID kDLCommandInterceptorImpl{0x18620d};
 inline constexpr ImplementationID kSuppUISuppressedUIImpl{0x18620e};
 inline constexpr ImplementationID kArdoActionFilterImpl{0x186280};
 inline constexpr ImplementationID kCTwDLSelectionObserverImpl{0x186217};
+inline constexpr ImplementationID kDocWchResponderImpl{0x186203};
+inline constexpr ImplementationID kDocWchServiceProviderImpl{0x186204};
+inline constexpr ImplementationID kCusDtLnkRespServiceProviderImpl{0x186220};
+inline constexpr ImplementationID kCusDtLnkLinkResponderImpl{0x186221};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
@@ -40,6 +44,8 @@ inline constexpr ClassID kDLActionComponentBoss{0x186204};  // ArdoUI's action c
 inline constexpr ClassID kArdoActionFilterBoss{0x186205};   // the action filter service
 inline constexpr ClassID kSuppUISuppressedUIBoss{0x186206}; // the suppressed-UI service
 inline constexpr ClassID kDLCommandInterceptorBoss{0x186207};  // the command interceptor service
+inline constexpr ClassID kDocWchResponderBoss{0x186203};       // the document signals' responder service
+inline constexpr ClassID kCusDtLnkResponderBoss{0x186220};     // the link signals' responder service
 
 // ArdoUI's menu actions: 0x186200 + n.
 constexpr ActionID TwAction(uint32_t n) { return ActionID(0x186200 + n); }

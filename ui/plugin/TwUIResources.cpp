@@ -62,6 +62,14 @@ const PluginResources& TwUIResources()
           {{IID_IK2SERVICEPROVIDER, kCommandInterceptorProviderImpl},
            {IID_ICOMMANDINTERCEPTOR, kDLCommandInterceptorImpl}},
           "kDLCommandInterceptorBoss"},
+         {kDocWchResponderBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kDocWchServiceProviderImpl}, {IID_IRESPONDER, kDocWchResponderImpl}},
+          "kDocWchResponderBoss"},
+         {kCusDtLnkResponderBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kCusDtLnkRespServiceProviderImpl}, {IID_IRESPONDER, kCusDtLnkLinkResponderImpl}},
+          "kCusDtLnkResponderBoss"},
          // The palettes: a JUCE panel holding its view.
          {kArdoTemplateBoxPanelBoss,
           kInvalidClass,
@@ -145,6 +153,10 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(SuppUISuppressedUI);
     REFERENCE_PMINTERFACE(DLCommandInterceptor);
     REFERENCE_PMINTERFACE(CTwDLSelectionObserver);
+    REFERENCE_PMINTERFACE(DocWchServiceProvider);
+    REFERENCE_PMINTERFACE(DocWchResponder);
+    REFERENCE_PMINTERFACE(CusDtLnkRespServiceProvider);
+    REFERENCE_PMINTERFACE(CusDtLnkLinkResponder);
     REFERENCE_PMINTERFACE(ArdoToolInfoView);
     REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
     REFERENCE_PMINTERFACE(ArdoAnnotView);
