@@ -17,8 +17,6 @@ namespace {
 }  // namespace
 
 void SCMakePdfEng::Execute() { NotAvailable(*this); }
-void SCCreateDocPagesEng::Execute() { NotAvailable(*this); }
-void SCApplyDocPagesEng::Execute() { NotAvailable(*this); }
 void SCMakeDocumentPdfEng::Execute() { NotAvailable(*this); }
 void SCPlaceEisEng::Execute() { NotAvailable(*this); }
 void SCMakeRelatedEditorEng::Execute() { NotAvailable(*this); }
