@@ -31,6 +31,9 @@ class SCCreateDocPagesEng final : public ArdoEngineCommand<SCCreateDocPages> {
 public:
     using ArdoEngineCommand::ArdoEngineCommand;
     void Execute() override;
+    // Also closes a document whose registration failed and removes its
+    // files.
+    void ReleaseDocuments() override;
 
 private:
     // A document the command made and has not yet handed to the server.

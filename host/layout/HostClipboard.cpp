@@ -174,9 +174,10 @@ bool IsOpenDocument(const IDataBase* db)
     return false;
 }
 
-// Copies page items (with everything they bring) below a parent of another
-// (or the same) database, each moved on its spread by the offset. Answers
-// the copies of the items, in order.
+}  // namespace
+
+namespace HostInternal {
+
 UIDList CopyItemsInto(const UIDList& items, const UIDRef& parent, const PMPoint& offset)
 {
     IDataBase* source = items.GetDataBase();
@@ -218,6 +219,10 @@ UIDList CopyItemsInto(const UIDList& items, const UIDRef& parent, const PMPoint&
     }
     return copies;
 }
+
+}  // namespace HostInternal
+
+namespace {
 
 // ---- The scrap ----
 

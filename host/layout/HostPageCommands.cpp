@@ -1,7 +1,8 @@
-// The page commands: a new spread, pages moved into a spread and pages
-// removed from their document. Each is one undo step and changes only
+// The page commands: a new spread, pages moved into a spread, pages copied
+// into another document and pages removed from their document. Each is one undo step and changes only
 // persistent state, so a saved document keeps the result.
 
+#include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
 #include "HostSession.h"
 #include "ICommandData.h"
@@ -15,6 +16,10 @@ using namespace HostInternal;
 
 namespace HostInternal {
 ImplementationID DataImplementation(PMIID iid);
+// Copies page items (with everything they bring) below a parent of another
+// (or the same) database, each moved on its spread by the offset; the
+// copies, in order (HostClipboard.cpp).
+UIDList CopyItemsInto(const UIDList& items, const UIDRef& parent, const PMPoint& offset);
 }
 
 namespace {
@@ -272,6 +277,102 @@ public:
     }
 };
 
+// The spread layer of the target spread that matches a source item's
+// layer: the part (content or guide) of the document layer of the same
+// name, else the target's active layer.
+UID MatchingLayer(CopyResolver& resolver, UID sourceLayer, UID targetSpread)
+{
+    InterfacePtr<ISpreadLayer> part(resolver.source, sourceLayer, IID_ISPREADLAYER);
+    const bool guide = part && part->IsGuideLayer();
+    const UID documentLayer = part ? resolver.Resolve(part->GetDocLayerUID()) : kInvalidUID;
+    InterfacePtr<ISpread> spread(resolver.target, targetSpread, IID_ISPREAD);
+    UID layer = spread && documentLayer != kInvalidUID ? spread->GetSpreadLayerUID(documentLayer, guide) : kInvalidUID;
+    if (layer == kInvalidUID)
+        layer = HostLayout::GetSpreadLayer(resolver.target, targetSpread, kInvalidUID, guide);
+    return layer;
+}
+
+class CopyPagesCmd final : public Command {
+public:
+    using Command::Command;
+    void Do() override
+    {
+        const UIDList& pages = GetItemList();
+        IDataBase* source = pages.GetDataBase();
+        InterfacePtr<IUIDData> target(this, IID_ITARGETDOCUMENTDATA);
+        IDataBase* db = target ? target->GetRef().GetDataBase() : nullptr;
+        if (source == nullptr || pages.IsEmpty() || !UsableDocument(db)) {
+            Fail("the page copy needs pages and a target document");
+            return;
+        }
+        for (UID page : pages) {
+            if (source->GetClass(page) != kPageBoss || source->GetClass(SpreadOf(source, page)) != kSpreadBoss) {
+                Fail("only pages of spreads can be copied");
+                return;
+            }
+        }
+        // The source pages and their items, taken before anything changes.
+        struct Copied {
+            UID page;
+            UID spread;
+            std::vector<UID> items;
+        };
+        std::vector<Copied> copied;
+        for (UID page : pages) {
+            const UID spread = SpreadOf(source, page);
+            InterfacePtr<ISpread> data(source, spread, IID_ISPREAD);
+            copied.push_back({page, spread, ItemsOfPage(source, spread, data->GetPageIndex(page))});
+        }
+        CopyResolver resolver;
+        resolver.source = source;
+        resolver.target = db;
+        InterfacePtr<ISpreadList> spreads(db, db->GetRootUID(), IID_ISPREADLIST);
+        UIDList made(db);
+        std::vector<std::pair<UID, UID>> newPages;  // source page, its copy
+        UID lastSource = kInvalidUID;
+        for (const Copied& page : copied) {
+            if (page.spread != lastSource || made.IsEmpty()) {
+                const UID spread = db->NewUID(kSpreadBoss);
+                spreads->Insert(spread, -1);
+                EnsureSpreadLayers(db, spread);
+                made.Append(spread);
+                lastSource = page.spread;
+            }
+            CopyObjects(resolver, {page.page});
+            const UID copy = resolver.copies[page.page];
+            InterfacePtr<ISpread> into(db, made[made.Length() - 1], IID_ISPREAD);
+            Attach(db, into->GetPagesLayerUID(), copy);
+            newPages.emplace_back(page.page, copy);
+        }
+        RebuildPageList(db);
+        LayOutSpreads(db);
+        for (size_t i = 0; i < copied.size(); ++i) {
+            const UID copy = newPages[i].second;
+            const PMPoint offset = PageOrigin(db, copy) - PageOrigin(source, copied[i].page);
+            const UID spread = SpreadOf(db, copy);
+            const UID active = HostLayout::GetSpreadLayer(db, spread, kInvalidUID);
+            if (copied[i].items.empty() || active == kInvalidUID)
+                continue;
+            // In one copy, so that threads among the page's frames hold;
+            // then each copy goes to its layer.
+            UIDList items(source);
+            for (UID item : copied[i].items)
+                items.Append(item);
+            const UIDList copies = CopyItemsInto(items, UIDRef(db, active), offset);
+            for (int32_t n = 0; n < copies.Length() && n < items.Length(); ++n) {
+                const UID layer = MatchingLayer(resolver, Parent(source, items[n]), spread);
+                if (layer == kInvalidUID || layer == active)
+                    continue;
+                const PMMatrix place = ToSpread(db, copies[n]);
+                Detach(db, copies[n]);
+                Attach(db, layer, copies[n]);
+                KeepPlace(db, copies[n], place, layer);
+            }
+        }
+        SetItemList(made);
+    }
+};
+
 class DeletePageCmd final : public Command {
 public:
     using Command::Command;
@@ -319,6 +420,7 @@ enum : uint32_t {
     kNewSpreadCmdImpl,
     kMovePagesToSpreadCmdImpl,
     kDeletePageCmdImpl,
+    kCopyPagesCmdImpl,
 };
 
 template <class Impl>
@@ -333,6 +435,7 @@ const ImplementationRecord kRecords[] = {
     Record<NewSpreadCmd>(kNewSpreadCmdImpl, "NewSpreadCmd"),
     Record<MovePagesToSpreadCmd>(kMovePagesToSpreadCmdImpl, "MovePagesToSpreadCmd"),
     Record<DeletePageCmd>(kDeletePageCmdImpl, "DeletePageCmd"),
+    Record<CopyPagesCmd>(kCopyPagesCmdImpl, "CopyPagesCmd"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -354,6 +457,10 @@ const PluginResources& Resources()
               {IID_IBOOLDATA, DataImplementation(IID_IBOOLDATA)},
               {IID_IPAGEPOSITIONDATA, DataImplementation(IID_IINTDATA)}},
              "kMovePagesToSpreadCmdBoss"},
+            {kCopyPagesCmdBoss,
+             kInvalidClass,
+             {I(IID_ICOMMAND, kCopyPagesCmdImpl), {IID_ITARGETDOCUMENTDATA, DataImplementation(IID_IUIDDATA)}},
+             "kCopyPagesCmdBoss"},
             {kSetPageOptionCmdBoss,
              kInvalidClass,
              {I(IID_ICOMMAND, kDeletePageCmdImpl), {IID_IBOOLDATA, DataImplementation(IID_IBOOLDATA)}},

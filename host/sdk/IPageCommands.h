@@ -17,6 +17,14 @@
 // go, a negative one appends them. The page items that belong to a moved
 // page (those whose centre is nearest to it) go along and keep their place
 // on it. A spread left without pages goes. The boolean datum is unused.
+//
+// Page copy: the item list holds pages of one document; the target
+// document (0x1005, an IUIDData) gets, after its last spread, one new
+// spread for each run of listed pages that share a spread, holding copies
+// of those pages (size, master, page data) in list order with copies of
+// the page items that belong to each, at the same place on the page and on
+// the layer of the same name (else the first). Afterwards the command's
+// item list holds the new spreads, in order.
 
 #include "HostGeometry.h"
 #include "HostLayoutIDs.h"
@@ -26,11 +34,13 @@
 
 inline constexpr ClassID kNewSpreadCmdBoss{0x505};
 inline constexpr ClassID kMovePagesToSpreadCmdBoss{0x50A};
+inline constexpr ClassID kCopyPagesCmdBoss{0x557};
 
 inline constexpr PMIID IID_INEWSPREADCMDDATA{0x516};
 inline constexpr PMIID IID_INEWSPREADOPTIONDATA{0x530};
 inline constexpr PMIID IID_ITARGETSPREADDATA{0x505};
 inline constexpr PMIID IID_IPAGEPOSITIONDATA{0x543};
+inline constexpr PMIID IID_ITARGETDOCUMENTDATA{0x1005};
 
 class INewSpreadCmdData : public IPMUnknown {
 public:

@@ -940,3 +940,82 @@ TEST_F(HostLayoutTest, PageCommandsAddSpreadsMoveAndRemovePagesUndoablyAndSaved)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(HostDescribeStructure(reopened), saved);
 }
+
+TEST_F(HostLayoutTest, PagesCopiedIntoAnotherDocumentBringTheirItemsLayersAndData)
+{
+    // The source: two spreads, the first of two pages; a frame on the
+    // second page on layer "Ads", the page carrying its own data.
+    IDataBase* source = NewDocument("Source");
+    ASSERT_EQ(NewSpreads(source, 1, 1), kSuccess);
+    const UID ads = HostLayout::NewLayer(source, PMString("Ads"));
+    HostLayout::AddPage(source, Spread(source));
+    const UID second = SpreadPages(source)[0][1];
+    InterfacePtr<IGeometry> secondGeometry(source, second, IID_IGEOMETRY);
+    const PMRect pageBounds = InnerToSpreadMatrix(secondGeometry).Transform(secondGeometry->GetPathBoundingBox());
+    const UID frame = HostLayout::NewTextFrame(
+        source, HostLayout::GetSpreadLayer(source, Spread(source), ads),
+        PMRect(pageBounds.Left() + 10, pageBounds.Top() + 20, pageBounds.Left() + 110, pageBounds.Top() + 70), 1,
+        L"Ad");
+    InterfacePtr<IBlackBoxData> pageData(source, second, IID_IBLACKBOXDATA);
+    source->BeginTransaction();
+    pageData->Write(BlackBoxKey(0xC1A03), "page", 4);
+    source->EndTransaction();
+    const UID third = SpreadPages(source)[1][0];
+
+    // The target has a layer "Ads" too; the copies come after its spread.
+    IDataBase* target = NewDocument("Target");
+    HostLayout::NewLayer(target, PMString("Ads"));
+    const size_t before = PageList(target).size();
+    InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyPagesCmdBoss));
+    InterfacePtr<IUIDData> into(copy, IID_ITARGETDOCUMENTDATA);
+    ASSERT_TRUE(copy && into);
+    UIDList pages(source);
+    pages.Append(second);
+    pages.Append(third);
+    copy->SetItemList(pages);
+    into->Set(Root(target));
+    copy->AddRef();
+    ASSERT_EQ(Process(copy.get()), kSuccess);
+
+    // One new spread per source spread, each with its page.
+    const UIDList& made = copy->GetItemList();
+    ASSERT_EQ(made.GetDataBase(), target);
+    ASSERT_EQ(made.Length(), 2);
+    const auto spreads = SpreadPages(target);
+    ASSERT_EQ(spreads.size(), 3u);
+    ASSERT_EQ(spreads[1].size(), 1u);
+    ASSERT_EQ(spreads[2].size(), 1u);
+    EXPECT_EQ(made.At(0), Spread(target, 1));
+    EXPECT_EQ(PageList(target).size(), before + 2);
+    const UID copied = spreads[1][0];
+    InterfacePtr<IBlackBoxData> copiedData(target, copied, IID_IBLACKBOXDATA);
+    EXPECT_EQ(copiedData->GetDataLength(BlackBoxKey(0xC1A03)), 4);
+
+    // The frame came along onto the copy of its page, same place, its
+    // layer of the same name, its text.
+    std::vector<UID> onPage;
+    InterfacePtr<ISpread> newSpread(target, made.At(0), IID_ISPREAD);
+    newSpread->GetItemsOnPage(0, onPage, false, false, false);
+    ASSERT_EQ(onPage.size(), 1u);
+    InterfacePtr<IGeometry> copiedPage(target, copied, IID_IGEOMETRY);
+    const PMRect copiedBounds = InnerToSpreadMatrix(copiedPage).Transform(copiedPage->GetPathBoundingBox());
+    EXPECT_EQ(SpreadBounds(target, onPage[0]),
+              PMRect(copiedBounds.Left() + 10, copiedBounds.Top() + 20, copiedBounds.Left() + 110,
+                     copiedBounds.Top() + 70));
+    InterfacePtr<IHierarchy> copiedFrame(target, onPage[0], IID_IHIERARCHY);
+    EXPECT_EQ(copiedFrame->GetParentUID(), LayerOn(target, made.At(0), "Ads"));
+    EXPECT_EQ(Text(target, HostLayout::GetStoryOfFrame(target, onPage[0])), L"Ad\r");
+    EXPECT_TRUE(source->IsValidUID(frame));
+
+    // No pages, or no document to copy into: refused, nothing changes.
+    InterfacePtr<ICommand> empty(CmdUtils::CreateCommand(kCopyPagesCmdBoss));
+    InterfacePtr<IUIDData>(empty, IID_ITARGETDOCUMENTDATA)->Set(Root(target));
+    empty->SetItemList(UIDList(source));
+    empty->AddRef();
+    EXPECT_NE(Process(empty.get()), kSuccess);
+    InterfacePtr<ICommand> nowhere(CmdUtils::CreateCommand(kCopyPagesCmdBoss));
+    nowhere->SetItemList(pages);
+    nowhere->AddRef();
+    EXPECT_NE(Process(nowhere.get()), kSuccess);
+    EXPECT_EQ(SpreadPages(target).size(), 3u);
+}

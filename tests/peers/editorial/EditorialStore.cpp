@@ -621,6 +621,13 @@ CannedReply EditorialStore::SyncDocPages(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
     auto document = fDocuments.find(params->GetInt(0));
+    // A document an engine registered is kept from its first put on.
+    if (auto registered = fRegistered.find(params->GetInt(0));
+        document == fDocuments.end() && registered != fRegistered.end()) {
+        Document made;
+        made.serverName = registered->second;
+        document = fDocuments.emplace(registered->first, made).first;
+    }
     if (document == fDocuments.end())
         return Refuse(kSyncDocPages, kUnknownObject, L"No such document");
     // A document nobody has checked out is synchronised for the engine's put.
@@ -737,6 +744,7 @@ CannedReply EditorialStore::PutDocumentBack(const RecordedRequest& request)
     if (!params->GetBool(5))  // not kept open: the engine is done with it
         doc.holder = 0;
     doc.locked = false;
+    fRegistered.erase(document->first);
     return CannedReply{Reply(kPutDocument, {InfoDocRecord(document->first, version, doc.serverName, doc.type, 0)})};
 }
 

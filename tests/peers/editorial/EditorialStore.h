@@ -52,7 +52,9 @@
 //   of a registered one; each page record without a page id gets a new
 //   page, each entity listed a new entity, of type 101, that is its own
 //   linked id; the document's record names it after the name sent, without
-//   extension, and carries no file until one is put back), and the undone
+//   extension, and carries no file until one is put back: its first
+//   synchronisation keeps it as a page document of the name sent, its put
+//   its first version), and the undone
 //   fetch of documents (253: the entities listed lose their editing flags;
 //   refused for an entity the store does not hold);
 // - styles documents (documents of type 9): import of a new one with its
