@@ -19,6 +19,7 @@
 #include "IDocument.h"
 #include "OxPage.h"
 #include "OxTestDocument.h"
+#include "ArdoCompression.h"
 #include "DLDocument.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr int kEngineUserId = 40;
 constexpr int kTemplateDocument = 88;
 constexpr int kPage = 345;
+constexpr int kEditorDocument = 1088;
+const wchar_t* const kEditorName = L"Courier-88.ardoe";
 constexpr int kRegisterEngine = 102;
 constexpr int kUnregisterEngine = 103;
 
@@ -73,6 +76,14 @@ protected:
         ASSERT_EQ(fDocument.Files()->SaveAs(fDocument.document, file), kSuccess);
         fStore->PutDocument(kTemplateDocument, 1, L"Courier-88.indd", file);
         fStore->PutPage(kPage, 10, 1, kTemplateDocument);
+        // Its editor document: a content package without elements.
+        const std::string package = fHome / "editor.ardoe";
+        const std::string xml = "<ArdoEiDoc docid=\"88\"><LAYOUT/><EIFILES/></ArdoEiDoc>";
+        ArdoCompression archive(TwUTF8Conv::Wide(package));
+        ASSERT_TRUE(archive.OpenForWriting());
+        ASSERT_TRUE(archive.AddEntry(L"document.xml", xml.data(), xml.size()));
+        ASSERT_TRUE(archive.Close());
+        fStore->PutDocument(kEditorDocument, 10, kEditorName, package);
     }
 
     std::string ModelLog() const
@@ -129,7 +140,13 @@ TEST_F(EngineLayoutShellTest, TheLayoutServiceHasTheShellsEngineBuildPagesAndPdf
     if (Carried(fLayout.MakePdf({kPage}), 101)) {
         EXPECT_GT(fStore->DocumentVersion(kTemplateDocument), versionBefore);  // put back with its PDFs
     }
-    Carried(fLayout.MakeDocumentPdf(kTemplateDocument, kEngineUserId), 236);
+    const ardopeer::EngineAnswer documentPdf = fLayout.MakeDocumentPdf(kTemplateDocument, kEngineUserId, kEditorName);
+    if (Carried(documentPdf, 236)) {
+        ASSERT_FALSE(documentPdf.results.empty());
+        EXPECT_NE(documentPdf.results[0].find("PDF_U40_D88.pdf"), std::string::npos) << documentPdf.results[0];
+        ASSERT_EQ(fStore->DocumentPreviews().size(), 1u);
+        EXPECT_EQ(fStore->DocumentPreviews()[0].first, kEngineUserId);
+    }
     EXPECT_EQ(fLayout.Answers().size(), 4u);
 
     shell.Interrupt();

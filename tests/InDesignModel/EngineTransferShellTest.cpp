@@ -133,17 +133,4 @@ TEST_F(EngineTransferShellTest, ARefusedPutAnswersTheServersCodeAndUnlocksTheDoc
     EXPECT_EQ(fStore->DocumentVersion(kDocumentId), 1);
 }
 
-// The server's "Make PDF" request, as the engine receives it, run by the
-// model's idle task on the shell's main thread: in client mode every open
-// page document goes back, with the PDFs of its pages.
-TEST_F(EngineTransferShellTest, AnEngineMakePdfRequestPutsTheOpenDocumentBackWithItsPagePdfs)
-{
-    const std::string output = RunShell({"--script", "set application Twen 101", "--idle-passes", "2"}, 0);
-
-    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
-    ExpectPutBackWithPagePdfs();
-    for (const auto& entry : fs::directory_iterator(fHome / "ArdoLogs"))
-        std::cerr << ardotest::ReadFile(entry.path());
-}
-
 }  // namespace

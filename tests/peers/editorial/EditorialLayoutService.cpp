@@ -228,9 +228,10 @@ EngineAnswer EditorialLayoutService::MakePdf(const std::vector<int>& pageIds)
     return Send(101, List({list}));
 }
 
-EngineAnswer EditorialLayoutService::MakeDocumentPdf(int documentId, int userId)
+EngineAnswer EditorialLayoutService::MakeDocumentPdf(int documentId, int userId, const std::wstring& editorDocument)
 {
-    return Send(236, List({Int(documentId), List({}), Bool(true), Bool(false), Int(userId), List({}), Text(L"")}));
+    return Send(236,
+                List({Int(documentId), List({}), Bool(true), Bool(false), Int(userId), List({}), Text(editorDocument)}));
 }
 
 EngineAnswer EditorialLayoutService::Send(int commandCode, tws__array* params, bool compressedAnswer)

@@ -72,7 +72,9 @@ public:
     EngineAnswer CreateDocumentPages(int documentId, const std::vector<LayoutPage>& pages);
     EngineAnswer ApplyDocumentPages(const std::vector<LayoutPage>& pages);
     EngineAnswer MakePdf(const std::vector<int>& pageIds);
-    EngineAnswer MakeDocumentPdf(int documentId, int userId);
+    // The document merged with its editor document (the server's file name)
+    // and its PDF made for the user.
+    EngineAnswer MakeDocumentPdf(int documentId, int userId, const std::wstring& editorDocument = L"");
     // Any request: the code and its parameter slots (taken).
     EngineAnswer Send(int commandCode, tws__array* params, bool compressedAnswer = false);
 

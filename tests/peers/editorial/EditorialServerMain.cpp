@@ -32,7 +32,8 @@
 //     create DOCUMENT PAGE[:TEMPLATE]...  create document pages (DOCUMENT 0: a new one)
 //     apply PAGE[:TEMPLATE]...            apply document pages
 //     pdf PAGE...                         make the pages' PDFs
-//     docpdf DOCUMENT USER                make the document's PDF
+//     docpdf DOCUMENT USER EDITOR         make the document's PDF, merged with
+//                                         the editor document of that file name
 
 #include "EditorialContents.h"
 #include "EditorialLayoutService.h"
@@ -159,7 +160,9 @@ bool SendToEngine(ardopeer::EditorialLayoutService& layout, const std::string& c
             ids.push_back(page.pageId);
         answer = layout.MakePdf(ids);
     } else if (verb == "docpdf" && words >> first >> second) {
-        answer = layout.MakeDocumentPdf(first, second);
+        std::string editor;
+        words >> editor;
+        answer = layout.MakeDocumentPdf(first, second, TwUTF8Conv::Wide(editor));
     } else {
         return false;
     }
@@ -187,7 +190,7 @@ void Notify(ardopeer::EditorialPeer& peer, const std::string& command)
             result = peer.NotifyKillUser(session, value);
         else {
             Say("commands: test | checkin ID | kill USERID | create DOCUMENT PAGE[:TEMPLATE]... | "
-                "apply PAGE[:TEMPLATE]... | pdf PAGE... | docpdf DOCUMENT USER");
+                "apply PAGE[:TEMPLATE]... | pdf PAGE... | docpdf DOCUMENT USER EDITOR");
             return;
         }
         Say("session " + std::to_string(session) + ": " +
