@@ -300,3 +300,36 @@ TEST_F(ComboBoxes, ThePopupOpensBelowTheBoxUnlessOnlyTheSpaceAboveIsEnough)
     EXPECT_EQ(popup->getBottom(), low.getScreenBounds().getY());
     EXPECT_FALSE(popup->NeedsToScroll());
 }
+
+TEST_F(ComboBoxes, AListTallerThanTheDisplayScrolls)
+{
+    UITEST_REQUIRE_DISPLAY();
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back("Item " + std::to_string(1000 + i));
+    std::vector<std::pair<const char*, int>> items;
+    for (int i = 0; i < 200; ++i)
+        items.emplace_back(names[static_cast<size_t>(i)].c_str(), i + 1);
+    ArdoComboBox& box = Show(100, 100, items);
+    uitest::Click(box);
+    ArdoComboWindow* popup = Popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->NeedsToScroll());
+    const int border = popup->getLookAndFeel().getPopupMenuBorderSize();
+    EXPECT_LE(popup->getHeight(), display.getHeight() - 24 + 2 * border);
+    EXPECT_EQ(popup->GetChildYOffset(), 0);
+
+    // The wheel scrolls the rows; the keys bring the highlighted row into view.
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = -0.5f;
+    popup->mouseWheelMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                                           0.0f, 0.0f, 0.0f, popup, popup, juce::Time(), {}, juce::Time(), 1, false),
+                          wheel);
+    EXPECT_EQ(popup->GetChildYOffset(), 120);
+    Key(juce::KeyPress::upKey);  // wraps to the last row, which comes into view
+    EXPECT_EQ(Highlighted(*popup), "Item 1199");
+    const auto& last = *popup->GetRows().back();
+    EXPECT_LE(last.getBottom(), popup->getHeight() + border);  // at most under the border
+    EXPECT_GE(last.getY(), popup->getHeight() - 24 - last.getHeight());
+}

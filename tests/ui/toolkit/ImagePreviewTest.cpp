@@ -246,6 +246,34 @@ TEST_F(ImagePreview, APageWithoutSidesMakesOneColumnAndAMissingFileStaysPending)
     EXPECT_FALSE(fPreview.keyPressed(juce::KeyPress('+', {}, '+')));
 }
 
+TEST_F(ImagePreview, ServerUpdatesOfTheShownItemReloadOrClearIt)
+{
+    UITEST_REQUIRE_DISPLAY();
+    Show(500, 400);
+    ArdoItemDocument document = PutDocument(73, 1, 2, {{1, 0}, {2, 0}});
+    fPreview.SetItem(&document, true);
+    ASSERT_EQ(fPreview.GetImageView().engine.GetPageCount(), 2);
+
+    // Another item, or the same version: nothing happens.
+    sessiontest::Peer().ClearRequests();
+    ArdoItemDocument otherDocument(74, L"other.pdf", 5);
+    fPreview.ItemsModified({&otherDocument, &document});
+    EXPECT_TRUE(sessiontest::Peer().Requests().empty());
+
+    // A new version: downloaded and shown.
+    PutDocument(73, 2, 3, {{1, 0}, {2, 0}, {3, 0}});
+    ArdoItemDocument modified(73, L"plantilla.pdf", 2);
+    fPreview.ItemsModified({&modified});
+    EXPECT_EQ(Count(kDownloadPreview), 1u);
+    EXPECT_EQ(fPreview.GetVersion(), 2);
+    EXPECT_EQ(fPreview.GetImageView().engine.GetPageCount(), 3);
+
+    // Deleted on the server: the view is emptied and the bar disabled.
+    fPreview.ItemsDeleted({&modified});
+    EXPECT_EQ(fPreview.GetImageView().engine.GetPageCount(), 0);
+    EXPECT_FALSE(fPreview.GetBar().isEnabled());
+}
+
 TEST_F(ImagePreview, TheBarLayoutIsStoredAsOneLineOfXmlAndReadBack)
 {
     UITEST_REQUIRE_DISPLAY();
