@@ -3,7 +3,8 @@
 // editorial data of what the synthetic clicks select (and nothing once the
 // document is closed), and a click on the
 // template box panel's "Template box" sets the flag on both selected boxes
-// (read back through the document). ArdoUI's JUCE is served by the shell's
+// (read back through the document); the annotation panel, with nothing
+// selected, edits the defaults of new annotations. ArdoUI's JUCE is served by the shell's
 // loop: the clicks reach its window through its own X connection, and what
 // it draws appears only once its repaint timer ran there.
 
@@ -185,6 +186,41 @@ TEST_F(PanelsWindow, ToolInfoFollowsTheSelectionAndTemplateBoxFlagsBothBoxes)
     Do(shell, "menu File:Close", "menu picked: File:Close");
     const juce::Image closed = Picture(shell, "closed", "panel-tool-info.png");
     EXPECT_EQ(DarkPixels(closed, text), 0);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The annotation panel: with nothing selected a click on the line width's
+// "+" changes the default line width, which the panel opened afresh shows.
+TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
+{
+    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Annotations", "panel shown: Annotations");
+    const juce::Image before = Picture(shell, "before", "panel-annotations.png");
+    ASSERT_TRUE(before.isValid()) << shell.Output();
+    // The picture holds the panel's title above its view: the view's
+    // bottom is the picture's.
+    const int h = before.getHeight();
+    constexpr int kTitle = 20;
+    EXPECT_GT(DarkPixels(before, {10, kTitle + 8, 150, 40}), 50) << "Created by:, Creation:, Modification:";
+    const juce::Rectangle<int> lineWidthBox(10, h - 80, 50, 20);
+    EXPECT_GT(DarkPixels(before, lineWidthBox), 5);
+
+    // The "+" of the line width: the right half of the slider's buttons.
+    Do(shell, "click-panel 97 " + std::to_string(h - kTitle - 70) + " Annotations", "clicked in Annotations");
+    juce::Image after;
+    ASSERT_TRUE(Eventually([&] {
+        after = Picture(shell, "after", "panel-annotations.png");
+        return after.isValid() && !SameArea(before, after, lineWidthBox);
+    })) << shell.Output();
+
+    Do(shell, "hide-panel Annotations", "input: hide-panel Annotations");
+    Do(shell, "show-panel Annotations", "panel shown: Annotations");
+    const juce::Image again = Picture(shell, "again", "panel-annotations.png");
+    EXPECT_TRUE(SameArea(after, again, lineWidthBox));
+    EXPECT_FALSE(SameArea(before, again, lineWidthBox));
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

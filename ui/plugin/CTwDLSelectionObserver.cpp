@@ -16,6 +16,7 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "TwOxDocData.h"
+#include "TwLocalLoginUtils.h"
 #include "TwSelectionState.h"
 #include "TwUIIDs.h"
 
@@ -75,8 +76,11 @@ void CTwDLSelectionObserver::UpdatePanels()
         return;
     }
     const UIDRef frontRef = ::GetUIDRef(front);
-    if (frontRef != TwSelectionState::frontDocument)
+    if (frontRef != TwSelectionState::frontDocument) {
         TwSelectionState::frontDocument = frontRef;
+        // The document's local users may log the local user out.
+        TwLocalLoginUtils::GetInstance().CheckDocumentUser(frontRef);
+    }
 
     DLDocument document(frontRef);
     const TwOxDocData* data = document.GetDocData();

@@ -16,6 +16,7 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "TwException.h"
+#include "TwLocalLoginUtils.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
 #include "TwUIIDs.h"
@@ -80,6 +81,8 @@ uint32_t TwIdleTask::RunTask(uint32_t appFlags, IdleTimer* /*timeCheck*/)
         ShowLinkWarning();
         fTagTasks.RunPendingTasks();
         HandleCheckinMessage();
+        // A login asked for by an annotation tool.
+        TwLocalLoginUtils::GetInstance().RunPendingLogin();
         // At most one order a pass.
         DLOrdenManager::GetInstance().RunNext();
     }
