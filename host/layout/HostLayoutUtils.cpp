@@ -8,6 +8,7 @@
 #include "HostSession.h"
 #include "HostUtils.h"
 #include "IClipboard.h"
+#include "IControlView.h"
 #include "ICommandData.h"
 #include "IDocument.h"
 #include "ILayout.h"
@@ -562,6 +563,12 @@ public:
         InterfacePtr<ILayoutControlData> view(RootRef(document.GetDataBase()), IID_ILAYOUTCONTROLDATA);
         if (view)
             view->Invalidate();
+    }
+    PMPoint GlobalToPasteboard(const IControlView* view, const PMPoint& global) const override
+    {
+        if (view == nullptr)
+            return global;
+        return (view->GetContentToWindowMatrix() * view->GetWindowToGlobalMatrix()).Inverse().Transform(global);
     }
 };
 

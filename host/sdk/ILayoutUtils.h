@@ -16,6 +16,7 @@ class ICommand;
 class IDocumentLayer;
 class IGraphicAttributes;
 class IHierarchy;
+class IControlView;
 class ILayoutControlData;
 
 // Kinds of page items (interface 0x2C38).
@@ -175,4 +176,7 @@ public:
     virtual ILayoutControlData* QueryFrontLayoutData() const = 0;
     // Redraws the views of the document.
     virtual void InvalidateViews(const UIDRef& document) const = 0;
+    // The content point (pasteboard for the layout view) under a global
+    // (screen) point of the view.
+    virtual PMPoint GlobalToPasteboard(const IControlView* view, const PMPoint& global) const = 0;
 };

@@ -12,6 +12,7 @@
 
 class GraphicsData;
 class IControlView;
+class ILayoutControlData;
 
 // Utilities (Utils<>).
 inline constexpr PMIID IID_IVIEWPORTUTILS{0x25D1};
@@ -33,6 +34,21 @@ public:
     // The spread of the view's document whose bounds hold the pasteboard
     // point; the null reference when there is none.
     virtual UIDRef GetSpreadUnderPoint(IControlView* view, const PMPoint& pasteboard) const = 0;
+};
+
+// The command that makes the spread of its item list the layout view's
+// current spread (its first page the current page); its data names the
+// document and the view's layout data.
+inline constexpr ClassID kSetSpreadCmdBoss{0x50B};
+inline constexpr PMIID IID_ILAYOUTCMDDATA{0x1005};
+
+class ILayoutCmdData : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ILAYOUTCMDDATA;
+    // The layout data is not referenced: it lives as long as its view.
+    virtual void Set(const UIDRef& document, ILayoutControlData* layout) = 0;
+    virtual const UIDRef& GetDocument() const = 0;
+    virtual ILayoutControlData* GetLayoutControlData() const = 0;
 };
 
 // Redraws part of a view.

@@ -8,6 +8,7 @@
 #include "HostObjectModel.h"
 #include "HostSessionImpl.h"
 #include "HostUI.h"
+#include "ICommand.h"
 #include "IDataBase.h"
 #include "IDocument.h"
 #include "IDrwEvtHandler.h"
@@ -68,6 +69,8 @@ enum : uint32_t {
     kViewPortUtilsImpl,
     kPasteboardUtilsImpl,
     kViewInvalidationImpl,
+    kLayoutCmdDataImpl,
+    kSetSpreadCmdImpl,
 };
 
 class ViewPortServiceImpl final : public CPMUnknown<IViewPortService> {
@@ -151,7 +154,49 @@ public:
     }
 };
 
+class LayoutCmdDataImpl final : public CPMUnknown<ILayoutCmdData> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void Set(const UIDRef& document, ILayoutControlData* layout) override
+    {
+        fDocument = document;
+        fLayout = layout;
+    }
+    const UIDRef& GetDocument() const override { return fDocument; }
+    ILayoutControlData* GetLayoutControlData() const override { return fLayout; }
+
+private:
+    UIDRef fDocument;
+    ILayoutControlData* fLayout = nullptr;
+};
+
+class SetSpreadCmd final : public Command {
+public:
+    explicit SetSpreadCmd(IPMUnknown* boss) : Command(boss) { SetUndoability(kAutoUndo); }
+    void Do() override
+    {
+        InterfacePtr<ILayoutCmdData> data(this, IID_ILAYOUTCMDDATA);
+        ILayoutControlData* layout = data ? data->GetLayoutControlData() : nullptr;
+        const UIDList& items = GetItemList();
+        IDataBase* db = items.GetDataBase();
+        if (layout == nullptr || items.Length() != 1 || db == nullptr || db != data->GetDocument().GetDataBase() ||
+            db->GetClass(items[0]) != kSpreadBoss) {
+            Fail("the spread to show lacks its layout view, or is no spread of the document");
+            return;
+        }
+        InterfacePtr<ISpread> spread(db, items[0], IID_ISPREAD);
+        if (!spread || spread->GetNumPages() == 0) {
+            Fail("the spread to show has no pages");
+            return;
+        }
+        layout->SetPage(spread->GetNthPageUID(0));
+        layout->Invalidate();
+    }
+};
+
 const ImplementationRecord kRecords[] = {
+    MakeImplementationRecord<LayoutCmdDataImpl, ImplKind::kPlain>(kLayoutCmdDataImpl, "LayoutCmdDataImpl"),
+    MakeImplementationRecord<SetSpreadCmd, ImplKind::kPlain>(kSetSpreadCmdImpl, "SetSpreadCmd"),
     MakeImplementationRecord<ViewPortServiceImpl, ImplKind::kPlain>(kViewPortServiceImpl, "ViewPortServiceImpl"),
     MakeImplementationRecord<NonMarkingViewPortImpl, ImplKind::kPlain>(kNonMarkingViewPortImpl,
                                                                        "NonMarkingViewPortImpl"),
@@ -171,7 +216,11 @@ const PluginResources& Resources()
         {{kNonMarkingViewPortBoss,
           kInvalidClass,
           {I(IID_IVIEWPORT, kNonMarkingViewPortImpl), I(IID_IGRAPHICSPORT, kNonMarkingGraphicsPortImpl)},
-          "kNonMarkingViewPortBoss"}},
+          "kNonMarkingViewPortBoss"},
+         {kSetSpreadCmdBoss,
+          kInvalidClass,
+          {I(IID_ICOMMAND, kSetSpreadCmdImpl), I(IID_ILAYOUTCMDDATA, kLayoutCmdDataImpl)},
+          "kSetSpreadCmdBoss"}},
         {{kSessionBoss, {I(IID_IVIEWPORTSERVICE, kViewPortServiceImpl)}},
          {kUtilsBoss, {I(IID_IVIEWPORTUTILS, kViewPortUtilsImpl), I(IID_IPASTEBOARDUTILS, kPasteboardUtilsImpl)}},
          {kLayoutWidgetBoss, {I(IID_IVIEWINVALIDATION, kViewInvalidationImpl)}}}};

@@ -9,6 +9,7 @@
 #include "HostSession.h"
 #include "HostUI.h"
 #include "HostUtils.h"
+#include "ICommand.h"
 #include "IControlView.h"
 #include "IDataBase.h"
 #include "IDocument.h"
@@ -16,6 +17,8 @@
 #include "IDrwEvtHandler.h"
 #include "IEvent.h"
 #include "ILayout.h"
+#include "ILayoutUtils.h"
+#include "IPageCommands.h"
 #include "IPDFExport.h"
 #include "ISession.h"
 #include "ISprite.h"
@@ -300,6 +303,51 @@ TEST_F(HostViewsTest, TheSpreadUnderAPointAndTheOutputOfADrawing)
         EXPECT_EQ(viewPorts->IsPrintViewPort(&graphics), c.printing);
     }
     EXPECT_FALSE(viewPorts->IsPDFViewPort(nullptr));
+}
+
+TEST_F(HostViewsTest, TheSetSpreadCommandShowsAnotherSpreadAndGlobalPointsMapToThePasteboard)
+{
+    const UIDRef document = NewDocument();
+    IDataBase* db = document.GetDataBase();
+    {
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kNewSpreadCmdBoss));
+        InterfacePtr<INewSpreadCmdData> data(command, IID_INEWSPREADCMDDATA);
+        INewSpreadCmdData::Values values;
+        values.document = document;
+        values.pageSize = PMPoint(300, 400);
+        data->Set(values);
+        command->SetItemList(UIDList(document));
+        ASSERT_EQ(CmdUtils::ProcessCommand(command.get()), kSuccess);
+    }
+    InterfacePtr<ISpreadList> spreads(document, IID_ISPREADLIST);
+    ASSERT_EQ(spreads->Count(), 2);
+    const UIDRef first(db, spreads->GetNth(0));
+    const UIDRef second(db, spreads->GetNth(1));
+    InterfacePtr<ILayoutControlData> layout(HostUI::GetLayoutView(), IID_ILAYOUTCONTROLDATA);
+    ASSERT_EQ(layout->GetSpreadRef(), first);
+
+    auto show = [&](UID item) {
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kSetSpreadCmdBoss));
+        InterfacePtr<ILayoutCmdData> data(command, IID_ILAYOUTCMDDATA);
+        data->Set(document, layout.get());
+        command->SetItemList(UIDList(UIDRef(db, item)));
+        return CmdUtils::ProcessCommand(command.get());
+    };
+    EXPECT_EQ(show(second.GetUID()), kSuccess);
+    EXPECT_EQ(layout->GetSpreadRef(), second);
+    EXPECT_EQ(HostUI::FrontSpread(), second);
+    // A page is no spread: refused, the view stays.
+    InterfacePtr<ISpread> spread(second, IID_ISPREAD);
+    EXPECT_NE(show(spread->GetNthPageUID(0)), kSuccess);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_EQ(layout->GetSpreadRef(), second);
+    EXPECT_EQ(show(first.GetUID()), kSuccess);
+    EXPECT_EQ(layout->GetSpreadRef(), first);
+
+    Presenter presenter;
+    HostUI::SetPresenter(&presenter);
+    Utils<ILayoutUIUtils> layoutUI;
+    EXPECT_EQ(layoutUI->GlobalToPasteboard(HostUI::GetLayoutView(), PMPoint(150, 250)), PMPoint(50, 100));
 }
 
 TEST_F(HostViewsTest, KeysGoToTheFocusedWidgetFirstUntilTheLayoutViewIsClicked)
