@@ -23,6 +23,7 @@
 #include "IArdoModelUtils.h"
 #include "IDocument.h"
 #include "ISession.h"
+#include "ITextModel.h"
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
@@ -52,6 +53,7 @@ namespace {
 constexpr int kEntity = 6;
 constexpr int kUserId = 12;
 constexpr int kDownloadDoc = 49;
+constexpr int kGetDocuments = 172;
 constexpr int kPutDocument = 180;
 constexpr int kUndoGetDocuments = 253;
 constexpr int kCreateRelatedEditor = 283;
@@ -534,6 +536,49 @@ TEST_F(EngineDocumentCommandsTest, MakingTheEditorDocumentUndoesTheFetchWhetherI
         EXPECT_FALSE(DLDocument(92, kTwDocTypePage).IsValid()) << c.refuse;
         EXPECT_EQ(gServer->Store().DocumentVersion(92), 1);
     }
+}
+
+// ---- Placing elements ----
+
+TEST_F(EngineDocumentCommandsTest, PlacingTwoElementsOfOneDocumentFetchesItOnceAndPutsTheNewContentBack)
+{
+    Serve(93, {393}, [](IDataBase* db, OxDocument& ox, DLDocument& document) {
+        AddEi(document, 610, 3);
+        AddEi(document, 620, 3);
+        const UID frame = Frame(db, ox.GetPage(0), PMRect(10, 10, 290, 200), L"Old titleOld body");
+        Mark(db, {frame, 610, 1}, 3);
+        const UIDRef story = TwGetStoryRef(UIDRef(db, frame));
+        FakeApplyTag(story, 0, 9, L"T", 2, kEntity, 610);
+        FakeApplyTag(story, 9, 8, L"T", 4, kEntity, 610);
+    });
+    gServer->Store().PutEntity(610, 393, L"Story");
+    gServer->Store().PutEntity(620, 393, L"Box");
+    gServer->Peer().ClearRequests();
+    SCPlaceEis request;
+    for (const int placed : {610, 620}) {
+        SDAdjustEi pair;
+        pair.SetEditorEiId(611);  // the server's newer content
+        pair.SetPlacedEiId(placed);
+        pair.SetOption(kTwDocTypePage);
+        request.AddRecordParam(0, pair);
+    }
+    SCPlaceEisEng command(request.GetRequest());
+
+    const Outcome outcome = Run(command);
+
+    EXPECT_EQ(outcome.code, 0) << TwUTF8Conv::Narrow(outcome.text);
+    EXPECT_EQ(Sent(kGetDocuments).size(), 1u);
+    EXPECT_EQ(Sent(kPutDocument).size(), 1u);
+    EXPECT_EQ(gServer->Store().DocumentVersion(93), 2);
+    DLDocument stored;
+    std::wstring text;
+    for (const DLPageItem& item : StoredItems(93, stored))
+        if (item.GetEiIdRaw() == 610) {
+            InterfacePtr<ITextModel> model(TwGetStoryRef(item.GetUIDRef()), IID_ITEXTMODEL);
+            text = model ? model->CopyRange(0, model->TotalLength() - 1) : L"?";
+        }
+    EXPECT_EQ(text, L"New titleNew body");
+    stored.CloseSilently();
 }
 
 }  // namespace
