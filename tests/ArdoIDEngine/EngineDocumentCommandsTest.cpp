@@ -23,6 +23,7 @@
 #include "IArdoModelUtils.h"
 #include "IDocument.h"
 #include "ISession.h"
+#include "ITextModel.h"
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
@@ -52,6 +53,7 @@ namespace {
 constexpr int kEntity = 6;
 constexpr int kUserId = 12;
 constexpr int kDownloadDoc = 49;
+constexpr int kGetDocuments = 172;
 constexpr int kPutDocument = 180;
 constexpr int kUndoGetDocuments = 253;
 constexpr int kCreateRelatedEditor = 283;
@@ -191,18 +193,25 @@ protected:
         document.GetDocData()->PutEi(entry);
     }
 
+    // A text frame of element 610 (type 3) whose runs are its title and
+    // body nodes (2 and 4).
+    static void TitleAndBody(IDataBase* db, const OxPage& page, DLDocument& document, const PMRect& where)
+    {
+        AddEi(document, 610, 3);
+        const UID frame = Frame(db, page, where, L"Old titleOld body");
+        Mark(db, {frame, 610, 1}, 3);
+        const UIDRef story = TwGetStoryRef(UIDRef(db, frame));
+        FakeApplyTag(story, 0, 9, L"T", 2, kEntity, 610);
+        FakeApplyTag(story, 9, 8, L"T", 4, kEntity, 610);
+    }
+
     // A page document whose one page holds a small text frame of element
     // 610 (title and body tagged), and its editor document, whose body is
     // too long for that frame, stored as "Courier-<id>.ardoe".
     void ServeWithEditorDocument(int documentId, int pageId)
     {
         Serve(documentId, {pageId}, [](IDataBase* db, OxDocument& ox, DLDocument& document) {
-            AddEi(document, 610, 3);
-            const UID frame = Frame(db, ox.GetPage(0), PMRect(10, 10, 130, 50), L"Old titleOld body");
-            Mark(db, {frame, 610, 1}, 3);
-            const UIDRef story = TwGetStoryRef(UIDRef(db, frame));
-            FakeApplyTag(story, 0, 9, L"T", 2, kEntity, 610);
-            FakeApplyTag(story, 9, 8, L"T", 4, kEntity, 610);
+            TitleAndBody(db, ox.GetPage(0), document, PMRect(10, 10, 130, 50));
         });
         std::wstring body;
         for (int i = 0; i < 80; ++i)
@@ -315,6 +324,8 @@ TEST_F(PasteBoxesTest, EachElementIsRegisteredOnceAndItsCopiesTakeTheNewElement)
     SCApplyPasteDocBoxes request;
     Fill(request);
     SCApplyPasteDocBoxesEng command(request.GetRequest());
+    const int targetVersion = gServer->Store().DocumentVersion(60);
+    const int sourceVersion = gServer->Store().DocumentVersion(50);
 
     const Outcome outcome = Run(command);
 
@@ -333,7 +344,7 @@ TEST_F(PasteBoxesTest, EachElementIsRegisteredOnceAndItsCopiesTakeTheNewElement)
 
     // The target went back with the copies on its first page: both frames
     // of 700 as 800, the group once with its members as 801, no template.
-    EXPECT_EQ(gServer->Store().DocumentVersion(60), 2);
+    EXPECT_EQ(gServer->Store().DocumentVersion(60), targetVersion + 1);
     DLDocument stored;
     const std::vector<DLPageItem> items = StoredItems(60, stored);
     std::multiset<int> topEis;
@@ -365,7 +376,7 @@ TEST_F(PasteBoxesTest, EachElementIsRegisteredOnceAndItsCopiesTakeTheNewElement)
     EXPECT_EQ(stored.GetEiType(800), 101);
     stored.CloseSilently();
     // The source was only read.
-    EXPECT_EQ(gServer->Store().DocumentVersion(50), 1);
+    EXPECT_EQ(gServer->Store().DocumentVersion(50), sourceVersion);
     EXPECT_FALSE(DLDocument(50, kTwDocTypePage).IsValid());
 }
 
@@ -379,13 +390,14 @@ TEST_F(PasteBoxesTest, ARefusedRegistrationFailsWithTheServersTextAndRestoresThe
     SCApplyPasteDocBoxes request;
     Fill(request);
     SCApplyPasteDocBoxesEng command(request.GetRequest());
+    const int version = gServer->Store().DocumentVersion(60);
 
     const Outcome outcome = Run(command);
 
     EXPECT_EQ(outcome.code, 36);
     EXPECT_EQ(outcome.text, L"No elements today");
     EXPECT_TRUE(utils->GetCopyingItems());
-    EXPECT_EQ(gServer->Store().DocumentVersion(60), 1);  // not put back
+    EXPECT_EQ(gServer->Store().DocumentVersion(60), version);  // not put back
     utils->SetCopyingItems(false);
 }
 
@@ -534,6 +546,44 @@ TEST_F(EngineDocumentCommandsTest, MakingTheEditorDocumentUndoesTheFetchWhetherI
         EXPECT_FALSE(DLDocument(92, kTwDocTypePage).IsValid()) << c.refuse;
         EXPECT_EQ(gServer->Store().DocumentVersion(92), 1);
     }
+}
+
+// ---- Placing elements ----
+
+TEST_F(EngineDocumentCommandsTest, PlacingTwoElementsOfOneDocumentFetchesItOnceAndPutsTheNewContentBack)
+{
+    Serve(93, {393}, [](IDataBase* db, OxDocument& ox, DLDocument& document) {
+        AddEi(document, 620, 3);
+        TitleAndBody(db, ox.GetPage(0), document, PMRect(10, 10, 290, 200));
+    });
+    gServer->Store().PutEntity(610, 393, L"Story");
+    gServer->Store().PutEntity(620, 393, L"Box");
+    gServer->Peer().ClearRequests();
+    SCPlaceEis request;
+    for (const int placed : {610, 620}) {
+        SDAdjustEi pair;
+        pair.SetEditorEiId(611);  // the server's newer content
+        pair.SetPlacedEiId(placed);
+        pair.SetOption(kTwDocTypePage);
+        request.AddRecordParam(0, pair);
+    }
+    SCPlaceEisEng command(request.GetRequest());
+
+    const Outcome outcome = Run(command);
+
+    EXPECT_EQ(outcome.code, 0) << TwUTF8Conv::Narrow(outcome.text);
+    EXPECT_EQ(Sent(kGetDocuments).size(), 1u);
+    EXPECT_EQ(Sent(kPutDocument).size(), 1u);
+    EXPECT_EQ(gServer->Store().DocumentVersion(93), 2);
+    DLDocument stored;
+    std::wstring text;
+    for (const DLPageItem& item : StoredItems(93, stored))
+        if (item.GetEiIdRaw() == 610) {
+            InterfacePtr<ITextModel> model(TwGetStoryRef(item.GetUIDRef()), IID_ITEXTMODEL);
+            text = model ? model->CopyRange(0, model->TotalLength() - 1) : L"?";
+        }
+    EXPECT_EQ(text, L"New titleNew body");
+    stored.CloseSilently();
 }
 
 }  // namespace
