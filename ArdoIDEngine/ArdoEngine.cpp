@@ -3,7 +3,6 @@
 #include "ArdoClientConfig.h"
 #include "ArdoEngineExec.h"
 #include "ArdoLog.h"
-#include "ArdoLogText.h"
 #include "ArdoLoginData.h"
 #include "ArdoModelCommands.h"
 #include "ArdoServer.h"
@@ -21,37 +20,12 @@
 
 #include <cerrno>
 #include <new>
-#include <sstream>
 #include <system_error>
 
 namespace {
 
 constexpr int kBacklog = 50;
 constexpr int kKeepAliveIdleSeconds = 60;
-
-// The runtime's rendering of the context's fault, as one record carries it.
-std::wstring FaultText(struct soap* soap)
-{
-    std::ostringstream text;
-    soap_stream_fault(soap, text);
-    std::string narrow = text.str();
-    while (!narrow.empty() && (narrow.back() == '\n' || narrow.back() == '\r'))
-        narrow.pop_back();
-    return ArdoLogText(narrow);
-}
-
-int BoundPort(SOAP_SOCKET socket)
-{
-    sockaddr_storage address{};
-    socklen_t length = sizeof(address);
-    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
-    return 0;
-}
 
 }  // namespace
 
@@ -228,12 +202,12 @@ bool ArdoEngine::Listen()
     // one would reset the connection and could drop the end of an answer.
     const SOAP_SOCKET listening = bind(fHost.c_str(), fPort, kBacklog);
     if (!soap_valid_socket(listening)) {
-        ARDO_LOG(error) << FaultText(this);
+        ARDO_LOG(error) << ArdoSoapFaultText(this);
         fRunning = false;
         return false;
     }
     fListening = listening;
-    fListeningPort = BoundPort(listening);
+    fListeningPort = ArdoSocketPort(listening);
     ARDO_LOG(info) << L"Listen on " << TwUTF8Conv::Wide(fHost) << L":" << fListeningPort.load();
     return true;
 }
@@ -253,7 +227,7 @@ void ArdoEngine::ListenLoop()
                 if (!fRunning)
                     break;
                 if (error != SOAP_OK) {
-                    ARDO_LOG(error) << FaultText(this);
+                    ARDO_LOG(error) << ArdoSoapFaultText(this);
                 } else {
                     ARDO_LOG(error) << L"Unknown error in soap_accept errno = " << errno << L" errnum = " << errnum;
                 }
@@ -334,7 +308,7 @@ void ArdoEngine::ServeClientEngineConnection()
         service->max_keep_alive = 0;
         const int status = service->serve();
         if (status != SOAP_OK && fRunning) {
-            ARDO_LOG(error) << L"Engine: serving the client-engine connection ended: " << FaultText(service.get());
+            ARDO_LOG(error) << L"Engine: serving the client-engine connection ended: " << ArdoSoapFaultText(service.get());
         }
         service->destroy();
         service->keep_alive = 0;

@@ -8,6 +8,7 @@
 #include "ArdoModelCommands.h"
 #include "ArdoServerCall.h"
 #include "DLSSvrClientService.h"
+#include "SoapServe.h"
 #include "TwUTF8Conv.h"
 
 #include <netinet/in.h>
@@ -26,17 +27,6 @@ namespace {
 
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
 constexpr int kKeepAliveIdleSeconds = 60;
-
-// The runtime's rendering of the context's fault, as a record may carry it.
-std::wstring FaultText(struct soap* soap)
-{
-    std::ostringstream text;
-    soap_stream_fault(soap, text);
-    std::string narrow = text.str();
-    while (!narrow.empty() && (narrow.back() == '\n' || narrow.back() == '\r'))
-        narrow.pop_back();
-    return ArdoLogText(narrow);
-}
 
 std::wstring MachineId()
 {
@@ -339,7 +329,7 @@ bool DLServerClient::ClientConnect(int sessionId)
         if (fStop || !fConnectErrors.Allow(heldBack)) {
             // stopped meanwhile, or reported a moment ago
         } else if (status != SOAP_OK) {
-            ARDO_LOG(error) << L"Error connecting to server: " << FaultText(this) << ArdoLogHeldBack(heldBack);
+            ARDO_LOG(error) << L"Error connecting to server: " << ArdoSoapFaultText(this) << ArdoLogHeldBack(heldBack);
         } else {
             ARDO_LOG(error) << L"Error connecting to server: the server did not keep the connection"
                             << ArdoLogHeldBack(heldBack);
@@ -362,14 +352,8 @@ bool DLServerClient::ClientConnect(int sessionId)
     if (setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle)) != 0) {
         ARDO_LOG(error) << L"Error setting TCP_KEEPALIVE";
     }
-    sockaddr_storage local{};
-    socklen_t length = sizeof(local);
-    std::wstring port;
-    if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
-        const uint16_t number = local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(local).sin6_port
-                                                            : reinterpret_cast<sockaddr_in&>(local).sin_port;
-        port = std::to_wstring(ntohs(number));
-    }
+    const int local = ArdoSocketPort(socket);
+    const std::wstring port = local != 0 ? std::to_wstring(local) : std::wstring();
     unsigned heldBack = 0;
     if (fNewConnections.Allow(heldBack)) {
         ARDO_LOG(info) << L"New connection on port " << port << ArdoLogHeldBack(heldBack);
@@ -419,7 +403,7 @@ void DLServerClient::Run()
             Notify(&DLServerClientListener::OnServerClientLost);
             unsigned heldBack = 0;
             if (fServeErrors.Allow(heldBack)) {
-                ARDO_LOG(error) << L"Error en SCli_serve: " << FaultText(service.get()) << ArdoLogHeldBack(heldBack);
+                ARDO_LOG(error) << L"Error en SCli_serve: " << ArdoSoapFaultText(service.get()) << ArdoLogHeldBack(heldBack);
             }
         }
 

@@ -6,6 +6,7 @@
 #include "DLOrdenManager.h"
 #include "SoapConnection.h"
 #include "SoapExchangeGuard.h"
+#include "SoapServe.h"
 #include "TwException.h"
 #include "TwUTF8Conv.h"
 
@@ -370,17 +371,7 @@ void DLMiniSSvrImpl::Stop()
 int DLMiniSSvrImpl::GetListeningPort() const
 {
     const SOAP_SOCKET listening = fListening.load();
-    if (!soap_valid_socket(listening))
-        return 0;
-    sockaddr_storage address{};
-    socklen_t length = sizeof(address);
-    if (getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
-    return 0;
+    return soap_valid_socket(listening) ? ArdoSocketPort(listening) : 0;
 }
 
 bool DLMiniSSvrImpl::Listen()

@@ -11,6 +11,8 @@
 // drops the inflate state without freeing it. So the request's stream is
 // ended before such an answer.
 
+#include <string>
+
 struct soap;
 
 // Ends the inflate stream of a request read only in part; nothing when the
@@ -22,3 +24,11 @@ void ArdoEndRequestStream(struct soap* soap);
 // the connection still takes one) once its stream is ended, and the
 // connection is closed; answers the error then.
 int ArdoBeginServe(struct soap* soap);
+
+// The local port of a socket (a listening or a connected one); 0 when it
+// has none.
+int ArdoSocketPort(int socket);
+
+// The runtime's rendering of the context's fault, as one log record carries
+// it (line ends at its end dropped, bounded as outside text).
+std::wstring ArdoSoapFaultText(struct soap* soap);

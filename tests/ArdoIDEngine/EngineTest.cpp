@@ -287,8 +287,10 @@ TEST_F(EngineTest, ClientModeRegistersAKeptConnectionAndServesTheRequestsSentBac
         EXPECT_FALSE(fLayout.Send(102, ardopeer::List({})).hasReply);
     }
     // A reconnection registers again on a new connection, and the old one ends.
+    const int first = fLayout.EngineId();
     engine->OnServerClientConnected();
-    EXPECT_TRUE(ardotest::Eventually([this] { return CountCommands(102) == 2; }));
+    ASSERT_TRUE(ardotest::Eventually([this, first] { return fLayout.EngineId() != first; }));
+    EXPECT_EQ(CountCommands(102), 2);
     {
         MainThread mainThread;
         ExpectFailureAnswer(fLayout.MakePdf({101}), 5, L"x", L"Source: ", "after the new registration");
