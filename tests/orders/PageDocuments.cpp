@@ -93,6 +93,8 @@ bool MakePageDocument(const std::string& path, const PageDocumentPlan& plan)
             DLPageItem item(UIDRef(db, frame));
             item.SetEiId(box.ei);
             item.SetBoxId(box.boxId);
+            if (box.eiType != 0)
+                item.SetEiType(box.eiType);
             y += 80;
         }
         for (int i = 0; i < plan.imagesPerPage; ++i) {

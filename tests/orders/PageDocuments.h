@@ -15,6 +15,7 @@ struct PageDocumentBox {
     std::wstring text;
     int32_t ei = 0;
     int32_t boxId = 0;
+    int32_t eiType = 0;    // the EI's type on the box, when not 0
 };
 
 struct PageDocumentPlan {

@@ -283,11 +283,22 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
     if (display == nullptr || *display == '\0')
         GTEST_SKIP() << "no X display";
     using namespace ardopeer;
+    // The page's version 2: its boxes carry their entities' types.
+    {
+        OxTestDocument host;
+        PageDocumentPlan plan;
+        plan.pages = 1;
+        plan.imagesPerPage = 0;
+        plan.boxes = {{0, L"Harbour reopens", kCheckedOutEi, 1, 101}, {0, L"Sailing season", kOtherEi, 2, 101}};
+        ASSERT_TRUE(MakePageDocument(fWork / "typed.indd", plan));
+    }
+    fStore->PutDocument(kPageDocument, 1, L"Courier-Monday-p1.indd", fWork / "typed.indd");
     // The CE (publication 1) exports through group 7.
     auto* ceRecord = List({Int(1), Text(L"Daily Courier"), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(),
                            Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), Int(7)});
     fPeer->SetReply(7, CannedReply{Reply(7, {List({ceRecord})})});
-    const std::string link = "https://export.example/500?page=1&x=$(touch pwned)";
+    // A shell would run the commands in it.
+    const std::string link = "https://export.example/500?page=1&x=$(touch${IFS}pwned);touch${IFS}pwned";
     fPeer->SetReply(27, CannedReply{Reply(27, {List({List({Text(L"URL"), Empty(), Text(TwUTF8Conv::Wide(link))})})})});
     const std::string opened = fWork / "opened";
     ardotest::WriteFile(fWork / "opener", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + opened + ".part' && mv '" + opened +
@@ -304,7 +315,7 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
         const std::string text = line + "\n";
         ASSERT_EQ(static_cast<ssize_t>(text.size()), write(input, text.data(), text.size()));
         ASSERT_TRUE(ardotest::Eventually([&] { return shell.Output().find(answer) != std::string::npos; }))
-            << line << "\n" << shell.Output();
+            << line << "\n" << shell.Output() << UILog();
     };
     ASSERT_TRUE(ardotest::Eventually([&] { return SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
     ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell.Output();
@@ -325,7 +336,9 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
         return values;
     };
 
-    // The first box (the page's entity) lies 20 points into the page.
+    // The first box (the page's entity) lies 20 points into the page, whose
+    // top is the pasteboard's.
+    say("tool Selection", "tool selected: Selection");
     for (const char* kind : {"mouse-down 100 50", "mouse-up 100 50"})
         say(kind, std::string("input: ") + kind);
     say("menu Ardo:Entities:Check Out Content", "menu picked: Ardo:Entities:Check Out Content");
@@ -341,7 +354,7 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
     EXPECT_EQ((std::vector<int>{exports[0]->GetInt(0), exports[0]->GetInt(1), exports[0]->GetInt(2),
                                 exports[0]->GetInt(3)}),
               (std::vector<int>{7, 3, 10, kCheckedOutEi}));
-    EXPECT_TRUE(ardotest::Eventually([&] { return fs::exists(opened); })) << UILog();
+    ASSERT_TRUE(ardotest::Eventually([&] { return fs::exists(opened); })) << UILog();
     EXPECT_EQ(ardotest::ReadFile(opened), link + "|");
     EXPECT_FALSE(fs::exists(fHome / "pwned"));
 

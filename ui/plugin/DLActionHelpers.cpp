@@ -128,6 +128,7 @@ int DLAskYesNo(int icon, const std::wstring& title, const std::wstring& text)
 
 void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text)
 {
+    ARDO_LOG(info) << L"Message \"" << title << L"\": " << text;
     if (Prompts().showMessage) {
         Prompts().showMessage(icon, title, text);
         return;

@@ -24,6 +24,8 @@
 #include "ILayoutUtils.h"
 #include "ILinks.h"
 #include "ITwTransDocData.h"
+#include "ICommand.h"
+#include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "TestSupport.h"
@@ -101,6 +103,40 @@ private:
     UIDRef fDocument;
     std::string fFile;
 };
+
+// The link signals the host sent to ArdoUI's link service, with the links
+// their command lists.
+std::vector<std::pair<uint32_t, std::vector<UID>>> gLinkSignals;
+
+class RecordingLinkResponder final : public CResponder {
+public:
+    explicit RecordingLinkResponder(IPMUnknown* boss) : CResponder(boss) {}
+    void Respond(ISignalMgr* signalMgr) override
+    {
+        InterfacePtr<ILinkSignalData> data(signalMgr, IID_ILINKSIGNALDATA);
+        std::vector<UID> links;
+        if (data && data->GetCommand() != nullptr)
+            for (UID link : data->GetCommand()->GetItemList())
+                links.push_back(link);
+        gLinkSignals.emplace_back(signalMgr->GetSignal().Get(), links);
+    }
+};
+
+constexpr ImplementationID kRecordingLinkResponderImpl{0x7C1210};
+
+// ArdoUI's link service with the recorder in place of its responder.
+const PluginResources& RecorderResources()
+{
+    static const PluginResources resources{
+        PluginID(0x7C1001),
+        "link recorder",
+        {{ClassID(0x7C1002),
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kCusDtLnkRespServiceProviderImpl}, {IID_IRESPONDER, kRecordingLinkResponderImpl}},
+          "kLinkRecorderBoss"}},
+        {}};
+    return resources;
+}
 
 class SelectionActions : public testing::Test {
 protected:
@@ -413,4 +449,17 @@ TEST_F(Links, OpeningADocumentRelinksTheImagesFoundInTheReimportFolder)
     EXPECT_EQ(FileOf(missing), kept);
 }
 
+TEST_F(Links, ARelinkSignalsTheLinkToTheLinkService)
+{
+    std::string error;
+    ASSERT_TRUE(doc.Session().RegisterModule(&RecorderResources(), nullptr, error)) << error;
+    const UIDRef frame = Placed(Image(images / "old", "moved.png"), 3);
+    Image(images / "new", "moved.png");
+    gLinkSignals.clear();
+    ASSERT_TRUE(OxPageItem(frame).Relink(TwUTF8Conv::Wide(images / "new"), false));
+    EXPECT_EQ(gLinkSignals, (std::vector<std::pair<uint32_t, std::vector<UID>>>{{0x8C1C, {LinkOf(frame)}}}));
+}
+
 }  // namespace
+
+CREATE_PMINTERFACE(RecordingLinkResponder, kRecordingLinkResponderImpl.Get());
