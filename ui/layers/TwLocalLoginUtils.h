@@ -6,6 +6,7 @@
 // the name with its password; later logins must give the same password.
 // Passwords are never logged.
 
+#include "TwSerializable.h"
 #include "UIDRef.h"
 
 #include <map>
@@ -60,7 +61,6 @@ private:
 // The local users stored in a document (black-box key 0xC1A0A): a uint32
 // count, then each user's name and password (wide strings) in name order.
 // Read when made; written back when destroyed if SetUsers changed them.
-#include "TwSerializable.h"
 
 class TwLocalLoginDocData : public TwSerializable {
 public:
