@@ -1,19 +1,202 @@
 #include "ArdoEngine.h"
 
+#include "ArdoClientConfig.h"
+#include "ArdoEngineExec.h"
+#include "ArdoLog.h"
+#include "ArdoLogText.h"
+#include "ArdoLoginData.h"
+#include "ArdoModelCommands.h"
+#include "ArdoServer.h"
+#include "ArdoServerCall.h"
+#include "DLServerClient.h"
+#include "SoapConnection.h"
+#include "SoapServe.h"
+#include "TwUTF8Conv.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+constexpr int kBacklog = 50;
+constexpr int kKeepAliveIdleSeconds = 60;
+
+// The runtime's rendering of the context's fault, as one record carries it.
+std::wstring FaultText(struct soap* soap)
+{
+    std::ostringstream text;
+    soap_stream_fault(soap, text);
+    std::string narrow = text.str();
+    while (!narrow.empty() && (narrow.back() == '\n' || narrow.back() == '\r'))
+        narrow.pop_back();
+    return ArdoLogText(narrow);
+}
+
+int BoundPort(SOAP_SOCKET socket)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    return 0;
+}
+
+}  // namespace
+
+// ArdoEngineService ------------------------------------------------------------
+
+ArdoEngineService::ArdoEngineService() : ArdoIDEngineService(SOAP_IO_DEFAULT, SOAP_IO_DEFAULT)
+{
+    ArdoBoundMessages(this);
+    ArdoApplyConfiguredBounds(this);
+    socket_flags = MSG_NOSIGNAL;  // a peer that hangs up fails its answer only
+}
+
+ArdoEngineService::ArdoEngineService(const struct soap& context) : ArdoIDEngineService(context) {}
+
+ArdoIDEngineService* ArdoEngineService::copy()
+{
+    return new (std::nothrow) ArdoEngineService(static_cast<const struct soap&>(*this));
+}
+
+int ArdoEngineService::serve()
+{
+    keep_alive = max_keep_alive + 1;
+    do {
+        if (keep_alive > 0 && max_keep_alive > 0)
+            --keep_alive;
+        // A request that cannot be read is answered with a fault (when the
+        // connection still takes one) and closes the connection.
+        if (ArdoBeginServe(this) != SOAP_OK) {
+            if (error >= SOAP_STOP)
+                continue;
+            return error;
+        }
+        if (dispatch() != SOAP_OK && error != SOAP_OK && error < SOAP_STOP) {
+            ArdoEndRequestStream(this);  // the rest of the request is not read
+            return soap_send_fault(this);
+        }
+        // Nothing of a request outlives its answer.
+        soap_destroy(this);
+        soap_end(this);
+    } while (keep_alive);
+    return SOAP_OK;
+}
+
+int ArdoEngineService::EngineExecCommand(tws__CRequest* command, ide__EngineExecCommandResponse& response)
+{
+    if (header != nullptr) {
+        if (header->h__compresedResponse)
+            soap_set_omode(this, SOAP_ENC_ZLIB);
+        else
+            soap_clr_omode(this, SOAP_ENC_ZLIB);
+    }
+    return ArdoEngineExecCommand(command, response.data);
+}
+
+// ArdoEngineThread -------------------------------------------------------------
+
+ArdoEngineThread::ArdoEngineThread(ArdoIDEngineService* service) : fService(service) {}
+
+ArdoEngineThread::~ArdoEngineThread()
+{
+    Join();
+    if (fService != nullptr) {
+        fService->destroy();
+        delete fService;
+    }
+}
+
+void ArdoEngineThread::Start()
+{
+    try {
+        fThread = boost::thread([this] { Run(); });
+    } catch (const boost::thread_resource_error& e) {
+        throw std::system_error(e.code(), e.what());
+    }
+    pthread_setname_np(fThread.native_handle(), "ardo-engine-con");
+}
+
+void ArdoEngineThread::Run()
+{
+    try {
+        fService->serve();
+    } catch (const std::exception& e) {
+        ARDO_LOG(error) << L"Engine: serving a connection failed: " << TwUTF8Conv::Wide(e.what());
+    } catch (...) {
+        ARDO_LOG(error) << L"Engine: serving a connection failed";
+    }
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fService->destroy();
+        delete fService;  // closes the connection
+        fService = nullptr;
+    }
+    fDone = true;
+}
+
+void ArdoEngineThread::ShutDown()
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    if (fService != nullptr && soap_valid_socket(fService->socket))
+        ::shutdown(fService->socket, SHUT_RDWR);
+}
+
+void ArdoEngineThread::Join()
+{
+    if (fThread.joinable() && fThread.get_id() != boost::this_thread::get_id())
+        fThread.join();
+}
+
+// ArdoEngine -------------------------------------------------------------------
 
 ArdoEngine* ArdoEngine::GetInstance()
 {
+    // Made once, also when the first calls come at the same time.
     static ArdoEngine engine;
     return &engine;
 }
 
-ArdoEngine::ArdoEngine() = default;
+ArdoEngine::ArdoEngine() : fEngineMode(ArdoClientConfig::GetInstance().GetEngineMode())
+{
+    if (fEngineMode) {
+        const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
+        fHost = TwUTF8Conv::Narrow(config.GetEngineHost());
+        fPort = config.GetEnginePort();
+    }
+    DLServerClient::GetInstance()->AddListener(this);
+}
 
 ArdoEngine::~ArdoEngine()
 {
-    if (fThread.joinable() && fThread.get_id() != boost::this_thread::get_id())
-        Stop();
+    DLServerClient::GetInstance()->RemoveListener(this);
+    if (fThread.joinable() && fThread.get_id() != boost::this_thread::get_id()) {
+        fRunning = false;
+        fClientChanged.notify_all();
+        const SOAP_SOCKET listening = fListening.load();
+        if (soap_valid_socket(listening))
+            ::shutdown(listening, SHUT_RDWR);
+        DropClientConnection();
+        fThread.join();
+    }
+    ReapConnections(true);
+    const SOAP_SOCKET listening = fListening.exchange(SOAP_INVALID_SOCKET);
+    if (soap_valid_socket(listening)) {
+        ::close(listening);
+        master = SOAP_INVALID_SOCKET;
+    }
 }
 
 void ArdoEngine::StartThread()
@@ -22,28 +205,284 @@ void ArdoEngine::StartThread()
         return;
     fThreadRunning = true;
     try {
-        fThread = boost::thread([this] { Serve(); });
+        if (fEngineMode)
+            fThread = boost::thread([this] { ListenLoop(); });
+        else
+            fThread = boost::thread([this] { ServeClientEngineConnection(); });
         pthread_setname_np(fThread.native_handle(), "ardo-engine");
     } catch (...) {
         fThreadRunning = false;
         throw;
     }
+    if (fEngineMode) {
+        // The registration that follows names the port bound.
+        std::unique_lock<std::mutex> guard(fClientLock);
+        fClientChanged.wait(guard, [this] { return fListenTried; });
+    }
 }
 
-void ArdoEngine::Serve()
+bool ArdoEngine::Listen()
 {
-    std::unique_lock<std::mutex> guard(fLock);
-    fStopped.wait(guard, [this] { return !fRunning; });
+    bind_flags = SO_REUSEADDR;
+    // Accepted sockets do not linger with the runtime's time of 0: closing
+    // one would reset the connection and could drop the end of an answer.
+    const SOAP_SOCKET listening = bind(fHost.c_str(), fPort, kBacklog);
+    if (!soap_valid_socket(listening)) {
+        ARDO_LOG(error) << FaultText(this);
+        fRunning = false;
+        return false;
+    }
+    fListening = listening;
+    fListeningPort = BoundPort(listening);
+    ARDO_LOG(info) << L"Listen on " << TwUTF8Conv::Wide(fHost) << L":" << fListeningPort.load();
+    return true;
+}
+
+void ArdoEngine::ListenLoop()
+{
+    ARDO_LOG(info) << L"Starting Engine";
+    const bool listening = fRunning && Listen();
+    {
+        std::lock_guard<std::mutex> guard(fClientLock);
+        fListenTried = true;
+    }
+    fClientChanged.notify_all();
+    if (listening) {
+        while (fRunning) {
+            if (!soap_valid_socket(accept())) {
+                if (!fRunning)
+                    break;
+                if (error != SOAP_OK) {
+                    ARDO_LOG(error) << FaultText(this);
+                } else {
+                    ARDO_LOG(error) << L"Unknown error in soap_accept errno = " << errno << L" errnum = " << errnum;
+                }
+                continue;
+            }
+            ReapConnections(false);
+            ArdoIDEngineService* connection = copy();
+            const SOAP_SOCKET accepted = socket;
+            socket = SOAP_INVALID_SOCKET;  // the copy owns the connection
+            if (connection == nullptr) {
+                ::close(accepted);
+                ARDO_LOG(error) << L"Engine: cannot serve a connection: out of memory";
+                continue;
+            }
+            auto worker = std::make_unique<ArdoEngineThread>(connection);
+            std::lock_guard<std::mutex> guard(fConnectionsLock);
+            try {
+                worker->Start();
+            } catch (const std::system_error& e) {
+                ARDO_LOG(error) << L"Engine: cannot serve a connection: " << TwUTF8Conv::Wide(e.what());
+                continue;  // the worker closes the connection
+            }
+            fConnections.push_back(std::move(worker));
+        }
+    }
+    ARDO_LOG(info) << L"Stop Engine";
     fThreadRunning = false;
 }
 
+void ArdoEngine::ReapConnections(bool all)
+{
+    std::list<std::unique_ptr<ArdoEngineThread>> ended;
+    {
+        std::lock_guard<std::mutex> guard(fConnectionsLock);
+        for (auto it = fConnections.begin(); it != fConnections.end();) {
+            if (all || (*it)->IsDone()) {
+                if (all)
+                    (*it)->ShutDown();
+                ended.splice(ended.end(), fConnections, it++);
+            } else {
+                ++it;
+            }
+        }
+    }
+    ended.clear();  // joins each
+}
+
+void ArdoEngine::ServeClientEngineConnection()
+{
+    uint64_t served = 0;
+    while (fRunning) {
+        std::shared_ptr<ArdoServer> connection;
+        std::unique_ptr<ArdoEngineService> service;
+        {
+            // A connection is served once; one that ended waits for the next
+            // registration (or the stop).
+            std::unique_lock<std::mutex> guard(fClientLock);
+            fClientChanged.wait(guard, [&] {
+                return !fRunning || (fConnected && fClientConnection && fClientGeneration != served);
+            });
+            if (!fRunning)
+                break;
+            served = fClientGeneration;
+            connection = fClientConnection;
+            // A copy of the connection's context over a descriptor of its
+            // own: closing the copy leaves the connection to its owner.
+            const SOAP_SOCKET shared = connection->socket;
+            service.reset(new (std::nothrow) ArdoEngineService(static_cast<const struct soap&>(*connection)));
+            if (service)
+                service->socket = soap_valid_socket(shared) ? ::dup(shared) : SOAP_INVALID_SOCKET;
+        }
+        if (!service || !soap_valid_socket(service->socket)) {
+            ARDO_LOG(error) << L"Engine: cannot serve the client-engine connection";
+            continue;
+        }
+        service->recv_timeout = 0;  // the server's requests come when they come
+        service->keep_alive = 1;
+        service->max_keep_alive = 0;
+        const int status = service->serve();
+        if (status != SOAP_OK && fRunning) {
+            ARDO_LOG(error) << L"Engine: serving the client-engine connection ended: " << FaultText(service.get());
+        }
+        service->destroy();
+        service->keep_alive = 0;
+        soap_closesock(service.get());
+    }
+    fThreadRunning = false;
+}
+
+bool ArdoEngine::RegisterEngine()
+{
+    if (!fEngineMode)
+        return RegisterClientEngine();
+    SCRegisterEngine command;
+    command.SetMode(0);
+    command.SetHost(fHost);
+    // A setting of 0 binds a free port: the server is told which.
+    command.SetPort(fPort == 0 && fListeningPort != 0 ? fListeningPort.load() : fPort);
+    ArdoServerCall call;
+    if (!call.Execute(command, nullptr, true))
+        return false;
+    fEngineId = command.GetEngineId();
+    ARDO_LOG(info) << L"Registered engine id: " << fEngineId.load();
+    return true;
+}
+
+bool ArdoEngine::RegisterClientEngine()
+{
+    DropClientConnection();
+    const ArdoClientConfig& config = ArdoClientConfig::GetInstance();
+    auto connection = std::make_shared<ArdoServer>(ArdoServer::kKeepAliveMode, ArdoServer::kKeepAliveMode);
+    connection->keep_alive = 1;
+    connection->max_keep_alive = 0;
+    connection->connect_timeout = config.GetConnectTimeout();
+    connection->send_timeout = config.GetReceiveTimeout();
+    connection->recv_timeout = config.GetReceiveTimeout();
+    connection->tcp_keep_alive = 1;
+
+    SCRegisterEngine command;
+    command.SetMode(1);
+    tws__CRequest* request = command.PrepareRequest();
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    request->mIdSesion = login.GetSessionId();
+    request->mIdUsuario = login.GetUserId();
+    connection->soap_header(static_cast<unsigned int>(login.GetSessionId()), true,
+                            static_cast<unsigned int>(login.GetUserId()));
+
+    nsdl__ExecCommandResponse response{};
+    int status = SOAP_OK;
+    {
+        ArdoExchange exchange(connection.get(), config.GetExchangeTimeout());
+        status = exchange.MayStart() ? connection->ExecCommand(request, response)
+                                     : ::soap_receiver_fault(connection.get(), "The call was broken off", nullptr);
+    }
+    if (status == SOAP_OK)
+        command.SetResponse(response.data);
+    const bool refused = status != SOAP_OK || response.data == nullptr || command.HasError() ||
+                         !soap_valid_socket(connection->socket);
+    command.SetResponse(nullptr);
+    connection->destroy();
+    if (refused)
+        return false;
+
+    const int idle = kKeepAliveIdleSeconds;
+    if (setsockopt(connection->socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle)) != 0) {
+        ARDO_LOG(error) << L"Error setting TCP_KEEPALIVE in ArdoEngine::RegisterEngine";
+    }
+    connection->recv_timeout = 0;
+    {
+        std::lock_guard<std::mutex> guard(fClientLock);
+        fClientConnection = std::move(connection);
+        ++fClientGeneration;
+    }
+    fClientChanged.notify_all();
+    ARDO_LOG(info) << L"Registered client engine";
+    return true;
+}
+
+void ArdoEngine::DropClientConnection()
+{
+    std::shared_ptr<ArdoServer> previous;
+    {
+        std::lock_guard<std::mutex> guard(fClientLock);
+        previous = std::move(fClientConnection);
+        fClientConnection.reset();
+        // The socket stays open while its owner lives; a serving copy over a
+        // duplicate of it ends now.
+        if (previous && soap_valid_socket(previous->socket))
+            ::shutdown(previous->socket, SHUT_RDWR);
+    }
+    fClientChanged.notify_all();
+    if (previous) {
+        previous->keep_alive = 0;
+        soap_closesock(previous.get());
+    }
+}
+
+bool ArdoEngine::UnregisterEngine()
+{
+    SCUnregisterEngine command;
+    if (fEngineMode)
+        command.SetEngineId(fEngineId);
+    ArdoServerCall call;
+    const bool done = call.Execute(command, nullptr, true);
+    if (done && fEngineMode) {
+        ARDO_LOG(info) << L"Unregistered engine id: " << fEngineId.load();
+    } else if (done) {
+        ARDO_LOG(info) << L"Unregistered engine";
+    }
+    if (!fEngineMode)
+        DropClientConnection();
+    return done;
+}
+
+void ArdoEngine::OnServerClientConnected()
+{
+    RegisterEngine();
+    {
+        std::lock_guard<std::mutex> guard(fClientLock);
+        fConnected = true;
+    }
+    fClientChanged.notify_all();
+}
+
+void ArdoEngine::OnServerClientLost() { fConnected = false; }
+
 void ArdoEngine::Stop()
 {
-    {
-        std::lock_guard<std::mutex> guard(fLock);
-        fRunning = false;
-        fStopped.notify_all();
+    fRunning = false;
+    if (fConnected) {
+        UnregisterEngine();
+        fConnected = false;
     }
+    if (fEngineMode) {
+        // Shutting the listening socket down makes the blocking accept fail.
+        const SOAP_SOCKET listening = fListening.load();
+        if (soap_valid_socket(listening))
+            ::shutdown(listening, SHUT_RDWR);
+    } else {
+        DropClientConnection();
+    }
+    fClientChanged.notify_all();
     if (fThread.joinable())
         fThread.join();  // on the thread itself: boost::thread_resource_error
+    ReapConnections(true);
+    const SOAP_SOCKET listening = fListening.exchange(SOAP_INVALID_SOCKET);
+    if (soap_valid_socket(listening)) {
+        ::close(listening);
+        master = SOAP_INVALID_SOCKET;
+    }
+    fListeningPort = 0;
 }

@@ -112,7 +112,7 @@ protected:
                            "\nConnectTimeout=5\nReceiveTimeout=20\n" +
                            extra;
         if (engineMode)
-            text += "[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=wrong\n";
+            text += "[ArdoENGINE]\nEngineMode=true\nHost=127.0.0.1\nPort=0\nUsername=engine\nPassword=wrong\n";
         ardotest::WriteFile(home + "/ArdoClient.cfg", text);
     }
 

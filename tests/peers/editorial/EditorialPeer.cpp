@@ -69,6 +69,8 @@ struct PeerConnection : SoapUserContext {
     // Set by a successful "nsdl:clientConnect": the connection is kept.
     bool notification = false;
     int notificationSession = 0;
+    // Set by a reply that keeps the connection for its own use.
+    std::function<void(int socket)> keep;
 };
 
 PeerConnection& Connection(struct soap* soap)
@@ -131,7 +133,7 @@ void SourceClose(struct soap*, void*) {}  // the connection owns its sources
 // and the connection stays open for the notifications.
 int EndAfterClientConnect(struct soap* soap)
 {
-    if (Connection(soap).notification)
+    if (Connection(soap).notification || Connection(soap).keep)
         soap->keep_alive = 0;
     return SOAP_OK;
 }
@@ -280,6 +282,12 @@ private:
             ::shutdown(this->socket, SHUT_RDWR);
             return SOAP_EOF;
         }
+        if (reply.keepConnection) {
+            Connection(this).keep = reply.keepConnection;
+            soap_set_imode(this, SOAP_IO_KEEPALIVE);
+            soap_set_omode(this, SOAP_IO_KEEPALIVE);
+            this->keep_alive = 1;
+        }
         if (reply.fault) {
             const char* detail = reply.fault->detail.empty() ? nullptr : reply.fault->detail.c_str();
             return reply.fault->sender ? soap_senderfault(reply.fault->reason.c_str(), detail)
@@ -417,6 +425,9 @@ void EditorialPeer::Serve(DLSSvrService* service)
     service->serve();
     if (connection.notification && soap_valid_socket(service->socket)) {
         KeepNotificationConnection(connection.notificationSession, service->socket);
+        service->socket = SOAP_INVALID_SOCKET;
+    } else if (connection.keep && soap_valid_socket(service->socket)) {
+        connection.keep(service->socket);
         service->socket = SOAP_INVALID_SOCKET;
     }
     service->destroy();

@@ -74,6 +74,10 @@ struct CannedReply {
     std::optional<PeerFault> fault = std::nullopt;
     // Close the connection without answering (after the request was read).
     bool drop = false;
+    // After the answer serving ends and the connection is handed to this
+    // function, which owns its socket from then on (a client engine's
+    // registration: the server sends its requests back over it).
+    std::function<void(int socket)> keepConnection = {};
 };
 
 struct RecordedRequest {

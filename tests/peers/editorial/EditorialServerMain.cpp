@@ -26,8 +26,16 @@
 //     test              a connection test ("nsdl:testConnection")
 //     checkin ID        a check-in message for document ID
 //     kill USERID       disconnects that user
+// and, as the layout service, requests to the engine registered last (an
+// engine-mode client, or a client engine), each answered on one line and
+// kept in the folder "engine-results" of the upload folder:
+//     create DOCUMENT PAGE[:TEMPLATE]...  create document pages (DOCUMENT 0: a new one)
+//     apply PAGE[:TEMPLATE]...            apply document pages
+//     pdf PAGE...                         make the pages' PDFs
+//     docpdf DOCUMENT USER                make the document's PDF
 
 #include "EditorialContents.h"
+#include "EditorialLayoutService.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
@@ -116,6 +124,52 @@ void ReportRequests(const ardopeer::EditorialPeer& peer, const std::atomic<bool>
     }
 }
 
+// "PAGE[:TEMPLATE]" words into pages; false on a word that is neither.
+bool LayoutPages(std::istringstream& words, std::vector<ardopeer::LayoutPage>& pages)
+{
+    std::string word;
+    while (words >> word) {
+        const auto fields = Split(word, ':', 2);
+        ardopeer::LayoutPage page;
+        if (!ParseInt(fields[0], page.pageId) || (fields.size() > 1 && !ParseInt(fields[1], page.templateDocumentId)))
+            return false;
+        page.applyTemplate = page.templateDocumentId != 0;
+        pages.push_back(page);
+    }
+    return !pages.empty();
+}
+
+// A layout-service request to the registered engine; false when the line is
+// none.
+bool SendToEngine(ardopeer::EditorialLayoutService& layout, const std::string& command)
+{
+    std::istringstream words(command);
+    std::string verb;
+    words >> verb;
+    std::vector<ardopeer::LayoutPage> pages;
+    ardopeer::EngineAnswer answer;
+    int first = 0, second = 0;
+    if (verb == "create" && words >> first && LayoutPages(words, pages)) {
+        answer = layout.CreateDocumentPages(first, pages);
+    } else if (verb == "apply" && LayoutPages(words, pages)) {
+        answer = layout.ApplyDocumentPages(pages);
+    } else if (verb == "pdf" && LayoutPages(words, pages)) {
+        std::vector<int> ids;
+        for (const auto& page : pages)
+            ids.push_back(page.pageId);
+        answer = layout.MakePdf(ids);
+    } else if (verb == "docpdf" && words >> first >> second) {
+        answer = layout.MakeDocumentPdf(first, second);
+    } else {
+        return false;
+    }
+    std::string text = ardopeer::EngineAnswerText(answer);
+    for (char& c : text)
+        c = c == '\n' ? ' ' : c;
+    Say("engine: " + verb + ": " + text + "(" + answer.file.string() + ")");
+    return true;
+}
+
 void Notify(ardopeer::EditorialPeer& peer, const std::string& command)
 {
     std::istringstream words(command);
@@ -132,7 +186,8 @@ void Notify(ardopeer::EditorialPeer& peer, const std::string& command)
         else if (verb == "kill" && hasValue)
             result = peer.NotifyKillUser(session, value);
         else {
-            Say("commands: test | checkin ID | kill USERID");
+            Say("commands: test | checkin ID | kill USERID | create DOCUMENT PAGE[:TEMPLATE]... | "
+                "apply PAGE[:TEMPLATE]... | pdf PAGE... | docpdf DOCUMENT USER");
             return;
         }
         Say("session " + std::to_string(session) + ": " +
@@ -236,6 +291,8 @@ int main(int argc, char** argv)
         if (contents)
             contents->Install(peer);
     }
+    ardopeer::EditorialLayoutService layout(std::filesystem::path(uploads) / "engine-results");
+    layout.Install(peer);
     if (hasUsers) {
         sessions.Install(peer);
         peer.SetClientConnectCheck([&sessions](int session) { return sessions.GetSessions().count(session) != 0; });
@@ -263,7 +320,7 @@ int main(int argc, char** argv)
             for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
                 const std::string line = pending.substr(0, end);
                 pending.erase(0, end + 1);
-                if (!line.empty())
+                if (!line.empty() && !SendToEngine(layout, line))
                     Notify(peer, line);
             }
         }

@@ -16,14 +16,6 @@ constexpr int kPreferenceCount = 38;
 constexpr int kGetUserPrefs = 95;
 constexpr int kSetUserPrefs = 96;
 
-// Appends a heap value to a heap list, which takes it.
-void Append(tws__array& list, xsd__anyType* value)
-{
-    const int count = list.__sizeitem;
-    list.Resize(count + 1);
-    *list.GetItemSlot(count) = value;
-}
-
 // A heap record of `fieldCount` empty fields.
 tws__array* Record(int fieldCount)
 {

@@ -68,14 +68,6 @@ constexpr int kTransactionEnd = 3;
 const char* const kPageDocumentKind = "PaginaInDesign";
 constexpr int kStylesDocumentType = 9;
 
-// Appends a heap value to a heap list, which takes it.
-void Append(tws__array& list, xsd__anyType* value)
-{
-    const int count = list.__sizeitem;
-    list.Resize(count + 1);
-    *list.GetItemSlot(count) = value;
-}
-
 int ToInt(const std::string& text)
 {
     size_t used = 0;

@@ -12,15 +12,14 @@ xsd__anyType* Value(const V& value)
     return made;
 }
 
-// Appends a value (taken) to a heap list.
+}  // namespace
+
 void Append(tws__array& list, xsd__anyType* value)
 {
     const int count = list.__sizeitem;
     list.Resize(count + 1);
     *list.GetItemSlot(count) = value;
 }
-
-}  // namespace
 
 xsd__anyType* Int(int value) { return Value<xsd__int_>(value); }
 xsd__anyType* Bool(bool value) { return Value<xsd__boolean_>(value); }

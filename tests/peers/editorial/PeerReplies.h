@@ -25,6 +25,8 @@ xsd__anyType* Empty();
 // A list (a record, or a list of records) of the values, which it takes;
 // a null value leaves its position empty.
 tws__array* List(std::initializer_list<xsd__anyType*> values);
+// Appends the value (taken) to a heap list.
+void Append(tws__array& list, xsd__anyType* value);
 
 // A reply to the command code with nothing in it.
 std::shared_ptr<tws__CResponseData> Reply(int commandType);

@@ -139,7 +139,7 @@ void StartsWithoutClient(bool engineMode)
                          "\nLocalPort1=" + std::to_string(miniPort) +
                          "\nLocalPort2=" + std::to_string(ardotest::ClosedLoopbackPort()) + "\nConnectTimeout=2\n";
     if (engineMode)
-        config += "[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=wrong\n";
+        config += "[ArdoENGINE]\nEngineMode=true\nHost=127.0.0.1\nPort=0\nUsername=engine\nPassword=wrong\n";
     fs::create_directories(TwGetConfigFolder());
     ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", config);
 

@@ -1,0 +1,145 @@
+// The engine through the host shell with both plug-ins, in engine mode
+// against the stand-in editorial server: the shell logs in as the engine
+// user and registers its listening address; the server's layout service
+// asks it to create document pages from a template, apply pages, make the
+// pages' PDFs and the document's PDF, and keeps each answer. At the
+// interrupt the engine unregisters.
+//
+// A command whose work this engine does not carry yet answers so (36 "This
+// engine cannot run the command: N"); one that it carries answers without
+// error and leaves its result in the store.
+
+#include "EditorialLayoutService.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "EditorialStore.h"
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "IDataBase.h"
+#include "IDocument.h"
+#include "OxPage.h"
+#include "OxTestDocument.h"
+#include "DLDocument.h"
+#include "ShellProcess.h"
+#include "TestSupport.h"
+#include "TwOxDocData.h"
+#include "TwOxPageData.h"
+#include "TwUTF8Conv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEngineUserId = 40;
+constexpr int kTemplateDocument = 88;
+constexpr int kPage = 345;
+constexpr int kRegisterEngine = 102;
+constexpr int kUnregisterEngine = 103;
+
+class EngineLayoutShellTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ardotest::WriteFile(fFixtures / "store.txt", "publication|1|Daily Courier\nissue|10|1|Monday edition\n");
+        fStore = std::make_unique<ardopeer::EditorialStore>(fFixtures.Path(), fStoreWork.Path());
+        fSessions.AddUser(ardopeer::PeerUser(kEngineUserId, L"engine", L"pw", L"Layout engine"));
+        fSessions.Install(fPeer);
+        fStore->Install(fPeer);
+        fLayout.Install(fPeer);
+        fPeer.SetClientConnectCheck([this](int session) { return fSessions.GetSessions().count(session) != 0; });
+        ASSERT_TRUE(fPeer.Start());
+        fs::create_directories(fHome.Path());
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=20\n"
+                                "[ArdoENGINE]\nEngineMode=true\nHost=127.0.0.1\nPort=0\nUsername=engine\nPassword=pw\n");
+        // The template: page document 88 with page 345.
+        DLDocument editorial(fDocument.document);
+        editorial.GetDocData()->SetDocumentId(kTemplateDocument);
+        editorial.GetDocData()->SetDocumentType(1);
+        editorial.SaveData();
+        IDataBase* db = fDocument.document.GetDataBase();
+        TwOxPageData(OxDocument(fDocument.document).GetPage(0).GetUIDRef()).SetPageId(kPage);
+        db->BeginTransaction();
+        HostLayout::NewTextFrame(db, HostLayout::GetSpreadLayer(db, fDocument.spread.GetUID(), kInvalidUID),
+                                 PMRect(10, 10, 200, 60), 1, L"template page");
+        db->EndTransaction();
+        const std::string file = fHome / "template.indd";
+        ASSERT_EQ(fDocument.Files()->SaveAs(fDocument.document, file), kSuccess);
+        fStore->PutDocument(kTemplateDocument, 1, L"Courier-88.indd", file);
+        fStore->PutPage(kPage, 10, 1, kTemplateDocument);
+    }
+
+    std::string ModelLog() const
+    {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(fHome / "ArdoLogs"))
+            if (entry.path().filename().string().rfind("ArdoIDModelPlugin", 0) == 0)
+                text += ardotest::ReadFile(entry.path());
+        return text;
+    }
+
+    // The answer came back complete; a command not carried yet says so,
+    // one that is carried did not fail.
+    static bool Carried(const ardopeer::EngineAnswer& answer, int code)
+    {
+        EXPECT_EQ(answer.status, SOAP_OK) << code << ": " << answer.fault;
+        EXPECT_TRUE(answer.hasReply) << code;
+        EXPECT_EQ(answer.runStatus, 3) << code;
+        EXPECT_TRUE(fs::exists(answer.file)) << code;
+        if (answer.errorCode == 36 && answer.errorText == L"This engine cannot run the command: " + std::to_wstring(code))
+            return false;
+        EXPECT_EQ(answer.errorCode, 0) << code << ": " << TwUTF8Conv::Narrow(answer.errorText);
+        return true;
+    }
+
+    ardotest::TempDir fFixtures{"engine-layout-fixtures"};
+    ardotest::TempDir fStoreWork{"engine-layout-store"};
+    ardotest::TempDir fPeerDir{"engine-layout-peer"};
+    ardotest::TempDir fHome{"engine-layout-home"};
+    ardotest::TempDir fResults{"engine-layout-results"};
+    ardopeer::EditorialSessions fSessions;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+    ardopeer::EditorialLayoutService fLayout{fResults.Path()};
+    OxTestDocument fDocument;
+};
+
+TEST_F(EngineLayoutShellTest, TheLayoutServiceHasTheShellsEngineBuildPagesAndPdfs)
+{
+    ardotest::ShellProcess shell({"--serve"}, fHome.Path(), "C", false);
+    ASSERT_TRUE(shell.Running());
+    ASSERT_TRUE(fLayout.WaitForEngine(60000)) << shell.Output();
+    const std::string address = fLayout.EngineAddress();
+    EXPECT_EQ(address.rfind("127.0.0.1:", 0), 0u) << address;
+    EXPECT_NE(address, "127.0.0.1:0");
+
+    // A new document from the template's page; the pages applied; their
+    // PDFs; the document's PDF.
+    const int versionBefore = fStore->DocumentVersion(kTemplateDocument);
+    if (Carried(fLayout.CreateDocumentPages(0, {{kPage, kTemplateDocument, 1, true}}), 202)) {
+        EXPECT_GE(fPeer.CountRequests(52), 1u);  // the new document was registered
+    }
+    Carried(fLayout.ApplyDocumentPages({{kPage, kTemplateDocument, 1, true}}), 208);
+    if (Carried(fLayout.MakePdf({kPage}), 101)) {
+        EXPECT_GT(fStore->DocumentVersion(kTemplateDocument), versionBefore);  // put back with its PDFs
+    }
+    Carried(fLayout.MakeDocumentPdf(kTemplateDocument, kEngineUserId), 236);
+    EXPECT_EQ(fLayout.Answers().size(), 4u);
+
+    shell.Interrupt();
+    EXPECT_EQ(shell.Wait(), 0) << shell.Output();
+    EXPECT_EQ(fPeer.CountRequests(kRegisterEngine, 0), 1u);
+    EXPECT_EQ(fPeer.CountRequests(kUnregisterEngine), 1u);
+    const std::string log = ModelLog();
+    for (const char* line : {"Starting Engine", "Listen on 127.0.0.1:", "Registered engine id: 1",
+                             "Unregistered engine id: 1", "Stop Engine"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+}  // namespace
