@@ -68,7 +68,24 @@ namespace {
 // One run of the command: the records, the order rule and the numbering.
 class CreatePagesRun {
 public:
-    CreatePagesRun(const SCCreateDocPages& command, const PageOrderRule& rule) : fCommand(command), fRule(rule) {}
+    CreatePagesRun(const SCCreateDocPages& command, const PageOrderRule& rule, const ArdoDocFromServer& templates)
+        : fCommand(command), fRule(rule), fTemplates(templates)
+    {
+    }
+
+    // The open template document with the server id: the open page
+    // document, else the document fetched for it when its data names no
+    // type (a template the server keeps without one).
+    DLDocument Template(int32_t id) const
+    {
+        DLDocument document(id, kTwDocTypePage);
+        if (document.IsValid())
+            return document;
+        const auto fetched = fTemplates.GetFetchedDocuments().find(id);
+        if (fetched != fTemplates.GetFetchedDocuments().end() && fetched->second.GetDocumentType() == kTwDocTypeNone)
+            return fetched->second;
+        return DLDocument();
+    }
 
     int Count() const { return fCommand.GetPageCount(); }
     void Read(int index, SDApplyDocPage& record) const { ReadPageRecord(fCommand, index, record); }
@@ -148,7 +165,7 @@ public:
         if (document.FindPageById(record.GetPageId()).IsValid())
             return index + 1;
         const int32_t templateId = record.GetDocumentId();
-        DLDocument source(templateId, kTwDocTypePage);
+        DLDocument source = Template(templateId);
         if (!source.IsValid())
             return index + 1;
         std::vector<DLPage> pages;
@@ -190,6 +207,7 @@ public:
 private:
     const SCCreateDocPages& fCommand;
     PageOrderRule fRule;
+    const ArdoDocFromServer& fTemplates;
 };
 
 }  // namespace
@@ -212,8 +230,8 @@ void SCCreateDocPagesEng::Execute()
             fAuxFetcher.AddDocumentId(record.GetDocumentId());
     }
     fAuxFetcher.GetDocuments(false, false, false, false);
-    const CreatePagesRun run(*this,
-                             PageOrderRule(orderZeroRule && BothKeyPagesListed(*this, firstKey, secondKey), secondKey));
+    const CreatePagesRun run(
+        *this, PageOrderRule(orderZeroRule && BothKeyPagesListed(*this, firstKey, secondKey), secondKey), fAuxFetcher);
 
     DLDocument document;
     int placed = 0;
@@ -228,7 +246,7 @@ void SCCreateDocPagesEng::Execute()
     } else {
         SDApplyDocPage first;
         run.Read(0, first);
-        DLDocument source(first.GetDocumentId(), kTwDocTypePage);
+        DLDocument source = run.Template(first.GetDocumentId());
         std::wstring sourcePath;
         if (source.IsValid()) {
             source.GetFilePath(sourcePath);

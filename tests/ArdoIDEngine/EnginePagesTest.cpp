@@ -37,7 +37,7 @@ namespace {
 constexpr int kRegisterDocument = 52;
 constexpr int kPutDocument = 180;
 constexpr int kTemplate = 70;       // pages left, right, left, right
-constexpr int kPlainTemplate = 71;  // no page document
+constexpr int kPlainTemplate = 71;  // a styles document, no page document
 constexpr int kDocument = 88;       // pages 345 and 346
 constexpr int kPageA = 345;
 constexpr int kPageB = 346;
@@ -156,7 +156,7 @@ protected:
             for (int i = 0; i < 4; ++i)
                 fTemplatePages.push_back(document.GetPage(i).GetUIDRef().GetUID());
         });
-        Serve(kPlainTemplate, kTwDocTypeNone, [](DLDocument&, IDataBase*) {});
+        Serve(kPlainTemplate, kTwDocTypeStyles, [](DLDocument&, IDataBase*) {});
     }
 
     // Document 88 with pages 345 (order 1) and 346 (order 2), open as the
