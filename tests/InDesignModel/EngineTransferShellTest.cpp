@@ -84,19 +84,6 @@ protected:
         return shell.Output();
     }
 
-    // Version 2 of the document is on the server, unlocked, with the PDFs
-    // of its page (its own preset's and the default).
-    void ExpectPutBackWithPagePdfs() const
-    {
-        EXPECT_EQ(fStore->DocumentVersion(kDocumentId), 2);
-        EXPECT_FALSE(fStore->DocumentLocked(kDocumentId));
-        std::vector<std::wstring> pdfs;
-        for (const auto& [kind, name] : fStore->VersionFiles(kDocumentId, 2))
-            pdfs.push_back(name);
-        std::sort(pdfs.begin(), pdfs.end());
-        EXPECT_EQ(pdfs, (std::vector<std::wstring>{L"PDF_31_345.pdf", L"PDF_31_345OP_(P7).pdf"}));
-    }
-
     ardotest::TempDir fFixtures{"engine-shell-fixtures"};
     ardotest::TempDir fStoreWork{"engine-shell-store"};
     ardotest::TempDir fPeerDir{"engine-shell-peer"};
@@ -116,7 +103,13 @@ TEST_F(EngineTransferShellTest, AScriptPutsTheFrontDocumentBackAndMakesItsPrevie
 
     EXPECT_EQ(output.find("failed"), std::string::npos) << output;
     EXPECT_NE(output.find(" = \"PDF_U31_D88.pdf\"\n"), std::string::npos) << output;
-    ExpectPutBackWithPagePdfs();
+    EXPECT_EQ(fStore->DocumentVersion(kDocumentId), 2);
+    EXPECT_FALSE(fStore->DocumentLocked(kDocumentId));
+    std::vector<std::wstring> pdfs;
+    for (const auto& [kind, name] : fStore->VersionFiles(kDocumentId, 2))
+        pdfs.push_back(name);
+    std::sort(pdfs.begin(), pdfs.end());
+    EXPECT_EQ(pdfs, (std::vector<std::wstring>{L"PDF_31_345.pdf", L"PDF_31_345OP_(P7).pdf"}));
     const auto previews = fStore->DocumentPreviews();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].first, 0);
