@@ -426,10 +426,9 @@ TEST_F(StartupTest, ShellInterruptedWhileTheLogoutWaitsEndsWithinSeconds)
     ASSERT_TRUE(ardotest::Eventually(
         [&] { return shell.Output().find("serving until interrupted") != std::string::npos; }))
         << shell.Output();
-    const size_t before = fPeer->Requests().size();
     shell.Interrupt();
-    ASSERT_TRUE(fPeer->WaitForRequests(before + 1, 20000)) << shell.Output();
-    EXPECT_EQ(1u, CommandCount(kLogout));
+    // The engine unregisters first, then the logout hangs.
+    ASSERT_TRUE(ardotest::Eventually([this] { return CommandCount(kLogout) == 1; })) << shell.Output();
     const auto begin = std::chrono::steady_clock::now();
     shell.Interrupt();
     EXPECT_EQ(0, shell.WaitWithin(60s)) << shell.Output();  // the start-up limit is 120 s
