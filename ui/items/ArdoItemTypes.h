@@ -218,6 +218,9 @@ public:
     std::wstring GetDocumentVersionText() const;
     std::wstring GetParentName() const;
     int GetPagesInDoc() const { return fValues.pagesInDoc; }
+    // The page's side in its document (0 by the page number's parity, 1
+    // single, 2 left, 3 right), carried in record field 9.
+    int GetSideCode() const { return fValues.intField9; }
     int GetColumns() const { return fValues.columns; }
     std::string GetLastCheckInDate() const { return fValues.lastCheckInDate; }
     std::wstring GetLayoutCheckedOutBy() const { return fValues.layoutCheckedOutBy; }
@@ -282,6 +285,9 @@ public:
     ~ArdoItemDocument() override;
     bool GetCheckedOut() const { return fValues.checkedOut; }
     std::wstring GetPreviewFileName() const { return fValues.previewFileName; }
+    // The template document's file name (its name) and version.
+    std::wstring GetFileName() const { return fName; }
+    int GetVersion() const { return fValues.version; }
 };
 
 class ArdoItemLibrary : public ArdoItem {

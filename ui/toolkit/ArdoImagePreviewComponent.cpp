@@ -130,9 +130,11 @@ void ArdoImagePreviewComponent::DownloadPreview()
                 SOPage record;
                 if (!pages.GetSOPage(i, record))
                     continue;
-                const auto item = ArdoItem::FromServerItem(&record, false);
-                if (const auto* page = dynamic_cast<const ArdoItemPage*>(item.get()))
+                ArdoItem* item = ArdoItem::FromServerItem(record, false);
+                if (const auto* page = dynamic_cast<const ArdoItemPage*>(item))
                     fPageSides.emplace_back(page->GetPagesInDoc(), page->GetSideCode());
+                if (item != nullptr)
+                    item->Release();
             }
         }
     }
@@ -417,7 +419,7 @@ void ArdoImagePreviewComponent::SetStatusEnabled(bool on)
 
 // ---- item notifications ----
 
-void ArdoImagePreviewComponent::ItemsDeleted(const Items& items)
+void ArdoImagePreviewComponent::ItemsDeleted(const std::vector<ArdoItem*>& items)
 {
     for (ArdoItem* item : items)
         if (item != nullptr && item->GetType() == fItemType && item->GetId() == fItemId && !fPending) {
@@ -429,7 +431,7 @@ void ArdoImagePreviewComponent::ItemsDeleted(const Items& items)
         }
 }
 
-void ArdoImagePreviewComponent::ItemsModified(const Items& items)
+void ArdoImagePreviewComponent::ItemsModified(const std::vector<ArdoItem*>& items)
 {
     for (ArdoItem* item : items) {
         if (item == nullptr || item->GetType() != fItemType || item->GetId() != fItemId || fPending)

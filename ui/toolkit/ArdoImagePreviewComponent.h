@@ -11,7 +11,8 @@
 // the same version.
 
 #include "ArdoDisplayStatusManager.h"
-#include "ArdoItem.h"
+#include "ArdoItemContainer.h"
+#include "ArdoItemTypes.h"
 #include "ArdoPreviewLayout.h"
 #include "TwPDFEngine.h"
 
@@ -100,8 +101,9 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
 
-    void ItemsModified(const Items& items) override;
-    void ItemsDeleted(const Items& items) override;
+    void ItemsModified(const std::vector<ArdoItem*>& items) override;
+    void ItemsAdded(const std::vector<ArdoItem*>& items) override { (void)items; }
+    void ItemsDeleted(const std::vector<ArdoItem*>& items) override;
 
     std::wstring GetStatusKey() const override;
     std::wstring GetStatus() override;

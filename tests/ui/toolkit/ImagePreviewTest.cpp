@@ -6,6 +6,7 @@
 #include "ArdoImagePreviewComponent.h"
 #include "ArdoLoginData.h"
 #include "EditorialStore.h"
+#include "ItemRecords.h"
 #include "JuceTestSupport.h"
 #include "SessionTestSupport.h"
 #include "TestSupport.h"
@@ -26,6 +27,15 @@ constexpr int kBinary = 16;
 constexpr int kGetObjectPages = 30;
 constexpr int kGetObjectVersion = 214;
 constexpr int kDownloadPreview = 213;
+
+using itemstest::Held;
+
+// The item of a template document, or of another object, from its record.
+Held DocumentItem(int id, const std::wstring& fileName, int version)
+{
+    return itemstest::Take(itemstest::Record(kTemplateDocument, id, {{5, itemstest::Text(fileName)}, {6, itemstest::Int(version)}}));
+}
+Held OtherItem(int type, int id) { return itemstest::Take(itemstest::Record(type, id)); }
 
 // A PDF of `pages` pages of 200 × 100 points, each with a grey box.
 void WritePdf(const fs::path& path, int pages)
@@ -88,13 +98,13 @@ protected:
     }
 
     // A template document on the server with a PDF preview of `pages` pages.
-    ArdoItemDocument PutDocument(int id, int version, int pages, const std::vector<std::pair<int, int>>& sides)
+    Held PutDocument(int id, int version, int pages, const std::vector<std::pair<int, int>>& sides)
     {
         const fs::path pdf = fs::path(fFixture.Path()) / ("doc" + std::to_string(id) + ".pdf");
         WritePdf(pdf, pages);
         fStore->PutItemPreview(kTemplateDocument, id, version, L"plantilla.pdf", pdf);
         fStore->SetDocumentPageSides(id, sides);
-        return ArdoItemDocument(id, L"plantilla.pdf", version);
+        return DocumentItem(id, L"plantilla.pdf", version);
     }
 
     size_t Count(int command) const { return sessiontest::Peer().CountRequests(command); }
@@ -121,8 +131,8 @@ TEST_F(ImagePreview, TheZoomStepsStopInsideItsLimits)
     const fs::path png = fs::path(fFixture.Path()) / "binary.png";
     WritePng(png, 120, 80);
     fStore->PutItemPreview(kBinary, 55, 1, L"binary.png", png);
-    ArdoItem binary(kBinary, 55);
-    fPreview.SetItem(&binary, false);
+    Held binary = OtherItem(kBinary, 55);
+    fPreview.SetItem(binary.get(), false);
     EXPECT_TRUE(fPreview.IsPending());
     EXPECT_FALSE(fPreview.GetBar().isEnabled());
     fPreview.Reload();
@@ -173,8 +183,8 @@ TEST_F(ImagePreview, PagesArePairedByTheirSidesAndThePreviewIsDownloadedOnce)
 {
     UITEST_REQUIRE_DISPLAY();
     Show(700, 500);
-    ArdoItemDocument document = PutDocument(70, 1, 3, {{1, 0}, {2, 0}, {3, 0}});
-    fPreview.SetItem(&document, true);
+    Held document = PutDocument(70, 1, 3, {{1, 0}, {2, 0}, {3, 0}});
+    fPreview.SetItem(document.get(), true);
     EXPECT_FALSE(fPreview.IsPending());
     EXPECT_EQ(Count(kGetObjectPages), 1u);
     EXPECT_EQ(Count(kDownloadPreview), 1u);
@@ -196,13 +206,13 @@ TEST_F(ImagePreview, PagesArePairedByTheirSidesAndThePreviewIsDownloadedOnce)
 
     // The same document again: nothing at all.
     sessiontest::Peer().ClearRequests();
-    fPreview.SetItem(&document, true);
+    fPreview.SetItem(document.get(), true);
     EXPECT_TRUE(sessiontest::Peer().Requests().empty());
 
     // Back to it after another item: the page list and the version only.
-    ArdoItem other(kBinary, 1);
-    fPreview.SetItem(&other, false);
-    fPreview.SetItem(&document, true);
+    Held other = OtherItem(kBinary, 1);
+    fPreview.SetItem(other.get(), false);
+    fPreview.SetItem(document.get(), true);
     EXPECT_EQ(Count(kGetObjectPages), 1u);
     EXPECT_EQ(Count(kGetObjectVersion), 1u);
     EXPECT_EQ(Count(kDownloadPreview), 0u);
@@ -210,8 +220,8 @@ TEST_F(ImagePreview, PagesArePairedByTheirSidesAndThePreviewIsDownloadedOnce)
 
     // A new version on the server is downloaded, and remembered.
     PutDocument(70, 2, 2, {{1, 3}, {2, 1}});
-    fPreview.SetItem(&other, false);
-    fPreview.SetItem(&document, true);
+    fPreview.SetItem(other.get(), false);
+    fPreview.SetItem(document.get(), true);
     EXPECT_EQ(Count(kDownloadPreview), 1u);
     EXPECT_EQ(fPreview.GetVersion(), 2);
     EXPECT_EQ(view.engine.GetPageCount(), 2);
@@ -226,8 +236,8 @@ TEST_F(ImagePreview, APageWithoutSidesMakesOneColumnAndAMissingFileStaysPending)
 {
     UITEST_REQUIRE_DISPLAY();
     Show(500, 400);
-    ArdoItemDocument document = PutDocument(71, 1, 3, {{1, 2}});
-    fPreview.SetItem(&document, true);
+    Held document = PutDocument(71, 1, 3, {{1, 2}});
+    fPreview.SetItem(document.get(), true);
     const auto slots = fPreview.GetImageView().PageGrid(3);
     EXPECT_EQ((std::vector<int>{slots[0].column, slots[0].row, slots[1].column, slots[1].row, slots[2].column,
                                 slots[2].row}),
@@ -235,8 +245,8 @@ TEST_F(ImagePreview, APageWithoutSidesMakesOneColumnAndAMissingFileStaysPending)
 
     // A document the server has no preview of: the load fails, stays
     // pending, and the bar is disabled.
-    ArdoItemDocument missing(72, L"missing.pdf", 1);
-    fPreview.SetItem(&missing, true);
+    Held missing = DocumentItem(72, L"missing.pdf", 1);
+    fPreview.SetItem(missing.get(), true);
     EXPECT_TRUE(fPreview.IsPending());
     EXPECT_FALSE(fPreview.GetBar().isEnabled());
 
@@ -250,26 +260,26 @@ TEST_F(ImagePreview, ServerUpdatesOfTheShownItemReloadOrClearIt)
 {
     UITEST_REQUIRE_DISPLAY();
     Show(500, 400);
-    ArdoItemDocument document = PutDocument(73, 1, 2, {{1, 0}, {2, 0}});
-    fPreview.SetItem(&document, true);
+    Held document = PutDocument(73, 1, 2, {{1, 0}, {2, 0}});
+    fPreview.SetItem(document.get(), true);
     ASSERT_EQ(fPreview.GetImageView().engine.GetPageCount(), 2);
 
     // Another item, or the same version: nothing happens.
     sessiontest::Peer().ClearRequests();
-    ArdoItemDocument otherDocument(74, L"other.pdf", 5);
-    fPreview.ItemsModified({&otherDocument, &document});
+    Held otherDocument = DocumentItem(74, L"other.pdf", 5);
+    fPreview.ItemsModified({otherDocument.get(), document.get()});
     EXPECT_TRUE(sessiontest::Peer().Requests().empty());
 
     // A new version: downloaded and shown.
     PutDocument(73, 2, 3, {{1, 0}, {2, 0}, {3, 0}});
-    ArdoItemDocument modified(73, L"plantilla.pdf", 2);
-    fPreview.ItemsModified({&modified});
+    Held modified = DocumentItem(73, L"plantilla.pdf", 2);
+    fPreview.ItemsModified({modified.get()});
     EXPECT_EQ(Count(kDownloadPreview), 1u);
     EXPECT_EQ(fPreview.GetVersion(), 2);
     EXPECT_EQ(fPreview.GetImageView().engine.GetPageCount(), 3);
 
     // Deleted on the server: the view is emptied and the bar disabled.
-    fPreview.ItemsDeleted({&modified});
+    fPreview.ItemsDeleted({modified.get()});
     EXPECT_EQ(fPreview.GetImageView().engine.GetPageCount(), 0);
     EXPECT_FALSE(fPreview.GetBar().isEnabled());
 }
