@@ -128,4 +128,4 @@ void ArdoAnnotPanel::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xFFF0F0F
 
 void ArdoAnnotPanel::resized() { fMain->setBounds(getLocalBounds()); }
 
-CREATE_PERSIST_PMINTERFACE(ArdoAnnotView, kArdoAnnotViewImpl.Get());
+CREATE_PERSIST_PMINTERFACE(TwAnnotView, kTwAnnotViewImpl.Get());

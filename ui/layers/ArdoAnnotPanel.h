@@ -47,8 +47,8 @@ private:
     std::vector<TwAnnotShape*> fShapes;
 };
 
-class ArdoAnnotView : public JuceView {
+class TwAnnotView : public JuceView {
 public:
-    explicit ArdoAnnotView(IPMUnknown* boss) : JuceView(boss) {}
+    explicit TwAnnotView(IPMUnknown* boss) : JuceView(boss) {}
     JuceIDPanel* CreateComponent() override { return new ArdoAnnotPanel; }
 };

@@ -5,7 +5,7 @@
 #include "HostIds.h"
 #include "HostUIIDs.h"
 
-inline constexpr ImplementationID kArdoAnnotViewImpl{0x18621E};
+inline constexpr ImplementationID kTwAnnotViewImpl{0x18625C};
 
 inline constexpr ClassID kArdoAnnotPanelBoss{0x1862A0};
 inline constexpr ClassID kArdoAnnotViewBoss{0x1862A1};

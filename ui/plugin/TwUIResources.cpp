@@ -93,7 +93,7 @@ const PluginResources& TwUIResources()
           "kArdoAnnotPanelBoss"},
          {kArdoAnnotViewBoss,
           kInvalidClass,
-          {{IID_ICONTROLVIEW, kArdoAnnotViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          {{IID_ICONTROLVIEW, kTwAnnotViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
           "kArdoAnnotViewBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
@@ -159,6 +159,6 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(CusDtLnkLinkResponder);
     REFERENCE_PMINTERFACE(ArdoToolInfoView);
     REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
-    REFERENCE_PMINTERFACE(ArdoAnnotView);
+    REFERENCE_PMINTERFACE(TwAnnotView);
     REFERENCE_PMINTERFACE(TwAnnotDoc);
 }
