@@ -5,9 +5,7 @@
 // pages' PDFs and the document's PDF, and keeps each answer. At the
 // interrupt the engine unregisters.
 //
-// A command whose work this engine does not carry yet answers so (36 "This
-// engine cannot run the command: N"); one that it carries answers without
-// error and leaves its result in the store.
+// Each command answers without error and leaves its result in the store.
 
 #include "EditorialLayoutService.h"
 #include "EditorialPeer.h"
@@ -95,18 +93,15 @@ protected:
         return text;
     }
 
-    // The answer came back complete; a command not carried yet says so,
-    // one that is carried did not fail.
+    // The answer came back complete and without error.
     static bool Carried(const ardopeer::EngineAnswer& answer, int code)
     {
         EXPECT_EQ(answer.status, SOAP_OK) << code << ": " << answer.fault;
         EXPECT_TRUE(answer.hasReply) << code;
         EXPECT_EQ(answer.runStatus, 3) << code;
         EXPECT_TRUE(fs::exists(answer.file)) << code;
-        if (answer.errorCode == 36 && answer.errorText == L"This engine cannot run the command: " + std::to_wstring(code))
-            return false;
         EXPECT_EQ(answer.errorCode, 0) << code << ": " << TwUTF8Conv::Narrow(answer.errorText);
-        return true;
+        return answer.errorCode == 0;
     }
 
     ardotest::TempDir fFixtures{"engine-layout-fixtures"};
@@ -132,14 +127,19 @@ TEST_F(EngineLayoutShellTest, TheLayoutServiceHasTheShellsEngineBuildPagesAndPdf
 
     // A new document from the template's page; the pages applied; their
     // PDFs; the document's PDF.
-    const int versionBefore = fStore->DocumentVersion(kTemplateDocument);
+    // The new document is registered and put back as its version 1; applying
+    // the pages and making their PDFs each put it back once more.
+    int created = 0;
     if (Carried(fLayout.CreateDocumentPages(0, {{kPage, kTemplateDocument, 1, true}}), 202)) {
         EXPECT_GE(fPeer.CountRequests(52), 1u);  // the new document was registered
+        created = fStore->FindDocument(L"newdoc-1.indd");
+        ASSERT_NE(created, 0);
+        EXPECT_EQ(fStore->DocumentVersion(created), 1);
     }
-    Carried(fLayout.ApplyDocumentPages({{kPage, kTemplateDocument, 1, true}}), 208);
-    if (Carried(fLayout.MakePdf({kPage}), 101)) {
-        EXPECT_GT(fStore->DocumentVersion(kTemplateDocument), versionBefore);  // put back with its PDFs
-    }
+    if (Carried(fLayout.ApplyDocumentPages({{kPage, kTemplateDocument, 1, true}}), 208) && created != 0)
+        EXPECT_EQ(fStore->DocumentVersion(created), 2);
+    if (Carried(fLayout.MakePdf({kPage}), 101) && created != 0)
+        EXPECT_EQ(fStore->DocumentVersion(created), 3);  // put back with its PDFs
     const ardopeer::EngineAnswer documentPdf = fLayout.MakeDocumentPdf(kTemplateDocument, kEngineUserId, kEditorName);
     if (Carried(documentPdf, 236)) {
         ASSERT_FALSE(documentPdf.results.empty());

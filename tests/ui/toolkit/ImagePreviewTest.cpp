@@ -97,13 +97,18 @@ protected:
         ASSERT_TRUE(uitest::RunLoopUntil([&] { return fPreview.isShowing(); }));
     }
 
-    // A template document on the server with a PDF preview of `pages` pages.
-    Held PutDocument(int id, int version, int pages, const std::vector<std::pair<int, int>>& sides)
+    // A PDF preview of `pages` pages of a template document, on the server only.
+    void PutPreview(int id, int version, int pages, const std::vector<std::pair<int, int>>& sides)
     {
         const fs::path pdf = fs::path(fFixture.Path()) / ("doc" + std::to_string(id) + ".pdf");
         WritePdf(pdf, pages);
         fStore->PutItemPreview(kTemplateDocument, id, version, L"plantilla.pdf", pdf);
         fStore->SetDocumentPageSides(id, sides);
+    }
+    // The same, and the client's item of that version.
+    Held PutDocument(int id, int version, int pages, const std::vector<std::pair<int, int>>& sides)
+    {
+        PutPreview(id, version, pages, sides);
         return DocumentItem(id, L"plantilla.pdf", version);
     }
 
@@ -219,7 +224,7 @@ TEST_F(ImagePreview, PagesArePairedByTheirSidesAndThePreviewIsDownloadedOnce)
     EXPECT_EQ(view.engine.GetPageCount(), 3);
 
     // A new version on the server is downloaded, and remembered.
-    PutDocument(70, 2, 2, {{1, 3}, {2, 1}});
+    PutPreview(70, 2, 2, {{1, 3}, {2, 1}});
     fPreview.SetItem(other.get(), false);
     fPreview.SetItem(document.get(), true);
     EXPECT_EQ(Count(kDownloadPreview), 1u);
@@ -271,7 +276,7 @@ TEST_F(ImagePreview, ServerUpdatesOfTheShownItemReloadOrClearIt)
     EXPECT_TRUE(sessiontest::Peer().Requests().empty());
 
     // A new version: downloaded and shown.
-    PutDocument(73, 2, 3, {{1, 0}, {2, 0}, {3, 0}});
+    PutPreview(73, 2, 3, {{1, 0}, {2, 0}, {3, 0}});
     Held modified = DocumentItem(73, L"plantilla.pdf", 2);
     fPreview.ItemsModified({modified.get()});
     EXPECT_EQ(Count(kDownloadPreview), 1u);
