@@ -32,6 +32,7 @@ TEST(EnginePagesShellTest, ANewDocumentFromTheDemoPublicationsTemplatePageReache
     const ardodemo::DemoFacts demo = ardodemo::MakeDemoPublication(dir / "publication");
     ardopeer::EditorialStore store(dir / "publication", dir / "store");
     ardopeer::EditorialSessions sessions;
+    fs::create_directories(dir / "peer");  // where the server takes uploads
     ardopeer::EditorialPeer peer{TwUTF8Conv::Wide(dir / "peer")};
     ardopeer::EditorialLayoutService layout{dir / "results"};
     sessions.AddUser(ardopeer::PeerUser(kEngineUserId, L"engine", L"pw", L"Layout engine"));
@@ -58,9 +59,10 @@ TEST(EnginePagesShellTest, ANewDocumentFromTheDemoPublicationsTemplatePageReache
 
     EXPECT_EQ(answer.status, SOAP_OK) << answer.fault;
     EXPECT_EQ(answer.runStatus, 3);
+    EXPECT_EQ(answer.errorCode, 0) << TwUTF8Conv::Narrow(answer.errorText);
     // The document the engine built from the demo's page reached the store:
-    // registered once under its new name with the page of the request; the
-    // template is left as it was.
+    // registered once under its new name with the page of the request, and
+    // put back as its first version; the template is left as it was.
     EXPECT_EQ(peer.CountRequests(kRegisterDocument), 1u);
     int created = 0;
     for (int id = 1; id < 100000 && created == 0; ++id)
@@ -68,6 +70,7 @@ TEST(EnginePagesShellTest, ANewDocumentFromTheDemoPublicationsTemplatePageReache
             created = id;
     ASSERT_NE(created, 0);
     EXPECT_EQ(store.RegisteredPages(created), std::vector<int>{701});
+    EXPECT_EQ(store.DocumentVersion(created), 1);
     EXPECT_EQ(store.DocumentVersion(demo.document), templateVersion);
 }
 

@@ -277,6 +277,14 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    // Uploads land in that folder: without it every request with a file
+    // would be cut off.
+    std::error_code folderError;
+    std::filesystem::create_directories(uploads, folderError);
+    if (folderError) {
+        std::cerr << "editorial-server: cannot make the uploads folder " << uploads << ": " << folderError.message() << "\n";
+        return 2;
+    }
     ardopeer::EditorialPeer peer(TwUTF8Conv::Wide(uploads));
     std::unique_ptr<ardopeer::EditorialStore> store;
     std::unique_ptr<ardopeer::EditorialContents> contents;
