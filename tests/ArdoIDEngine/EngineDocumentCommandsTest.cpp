@@ -27,7 +27,7 @@
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
-#include "StoreServer.h"
+#include "StoreServerEnvironment.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwDocEiInfo.h"
@@ -65,21 +65,8 @@ ardopeer::StoreServer* gServer = nullptr;
 
 ArdoServerCall::SessionIds Session() { return {106, 5}; }
 
-class StoreEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        gServer = new ardopeer::StoreServer("tests/commonOx/fixtures/engine", "engine-commands");
-        ArdoServerCall::SetSessionSource(&Session);
-    }
-    void TearDown() override
-    {
-        ArdoServerCall::SetSessionSource(nullptr);
-        delete gServer;
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new StoreEnvironment);
+[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(
+    new ardopeer::StoreServerEnvironment(gServer, "tests/commonOx/fixtures/engine", "engine-commands", &Session));
 
 struct Outcome {
     int code = 0;

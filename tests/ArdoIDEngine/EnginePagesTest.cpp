@@ -16,7 +16,7 @@
 #include "ILayout.h"
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
-#include "StoreServer.h"
+#include "StoreServerEnvironment.h"
 #include "TestSupport.h"
 #include "TwException.h"
 #include "TwFileUtils.h"
@@ -49,21 +49,8 @@ ArdoServerCall::SessionIds Session()
     return {106, 5};
 }
 
-class StoreEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        gServer = new ardopeer::StoreServer("tests/commonOx/fixtures/engine", "engine-pages");
-        ArdoServerCall::SetSessionSource(&Session);
-    }
-    void TearDown() override
-    {
-        ArdoServerCall::SetSessionSource(nullptr);
-        delete gServer;
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new StoreEnvironment);
+[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(
+    new ardopeer::StoreServerEnvironment(gServer, "tests/commonOx/fixtures/engine", "engine-pages", &Session));
 
 const wchar_t* const kUser = L"engine";
 

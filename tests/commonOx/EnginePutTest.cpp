@@ -18,7 +18,7 @@
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
-#include "StoreServer.h"
+#include "StoreServerEnvironment.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwException.h"
@@ -51,21 +51,8 @@ ardopeer::StoreServer* gServer = nullptr;
 
 ArdoServerCall::SessionIds Session() { return {106, 5}; }
 
-class StoreEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        gServer = new ardopeer::StoreServer("tests/commonOx/fixtures/engine", "dl-engine");
-        ArdoServerCall::SetSessionSource(&Session);
-    }
-    void TearDown() override
-    {
-        ArdoServerCall::SetSessionSource(nullptr);
-        delete gServer;
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new StoreEnvironment);
+[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(
+    new ardopeer::StoreServerEnvironment(gServer, "tests/commonOx/fixtures/engine", "dl-engine", &Session));
 
 const wchar_t* const kUser = L"engine";
 

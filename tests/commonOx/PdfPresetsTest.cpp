@@ -11,7 +11,7 @@
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
-#include "StoreServer.h"
+#include "StoreServerEnvironment.h"
 #include "TestSupport.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
@@ -28,21 +28,8 @@ ardopeer::StoreServer* gServer = nullptr;
 
 ArdoServerCall::SessionIds Session() { return {107, 5}; }
 
-class StoreEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        gServer = new ardopeer::StoreServer("tests/commonOx/fixtures/fetch", "dl-presets");
-        ArdoServerCall::SetSessionSource(&Session);
-    }
-    void TearDown() override
-    {
-        ArdoServerCall::SetSessionSource(nullptr);
-        delete gServer;
-    }
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new StoreEnvironment);
+[[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(
+    new ardopeer::StoreServerEnvironment(gServer, "tests/commonOx/fixtures/fetch", "dl-presets", &Session));
 
 const wchar_t* const kUser = L"presets";
 
