@@ -22,7 +22,7 @@ using namespace xercesc;
 
 namespace {
 
-const XSComplexTypeDefinition* FindComplexType(XSModel* model, const std::wstring& name)
+const XSComplexTypeDefinition* FindElementType(XSModel* model, const std::wstring& name)
 {
     if (model == nullptr)
         return nullptr;
@@ -45,13 +45,7 @@ const XSComplexTypeDefinition* FindComplexType(XSModel* model, const std::wstrin
 // The declared default or fixed value of an attribute use; empty when none.
 std::wstring ConstraintOf(XSAttributeUse* use)
 {
-    const XMLCh* value = nullptr;
-    if (use->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
-        value = use->getConstraintValue();
-    else if (XSAttributeDeclaration* declaration = use->getAttrDeclaration();
-             declaration != nullptr && declaration->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
-        value = declaration->getConstraintValue();
-    return value != nullptr ? TwUCSConv::ToWString(value) : std::wstring();
+    return DLContentSchema::AttributeConstraint(use).value_or(std::wstring());
 }
 
 template <class Visit>
@@ -128,7 +122,7 @@ void DLContentSchema::Load(const unsigned char* bytes, size_t length)
 
 void DLContentSchema::GetChildElementNames(const std::wstring& elementName, std::vector<std::wstring>& names) const
 {
-    const XSComplexTypeDefinition* type = FindComplexType(fModel, elementName);
+    const XSComplexTypeDefinition* type = FindElementType(fModel, elementName);
     if (type == nullptr)
         return;
     XSParticle* particle = const_cast<XSComplexTypeDefinition*>(type)->getParticle();
@@ -138,10 +132,28 @@ void DLContentSchema::GetChildElementNames(const std::wstring& elementName, std:
         CollectElementNames(particle->getModelGroupTerm(), names);
 }
 
+const XSComplexTypeDefinition* DLContentSchema::FindComplexType(const std::wstring& elementName) const
+{
+    return ::FindElementType(fModel, elementName);
+}
+
+std::optional<std::wstring> DLContentSchema::AttributeConstraint(XSAttributeUse* use)
+{
+    const XMLCh* value = nullptr;
+    if (use->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
+        value = use->getConstraintValue();
+    else if (XSAttributeDeclaration* declaration = use->getAttrDeclaration();
+             declaration != nullptr && declaration->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
+        value = declaration->getConstraintValue();
+    if (value == nullptr)
+        return std::nullopt;
+    return TwUCSConv::ToWString(value);
+}
+
 void DLContentSchema::GetAttributeDefaults(const std::wstring& elementName,
                                            std::vector<std::pair<std::wstring, std::wstring>>& defaults) const
 {
-    ForEachAttributeUse(FindComplexType(fModel, elementName), [&](std::wstring name, std::wstring value) {
+    ForEachAttributeUse(FindElementType(fModel, elementName), [&](std::wstring name, std::wstring value) {
         if (name != L"nodeid")
             defaults.emplace_back(std::move(name), std::move(value));
     });
@@ -152,7 +164,7 @@ void DLContentSchema::ApplyAttributeDefaults(DOMElement* element) const
     if (element == nullptr)
         return;
     const std::wstring name = TwUCSConv::ToWString(element->getTagName());
-    ForEachAttributeUse(FindComplexType(fModel, name), [&](const std::wstring& attribute, const std::wstring& value) {
+    ForEachAttributeUse(FindElementType(fModel, name), [&](const std::wstring& attribute, const std::wstring& value) {
         element->setAttribute(TwUCSConv(attribute).GetText(), TwUCSConv(value).GetText());
     });
 }
