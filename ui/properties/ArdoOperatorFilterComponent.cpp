@@ -44,6 +44,7 @@ ArdoOperatorFilterComponent::ArdoOperatorFilterComponent(int kindBit, juce::Comp
 ArdoOperatorFilterComponent::~ArdoOperatorFilterComponent()
 {
     removeListener(this);
+    fLayingOut = true;  // the container is going: no more layout
     setLookAndFeel(nullptr);
 }
 

@@ -272,7 +272,7 @@ ArdoListPropertyComponent::InternalWrapperComponent::InternalWrapperComponent(Ar
             fBox.addItem(Text(choice.text), choice.id + kChoiceIdOffset);
     } else {
         for (const ArdoPropertyChoice& entry : ArdoAuxDataListChoices(property.GetListId()))
-            if (!entry.text.empty())
+            if (!entry.text.empty() && entry.id != 0)  // 0 is no item id of a combo box
                 fBox.addItem(Text(entry.text), entry.id);
     }
     fBox.setEnabled(property.IsEditable());
