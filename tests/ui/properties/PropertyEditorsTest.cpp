@@ -7,6 +7,8 @@
 #include "ArdoMultiListPropertyComponent.h"
 #include "ArdoPropertyEditors.h"
 #include "PropertyWindowSupport.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
 
 #include <memory>
 #include <typeinfo>
@@ -354,6 +356,48 @@ TEST_F(PropertyEditorWindows, NarrowTextIsKeptAsUtf8)
     ASSERT_TRUE(uitest::RunLoopUntil([&] { return !fChanges.editors.empty(); }));
     EXPECT_EQ(editor.GetProperty().GetDateValue(), "abc");
     EXPECT_EQ(editor.GetProperty().GetValueText(), L"");  // kind 9 has no value text
+}
+
+TEST_F(PropertyEditorWindows, TextAboveItsLabelIsMultiLine)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto& editor = Open<ArdoTextPropertyComponent>(
+        ArdoProperty(kArdoPropText, L"Notes", "Ei.Notes", true, std::wstring(L"a"), false, false));
+    editor.setSize(451, 80);
+    juce::TextEditor& field = editor.GetField();
+    EXPECT_TRUE(field.isMultiLine());
+    EXPECT_EQ(editor.GetWrapper()->getBounds(), juce::Rectangle<int>(1, 22, 449, 56));
+    uitest::Click(field);
+    field.moveCaretToEnd();
+    proptest::Type(field, "b");
+    uitest::Press(field, juce::KeyPress(juce::KeyPress::returnKey));
+    uitest::Flush();
+    EXPECT_TRUE(fChanges.editors.empty());  // Return is a line break here
+    EXPECT_EQ(field.getText(), "ab\n");
+    editor.CommitIfModified();
+    EXPECT_EQ(editor.GetProperty().GetTextValue(), L"ab\n");
+    EXPECT_EQ(fChanges.editors.size(), 1u);
+}
+
+TEST_F(PropertyEditorWindows, APathRevertedReachesThePropertyLater)
+{
+    UITEST_REQUIRE_DISPLAY();
+    const std::string first = ardotest::SourceDir() + "/tests";
+    const std::string second = ardotest::SourceDir() + "/ui";
+    auto& editor = Open<ArdoPathPropertyComponent>(
+        ArdoProperty(kArdoPropPath, L"Folder", "Lib.Folder", true, TwUTF8Conv::Wide(first), true, false));
+    EXPECT_EQ(editor.GetChooser().getCurrentFileText().toStdString(), first);
+    editor.SetValueText(TwUTF8Conv::Wide(second), L"");
+    EXPECT_EQ(editor.GetProperty().GetTextValue(), TwUTF8Conv::Wide(second));
+    EXPECT_FALSE(editor.IsModified());
+    editor.GetChooser().setCurrentFile(juce::File(first), false, juce::sendNotificationSync);  // the user's choice
+    ASSERT_TRUE(uitest::RunLoopUntil([&] { return fChanges.editors.size() == 1; }));
+    EXPECT_EQ(editor.GetProperty().GetTextValue(), TwUTF8Conv::Wide(first));
+    EXPECT_TRUE(editor.IsModified());
+    editor.RevertValue();
+    ASSERT_TRUE(uitest::RunLoopUntil([&] { return fChanges.editors.size() == 2; }));
+    EXPECT_EQ(editor.GetProperty().GetTextValue(), TwUTF8Conv::Wide(second));
+    EXPECT_FALSE(editor.IsModified());
 }
 
 class MultiListWindows : public PropertyEditorWindows {

@@ -241,7 +241,11 @@ std::unique_ptr<DLContentSchema> LoadSchema(const std::string& path)
 {
     auto schema = std::make_unique<DLContentSchema>();
     const std::string bytes = ardotest::ReadFile(ardotest::SourceDir() + "/" + path);
-    schema->Load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    try {
+        schema->Load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    } catch (...) {
+        // refused: no model
+    }
     return schema;
 }
 
@@ -312,6 +316,15 @@ TEST(PropertiesFromSchema, TheDemoEntitySchema)
     EXPECT_EQ(properties.size(), 5u);  // nodeid (int) and four doubles
     EXPECT_EQ(properties[0].GetKind(), kArdoPropInteger);
     EXPECT_EQ(properties[1].GetKind(), kArdoPropDecimal);
+}
+
+TEST(PropertiesFromSchema, ASchemaLoadsNothingFromOutside)
+{
+    const auto schema = LoadSchema("tests/fuzz/corpus/property_schema/entity");
+    std::vector<ArdoProperty> properties;
+    ArdoProperty::FromSchema(schema.get(), L"BOX", properties, {});
+    for (const ArdoProperty& property : properties)
+        EXPECT_EQ(property.GetValueText().find(L"root:"), std::wstring::npos);
 }
 
 TEST(PropertiesFromSchema, NothingWithoutAModelOrAComplexElement)
