@@ -2,11 +2,7 @@
 // top-level element made into properties, each asked for its texts.
 
 #include "ArdoProperty.h"
-#include "DLContentSchema.h"
-#include "FuzzContent.h"
-#include "TwUCSConv.h"
-
-#include <xercesc/framework/psvi/XSNamedMap.hpp>
+#include "FuzzSchema.h"
 
 #include <set>
 #include <string>
@@ -14,25 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ardofuzz::InitContent();
-    DLContentSchema schema;
-    try {
-        schema.Load(data, size);
-    } catch (...) {
-        return 0;
-    }
-    if (schema.GetModel() == nullptr)
-        return 0;
-    xercesc::XSNamedMap<xercesc::XSObject>* elements =
-        schema.GetModel()->getComponents(xercesc::XSConstants::ELEMENT_DECLARATION);
     const std::set<std::wstring> skip{L"lastid", L"nodeid", L"nodeType", L"twwidget"};
-    for (XMLSize_t i = 0; elements != nullptr && i < elements->getLength(); ++i) {
+    ardofuzz::ForEachSchemaElement(data, size, [&](const DLContentSchema& schema, const std::wstring& name) {
         std::vector<ArdoProperty> properties;
-        ArdoProperty::FromSchema(&schema, TwUCSConv::ToWString(elements->item(i)->getName()), properties, skip);
+        ArdoProperty::FromSchema(&schema, name, properties, skip);
         for (const ArdoProperty& property : properties) {
             (void)property.GetKey();
             (void)property.GetValueText();
         }
-    }
+    });
     return 0;
 }
