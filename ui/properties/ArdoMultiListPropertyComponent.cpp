@@ -17,11 +17,11 @@ juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(t
 
 std::vector<int> ArdoMultiListIds(const std::wstring& value)
 {
-    std::vector<std::wstring> pieces;
-    boost::split(pieces, value, boost::is_any_of(L","));
+    std::vector<std::wstring> fields;
+    boost::split(fields, value, boost::is_any_of(L","));
     std::vector<int> ids;
-    for (const std::wstring& piece : pieces) {
-        std::wistringstream stream(piece);
+    for (const std::wstring& field : fields) {
+        std::wistringstream stream(field);
         stream.imbue(std::locale::classic());
         int id = 0;
         if (!(stream >> id))

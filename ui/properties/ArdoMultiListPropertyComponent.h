@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-// The ids a multi-list value names, in its order: pieces between "," read as
+// The ids a multi-list value names, in its order: the texts between "," read as
 // integers in the "C" locale (white space around them allowed); empty or
-// unreadable pieces are skipped.
+// unreadable ones are skipped.
 std::vector<int> ArdoMultiListIds(const std::wstring& value);
 // The texts of the list's entries the value names, joined by ",".
 std::wstring ArdoMultiListDisplayText(int listId, const std::wstring& value);
