@@ -8,12 +8,10 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "ArdoServerObjects.h"
+#include "TwSelectionState.h"
 
 #include <algorithm>
 #include <locale>
-
-int TwQueryDocumentId = 0;
-int TwQueryInstPubId = 0;
 
 void ArdoQuerySorter::Sort()
 {
@@ -104,8 +102,8 @@ int ArdoQueryExecuter::Execute(int queryId, ArdoQueryExecuterListener& listener,
         parameter.SetValue(value);
         command.AddQueryParameter(parameter);
     }
-    command.SetDocumentId(TwQueryDocumentId);
-    command.SetInstPubId(TwQueryInstPubId);
+    command.SetDocumentId(TwSelectionState::documentId);
+    command.SetInstPubId(TwSelectionState::instPubId);
     const std::vector<ArdoItem*>& items =
         selection != nullptr ? *selection : ArdoCurrentSelection::GetInstance().GetSelection();
     std::vector<int> itemIds;

@@ -40,11 +40,6 @@ private:
     std::vector<Entry> fEntries;
 };
 
-// The front document's server id and publication-instance id, recorded on
-// every selection change while a document is active (0 at load).
-extern int TwQueryDocumentId;
-extern int TwQueryInstPubId;
-
 class ArdoQueryExecuter {
 public:
     explicit ArdoQueryExecuter(int userId);
@@ -65,7 +60,8 @@ public:
     bool PrepareParameters(int queryId, std::vector<std::wstring>& values);
     // Runs the query; the number of pages of the result, 0 when nothing was
     // run or the command failed. `selection`, when given, stands for the
-    // current selection.
+    // current selection. The front document's ids are those the selection
+    // observer last recorded (TwSelectionState).
     int Execute(int queryId, ArdoQueryExecuterListener& listener, int page, bool countPages,
                 const std::vector<ArdoItem*>* selection = nullptr);
 

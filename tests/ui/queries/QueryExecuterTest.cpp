@@ -7,12 +7,14 @@
 #include "ArdoCurrentSelection.h"
 #include "ArdoItem.h"
 #include "ArdoQueryExecuter.h"
+#include "ArdoQueryPalette.h"
 #include "DLDocument.h"
 #include "OxTestDocument.h"
 #include "QueryTestServer.h"
 #include "StoreSupport.h"
 #include "TwOxDocData.h"
 #include "TwOxPageData.h"
+#include "TwSelectionState.h"
 
 #include <gtest/gtest.h>
 
@@ -131,8 +133,8 @@ using QueryRun = querytest::LoggedIn;
 
 TEST_F(QueryRun, SlotsCarryTheSelectionPagingAndValuesAndItemsArrive)
 {
-    TwQueryDocumentId = 500;
-    TwQueryInstPubId = 10;
+    TwSelectionState::documentId = 500;
+    TwSelectionState::instPubId = 10;
     Collecting found;
     ArdoQueryExecuter executer(querytest::kUserId);
     executer.SetParameterText(L"2,,21,harbour");
@@ -182,8 +184,8 @@ TEST_F(QueryRun, SlotsCarryTheSelectionPagingAndValuesAndItemsArrive)
     fourth.Execute(kAlpha2, again, -1, false);
     EXPECT_EQ(LastRun()->GetString(3), L"601");
     ArdoCurrentSelection::GetInstance().SetSelection({});
-    TwQueryDocumentId = 0;
-    TwQueryInstPubId = 0;
+    TwSelectionState::documentId = 0;
+    TwSelectionState::instPubId = 0;
 }
 
 TEST_F(QueryRun, ACancelledDialogSendsNothingAndReturnsZero)
@@ -235,6 +237,28 @@ TEST_F(QueryRun, TheFrontDocumentsPagesComeEditedFirstThenAllInOrder)
     params = LastRun();
     EXPECT_EQ(params->GetString(3), L"601");
     EXPECT_EQ(params->GetInt(4), 5);
+}
+
+}  // namespace
+
+namespace {
+
+using QueryPanel = querytest::LoggedIn;
+
+TEST_F(QueryPanel, ChoosingAQueryRunsItIntoTheList)
+{
+    ArdoQueryPalette palette;
+    palette.FillQueries();
+    juce::ComboBox& box = palette.GetSelector().GetComboBox();
+    ASSERT_EQ(box.getNumItems(), 3);
+    box.setSelectedId(kAlpha2, juce::sendNotificationSync);
+    ASSERT_EQ(palette.GetItems().size(), 1u);
+    EXPECT_EQ(palette.GetItems()[0]->GetName(), L"Weather");
+    // Refreshing runs it again.
+    const size_t runs = querytest::Sent(267).size();
+    palette.RefreshClicked({});
+    EXPECT_EQ(querytest::Sent(267).size(), runs + 1);
+    EXPECT_EQ(palette.GetItems().size(), 1u);
 }
 
 }  // namespace
