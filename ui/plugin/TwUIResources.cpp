@@ -17,7 +17,6 @@
 #include "TwModelIDs.h"
 #include "PluginUIResources.h"
 #include "TwPanelIDs.h"
-#include "TwQueryIDs.h"
 #include "TwUIIDs.h"
 #include "TwUIToolkitIDs.h"
 
@@ -95,15 +94,7 @@ const PluginResources& TwUIResources()
          {kArdoAnnotViewBoss,
           kInvalidClass,
           {{IID_ICONTROLVIEW, kTwAnnotViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
-          "kArdoAnnotViewBoss"},
-         {kArdoQueryPanelBoss,
-          kInvalidClass,
-          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
-          "kArdoQueryPanelBoss"},
-         {kArdoQueryViewBoss,
-          kInvalidClass,
-          {{IID_ICONTROLVIEW, kArdoQueryViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
-          "kArdoQueryViewBoss"}},
+          "kArdoAnnotViewBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
          // The document's annotations on all its spreads.
@@ -126,9 +117,7 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoTemplateBoxPanelWidget, kArdoTemplateBoxPanelBoss, kArdoTemplateBoxViewWidget,
                                  kArdoTemplateBoxViewBoss, "Template Box", 260, 60},
                                 {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
-                                 "Annotations", 390, 250},
-                                {kArdoQueryPanelWidget, kArdoQueryPanelBoss, kArdoQueryViewWidget, kArdoQueryViewBoss,
-                                 "Queries", 300, 260}},
+                                 "Annotations", 390, 250}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -172,5 +161,4 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
     REFERENCE_PMINTERFACE(TwAnnotView);
     REFERENCE_PMINTERFACE(TwAnnotDoc);
-    REFERENCE_PMINTERFACE(ArdoQueryView);
 }

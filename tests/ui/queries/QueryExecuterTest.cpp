@@ -7,7 +7,6 @@
 #include "ArdoCurrentSelection.h"
 #include "ArdoItem.h"
 #include "ArdoQueryExecuter.h"
-#include "ArdoQueryPalette.h"
 #include "DLDocument.h"
 #include "OxTestDocument.h"
 #include "QueryTestServer.h"
@@ -241,24 +240,3 @@ TEST_F(QueryRun, TheFrontDocumentsPagesComeEditedFirstThenAllInOrder)
 
 }  // namespace
 
-namespace {
-
-using QueryPanel = querytest::LoggedIn;
-
-TEST_F(QueryPanel, ChoosingAQueryRunsItIntoTheList)
-{
-    ArdoQueryPalette palette;
-    palette.FillQueries();
-    juce::ComboBox& box = palette.GetSelector().GetComboBox();
-    ASSERT_EQ(box.getNumItems(), 3);
-    box.setSelectedId(kAlpha2, juce::sendNotificationSync);
-    ASSERT_EQ(palette.GetItems().size(), 1u);
-    EXPECT_EQ(palette.GetItems()[0]->GetName(), L"Weather");
-    // Refreshing runs it again.
-    const size_t runs = querytest::Sent(267).size();
-    palette.RefreshClicked({});
-    EXPECT_EQ(querytest::Sent(267).size(), runs + 1);
-    EXPECT_EQ(palette.GetItems().size(), 1u);
-}
-
-}  // namespace
