@@ -185,8 +185,11 @@ bool SCSetProperty::SetValueOfKind(int kind, const std::wstring& text)
 
 namespace {
 
+// A single id alone, two or more in parentheses.
 std::wstring IdList(const std::vector<int>& ids)
 {
+    if (ids.size() == 1)
+        return std::to_wstring(ids.front());
     std::wstring text = L"(";
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0)

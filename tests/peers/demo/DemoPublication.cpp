@@ -264,6 +264,18 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "page|" << kSecondPage << "|" << kIssue << "|2|" << kDocument << "|" << kPrintPreset << "\n"
           << "entity|" << kStoryEntity << "|" << kFirstPage << "|" << Narrow(kTitle) << "\n"
           << "entity|" << kTideEntity << "|" << kSecondPage << "|" << Narrow(kTideTitle) << "\n";
+    // Two stored queries for the "Queries" panel: the issue's stories, and
+    // stories by a word of their name (a text asked in the parameters
+    // dialog); each run finds the demo's entities.
+    const auto entityRecord = [](int id, const wchar_t* name) {
+        return "|i:6|i:" + std::to_string(id) + "|e:|i:0|i:0|i:0|i:0|i:0|s:" + Narrow(name) + "\n";
+    };
+    store << "list|6|*|i:1|s:Stories of the issue|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
+          << "list|6|*|i:2|s:Stories named|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
+          << "list|154|1|i:0|i:0|e:|i:6|i:0|i:2|i:6|s:Monday|e:|e:\n"
+          << "int|154|2|6|1\nint|154|2|3|6\nlist|154|2|i:1|s:Name contains|i:0|i:0|i:0\n"
+          << "list|267|1" << entityRecord(kStoryEntity, kTitle) << "list|267|1" << entityRecord(kTideEntity, kTideTitle)
+          << "list|267|2" << entityRecord(kStoryEntity, kTitle);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
           "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"

@@ -380,6 +380,9 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kCheckoutDocStyles, &EditorialStore::CheckoutDocStyles},
         {kCheckinDocStyles, &EditorialStore::CheckinDocStyles},
         {kDownloadDocStyles, &EditorialStore::DownloadDocStyles},
+        {154, &EditorialStore::QueryDefinition},  // stored queries: EditorialStoreQueries.cpp
+        {267, &EditorialStore::ExecuteQuery},
+        {19, &EditorialStore::AuxDataInstPub},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

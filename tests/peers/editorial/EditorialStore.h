@@ -70,6 +70,8 @@
 // PutBinary, PutEntity, PutPreset), so documents made by the stand-in host can be
 // served as a document's newer version.
 //
+// - stored queries (6 the list, 154 a definition, 267 a run) and the CEs'
+//   auxiliary-data definitions (19): see EditorialStoreQueries.cpp;
 // - configuration lists (the CEs and their workflow lists, users, entity
 //   types, schemas and the other lists the clients cache): each command
 //   answers the records that store.txt lists for its code and for the int
@@ -351,6 +353,10 @@ private:
     CannedReply ConfigurationList(const RecordedRequest& request);
     CannedReply GetPresets(const RecordedRequest& request);
     CannedReply SetPresets(const RecordedRequest& request);
+    // Stored queries (EditorialStoreQueries.cpp).
+    CannedReply QueryDefinition(const RecordedRequest& request);
+    CannedReply ExecuteQuery(const RecordedRequest& request);
+    CannedReply AuxDataInstPub(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;

@@ -1,0 +1,119 @@
+// The stand-in server's stored queries, answered from the configuration
+// lists of store.txt (see EditorialStore.h):
+// - 154, a query's definition by query id: the "list|154|ID|..." records
+//   are its definition lines (ten fields) and its direct parameters (five
+//   fields), in order; "int|154|ID|6|TYPE" its type (1 direct), positions 3
+//   and 4 its object type and sub id; its name is the one the query list
+//   (6) gives the id;
+// - 267, a run of a query by query id: the "list|267|ID|..." records are the
+//   server objects found, "int|267|ID|1|N" the number of pages (1 unless
+//   given);
+// - 19, the publication-instance auxiliary-data definitions of a CE: each
+//   "list|19|CE|..." record's four fields, flat.
+
+#include "EditorialStore.h"
+#include "PeerReplies.h"
+#include "StoreSupport.h"
+
+#include "TwUTF8Conv.h"
+
+namespace ardopeer {
+
+namespace {
+
+constexpr int kGetQueries = 6;
+constexpr int kGetQueryDef = 154;
+constexpr int kExecuteQuery = 267;
+constexpr int kAuxDataInstPub = 19;
+constexpr size_t kDefinitionLineFields = 10;
+constexpr int kTypePosition = 6;
+
+// Takes the item at `position` out of the array (null when out of range).
+xsd__anyType* TakeItem(tws__array& array, int position)
+{
+    if (position < 0 || position >= array.__sizeitem)
+        return nullptr;
+    xsd__anyType* item = *array.GetItemSlot(position);
+    *array.GetItemSlot(position) = nullptr;
+    return item;
+}
+
+tws__CResponseData& Editable(CannedReply& reply) { return const_cast<tws__CResponseData&>(*reply.data); }
+
+}  // namespace
+
+CannedReply EditorialStore::QueryDefinition(const RecordedRequest& request)
+{
+    const int queryId = Params(request)->GetInt(0);
+    if (fLists.count({kGetQueryDef, queryId}) == 0)
+        return Refuse(kGetQueryDef, kUnknownObject, L"No such query " + std::to_wstring(queryId));
+    CannedReply reply = ConfigurationList(request);
+    if (!reply.data || reply.data->mData == nullptr || reply.data->mError != nullptr)
+        return reply;
+    tws__array* old = Editable(reply).mData;
+    auto* lines = new tws__array;
+    auto* parameters = new tws__array;
+    if (tws__array* records = old->GetArray(0)) {
+        for (int i = 0; i < records->__sizeitem; ++i) {
+            auto* record = static_cast<tws__array*>(TakeItem(*records, i));
+            if (record != nullptr)
+                Append(record->__sizeitem == kDefinitionLineFields ? *lines : *parameters, record);
+        }
+    }
+    std::wstring name;
+    auto queries = fLists.find({kGetQueries, kAnyKey});
+    if (queries != fLists.end())
+        for (const auto& fields : queries->second.list)
+            if (fields.size() > 1 && fields[0] == "i:" + std::to_string(queryId) && fields[1].rfind("s:", 0) == 0)
+                name = TwUTF8Conv::Wide(fields[1].substr(2));
+    auto* data = new tws__array;
+    const auto intAt = [&](int position) { return Int(old->GetInt(static_cast<ULONG64>(position))); };
+    Append(*data, intAt(kTypePosition));
+    Append(*data, lines);
+    Append(*data, parameters);
+    Append(*data, intAt(3));
+    Append(*data, intAt(4));
+    Append(*data, Text(name));
+    delete old;
+    Editable(reply).mData = data;
+    return reply;
+}
+
+CannedReply EditorialStore::ExecuteQuery(const RecordedRequest& request)
+{
+    const int queryId = Params(request)->GetInt(0);
+    if (fLists.count({kExecuteQuery, queryId}) == 0 && fLists.count({kGetQueryDef, queryId}) == 0)
+        return Refuse(kExecuteQuery, kUnknownObject, L"No such query " + std::to_wstring(queryId));
+    CannedReply reply = ConfigurationList(request);
+    if (!reply.data || reply.data->mData == nullptr || reply.data->mError != nullptr)
+        return reply;
+    tws__array* old = Editable(reply).mData;
+    const int pages = old->__sizeitem > 1 ? old->GetInt(1) : 1;
+    auto* data = new tws__array;
+    Append(*data, new tws__array);
+    Append(*data, Int(pages));
+    xsd__anyType* objects = TakeItem(*old, 0);
+    Append(*data, objects != nullptr ? objects : new tws__array);
+    delete old;
+    Editable(reply).mData = data;
+    return reply;
+}
+
+CannedReply EditorialStore::AuxDataInstPub(const RecordedRequest& request)
+{
+    CannedReply reply = ConfigurationList(request);
+    if (!reply.data || reply.data->mData == nullptr || reply.data->mError != nullptr)
+        return reply;
+    tws__array* old = Editable(reply).mData;
+    auto* data = new tws__array;
+    if (tws__array* records = old->GetArray(0))
+        for (int i = 0; i < records->__sizeitem; ++i)
+            if (tws__array* record = records->GetArray(static_cast<ULONG64>(i)))
+                for (int f = 0; f < record->__sizeitem; ++f)
+                    Append(*data, TakeItem(*record, f));
+    delete old;
+    Editable(reply).mData = data;
+    return reply;
+}
+
+}  // namespace ardopeer
