@@ -12,11 +12,11 @@ void ArdoAutotagCopyMaster::CopyTo(const UIDRef& targetSpread)
     InterfacePtr<IArdoSpreadAutotagData> target(targetSpread, IID_IARDOSPREADAUTOTAGDATA);
     if (source && target && source.get() != target.get()) {
         std::vector<ArdoAutotagShape*> regions;
-        source->GetLayer()->GetRegions(regions);
+        source->GetLayer()->CollectShapes(regions);
         for (const ArdoAutotagShape* region : regions) {
             std::unique_ptr<ArdoAutotagShape> clone = region->Clone();
             clone->SetOwnerSpread(static_cast<int32_t>(targetSpread.GetUID().Get()));
-            target->GetLayer()->AddRegion(std::move(clone));
+            target->GetLayer()->AddShape(std::move(clone));
         }
         target->GetLayer()->Save();
     }

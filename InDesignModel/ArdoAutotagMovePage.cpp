@@ -34,7 +34,7 @@ ArdoAutotagLayer* LayerOf(const UIDRef& spread, InterfacePtr<IArdoSpreadAutotagD
 std::vector<ArdoAutotagShape*> Covered(const ArdoAutotagLayer& layer, const PMRect& bounds)
 {
     std::vector<ArdoAutotagShape*> regions;
-    layer.CollectCovered(bounds.Left(), bounds.Top(), bounds.Width(), bounds.Height(), regions);
+    layer.CollectShapesInRect(bounds.Left(), bounds.Top(), bounds.Width(), bounds.Height(), regions);
     return regions;
 }
 
@@ -84,7 +84,7 @@ void ArdoAutotagMovePage::ShiftRegions()
             if (dx == 0 && dy == 0)
                 return;
             std::vector<ArdoAutotagShape*> held;
-            layer.GetRegions(held);
+            layer.CollectShapes(held);
             const std::set<ArdoAutotagShape*> live(held.begin(), held.end());
             for (ArdoAutotagShape* region : it->second.regions) {
                 if (live.count(region) != 0)
@@ -107,11 +107,11 @@ void ArdoAutotagMovePage::MoveToSpread(const UIDRef& page, const UIDRef& current
     if (from == nullptr || to == nullptr)
         return;
     for (ArdoAutotagShape* region : Covered(*from, PageBounds(page))) {
-        std::unique_ptr<ArdoAutotagShape> moved = from->DetachRegion(region);
+        std::unique_ptr<ArdoAutotagShape> moved = from->RemoveShape(region);
         if (!moved)
             continue;
         moved->SetOwnerSpread(static_cast<int32_t>(targetSpread.GetUID().Get()));
-        to->AddRegion(std::move(moved));
+        to->AddShape(std::move(moved));
     }
     from->Save();
     to->Save();

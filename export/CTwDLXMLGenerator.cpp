@@ -57,16 +57,6 @@
 
 XERCES_CPP_NAMESPACE_USE
 
-std::wstring TwUIntToWString(uint32_t value, const char* localeName)
-{
-    std::wostringstream stream;
-    stream.imbue(std::locale(localeName));
-    stream << std::fixed << value;
-    if (!stream)
-        throw boost::bad_lexical_cast(typeid(uint32_t), typeid(std::wstring));
-    return stream.str();
-}
-
 namespace {
 
 std::wstring Id(UID uid) { return TwUIntToWString(static_cast<uint32_t>(uid.Get()), "C"); }

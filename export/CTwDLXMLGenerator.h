@@ -10,6 +10,7 @@
 // Order of an export: construct, WriteStories, WriteLayout, export the PDF
 // hiding GetPdfHiddenItems, WritePackage.
 
+#include "TwNumberText.h"
 #include "IDataBase.h"
 #include "HostGeometry.h"
 #include "IDrawingData.h"
@@ -32,11 +33,6 @@ struct GridAddress;
 class ITextModel;
 class ITwDLDataTagTextAttr;
 class TwTextStyle;
-
-// An unsigned value as decimal wide text through a wide string stream
-// imbued with the named locale (callers pass "C"); a failing stream raises
-// boost::bad_lexical_cast.
-std::wstring TwUIntToWString(uint32_t value, const char* localeName);
 
 class CTwDLXMLGenerator {
 public:

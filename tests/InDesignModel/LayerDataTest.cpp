@@ -68,7 +68,7 @@ struct Rect {
 std::vector<Rect> Regions(const ArdoAutotagLayer& layer)
 {
     std::vector<ArdoAutotagShape*> regions;
-    layer.GetRegions(regions);
+    layer.CollectShapes(regions);
     std::vector<Rect> rects;
     for (ArdoAutotagShape* r : regions)
         rects.push_back({r->GetX(), r->GetY(), r->GetWidth(), r->GetHeight()});
@@ -137,7 +137,7 @@ TEST(AnnotationData, ShapesAndRegionsAreKeptWithTheDocument)
         InterfacePtr<ITwAnnotDataPersist> holder(doc.spread, IID_ITWANNOTDATAPERSIST);
         holder->GetLayer()->AddShape(Stroke());
         InterfacePtr<IArdoSpreadAutotagData> regions(doc.spread, IID_IARDOSPREADAUTOTAGDATA);
-        regions->GetLayer()->AddRegion(std::make_unique<ArdoAutotagRegionShape>(1, 2, 3, 4));
+        regions->GetLayer()->AddShape(std::make_unique<ArdoAutotagRegionShape>(1, 2, 3, 4));
         regions->GetLayer()->Save();
     }
     ASSERT_EQ(doc.Files()->SaveAs(doc.document, path), kSuccess);
@@ -200,21 +200,21 @@ TEST(AutotagData, LayersAndPageSetsRoundTripThroughTheirBlobs)
     {
         ArdoAutotagLayer layer(doc.spread);
         layer.SetAutotagEiId(120);
-        layer.SetAutotagEiValue(5);
+        layer.SetAutotagEiSecondId(5);
         auto region = std::make_unique<ArdoAutotagRegionShape>(1, 2, 30, 40);
         region->SetColumns(true);
         region->SetCellCount(3);
         region->SetOrderNumber(2);
         region->SetShapeId(9);
-        layer.AddRegion(std::move(region));
+        layer.AddShape(std::move(region));
         layer.Save();
         EXPECT_EQ(Written(layer).size(), 4 * 4u + (6 * 4 + 8 * 8 + 1 + 2 * 4) + 4);
     }
     ArdoAutotagLayer again(doc.spread);
     EXPECT_EQ(again.GetAutotagEiId(), 120);
-    EXPECT_EQ(again.GetAutotagEiValue(), 5);
+    EXPECT_EQ(again.GetAutotagEiSecondId(), 5);
     std::vector<ArdoAutotagShape*> regions;
-    again.GetRegions(regions);
+    again.CollectShapes(regions);
     ASSERT_EQ(regions.size(), 1u);
     const auto* region = static_cast<ArdoAutotagRegionShape*>(regions[0]);
     EXPECT_EQ(region->GetShapeId(), 9);
@@ -241,7 +241,7 @@ TEST(AutotagData, LayersAndPageSetsRoundTripThroughTheirBlobs)
 TEST(AutotagData, UnknownKindsAndLengthsFailCleanly)
 {
     ArdoAutotagLayer source;
-    source.AddRegion(Region(0, 0, 10, 10, 1));
+    source.AddShape(Region(0, 0, 10, 10, 1));
     const std::string region = Written(source).substr(16, 97);
     const struct {
         const char* name;
@@ -282,9 +282,9 @@ TEST(AutotagData, ARegionIsCoveredWhenMoreThanHalfOfItLiesInside)
     };
     for (const auto& item : cases) {
         ArdoAutotagLayer layer;
-        layer.AddRegion(Region(item.region.x, item.region.y, item.region.w, item.region.h));
+        layer.AddShape(Region(item.region.x, item.region.y, item.region.w, item.region.h));
         std::vector<ArdoAutotagShape*> covered;
-        layer.CollectCovered(0, 0, 100, 100, covered);
+        layer.CollectShapesInRect(0, 0, 100, 100, covered);
         EXPECT_EQ(covered.size() == 1, item.covered) << item.region.x << "," << item.region.y;
     }
 }
@@ -296,8 +296,8 @@ protected:
         OxPage(doc.page).GetBounds(left, top, width, height);
         InterfacePtr<IArdoSpreadAutotagData> data(doc.spread, IID_IARDOSPREADAUTOTAGDATA);
         layer = data->GetLayer();
-        layer->AddRegion(Region(left + 10, top + 10, 50, 50, 1));  // on the page
-        layer->AddRegion(Region(left - 45, top + 10, 50, 50, 2));  // mostly beside it
+        layer->AddShape(Region(left + 10, top + 10, 50, 50, 1));  // on the page
+        layer->AddShape(Region(left - 45, top + 10, 50, 50, 2));  // mostly beside it
         layer->Save();
     }
     void ShiftPage(double dx, double dy)
@@ -337,7 +337,7 @@ TEST_F(PageMoveTest, RegionsGoWithAPageToAnotherSpread)
     ArdoAutotagLayer moved(target);
     EXPECT_EQ(Regions(moved), (std::vector<Rect>{{left + 10, top + 10, 50, 50}}));
     std::vector<ArdoAutotagShape*> regions;
-    moved.GetRegions(regions);
+    moved.CollectShapes(regions);
     EXPECT_EQ(regions[0]->GetOwnerSpread(), int32_t(target.GetUID().Get()));
     mover.EndMove();
     EXPECT_FALSE(mover.IsMoving());
@@ -353,10 +353,10 @@ TEST_F(PageMoveTest, DeletedRegionsAreNeverTouchedAgain)
     EXPECT_EQ(Regions(ArdoAutotagLayer(doc.spread)), (std::vector<Rect>{{left - 45, top + 10, 50, 50}}));
 
     // A region deleted by someone else between remembering and shifting.
-    layer->AddRegion(Region(left + 20, top + 20, 10, 10, 3));
+    layer->AddShape(Region(left + 20, top + 20, 10, 10, 3));
     mover.RememberPages();
     std::vector<ArdoAutotagShape*> regions;
-    layer->GetRegions(regions);
+    layer->CollectShapes(regions);
     layer->DeleteRegions({regions.back()});
     ShiftPage(5, 5);
     mover.ShiftRegions();  // under the address sanitiser a stale region would fail here
@@ -371,8 +371,8 @@ TEST(AutotagData, ACopiedMasterSpreadGetsClonesOfItsRegions)
     const UIDRef copy(db, HostLayout::NewMasterSpread(db, PMString("C"), PMString("Master"), 1));
     {
         InterfacePtr<IArdoSpreadAutotagData> data(master, IID_IARDOSPREADAUTOTAGDATA);
-        data->GetLayer()->AddRegion(Region(1, 2, 3, 4, 11));
-        data->GetLayer()->AddRegion(Region(5, 6, 7, 8, 12));
+        data->GetLayer()->AddShape(Region(1, 2, 3, 4, 11));
+        data->GetLayer()->AddShape(Region(5, 6, 7, 8, 12));
     }
     ArdoAutotagCopyMaster copier;
     copier.SetSource(master);
@@ -381,7 +381,7 @@ TEST(AutotagData, ACopiedMasterSpreadGetsClonesOfItsRegions)
     ArdoAutotagLayer copied(copy);
     EXPECT_EQ(Regions(copied), (std::vector<Rect>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
     std::vector<ArdoAutotagShape*> regions;
-    copied.GetRegions(regions);
+    copied.CollectShapes(regions);
     EXPECT_EQ(regions[1]->GetShapeId(), 12);
     EXPECT_EQ(regions[1]->GetOwnerSpread(), int32_t(copy.GetUID().Get()));
 }
@@ -396,9 +396,9 @@ TEST(AutotagData, APageShowsItsMastersRegionsMovedOntoItUnlessItOverridesThem)
     OxPage(UIDRef(db, masterSpread->GetNthPageUID(0))).GetBounds(ml, mt, mw, mh);
     {
         InterfacePtr<IArdoSpreadAutotagData> data(master, IID_IARDOSPREADAUTOTAGDATA);
-        data->GetLayer()->AddRegion(Region(ml + 10, mt + 20, 30, 40, 1));   // on the master page
-        data->GetLayer()->AddRegion(Region(ml + 50, mt + 20, 30, 40, 2));   // too, but overridden
-        data->GetLayer()->AddRegion(Region(ml - 100, mt, 30, 40, 3));       // beside it
+        data->GetLayer()->AddShape(Region(ml + 10, mt + 20, 30, 40, 1));   // on the master page
+        data->GetLayer()->AddShape(Region(ml + 50, mt + 20, 30, 40, 2));   // too, but overridden
+        data->GetLayer()->AddShape(Region(ml - 100, mt, 30, 40, 3));       // beside it
     }
     InterfacePtr<IMasterPage> pageMaster(doc.page, IID_IMASTERPAGE);
     db->BeginTransaction();
@@ -411,7 +411,7 @@ TEST(AutotagData, APageShowsItsMastersRegionsMovedOntoItUnlessItOverridesThem)
     OxPage(doc.page).GetBounds(left, top, width, height);
     InterfacePtr<IArdoSpreadAutotagData> spread(doc.spread, IID_IARDOSPREADAUTOTAGDATA);
     std::vector<std::unique_ptr<ArdoAutotagShape>> shapes;
-    spread->GetLayer()->CollectRegionShapes(shapes);
+    spread->GetLayer()->CollectMasterShapes(shapes);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0]->GetShapeId(), 1);
     EXPECT_EQ((Rect{shapes[0]->GetX(), shapes[0]->GetY(), shapes[0]->GetWidth(), shapes[0]->GetHeight()}),
@@ -419,7 +419,7 @@ TEST(AutotagData, APageShowsItsMastersRegionsMovedOntoItUnlessItOverridesThem)
     // The master's own layer keeps its regions.
     InterfacePtr<IArdoSpreadAutotagData> masterData(master, IID_IARDOSPREADAUTOTAGDATA);
     std::vector<ArdoAutotagShape*> kept;
-    masterData->GetLayer()->GetRegions(kept);
+    masterData->GetLayer()->CollectShapes(kept);
     EXPECT_EQ(kept.size(), 3u);
 }
 

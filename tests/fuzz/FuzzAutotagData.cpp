@@ -41,8 +41,8 @@ namespace {
 void CheckLayer(ArdoAutotagLayer& layer, size_t inputSize)
 {
     std::vector<ArdoAutotagShape*> regions;
-    layer.GetRegions(regions);
-    if ((regions.size() + layer.GetSecondRegionCount()) * 97 > inputSize)
+    layer.CollectShapes(regions);
+    if ((regions.size() + layer.GetDeletedCount()) * 97 > inputSize)
         Fail("the layer holds more regions than its data");
     for (ArdoAutotagShape* region : regions) {
         const std::unique_ptr<ArdoAutotagShape> copy = region->Clone();

@@ -3,6 +3,7 @@
 // titles and bodies in red where their text starts and ends.
 
 #include "DemoPublication.h"
+#include "PagePicture.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 
@@ -15,60 +16,11 @@
 
 namespace {
 
-bool HaveDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
 bool IsRed(juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150; }
-// Dark enough for an outline drawn at a fractional pixel position, whose
-// one-pixel line the window smooths over two rows.
-bool IsDark(juce::Colour c) { return c.getRed() < 160 && c.getGreen() < 160 && c.getBlue() < 160; }
-
-// Where the spread's pages lie in the picture: the page outlines are the
-// only long, thin dark lines, at most two pixels thick (the window's title
-// bar is thick).
-struct Outline {
-    int left = -1, top = -1, right = -1, bottom = -1;
-};
-
-Outline FindOutline(const juce::Image& image)
-{
-    Outline outline;
-    const int w = image.getWidth();
-    const int h = image.getHeight();
-    auto thinRow = [&](int y, int x) {
-        return y > 2 && y + 3 < h && !IsDark(image.getPixelAt(x, y - 2)) && !IsDark(image.getPixelAt(x, y + 2))
-               && !IsDark(image.getPixelAt(x, y - 3)) && !IsDark(image.getPixelAt(x, y + 3));
-    };
-    for (int y = 1; y + 1 < h; ++y) {
-        int run = 0;
-        for (int x = 0; x < w; ++x) {
-            run = IsDark(image.getPixelAt(x, y)) ? run + 1 : 0;
-            if (run == 300 && thinRow(y, x - 150)) {
-                if (outline.top < 0)
-                    outline.top = y;
-                outline.bottom = y;
-                // The line's ends.
-                int left = x;
-                while (left > 0 && IsDark(image.getPixelAt(left - 1, y)))
-                    --left;
-                int right = x;
-                while (right + 1 < w && IsDark(image.getPixelAt(right + 1, y)))
-                    ++right;
-                outline.left = left;
-                outline.right = right;
-                break;
-            }
-        }
-    }
-    return outline;
-}
 
 TEST(TagMarksWindow, TheDemoPageShowsItsTagBracketsWhereTheTaggedTextStartsAndEnds)
 {
-    if (!HaveDisplay())
+    if (!ardotest::HaveDisplay())
         GTEST_SKIP() << "no X display";
     ardotest::TempDir home("marks-window");
     const std::filesystem::path publication = std::filesystem::path(home.Path()) / "publication";
@@ -82,7 +34,7 @@ TEST(TagMarksWindow, TheDemoPageShowsItsTagBracketsWhereTheTaggedTextStartsAndEn
 
     const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(pictures + "/main-window.png"));
     ASSERT_TRUE(image.isValid()) << shell.Output();
-    const Outline outline = FindOutline(image);
+    const ardotest::Outline outline = ardotest::FindOutline(image);
     ASSERT_GE(outline.top, 0) << "no page outline in the picture";
     // Two letter pages side by side: 1224 × 792 points.
     const double scale = (outline.right - outline.left) / 1224.0;

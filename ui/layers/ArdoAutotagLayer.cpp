@@ -33,24 +33,24 @@ ArdoAutotagLayer::ArdoAutotagLayer(const UIDRef& spread) : fSpread(spread)
 
 bool ArdoAutotagLayer::Write(TwSerializer& s)
 {
-    return s.WriteInt32(kLayerVersion) && s.WriteInt32(fEiId) && s.WriteInt32(fEiValue)
-        && TwWriteShapeList(s, fRegions) && TwWriteShapeList(s, fSecondRegions);
+    return s.WriteInt32(kLayerVersion) && s.WriteInt32(fEiId) && s.WriteInt32(fEiSecondId)
+        && TwWriteShapeList(s, fShapes) && TwWriteShapeList(s, fDeleted);
 }
 
 bool ArdoAutotagLayer::Read(TwSerializer& s)
 {
     int32_t version = 0;
-    if (!s.ReadInt32(version) || !s.ReadInt32(fEiId) || !s.ReadInt32(fEiValue))
+    if (!s.ReadInt32(version) || !s.ReadInt32(fEiId) || !s.ReadInt32(fEiSecondId))
         return false;
     return TwReadShapeList(s, ArdoAutotagCreateShape,
-                           [this](std::unique_ptr<ArdoAutotagShape> r) { fRegions.push_back(std::move(r)); })
+                           [this](std::unique_ptr<ArdoAutotagShape> r) { fShapes.push_back(std::move(r)); })
         && TwReadShapeList(s, ArdoAutotagCreateShape,
-                           [this](std::unique_ptr<ArdoAutotagShape> r) { fSecondRegions.push_back(std::move(r)); });
+                           [this](std::unique_ptr<ArdoAutotagShape> r) { fDeleted.push_back(std::move(r)); });
 }
 
 void ArdoAutotagLayer::Draw(TwDrawContext& context)
 {
-    for (const auto& region : fRegions)
+    for (const auto& region : fShapes)
         region->Draw(context);
     DrawSelection(context);
 }
@@ -67,15 +67,46 @@ void ArdoAutotagLayer::DrawRegions(TwDrawContext& context, const std::vector<Ard
         region->Draw(context);
 }
 
-void ArdoAutotagLayer::AddRegion(std::unique_ptr<ArdoAutotagShape> region)
+void ArdoAutotagLayer::AddShape(std::unique_ptr<ArdoAutotagShape> shape)
 {
-    fRegions.push_back(std::move(region));
+    fShapes.push_back(std::move(shape));
+}
+
+void ArdoAutotagLayer::DeselectAll()
+{
+    for (const auto& shape : fShapes)
+        shape->SetSelected(false);
+    fSelection.clear();
+}
+
+void ArdoAutotagLayer::DeleteSelected()
+{
+    for (auto it = fShapes.begin(); it != fShapes.end();) {
+        if ((*it)->IsSelected()) {
+            (*it)->SetSelected(false);
+            fDeleted.push_back(std::move(*it));
+            it = fShapes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    fSelection.clear();
+}
+
+ArdoAutotagShape* ArdoAutotagLayer::HitTest(double x, double y, int32_t& handle) const
+{
+    for (auto it = fShapes.rbegin(); it != fShapes.rend(); ++it) {
+        if ((*it)->HitTest(x, y, handle))
+            return it->get();
+    }
+    handle = 0;
+    return nullptr;
 }
 
 void ArdoAutotagLayer::DeleteRegions(const std::vector<ArdoAutotagShape*>& regions)
 {
     for (ArdoAutotagShape* region : regions)
-        DetachRegion(region);  // the detached region goes here
+        RemoveShape(region);  // the removed region goes here
 }
 
 double ArdoAutotagOverlap(double x, double y, double w, double h, double left, double top, double width,
@@ -86,10 +117,10 @@ double ArdoAutotagOverlap(double x, double y, double w, double h, double left, d
     return (std::min(y + h, top + height) - std::max(top, y)) * (std::min(x + w, left + width) - std::max(left, x));
 }
 
-void ArdoAutotagLayer::CollectCovered(double x, double y, double w, double h,
-                                      std::vector<ArdoAutotagShape*>& regions) const
+void ArdoAutotagLayer::CollectShapesInRect(double x, double y, double w, double h,
+                                           std::vector<ArdoAutotagShape*>& regions) const
 {
-    for (const auto& region : fRegions) {
+    for (const auto& region : fShapes) {
         const double left = region->GetX();
         const double top = region->GetY();
         const double width = region->GetWidth();
@@ -99,7 +130,7 @@ void ArdoAutotagLayer::CollectCovered(double x, double y, double w, double h,
     }
 }
 
-void ArdoAutotagLayer::CollectRegionShapes(std::vector<std::unique_ptr<ArdoAutotagShape>>& shapes) const
+void ArdoAutotagLayer::CollectMasterShapes(std::vector<std::unique_ptr<ArdoAutotagShape>>& shapes) const
 {
     IDataBase* db = fSpread.GetDataBase();
     InterfacePtr<ISpread> spread(fSpread, IID_ISPREAD);
@@ -120,8 +151,8 @@ void ArdoAutotagLayer::CollectRegionShapes(std::vector<std::unique_ptr<ArdoAutot
         InterfacePtr<IArdoPageAutotagData> pageData(db, page, IID_IARDOPAGEAUTOTAGDATA);
         const ArdoAutotagPage* overrides = pageData ? pageData->GetPage() : nullptr;
         std::vector<ArdoAutotagShape*> onMaster;
-        masterLayer->CollectCovered(masterBounds.Left(), masterBounds.Top(), masterBounds.Width(),
-                                    masterBounds.Height(), onMaster);
+        masterLayer->CollectShapesInRect(masterBounds.Left(), masterBounds.Top(), masterBounds.Width(),
+                                         masterBounds.Height(), onMaster);
         for (const ArdoAutotagShape* region : onMaster) {
             if (overrides != nullptr && overrides->IsOverridden(region->GetShapeId()))
                 continue;
@@ -133,26 +164,43 @@ void ArdoAutotagLayer::CollectRegionShapes(std::vector<std::unique_ptr<ArdoAutot
     }
 }
 
-std::unique_ptr<ArdoAutotagShape> ArdoAutotagLayer::DetachRegion(ArdoAutotagShape* region)
+std::unique_ptr<ArdoAutotagShape> ArdoAutotagLayer::OverrideMasterShape(ArdoAutotagPage& page,
+                                                                       const ArdoAutotagShape& master, double dx,
+                                                                       double dy, int32_t owner)
+{
+    std::unique_ptr<ArdoAutotagShape> copy = master.Clone();
+    copy->MoveTo(master.GetX() + dx, master.GetY() + dy);
+    copy->SetOwnerSpread(owner);
+    page.AddId(master.GetShapeId());
+    page.Save();
+    return copy;
+}
+
+std::unique_ptr<ArdoAutotagShape> ArdoAutotagLayer::RemoveShape(ArdoAutotagShape* region)
 {
     std::erase(fSelection, region);
-    const auto it = std::find_if(fRegions.begin(), fRegions.end(),
+    const auto it = std::find_if(fShapes.begin(), fShapes.end(),
                                  [region](const std::unique_ptr<ArdoAutotagShape>& r) { return r.get() == region; });
-    if (it == fRegions.end())
+    if (it == fShapes.end())
         return nullptr;
     std::unique_ptr<ArdoAutotagShape> detached = std::move(*it);
-    fRegions.erase(it);
+    fShapes.erase(it);
     detached->SetSelected(false);
     return detached;
 }
 
-void ArdoAutotagLayer::GetRegions(std::vector<ArdoAutotagShape*>& regions) const
+void ArdoAutotagLayer::CollectShapes(std::vector<ArdoAutotagShape*>& regions) const
 {
-    for (const auto& region : fRegions)
+    for (const auto& region : fShapes)
         regions.push_back(region.get());
 }
 
-void ArdoAutotagLayer::SelectRegion(ArdoAutotagShape* region)
+void ArdoAutotagLayer::GetSelection(std::vector<ArdoAutotagShape*>& shapes) const
+{
+    shapes.insert(shapes.end(), fSelection.begin(), fSelection.end());
+}
+
+void ArdoAutotagLayer::SelectShape(ArdoAutotagShape* region)
 {
     region->SetSelected(true);
     if (std::find(fSelection.begin(), fSelection.end(), region) == fSelection.end())

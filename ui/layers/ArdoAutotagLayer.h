@@ -3,11 +3,11 @@
 // The autotag regions of one spread or master spread, loaded from the
 // spread's autotag blob (0xC1A25) when made and written back by Save. It
 // also keeps the EI created for the spread's regions (its id and the second
-// value the server returned with it), and a second list of regions that
-// only reading fills (kept and written back as read).
+// id the server returned with it), and the regions deleted from it (kept,
+// so that what pointed at them stays valid, and written with the layer).
 //
-// Record: int32 version (1), int32 EI id, int32 EI value, int32 count and
-// the regions, int32 count and the second regions.
+// Record: int32 version (1), int32 EI id, int32 second id, int32 count and
+// the regions, int32 count and the deleted regions.
 
 #include "ArdoAutotagShape.h"
 #include "TwSerializable.h"
@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class ArdoAutotagPage;
 class TwDrawContext;
 
 class ArdoAutotagLayer : public TwSerializable {
@@ -35,43 +36,58 @@ public:
     virtual void DrawSelection(TwDrawContext& context);
     virtual void DrawRegions(TwDrawContext& context, const std::vector<ArdoAutotagShape*>& regions);
 
-    void AddRegion(std::unique_ptr<ArdoAutotagShape> region);
+    // The layer owns the shape from now on.
+    void AddShape(std::unique_ptr<ArdoAutotagShape> shape);
+    void SelectShape(ArdoAutotagShape* shape);
+    void DeselectAll();
+    // The selected shapes move to the deleted ones; nothing stays selected.
+    void DeleteSelected();
+    // The last shape in the list that the point hits, and where; null when
+    // none is hit.
+    ArdoAutotagShape* HitTest(double x, double y, int32_t& handle) const;
     // Deletes each listed region that the layer holds.
     void DeleteRegions(const std::vector<ArdoAutotagShape*>& regions);
-    // Appends the regions whose overlap with the rectangle is more than
-    // half of their own area.
-    void CollectCovered(double x, double y, double width, double height,
-                        std::vector<ArdoAutotagShape*>& regions) const;
+    // Appends the shapes whose overlap with the rectangle is strictly more
+    // than half of their own area.
+    void CollectShapesInRect(double x, double y, double width, double height,
+                             std::vector<ArdoAutotagShape*>& shapes) const;
     // The master regions that show on the pages of the layer's spread:
     // page by page, copies of the regions of the page's master page (more
     // than half of a region on it) that the page does not override, moved
     // by the page's offset from its master page.
-    void CollectRegionShapes(std::vector<std::unique_ptr<ArdoAutotagShape>>& shapes) const;
-    // Takes the region out of the layer (and its selection) without
+    void CollectMasterShapes(std::vector<std::unique_ptr<ArdoAutotagShape>>& shapes) const;
+    // A master shape brought onto a page: a copy moved by (dx, dy) and
+    // owned by `owner`, for the caller to add to the page's spread layer;
+    // the page records the master shape's id and is saved.
+    static std::unique_ptr<ArdoAutotagShape> OverrideMasterShape(ArdoAutotagPage& page,
+                                                                 const ArdoAutotagShape& master, double dx,
+                                                                 double dy, int32_t owner);
+    // Takes the shape out of the layer (and its selection) without
     // deleting it; null when the layer does not hold it.
-    std::unique_ptr<ArdoAutotagShape> DetachRegion(ArdoAutotagShape* region);
-    void GetRegions(std::vector<ArdoAutotagShape*>& regions) const;
-    void SelectRegion(ArdoAutotagShape* region);
+    std::unique_ptr<ArdoAutotagShape> RemoveShape(ArdoAutotagShape* shape);
+    void CollectShapes(std::vector<ArdoAutotagShape*>& shapes) const;
+    void GetSelection(std::vector<ArdoAutotagShape*>& shapes) const;
+    size_t GetDeletedCount() const { return fDeleted.size(); }
 
     int32_t GetAutotagEiId() const { return fEiId; }
-    int32_t GetAutotagEiValue() const { return fEiValue; }
+    int32_t GetAutotagEiSecondId() const { return fEiSecondId; }
     void SetAutotagEiId(int32_t id) { fEiId = id; }
-    void SetAutotagEiValue(int32_t value) { fEiValue = value; }
-    size_t GetSecondRegionCount() const { return fSecondRegions.size(); }
+    void SetAutotagEiSecondId(int32_t id) { fEiSecondId = id; }
     const UIDRef& GetSpread() const { return fSpread; }
 
     // Writes the layer into the spread's blob.
     void Save();
 
 private:
-    std::vector<std::unique_ptr<ArdoAutotagShape>> fRegions;
+    std::vector<std::unique_ptr<ArdoAutotagShape>> fShapes;
     std::vector<ArdoAutotagShape*> fSelection;
-    std::vector<std::unique_ptr<ArdoAutotagShape>> fSecondRegions;
+    std::vector<std::unique_ptr<ArdoAutotagShape>> fDeleted;
     int32_t fEiId = 0;
-    int32_t fEiValue = 0;
+    int32_t fEiSecondId = 0;
     UIDRef fSpread;
 };
 
-// The area the two rectangles share: 0 when they lie apart.
+// The area the rectangle (x, y, width, height) shares with the shape's
+// rectangle (left, top, shapeWidth, shapeHeight): 0 when they lie apart.
 double ArdoAutotagOverlap(double x, double y, double width, double height, double left, double top,
-                          double regionWidth, double regionHeight);
+                          double shapeWidth, double shapeHeight);

@@ -1,5 +1,8 @@
 #include "ArdoAutotagRegionShape.h"
 
+#include "TwDrawContext.h"
+#include "TwNumberText.h"
+#include "TwRectHandles.h"
 #include "TwSerializer.h"
 
 bool ArdoAutotagRegionShape::Write(TwSerializer& s)
@@ -16,4 +19,36 @@ bool ArdoAutotagRegionShape::Read(TwSerializer& s)
 std::unique_ptr<ArdoAutotagShape> ArdoAutotagRegionShape::Clone() const
 {
     return std::make_unique<ArdoAutotagRegionShape>(*this);
+}
+
+void ArdoAutotagRegionShape::Draw(TwDrawContext& context)
+{
+    double x = 0, y = 0, width = 0, height = 0;
+    GetBounds(x, y, width, height);
+    context.SetColour(GetRed(), GetGreen(), GetBlue(), GetOpacity());
+    context.FillRect(x, y, width, height);
+    context.SetRGBColour(0, 0, 0);
+    context.SetLineWidth(0);
+    for (int32_t i = 1; i < fCellCount; ++i) {
+        if (fColumns)
+            context.FillRect(x + i * width / fCellCount, y, 0, height);
+        else
+            context.FillRect(x, y + i * height / fCellCount, width, 0);
+    }
+    const std::wstring number = TwUIntToWString(static_cast<uint32_t>(fOrderNumber), "C");
+    context.DrawText(16.0, number.c_str(), x + 20, y + 20);
+}
+
+void ArdoAutotagRegionShape::DrawSelection(TwDrawContext& context)
+{
+    double x = 0, y = 0, width = 0, height = 0;
+    GetBounds(x, y, width, height);
+    TwDrawSelectionOutline(context, x, y, width, height);
+    TwDrawRectHandles(context, x, y, width, height);
+}
+
+bool ArdoAutotagRegionShape::HitTest(double px, double py, int32_t& handle)
+{
+    handle = TwRectHandleAt(GetX(), GetY(), GetWidth(), GetHeight(), px, py);
+    return handle != TwAnnotShape::kNothing;
 }

@@ -16,6 +16,13 @@ public:
 
     bool Write(TwSerializer& serializer) override;
     bool Read(TwSerializer& serializer) override;
+    // The fill in the shape's colour, the cell dividers as black hairlines
+    // and the order number at 20 points in from the top-left corner.
+    void Draw(TwDrawContext& context) override;
+    // A blue outline and the eight handles.
+    void DrawSelection(TwDrawContext& context) override;
+    // The handles, then the body, on the raw rectangle (not normalised).
+    bool HitTest(double x, double y, int32_t& handle) override;
     std::unique_ptr<ArdoAutotagShape> Clone() const override;
 
     bool GetColumns() const { return fColumns; }

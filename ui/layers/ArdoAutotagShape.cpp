@@ -1,6 +1,7 @@
 #include "ArdoAutotagShape.h"
 
 #include "ArdoAutotagRegionShape.h"
+#include "TwRectHandles.h"
 #include "TwSerializer.h"
 
 namespace {
@@ -23,6 +24,38 @@ bool ArdoAutotagShape::Read(TwSerializer& s)
         && s.ReadInt32(fOwnerSpread) && s.ReadInt32(fReserved1) && s.ReadDouble(fX) && s.ReadDouble(fY)
         && s.ReadDouble(fWidth) && s.ReadDouble(fHeight) && s.ReadDouble(fRed) && s.ReadDouble(fGreen)
         && s.ReadDouble(fBlue) && s.ReadDouble(fOpacity);
+}
+
+bool ArdoAutotagShape::HitTest(double, double, int32_t& handle)
+{
+    handle = TwAnnotShape::kNothing;
+    return false;
+}
+
+void ArdoAutotagShape::Normalise()
+{
+    if (fWidth < 0) {
+        fX += fWidth;
+        fWidth = -fWidth;
+    }
+    if (fHeight < 0) {
+        fY += fHeight;
+        fHeight = -fHeight;
+    }
+}
+
+void ArdoAutotagShape::GetStrokeBounds(double& x, double& y, double& width, double& height) const
+{
+    GetBounds(x, y, width, height);
+    x -= 3;
+    y -= 3;
+    width += 6;
+    height += 6;
+}
+
+void ArdoAutotagShape::Resize(double dx, double dy, int32_t handle, const TwAnnotPlaceData& placement)
+{
+    TwRectResized(handle, dx, dy, placement, fX, fY, fWidth, fHeight);
 }
 
 void ArdoAutotagShape::GetBounds(double& x, double& y, double& width, double& height) const

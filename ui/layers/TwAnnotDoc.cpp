@@ -108,15 +108,18 @@ bool TwAnnotDoc::CanEditSelection()
     return true;
 }
 
-// The host's layout view redraws as a whole.
-void TwAnnotDoc::InvalidateShape(TwAnnotShape* shape)
+void TwInvalidateFrontLayoutView()
 {
-    if (shape == nullptr)
-        return;
     Utils<ILayoutUIUtils> layout;
     InterfacePtr<ILayoutControlData> view(layout ? layout->QueryFrontLayoutData() : nullptr);
     if (view && view->GetPage() != kInvalidUID)
         view->Invalidate();
+}
+
+void TwAnnotDoc::InvalidateShape(TwAnnotShape* shape)
+{
+    if (shape != nullptr)
+        TwInvalidateFrontLayoutView();
 }
 
 void TwAnnotDoc::DeleteAll()

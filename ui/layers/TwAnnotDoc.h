@@ -63,6 +63,10 @@ private:
     void ForEachLayer(const std::function<void(TwAnnotLayer&)>& work) const;
 };
 
+// Redraws the front layout view, which the host redraws as a whole (where a
+// shape of a layer was); nothing without one.
+void TwInvalidateFrontLayoutView();
+
 // Tells the open annotation panel that nothing is selected; the panel sets
 // it while it is open.
 extern void (*gTwAnnotSelectionCleared)();

@@ -4,6 +4,7 @@
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
 #include "TwDrawContext.h"
+#include "TwRectHandles.h"
 #include "TwSerializer.h"
 
 #include <algorithm>
@@ -102,9 +103,7 @@ void TwAnnotShape::DrawSelection(TwDrawContext& context)
 {
     double x = 0, y = 0, width = 0, height = 0;
     GetBounds(x, y, width, height);
-    context.SetRGBColour(0, 0, 1);
-    context.SetLineWidth(0);
-    context.RectPath(x, y, x + width, y + height);
+    TwDrawSelectionOutline(context, x, y, width, height);
 }
 
 bool TwAnnotShape::HitTest(double, double, int32_t& part)

@@ -1,6 +1,7 @@
 #include "TwAnnotTextShape.h"
 
 #include "TwDrawContext.h"
+#include "TwRectHandles.h"
 #include "TwSerializer.h"
 
 #include <algorithm>
@@ -20,9 +21,6 @@ bool ReadColour(TwSerializer& s, TwAnnotShape::Colour& c)
 }
 
 void PaintColour(TwDrawContext& context, const TwAnnotShape::Colour& c) { context.SetColour(c[0], c[1], c[2], c[3]); }
-
-// Half the side of a handle's hit square.
-constexpr double kHandleReach = 6;
 }  // namespace
 
 bool TwAnnotTextShape::Write(TwSerializer& s)
@@ -97,23 +95,8 @@ void TwAnnotTextShape::GetBounds(double& x, double& y, double& width, double& he
 
 bool TwAnnotTextShape::HitTest(double px, double py, int32_t& part)
 {
-    const double x = GetX(), y = GetY(), w = fWidth, h = fHeight;
-    const struct {
-        double x, y;
-    } handles[] = {{x, y},         {x + w / 2, y},     {x + w, y},         {x, y + h / 2},
-                   {x + w, y + h / 2}, {x, y + h}, {x + w / 2, y + h}, {x + w, y + h}};
-    for (size_t i = 0; i < std::size(handles); ++i) {
-        if (std::fabs(px - handles[i].x) <= kHandleReach && std::fabs(py - handles[i].y) <= kHandleReach) {
-            part = static_cast<int32_t>(kTopLeft + i);
-            return true;
-        }
-    }
-    if (x <= px && px <= x + w && y <= py && py <= y + h) {
-        part = kBody;
-        return true;
-    }
-    part = kNothing;
-    return false;
+    part = TwRectHandleAt(GetX(), GetY(), fWidth, fHeight, px, py);
+    return part != kNothing;
 }
 
 void TwAnnotTextShape::Normalise()
@@ -136,33 +119,17 @@ void TwAnnotTextShape::MoveBy(double dx, double dy)
 
 void TwAnnotTextShape::Resize(double dx, double dy, int32_t part, const TwAnnotPlaceData& placement)
 {
-    // Which of x, y, width and height each handle changes, and how: -1 the
-    // start value less the offset, +1 plus it, 0 kept.
-    struct Change {
-        bool x, y;
-        int width, height;
-    };
-    static const Change kChanges[] = {
-        {true, true, -1, -1},   // top-left
-        {false, true, 0, -1},   // top-middle
-        {false, true, +1, -1},  // top-right
-        {true, false, -1, 0},   // middle-left
-        {false, false, +1, 0},  // middle-right
-        {true, false, -1, +1},  // bottom-left
-        {false, false, 0, +1},  // bottom-middle
-        {false, false, +1, +1}, // bottom-right
-    };
-    if (part < kTopLeft || part > kBottomRight)
+    double x = GetX(), y = GetY(), width = fWidth, height = fHeight;
+    if (!TwRectResized(part, dx, dy, placement, x, y, width, height))
         return;
-    const Change& change = kChanges[part - kTopLeft];
-    if (change.x)
-        SetX(placement.x + dx);
-    if (change.y)
-        SetY(placement.y + dy);
-    if (change.width != 0)
-        SetWidth(placement.bounds.width + change.width * dx);
-    if (change.height != 0)
-        SetHeight(placement.bounds.height + change.height * dy);
+    if (x != GetX())
+        SetX(x);
+    if (y != GetY())
+        SetY(y);
+    if (width != fWidth)
+        SetWidth(width);
+    if (height != fHeight)
+        SetHeight(height);
 }
 
 size_t TwAnnotTextShape::WordEnd(size_t from, size_t end) const
@@ -284,13 +251,5 @@ void TwAnnotTextShape::DrawSelection(TwDrawContext& context)
     TwAnnotShape::DrawSelection(context);
     double x = 0, y = 0, w = 0, h = 0;
     GetBounds(x, y, w, h);
-    const double points[][2] = {{x, y},         {x + w, y},         {x, y + h},         {x + w, y + h},
-                                {x + w / 2, y}, {x + w, y + h / 2}, {x + w / 2, y + h}, {x, y + h / 2}};
-    for (const auto& p : points) {
-        context.SetLineWidth(0);
-        context.SetRGBColour(1, 1, 1);
-        context.FillRect(p[0] - 3, p[1] - 3, 6, 6);
-        context.SetRGBColour(0, 0, 1);
-        context.RectPath(p[0] - 3, p[1] - 3, p[0] + 3, p[1] + 3);
-    }
+    TwDrawRectHandles(context, x, y, w, h);
 }

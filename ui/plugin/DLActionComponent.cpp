@@ -347,8 +347,8 @@ void CopyMasterAutotagShapes(const UIDRef& document)
             continue;
         const PMRect masterBounds = PasteboardBounds(db, masterSpread->GetNthPageUID(master->GetMasterIndex()));
         std::vector<ArdoAutotagShape*> covered;
-        masterShapes->GetLayer()->CollectCovered(masterBounds.Left(), masterBounds.Top(), masterBounds.Width(),
-                                                 masterBounds.Height(), covered);
+        masterShapes->GetLayer()->CollectShapesInRect(masterBounds.Left(), masterBounds.Top(),
+                                                      masterBounds.Width(), masterBounds.Height(), covered);
         const PMRect pageBounds = PasteboardBounds(db, page);
         const double dx = pageBounds.Left() - masterBounds.Left();
         const double dy = pageBounds.Top() - masterBounds.Top();
@@ -356,14 +356,10 @@ void CopyMasterAutotagShapes(const UIDRef& document)
         for (const ArdoAutotagShape* shape : covered) {
             if (record->IsOverridden(shape->GetShapeId()))
                 continue;
-            std::unique_ptr<ArdoAutotagShape> copy = shape->Clone();
-            copy->MoveTo(shape->GetX() + dx, shape->GetY() + dy);
-            copy->SetOwnerSpread(static_cast<int32_t>(spread.Get()));
-            record->AddId(shape->GetShapeId());
-            shapes->GetLayer()->AddRegion(std::move(copy));
+            shapes->GetLayer()->AddShape(ArdoAutotagLayer::OverrideMasterShape(
+                *record, *shape, dx, dy, static_cast<int32_t>(spread.Get())));
         }
         shapes->GetLayer()->Save();
-        record->Save();
         db->SetModified(true);
     }
 }

@@ -176,7 +176,7 @@ void DLDrawEvtHandler::DrawAutotagLayer(const DrawEventData& data)
     if (layer == nullptr)
         return;
     std::vector<std::unique_ptr<ArdoAutotagShape>> shapes;
-    layer->CollectRegionShapes(shapes);
+    layer->CollectMasterShapes(shapes);
     for (const auto& shape : shapes)
         shape->Draw(pass.Context());
     shapes.clear();

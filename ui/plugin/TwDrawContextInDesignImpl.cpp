@@ -54,10 +54,21 @@ void TwDrawContextInDesignImpl::SetLineWidth(double width)
         fPort->setlinewidth(width);
 }
 
+// A rectangle without width or height (the dividers of autotag regions)
+// fills nothing on the port: it is stroked as a line in the current line
+// width instead, a hairline at width 0.
 void TwDrawContextInDesignImpl::FillRect(double x, double y, double width, double height)
 {
-    if (fPort != nullptr)
+    if (fPort == nullptr)
+        return;
+    if (width != 0 && height != 0) {
         fPort->rectfill(x + fOffsetX, y + fOffsetY, width, height);
+        return;
+    }
+    fPort->newpath();
+    fPort->moveto(x + fOffsetX, y + fOffsetY);
+    fPort->lineto(x + fOffsetX + width, y + fOffsetY + height);
+    fPort->stroke();
 }
 
 void TwDrawContextInDesignImpl::NewPath()

@@ -13,6 +13,7 @@
 #include "HostUIIDs.h"
 #include "ITextAdornment.h"
 #include "ITwAnnotDoc.h"
+#include "IArdoAutotagDoc.h"
 #include "TwLayerIDs.h"
 #include "TwModelIDs.h"
 #include "PluginUIResources.h"
@@ -97,8 +98,8 @@ const PluginResources& TwUIResources()
           "kArdoAnnotViewBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
-         // The document's annotations on all its spreads.
-         {kDocBoss, {{IID_ITWANNOTDOC, kTwAnnotDocImpl}}}}};
+         // The document's annotations and autotag regions on all its spreads.
+         {kDocBoss, {{IID_ITWANNOTDOC, kTwAnnotDocImpl}, {IID_IARDOAUTOTAGDOC, kArdoAutotagDocImpl}}}}};
     return resources;
 }
 
@@ -161,4 +162,5 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
     REFERENCE_PMINTERFACE(TwAnnotView);
     REFERENCE_PMINTERFACE(TwAnnotDoc);
+    REFERENCE_PMINTERFACE(ArdoAutotagDoc);
 }

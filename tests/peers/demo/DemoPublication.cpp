@@ -1,11 +1,14 @@
 #include "DemoPublication.h"
 
+#include "ArdoAutotagRegionShape.h"
+#include "ArdoAutotagLayer.h"
 #include "AttributeBossList.h"
 #include "DLPageItem.h"
 #include "HostImages.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
+#include "IArdoSpreadAutotagData.h"
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
@@ -18,6 +21,7 @@
 #include "OxDocument.h"
 #include "OxPage.h"
 #include "PMString.h"
+#include "TwBlackBoxSerializer.h"
 #include "TwModelIDs.h"
 #include "TwUTF8Conv.h"
 
@@ -161,6 +165,23 @@ void Table(IDataBase* db, UID frame, const std::vector<std::pair<std::wstring, s
     }
 }
 
+// An autotag region around the title and the body, in two rows, first in
+// the tagging order, with the document's shape counter at its id.
+void AutotagRegion(const UIDRef& document, const OxPage& page, const PMRect& bounds)
+{
+    constexpr int32_t kShapeId = 1;
+    auto region = std::make_unique<ArdoAutotagRegionShape>(bounds.Left(), bounds.Top(), bounds.Width(), bounds.Height());
+    region->SetShapeId(kShapeId);
+    region->SetOwnerSpread(static_cast<int32_t>(page.GetSpreadRef().GetUID().Get()));
+    region->SetCellCount(2);
+    InterfacePtr<IArdoSpreadAutotagData> autotag(page.GetSpreadRef(), IID_IARDOSPREADAUTOTAGDATA);
+    Check(autotag && autotag->GetLayer() != nullptr, "the spread's autotag layer");
+    autotag->GetLayer()->AddShape(std::move(region));
+    autotag->GetLayer()->Save();
+    TwBlackBoxSerializer counter(document, true, IID_ITWDOCAUTOTAGDATAPERSIST);
+    Check(counter.WriteInt32(1) && counter.WriteInt32(kShapeId), "the autotag shape counter");
+}
+
 void MakePageDocument(const fs::path& path, DemoFacts& facts)
 {
     const UIDRef document = NewStyledDocument("Harbour Times, Monday");
@@ -179,6 +200,7 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts)
     Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3);
     facts.bodyFrame = body.Get();
     facts.bodyStory = HostLayout::GetStoryOfFrame(db, body).Get();
+    AutotagRegion(document, first, PMRect(left + 30, top + 30, left + 402, top + 226));
 
     const OxPage second = ox.GetPage(1);
     second.GetBounds(left, top, width, height);

@@ -5,6 +5,7 @@
 // dialogs end as closed.
 
 #include "AnnotTestSession.h"
+#include "LayerRecordBytes.h"
 #include "ArdoLoginData.h"
 #include "HostLayout.h"
 #include "IDocument.h"
@@ -63,21 +64,6 @@ std::string Wide(const std::wstring& text)
 }
 
 std::string U32(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-
-std::string Written(TwSerializable& record)
-{
-    TwMemSerializer out(nullptr, 0, true);
-    EXPECT_TRUE(record.Write(out));
-    return std::string(static_cast<const char*>(out.GetData()), out.GetSize());
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 TEST_F(AnnotDocument, WhoMayEditAnAnnotation)
 {

@@ -3,6 +3,7 @@
 // line layout, and the layer's selection, deletion and hit testing.
 
 #include "RecordingDrawContext.h"
+#include "LayerRecordBytes.h"
 #include "TwAnnotBezier.h"
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
@@ -14,13 +15,6 @@
 #include <cstring>
 
 namespace {
-
-std::string Written(TwSerializable& record)
-{
-    TwMemSerializer out(nullptr, 0, true);
-    EXPECT_TRUE(record.Write(out));
-    return std::string(static_cast<const char*>(out.GetData()), out.GetSize());
-}
 
 template <class T>
 void Put(std::string& bytes, T value)

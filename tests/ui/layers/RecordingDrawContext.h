@@ -6,6 +6,7 @@
 #include "TwDrawContext.h"
 #include "TwDrawContextImplement.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,19 @@ struct DrawnText {
 
 class RecordingImplement : public TwDrawContextImplement {
 public:
-    void RectPath(double, double, double, double) override { ++rects; }
+    void RectPath(double left, double top, double right, double bottom) override
+    {
+        ++rects;
+        outlines.push_back({left, top, right, bottom});
+    }
     void SetColour(double, double, double, double) override {}
     void SetRGBColour(double, double, double) override {}
     void SetLineWidth(double) override {}
-    void FillRect(double, double, double, double) override { ++fills; }
+    void FillRect(double x, double y, double width, double height) override
+    {
+        ++fills;
+        filled.push_back({x, y, width, height});
+    }
     void NewPath() override {}
     void MoveTo(double, double) override {}
     void CurveToOneControl(double, double, double, double) override { ++quads; }
@@ -35,6 +44,9 @@ public:
     }
     void DrawText(double, const wchar_t* text, double x, double y) override { texts.push_back({text, x, y}); }
 
+    // Outlines as (left, top, right, bottom), fills as (x, y, width, height).
+    std::vector<std::array<double, 4>> outlines;
+    std::vector<std::array<double, 4>> filled;
     int rects = 0;
     int fills = 0;
     int quads = 0;

@@ -324,7 +324,7 @@ TEST_F(ArdoSession, TheMasterPagesActionCopiesTheMastersShapesOntoThePageOnce)
         const auto add = [&shapes](double x, double y, int32_t id) {
             auto shape = std::make_unique<ArdoAutotagRegionShape>(x, y, 40, 40);
             shape->SetShapeId(id);
-            shapes->GetLayer()->AddRegion(std::move(shape));
+            shapes->GetLayer()->AddShape(std::move(shape));
         };
         add(masterBounds.Left() + 10, masterBounds.Top() + 20, 11);  // inside
         add(masterBounds.Left() - 20, masterBounds.Top() + 20, 12);  // half of it on the page
@@ -337,7 +337,7 @@ TEST_F(ArdoSession, TheMasterPagesActionCopiesTheMastersShapesOntoThePageOnce)
     const UID spread = pageUtils->GetSpreadUID(UIDRef(db, page));
     ArdoAutotagLayer copied(UIDRef(db, spread));
     std::vector<ArdoAutotagShape*> regions;
-    copied.GetRegions(regions);
+    copied.CollectShapes(regions);
     std::vector<std::tuple<int32_t, double, double, int32_t>> found;
     for (const ArdoAutotagShape* shape : regions)
         found.emplace_back(shape->GetShapeId(), shape->GetX(), shape->GetY(), shape->GetOwnerSpread());

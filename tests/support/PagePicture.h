@@ -1,0 +1,62 @@
+#pragma once
+
+// Pictures of the windowed shell's layout: where the spread's pages lie in
+// a screenshot of the main window.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+
+namespace ardotest {
+
+inline bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+// Dark enough for an outline drawn at a fractional pixel position, whose
+// one-pixel line the window smooths over two rows.
+inline bool IsDark(juce::Colour c) { return c.getRed() < 160 && c.getGreen() < 160 && c.getBlue() < 160; }
+
+// Where the spread's pages lie in the picture: the page outlines are the
+// only long, thin dark lines, at most two pixels thick (the window's title
+// bar is thick).
+struct Outline {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+
+inline Outline FindOutline(const juce::Image& image)
+{
+    Outline outline;
+    const int w = image.getWidth();
+    const int h = image.getHeight();
+    auto thinRow = [&](int y, int x) {
+        return y > 2 && y + 3 < h && !IsDark(image.getPixelAt(x, y - 2)) && !IsDark(image.getPixelAt(x, y + 2))
+               && !IsDark(image.getPixelAt(x, y - 3)) && !IsDark(image.getPixelAt(x, y + 3));
+    };
+    for (int y = 1; y + 1 < h; ++y) {
+        int run = 0;
+        for (int x = 0; x < w; ++x) {
+            run = IsDark(image.getPixelAt(x, y)) ? run + 1 : 0;
+            if (run == 300 && thinRow(y, x - 150)) {
+                if (outline.top < 0)
+                    outline.top = y;
+                outline.bottom = y;
+                // The line's ends.
+                int left = x;
+                while (left > 0 && IsDark(image.getPixelAt(left - 1, y)))
+                    --left;
+                int right = x;
+                while (right + 1 < w && IsDark(image.getPixelAt(right + 1, y)))
+                    ++right;
+                outline.left = left;
+                outline.right = right;
+                break;
+            }
+        }
+    }
+    return outline;
+}
+
+}  // namespace ardotest
