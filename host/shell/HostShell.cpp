@@ -1,6 +1,7 @@
 #include "HostShell.h"
 
 #include "HostDump.h"
+#include "HostImages.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
 #include "HostScriptStep.h"
@@ -121,6 +122,23 @@ bool MakeDemoDocument(IDocFileHandler& files)
     return true;
 }
 
+// Reads an image file as placing it does and prints its size and the
+// samples of its first pixel.
+bool ReadImageStep(const std::string& path)
+{
+    HostPixels pixels;
+    std::string reason;
+    if (!HostReadPixels(path, pixels, reason)) {
+        std::fprintf(stderr, "ardo-host: cannot read the image %s: %s\n", path.c_str(), reason.c_str());
+        return false;
+    }
+    std::printf("ardo-host: read %s: %u x %u pixels, first pixel", path.c_str(), pixels.width, pixels.height);
+    for (uint32_t i = 0; i < pixels.channels && i < pixels.samples.size(); ++i)
+        std::printf(" %u", static_cast<unsigned>(pixels.samples[i]));
+    std::printf("\n");
+    return true;
+}
+
 bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequestFile* requests)
 {
     using Step = HostShellOptions::Step;
@@ -139,6 +157,8 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequ
     }
     if (step.kind == Step::kScript)
         return RunScriptStep(step.argument);
+    if (step.kind == Step::kReadImage)
+        return ReadImageStep(step.argument);
     if (step.kind == Step::kListImplementations) {
         InterfacePtr<IObjectModel> model(session.GetSession(), IID_IOBJECTMODEL);
         for (const auto& plugin : session.GetPlugins()) {
@@ -227,6 +247,9 @@ const char* HostShellUsage()
            "                         (guides and master spreads apart) with one delete\n"
            "                         command, as the Delete key does with all selected\n"
            "  --list-implementations print the implementation ids each plug-in registered\n"
+           "  --read-image FILE      read an image file as placing it does (PostScript and\n"
+           "                         EPS through the plug-ins' Ghostscript) and print its\n"
+           "                         size and the samples of its first pixel\n"
            "  --script 'get TARGET PROPERTY' | 'set TARGET PROPERTY VALUE'\n"
            "                         hand a script request to the plug-ins' script\n"
            "                         providers and print the answer; TARGET is application,\n"
@@ -254,7 +277,8 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
 {
     using Step = HostShellOptions::Step;
     const std::vector<std::pair<std::string, Step::Kind>> withArgument = {
-        {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}, {"--script", Step::kScript}};
+        {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}, {"--script", Step::kScript},
+        {"--read-image", Step::kReadImage}};
     const std::vector<std::pair<std::string, Step::Kind>> plain = {{"--save", Step::kSave},
                                                                    {"--close", Step::kClose},
                                                                    {"--dump", Step::kDump},

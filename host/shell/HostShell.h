@@ -34,7 +34,8 @@ struct HostShellOptions {
             kStructure,
             kListImplementations,
             kScript,
-            kDeleteItems
+            kDeleteItems,
+            kReadImage
         } kind;
         std::string argument;
         unsigned number = 0;

@@ -164,3 +164,25 @@ TEST(HostShell, SetsTheValuesOfARecordInOrderAndDuplicatesOnlyPageItems)
         EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
     }
 }
+
+TEST(HostShell, ReadsEpsImagesThroughThePluginsGhostscriptOnly)
+{
+    TempDir home("home");
+    TempDir noPrograms("no-programs");  // PATH: no Ghostscript program to start
+    const std::string eps = home / "two colours.eps";
+    ardotest::WriteFile(eps,
+                        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 20\n"
+                        "1 0 0 setrgbcolor 0 0 20 20 rectfill\n0 0 1 setrgbcolor 20 0 20 20 rectfill\nshowpage\n");
+    const std::map<std::string, std::string> env{{"HOME", home.Path()}, {"PATH", noPrograms.Path()}};
+    const std::string shell = ardotest::RuntimeDir() + "/ardo-host";
+
+    auto withPlugins = RunProcess({shell, "--read-image", eps}, env);
+    ASSERT_EQ(withPlugins.exitCode, 0) << withPlugins.output;
+    EXPECT_NE(withPlugins.output.find("ardo-host: read " + eps + ": 40 x 20 pixels, first pixel 255 0 0"),
+              std::string::npos)
+        << withPlugins.output;
+
+    auto without = RunProcess({shell, "--no-plugins", "--read-image", eps}, env);
+    EXPECT_EQ(without.exitCode, 1);
+    EXPECT_NE(without.output.find("ardo-host: cannot read the image " + eps), std::string::npos) << without.output;
+}
