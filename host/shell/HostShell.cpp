@@ -9,6 +9,7 @@
 #include "HostWindow.h"
 #include "HostStructure.h"
 #include "HostSession.h"
+#include "HostUI.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "ILayout.h"
@@ -159,6 +160,14 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequ
         return RunScriptStep(step.argument);
     if (step.kind == Step::kReadImage)
         return ReadImageStep(step.argument);
+    if (step.kind == Step::kMenu) {
+        if (!HostUI::PerformMenuItem(step.argument)) {
+            std::fprintf(stderr, "ardo-host: menu item not available: %s\n", step.argument.c_str());
+            return false;
+        }
+        std::printf("ardo-host: menu picked: %s\n", step.argument.c_str());
+        return true;
+    }
     if (step.kind == Step::kListImplementations) {
         InterfacePtr<IObjectModel> model(session.GetSession(), IID_IOBJECTMODEL);
         for (const auto& plugin : session.GetPlugins()) {
@@ -247,6 +256,8 @@ const char* HostShellUsage()
            "                         (guides and master spreads apart) with one delete\n"
            "                         command, as the Delete key does with all selected\n"
            "  --list-implementations print the implementation ids each plug-in registered\n"
+           "  --menu MENU:ITEM       pick a menu item as a click does (\"Ardo:Verify Tags\");\n"
+           "                         the step fails when there is none or it is disabled\n"
            "  --read-image FILE      read an image file as placing it does (PostScript and\n"
            "                         EPS through the plug-ins' Ghostscript) and print its\n"
            "                         size and the samples of its first pixel\n"
@@ -278,7 +289,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
     using Step = HostShellOptions::Step;
     const std::vector<std::pair<std::string, Step::Kind>> withArgument = {
         {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}, {"--script", Step::kScript},
-        {"--read-image", Step::kReadImage}};
+        {"--read-image", Step::kReadImage}, {"--menu", Step::kMenu}};
     const std::vector<std::pair<std::string, Step::Kind>> plain = {{"--save", Step::kSave},
                                                                    {"--close", Step::kClose},
                                                                    {"--dump", Step::kDump},

@@ -35,7 +35,8 @@ struct HostShellOptions {
             kListImplementations,
             kScript,
             kDeleteItems,
-            kReadImage
+            kReadImage,
+            kMenu
         } kind;
         std::string argument;
         unsigned number = 0;

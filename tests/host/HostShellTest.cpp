@@ -186,3 +186,21 @@ TEST(HostShell, ReadsEpsImagesThroughThePluginsGhostscriptOnly)
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_NE(without.output.find("ardo-host: cannot read the image " + eps), std::string::npos) << without.output;
 }
+
+TEST(HostShell, PicksMenuItemsAsAClickDoesAndRefusesMissingOnes)
+{
+    TempDir home("home");
+    const std::string shell = ardotest::RuntimeDir() + "/ardo-host";
+    const std::map<std::string, std::string> env{{"HOME", home.Path()}};
+
+    // "File:New" makes a second document, as the menu does.
+    auto picked = RunProcess({shell, "--no-plugins", "--new", "First", "--menu", "File:New", "--structure"}, env);
+    ASSERT_EQ(picked.exitCode, 0) << picked.output;
+    EXPECT_NE(picked.output.find("ardo-host: menu picked: File:New"), std::string::npos) << picked.output;
+    EXPECT_EQ(picked.output.find("document \"First"), std::string::npos) << picked.output;
+
+    auto missing = RunProcess({shell, "--no-plugins", "--menu", "Ardo:Verify Tags"}, env);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("ardo-host: menu item not available: Ardo:Verify Tags"), std::string::npos)
+        << missing.output;
+}

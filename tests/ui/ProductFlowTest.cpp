@@ -267,6 +267,22 @@ TEST_F(ProductFlow, DeletingABoxOfAnEntityNotCheckedOutIsRefusedAndUndone)
     EXPECT_EQ(output.substr(before, after - before), output.substr(after, end - after));
 }
 
+// The menu's tag verification runs on the checked-out page: it checks the
+// page's tagged texts against their entities' content, asks about the first
+// text whose tag names no node of it (no display: the box is logged and
+// answers No) and stops there, without the final message.
+TEST_F(ProductFlow, TheMenuVerifiesTheTagsOfTheFrontDocument)
+{
+    auto shell = StartShell({"--serve", "--menu", "Ardo:Verify Tags", "--idle-passes", "1"});
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout content").Describe()) << shell->Output();
+    shell->Interrupt();
+    ASSERT_EQ(0, shell->Wait()) << shell->Output() << UILog();
+    EXPECT_NE(std::string::npos, shell->Output().find("ardo-host: menu picked: Ardo:Verify Tags")) << shell->Output();
+    const std::string log = UILog();
+    EXPECT_NE(std::string::npos, log.find("not shown: Thix text has incorrect tag.")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Verification finalized")) << log;
+}
+
 }  // namespace
 
 namespace {
