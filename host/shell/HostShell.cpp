@@ -213,6 +213,8 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequ
         return true;
     case Step::kDeleteItems:
         return Report(HostDeleteSpreadItems(front.GetDataBase()), "delete items");
+    case Step::kDeleteText:
+        return Report(HostDeleteStoriesText(front.GetDataBase()), "delete text");
     default:
         return false;
     }
@@ -255,6 +257,9 @@ const char* HostShellUsage()
            "  --delete-items         delete the page items of the front document's spreads\n"
            "                         (guides and master spreads apart) with one delete\n"
            "                         command, as the Delete key does with all selected\n"
+           "  --delete-text          delete the text of each story of the front document\n"
+           "                         (its final return apart) with one delete-text command\n"
+           "                         per story, as the Delete key does with it all selected\n"
            "  --list-implementations print the implementation ids each plug-in registered\n"
            "  --menu MENU:ITEM       pick a menu item as a click does (\"Ardo:Verify Tags\");\n"
            "                         the step fails when there is none or it is disabled\n"
@@ -295,6 +300,7 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
                                                                    {"--dump", Step::kDump},
                                                                    {"--structure", Step::kStructure},
                                                                    {"--delete-items", Step::kDeleteItems},
+                                                                   {"--delete-text", Step::kDeleteText},
                                                                    {"--serve", Step::kServe},
                                                                    {"--demo", Step::kDemo},
                                                                    {"--list-implementations", Step::kListImplementations}};

@@ -36,7 +36,8 @@ struct HostShellOptions {
             kScript,
             kDeleteItems,
             kReadImage,
-            kMenu
+            kMenu,
+            kDeleteText
         } kind;
         std::string argument;
         unsigned number = 0;

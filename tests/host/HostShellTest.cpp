@@ -204,3 +204,17 @@ TEST(HostShell, PicksMenuItemsAsAClickDoesAndRefusesMissingOnes)
     EXPECT_NE(missing.output.find("ardo-host: menu item not available: Ardo:Verify Tags"), std::string::npos)
         << missing.output;
 }
+
+TEST(HostShell, DeletesTheTextOfEveryStoryButItsFinalReturn)
+{
+    TempDir home("home");
+    auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--no-plugins", "--demo", "--delete-text",
+                              "--structure"},
+                             {{"HOME", home.Path()}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::regex story(R"(story \(uid \d+\) (\d+) characters)");
+    int stories = 0;
+    for (std::sregex_iterator it(result.output.begin(), result.output.end(), story), end; it != end; ++it, ++stories)
+        EXPECT_EQ((*it)[1], "1") << result.output;
+    EXPECT_GE(stories, 3) << result.output;
+}
