@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 using namespace MagickLib;
 
@@ -88,6 +89,8 @@ TwGhostscriptLoader::TwGhostscriptLoader(std::function<std::vector<std::string>(
 
 bool TwGhostscriptLoader::Load()
 {
+    // Images may be read on more than one thread: one loads at a time.
+    const std::lock_guard<std::mutex> lock(fLoading);
     if (fModule != nullptr)
         return true;
     for (const std::string& path : fPaths()) {

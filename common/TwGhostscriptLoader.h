@@ -11,6 +11,7 @@
 #include <Magick++/Include.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ private:
     using DeleteInstance = void (*)(void* instance);
 
     std::function<std::vector<std::string>()> fPaths;
+    std::mutex fLoading;
     void* fModule = nullptr;
     Exit fExit = nullptr;
     InitWithArgs fInitWithArgs = nullptr;

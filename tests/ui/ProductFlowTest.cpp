@@ -207,6 +207,30 @@ TEST_F(ProductFlow, APageWithARelatedEditorDocumentIsMergedAtCheckIn)
     EXPECT_EQ(0, shell->Wait()) << shell->Output();
 }
 
+// After a check-in the page's local copies keep as many versions as the
+// server's preference says (here one): older version files go, files that
+// are no version (the check-in's own backup copy among them) or of another
+// kind stay.
+TEST_F(ProductFlow, ACheckInRemovesOlderLocalVersionsOfThePage)
+{
+    fSessions.SetPreference(10, 1);
+    auto shell = StartShell({"--serve"});
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
+    const fs::path copies = fs::path(fHome.Path()) / "Ardo-LOCAL/ana/Copias/Paginas" / std::to_string(kPageDocument);
+    fs::create_directories(copies);
+    for (const char* name : {"p500-V1-1.indd", "p500-V2-1.indd", "p500-V1-1.txt"})
+        ardotest::WriteFile((copies / name).string(), name);
+    EXPECT_EQ("ok", Ask("checkin page=100 layout").Describe()) << UILog();
+    shell->Interrupt();
+    EXPECT_EQ(0, shell->Wait()) << shell->Output();
+
+    const std::vector<std::string> left = ardotest::ListFolder(copies.string());
+    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V1-1.indd"), 0) << testing::PrintToString(left);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V2-1.indd"), 1) << testing::PrintToString(left);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V1-1.txt"), 1) << testing::PrintToString(left);
+    EXPECT_EQ(left.size(), 3u) << testing::PrintToString(left);  // and the backup copy
+}
+
 // The windowed shell's menus after a check-out: ArdoUI's actions enabled
 // and disabled by their rules, and the host's master-pages action by
 // ArdoUI's suppressed UI, as the menu bar shows them.
