@@ -87,6 +87,8 @@ class GhostscriptLoaderTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The loader records and logs through the image library.
+        Magick::InitializeMagick(nullptr);
         ASSERT_NE(fStandIn.set, nullptr) << dlerror();
         GetExceptionInfo(&fException);
     }
