@@ -16,6 +16,7 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "SoapExchangeGuard.h"
+#include "TwGhostscriptLoader.h"
 #include "TwModelIDs.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
@@ -59,6 +60,8 @@ void ArdoMStartupShutdown::Startup()
     const std::string pluginFile = PluginFile();
     Magick::InitializeMagick(pluginFile.c_str());
     KeepImageLibraryLoaded();
+    // PostScript, EPS and PDF images render through the Ghostscript library.
+    TwRedirectPostscriptDelegate();
 
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     login.Connect();
@@ -153,6 +156,7 @@ void ArdoMStartupShutdown::Shutdown()
     ArdoLoginData::GetInstance().Disconnect();
     if (contents)
         contents->ReleaseAll();
+    TwRestorePostscriptDelegate();
 }
 
 CREATE_PMINTERFACE(ArdoMStartupShutdown, kArdoMStartupShutdownImpl.Get());

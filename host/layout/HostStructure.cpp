@@ -277,3 +277,25 @@ ErrorCode HostDeleteSpreadItems(IDataBase* document)
     command->SetItemList(items);
     return CmdUtils::ProcessCommand(command);
 }
+
+ErrorCode HostDeleteStoriesText(IDataBase* document)
+{
+    if (!UsableDocument(document))
+        return kFailure;
+    InterfacePtr<IStoryList> stories(RootRef(document), IID_ISTORYLIST);
+    std::vector<UID> uids;
+    for (int32_t i = 0; stories && i < stories->Count(); ++i)
+        uids.push_back(stories->GetNth(i));
+    ErrorCode result = kSuccess;
+    for (UID story : uids) {
+        InterfacePtr<ITextModel> text(document, story, IID_ITEXTMODEL);
+        InterfacePtr<ITextModelCmds> commands(document, story, IID_ITEXTMODELCMDS);
+        if (!text || !commands || text->TotalLength() <= 1)
+            continue;
+        InterfacePtr<ICommand> command(commands->DeleteCmd(0, text->TotalLength() - 1, 0));
+        const ErrorCode code = command ? CmdUtils::ProcessCommand(command) : kFailure;
+        if (code != kSuccess && result == kSuccess)
+            result = code;
+    }
+    return result;
+}

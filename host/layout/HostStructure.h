@@ -19,3 +19,9 @@ std::string HostDescribeStructure(IDataBase* document);
 // with everything selected; answers the command's error code (success when
 // there is nothing to delete).
 ErrorCode HostDeleteSpreadItems(IDataBase* document);
+
+// Deletes the text of each of the document's stories, its final return
+// apart, with the story's delete-text command, as selecting all of a
+// story's text and pressing Delete does (the text hooks run); answers the
+// first failing command's error code (success when there is no text).
+ErrorCode HostDeleteStoriesText(IDataBase* document);

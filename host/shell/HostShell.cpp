@@ -1,6 +1,7 @@
 #include "HostShell.h"
 
 #include "HostDump.h"
+#include "HostImages.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
 #include "HostScriptStep.h"
@@ -8,6 +9,7 @@
 #include "HostWindow.h"
 #include "HostStructure.h"
 #include "HostSession.h"
+#include "HostUI.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "ILayout.h"
@@ -121,6 +123,23 @@ bool MakeDemoDocument(IDocFileHandler& files)
     return true;
 }
 
+// Reads an image file as placing it does and prints its size and the
+// samples of its first pixel.
+bool ReadImageStep(const std::string& path)
+{
+    HostPixels pixels;
+    std::string reason;
+    if (!HostReadPixels(path, pixels, reason)) {
+        std::fprintf(stderr, "ardo-host: cannot read the image %s: %s\n", path.c_str(), reason.c_str());
+        return false;
+    }
+    std::printf("ardo-host: read %s: %u x %u pixels, first pixel", path.c_str(), pixels.width, pixels.height);
+    for (uint32_t i = 0; i < pixels.channels && i < pixels.samples.size(); ++i)
+        std::printf(" %u", static_cast<unsigned>(pixels.samples[i]));
+    std::printf("\n");
+    return true;
+}
+
 bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequestFile* requests)
 {
     using Step = HostShellOptions::Step;
@@ -139,6 +158,16 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequ
     }
     if (step.kind == Step::kScript)
         return RunScriptStep(step.argument);
+    if (step.kind == Step::kReadImage)
+        return ReadImageStep(step.argument);
+    if (step.kind == Step::kMenu) {
+        if (!HostUI::PerformMenuItem(step.argument)) {
+            std::fprintf(stderr, "ardo-host: menu item not available: %s\n", step.argument.c_str());
+            return false;
+        }
+        std::printf("ardo-host: menu picked: %s\n", step.argument.c_str());
+        return true;
+    }
     if (step.kind == Step::kListImplementations) {
         InterfacePtr<IObjectModel> model(session.GetSession(), IID_IOBJECTMODEL);
         for (const auto& plugin : session.GetPlugins()) {
@@ -184,6 +213,8 @@ bool RunStep(HostSession& session, const HostShellOptions::Step& step, ShellRequ
         return true;
     case Step::kDeleteItems:
         return Report(HostDeleteSpreadItems(front.GetDataBase()), "delete items");
+    case Step::kDeleteText:
+        return Report(HostDeleteStoriesText(front.GetDataBase()), "delete text");
     default:
         return false;
     }
@@ -226,7 +257,15 @@ const char* HostShellUsage()
            "  --delete-items         delete the page items of the front document's spreads\n"
            "                         (guides and master spreads apart) with one delete\n"
            "                         command, as the Delete key does with all selected\n"
+           "  --delete-text          delete the text of each story of the front document\n"
+           "                         (its final return apart) with one delete-text command\n"
+           "                         per story, as the Delete key does with it all selected\n"
            "  --list-implementations print the implementation ids each plug-in registered\n"
+           "  --menu MENU:ITEM       pick a menu item as a click does (\"Ardo:Verify Tags\");\n"
+           "                         the step fails when there is none or it is disabled\n"
+           "  --read-image FILE      read an image file as placing it does (PostScript and\n"
+           "                         EPS through the plug-ins' Ghostscript) and print its\n"
+           "                         size and the samples of its first pixel\n"
            "  --script 'get TARGET PROPERTY' | 'set TARGET PROPERTY VALUE'\n"
            "                         hand a script request to the plug-ins' script\n"
            "                         providers and print the answer; TARGET is application,\n"
@@ -254,12 +293,14 @@ bool ParseHostShellOptions(const std::vector<std::string>& args, HostShellOption
 {
     using Step = HostShellOptions::Step;
     const std::vector<std::pair<std::string, Step::Kind>> withArgument = {
-        {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}, {"--script", Step::kScript}};
+        {"--new", Step::kNew}, {"--open", Step::kOpen}, {"--save-as", Step::kSaveAs}, {"--script", Step::kScript},
+        {"--read-image", Step::kReadImage}, {"--menu", Step::kMenu}};
     const std::vector<std::pair<std::string, Step::Kind>> plain = {{"--save", Step::kSave},
                                                                    {"--close", Step::kClose},
                                                                    {"--dump", Step::kDump},
                                                                    {"--structure", Step::kStructure},
                                                                    {"--delete-items", Step::kDeleteItems},
+                                                                   {"--delete-text", Step::kDeleteText},
                                                                    {"--serve", Step::kServe},
                                                                    {"--demo", Step::kDemo},
                                                                    {"--list-implementations", Step::kListImplementations}};

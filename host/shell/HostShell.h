@@ -34,7 +34,10 @@ struct HostShellOptions {
             kStructure,
             kListImplementations,
             kScript,
-            kDeleteItems
+            kDeleteItems,
+            kReadImage,
+            kMenu,
+            kDeleteText
         } kind;
         std::string argument;
         unsigned number = 0;

@@ -120,4 +120,10 @@ size_t OpenDescriptors()
     return count;
 }
 
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
 }  // namespace ardofuzz

@@ -76,6 +76,9 @@ private:
     size_t fPosition = 0;
 };
 
+// Reports a finding on the standard error stream and aborts.
+[[noreturn]] void Fail(const char* what);
+
 }  // namespace ardofuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -164,3 +164,57 @@ TEST(HostShell, SetsTheValuesOfARecordInOrderAndDuplicatesOnlyPageItems)
         EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
     }
 }
+
+TEST(HostShell, ReadsEpsImagesThroughThePluginsGhostscriptOnly)
+{
+    TempDir home("home");
+    TempDir noPrograms("no-programs");  // PATH: no Ghostscript program to start
+    const std::string eps = home / "two colours.eps";
+    ardotest::WriteFile(eps,
+                        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 20\n"
+                        "1 0 0 setrgbcolor 0 0 20 20 rectfill\n0 0 1 setrgbcolor 20 0 20 20 rectfill\nshowpage\n");
+    const std::map<std::string, std::string> env{{"HOME", home.Path()}, {"PATH", noPrograms.Path()}};
+    const std::string shell = ardotest::RuntimeDir() + "/ardo-host";
+
+    auto withPlugins = RunProcess({shell, "--read-image", eps}, env);
+    ASSERT_EQ(withPlugins.exitCode, 0) << withPlugins.output;
+    EXPECT_NE(withPlugins.output.find("ardo-host: read " + eps + ": 40 x 20 pixels, first pixel 255 0 0"),
+              std::string::npos)
+        << withPlugins.output;
+
+    auto without = RunProcess({shell, "--no-plugins", "--read-image", eps}, env);
+    EXPECT_EQ(without.exitCode, 1);
+    EXPECT_NE(without.output.find("ardo-host: cannot read the image " + eps), std::string::npos) << without.output;
+}
+
+TEST(HostShell, PicksMenuItemsAsAClickDoesAndRefusesMissingOnes)
+{
+    TempDir home("home");
+    const std::string shell = ardotest::RuntimeDir() + "/ardo-host";
+    const std::map<std::string, std::string> env{{"HOME", home.Path()}};
+
+    // "File:New" makes a second document, as the menu does.
+    auto picked = RunProcess({shell, "--no-plugins", "--new", "First", "--menu", "File:New", "--structure"}, env);
+    ASSERT_EQ(picked.exitCode, 0) << picked.output;
+    EXPECT_NE(picked.output.find("ardo-host: menu picked: File:New"), std::string::npos) << picked.output;
+    EXPECT_EQ(picked.output.find("document \"First"), std::string::npos) << picked.output;
+
+    auto missing = RunProcess({shell, "--no-plugins", "--menu", "Ardo:Verify Tags"}, env);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("ardo-host: menu item not available: Ardo:Verify Tags"), std::string::npos)
+        << missing.output;
+}
+
+TEST(HostShell, DeletesTheTextOfEveryStoryButItsFinalReturn)
+{
+    TempDir home("home");
+    auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--no-plugins", "--demo", "--delete-text",
+                              "--structure"},
+                             {{"HOME", home.Path()}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::regex story(R"(story \(uid \d+\) (\d+) characters)");
+    int stories = 0;
+    for (std::sregex_iterator it(result.output.begin(), result.output.end(), story), end; it != end; ++it, ++stories)
+        EXPECT_EQ((*it)[1], "1") << result.output;
+    EXPECT_GE(stories, 3) << result.output;
+}

@@ -95,6 +95,12 @@ bool MakePageDocument(const std::string& path, const PageDocumentPlan& plan)
             item.SetBoxId(box.boxId);
             if (box.eiType != 0)
                 item.SetEiType(box.eiType);
+            if (box.inlineEi != 0) {
+                const UID inlined = HostLayout::NewInlineFrame(db, HostLayout::GetStoryOfFrame(db, frame), 1,
+                                                               PMRect(0, 0, 10, 10));
+                made = made && inlined != kInvalidUID;
+                DLPageItem(UIDRef(db, inlined)).SetEiId(box.inlineEi);
+            }
             y += 80;
         }
         for (int i = 0; i < plan.imagesPerPage; ++i) {

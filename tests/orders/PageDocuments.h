@@ -16,6 +16,7 @@ struct PageDocumentBox {
     int32_t ei = 0;
     int32_t boxId = 0;
     int32_t eiType = 0;    // the EI's type on the box, when not 0
+    int32_t inlineEi = 0;  // when not 0, an inline graphic frame of this EI in the text
 };
 
 struct PageDocumentPlan {

@@ -107,6 +107,29 @@ protected:
         return text;
     }
 
+    // Once interrupted after the check-out request, the shell runs the
+    // deletion step on the checked-out page, lets the idle task answer, and
+    // lists the page before and after: the refusal is shown (no display:
+    // logged) and the page lists the same, with `listed` in it.
+    void ExpectDeletionRefused(const std::string& deletion, const std::string& checkOut, const std::string& listed)
+    {
+        auto shell = StartShell({"--serve", "--structure", deletion, "--idle-passes", "3", "--structure"});
+        ASSERT_EQ("ok", Ask(checkOut).Describe()) << shell->Output();
+        shell->Interrupt();
+        ASSERT_EQ(0, shell->Wait()) << shell->Output() << UILog();
+
+        EXPECT_NE(std::string::npos,
+                  UILog().find("not shown: You can not delete an anchored EI if you have not been checkout."))
+            << UILog();
+        const std::string output = shell->Output();
+        const size_t before = output.find("document \"p500");
+        const size_t after = output.find("document \"p500", before + 1);
+        const size_t end = output.find("ardo-host: shut down", after);
+        ASSERT_NE(std::string::npos, end) << output;
+        EXPECT_NE(std::string::npos, output.find(listed, before)) << output;
+        EXPECT_EQ(output.substr(before, after - before), output.substr(after, end - after));
+    }
+
     // The codes of the server commands received, in order, with the file
     // name of each "Download documents" (49).
     std::vector<std::string> Commands() const
@@ -184,6 +207,30 @@ TEST_F(ProductFlow, APageWithARelatedEditorDocumentIsMergedAtCheckIn)
     EXPECT_EQ(0, shell->Wait()) << shell->Output();
 }
 
+// After a check-in the page's local copies keep as many versions as the
+// server's preference says (here one): older version files go, files that
+// are no version (the check-in's own backup copy among them) or of another
+// kind stay.
+TEST_F(ProductFlow, ACheckInRemovesOlderLocalVersionsOfThePage)
+{
+    fSessions.SetPreference(10, 1);
+    auto shell = StartShell({"--serve"});
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
+    const fs::path copies = fs::path(fHome.Path()) / "Ardo-LOCAL/ana/Copias/Paginas" / std::to_string(kPageDocument);
+    fs::create_directories(copies);
+    for (const char* name : {"p500-V1-1.indd", "p500-V2-1.indd", "p500-V1-1.txt"})
+        ardotest::WriteFile((copies / name).string(), name);
+    EXPECT_EQ("ok", Ask("checkin page=100 layout").Describe()) << UILog();
+    shell->Interrupt();
+    EXPECT_EQ(0, shell->Wait()) << shell->Output();
+
+    const std::vector<std::string> left = ardotest::ListFolder(copies.string());
+    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V1-1.indd"), 0) << testing::PrintToString(left);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V2-1.indd"), 1) << testing::PrintToString(left);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V1-1.txt"), 1) << testing::PrintToString(left);
+    EXPECT_EQ(left.size(), 3u) << testing::PrintToString(left);  // and the backup copy
+}
+
 // The windowed shell's menus after a check-out: ArdoUI's actions enabled
 // and disabled by their rules, and the host's master-pages action by
 // ArdoUI's suppressed UI, as the menu bar shows them.
@@ -249,22 +296,43 @@ TEST_F(ProductFlow, DeletingABoxOfAnEntityNotCheckedOutIsRefusedAndUndone)
     // Once interrupted, the shell deletes every box of the checked-out page
     // (one of them belongs to an entity of another page), lets the idle task
     // answer, and lists the page before shutting down.
-    auto shell = StartShell({"--serve", "--structure", "--delete-items", "--idle-passes", "3", "--structure"});
-    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
+    // The deletion was taken back: the page lists the same boxes after it.
+    ExpectDeletionRefused("--delete-items", "checkout pages=100 layout", "text frame");
+}
+
+// Deleting the text of the checked-out page's entity, which holds an
+// inline frame of an entity of another page (not checked out), is refused:
+// the text stays, and ArdoUI shows the refusal (no display: logged).
+TEST_F(ProductFlow, DeletingAnchoredTextOfAnEntityNotCheckedOutIsRefused)
+{
+    const fs::path page = fWork / "page-500-inline.indd";
+    {
+        OxTestDocument host;
+        PageDocumentPlan plan;
+        plan.pages = 1;
+        plan.imagesPerPage = 0;
+        plan.boxes = {{.page = 0, .text = L"Harbour reopens", .ei = kCheckedOutEi, .boxId = 1, .inlineEi = kOtherEi}};
+        ASSERT_TRUE(MakePageDocument(page, plan));
+    }
+    fStore->PutDocument(kPageDocument, 1, L"Courier-Monday-p1.indd", page);
+
+    ExpectDeletionRefused("--delete-text", "checkout pages=100 layout content", "story (");
+}
+
+// The menu's tag verification runs on the checked-out page: it checks the
+// page's tagged texts against their entities' content, asks about the first
+// text whose tag names no node of it (no display: the box is logged and
+// answers No) and stops there, without the final message.
+TEST_F(ProductFlow, TheMenuVerifiesTheTagsOfTheFrontDocument)
+{
+    auto shell = StartShell({"--serve", "--menu", "Ardo:Verify Tags", "--idle-passes", "1"});
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout content").Describe()) << shell->Output();
     shell->Interrupt();
     ASSERT_EQ(0, shell->Wait()) << shell->Output() << UILog();
-
-    EXPECT_NE(std::string::npos,
-              UILog().find("not shown: You can not delete an anchored EI if you have not been checkout."))
-        << UILog();
-    // The deletion was taken back: the page lists the same boxes after it.
-    const std::string output = shell->Output();
-    const size_t before = output.find("document \"p500");
-    const size_t after = output.find("document \"p500", before + 1);
-    const size_t end = output.find("ardo-host: shut down", after);
-    ASSERT_NE(std::string::npos, end) << output;
-    EXPECT_NE(std::string::npos, output.find("text frame", before)) << output;
-    EXPECT_EQ(output.substr(before, after - before), output.substr(after, end - after));
+    EXPECT_NE(std::string::npos, shell->Output().find("ardo-host: menu picked: Ardo:Verify Tags")) << shell->Output();
+    const std::string log = UILog();
+    EXPECT_NE(std::string::npos, log.find("not shown: Thix text has incorrect tag.")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Verification finalized")) << log;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "CAlert.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "TwGhostscriptLoader.h"
 #include "TwJuceRunLoop.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
@@ -56,6 +57,8 @@ bool TwPlugin::Load(IPMUnknown* host)
         resources = ResourcesFolder(plugins.get(), GetPluginID());
         Magick::InitializeMagick(resources.c_str());
     }
+    // PostScript, EPS and PDF images render through the Ghostscript library.
+    TwRedirectPostscriptDelegate();
 
     TwSetUILocale(TwGetUILanguageCode(), "ArdoClient", resources);
 
@@ -83,6 +86,7 @@ bool TwPlugin::Unload()
     TwDetachJuceRunLoop();
     juce::shutdownJuce_GUI();
     xercesc::XMLPlatformUtils::Terminate();
+    TwRestorePostscriptDelegate();
     return true;
 }
 
