@@ -1235,6 +1235,21 @@ private:
                 }
             }
             Say(std::string(sent ? "clicked in " : "cannot click in ") + name);
+        } else if (command == "click-modal" && numbers(2, v)) {
+            // click-modal X Y: through the X server, at the point of what is
+            // modal now (a dialog, or the popup of a menu or a combo box).
+            // A dialog's points are those of its content, below the title bar.
+            juce::Component* modal = juce::Component::getCurrentlyModalComponent();
+            if (auto* window = dynamic_cast<juce::ResizableWindow*>(modal))
+                if (window->getContentComponent() != nullptr)
+                    modal = window->getContentComponent();
+            juce::Component* top = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
+            bool sent = false;
+            if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
+                const auto at = top->getLocalPoint(modal, juce::Point<int>(static_cast<int>(v[0]), static_cast<int>(v[1])));
+                sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y);
+            }
+            Say(sent ? "clicked in the modal window" : "nothing modal is shown");
         } else if (command == "key") {
             KeyWithModifiers(rest);
         } else if (command == "show-panel" || command == "hide-panel") {
@@ -1349,6 +1364,8 @@ private:
         }
         IControlView* focus = HostUI::GetKeyFocusView();
         std::string to = focus != nullptr ? "a panel's widget" : "the layout view";
+        if (juce::Component::getCurrentlyModalComponent() != nullptr)
+            to = "the modal window";
         for (const auto& panel : HostUI::GetPanels())
             if (focus != nullptr && focus == HostUI::GetPanelContent(panel.widget))
                 to = "the panel " + panel.name;
@@ -1374,6 +1391,14 @@ private:
         }
         juce::ModifierKeys modifiers = HeldModifiers();
         const juce::KeyPress key(code, modifiers, character);
+        // While a dialog or a popup is modal, the key is its own, as the
+        // window manager would give it.
+        if (juce::Component* modal = juce::Component::getCurrentlyModalComponent()) {
+            juce::Component* top = modal->getTopLevelComponent();
+            const bool taken = top->getPeer() != nullptr && top->getPeer()->handleKeyPress(key);
+            Say("key " + name + (taken ? "" : " (not taken by the modal window)"));
+            return;
+        }
         MainComponent& main = fWindow.GetContent();
         main.grabKeyboardFocus();
         if (juce::ComponentPeer* peer = fWindow.getPeer())
@@ -1545,6 +1570,10 @@ const char* HostWindowInputHelp()
            "                           docked at the main window's side again\n"
            "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"
            "                           item at the pasteboard point and drop\n"
+           "  click-modal X Y          a click at the point of the modal window (a dialog's\n"
+           "                           content, a menu's or a combo box's popup), through the\n"
+           "                           X server;\n"
+           "                           while one is modal, keys go to it\n"
            "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it\n"
            "  alert-button N           answer the alert shown with its button N\n"
            "  screenshot DIR           write the pictures (as --screenshot does)\n"

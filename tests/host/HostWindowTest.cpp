@@ -176,6 +176,28 @@ TEST_F(HostWindow, PanelShowsInItsWindowAndItsDragDropsOnAPageItem)
     }
 }
 
+// While a dialog is modal, keys and clicks are its own: Escape cancels it,
+// a click on its OK button (OK sits at 64..144 across, 128..152 down in the
+// 240 x 160 content) ends it with OK, and nothing modal answers so.
+TEST_F(HostWindow, KeysAndClicksReachTheModalDialog)
+{
+    const auto lines = Said(Run("menu Test:Test Dialog...\n"
+                                "key escape\n"
+                                "menu Test:Test Dialog...\n"
+                                "click-modal 104 140\n"
+                                "click-modal 104 140\n"
+                                "quit\n"));
+    const std::string all = Join(lines);
+    const size_t cancelled = IndexOf(lines, "test plug-in: dialog ended cancelled");
+    ASSERT_NE(cancelled, std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: key to the modal window"), std::string::npos) << all;
+    const size_t clicked = IndexOf(lines, "ardo-host: clicked in the modal window", cancelled);
+    ASSERT_NE(clicked, std::string::npos) << all;
+    const size_t ok = IndexOf(lines, "test plug-in: dialog ended with OK", clicked);
+    ASSERT_NE(ok, std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: nothing modal is shown", ok), std::string::npos) << all;
+}
+
 // Dark pixels (text) and pixels of the demo's blue box.
 void CountPixels(const juce::Image& image, int& dark, int& blue)
 {
