@@ -1,5 +1,6 @@
 #include "ArdoItemDisplayBinaries.h"
 
+#include "ArdoDAMBinaries.h"
 #include "ArdoGlobalData.h"
 #include "ArdoIcons.h"
 #include "ArdoLoginData.h"
@@ -36,10 +37,26 @@ using Facts = ArdoItemDisplayBinaries::MenuFacts;
 using Selection = std::vector<ArdoItem*>;
 using Operations = ArdoItemDisplayBinaries::Operations;
 
-ArdoItemDisplayBinaries::Operations*& InstalledOperations()
+// The binary-asset module's operations.
+class AssetOperations : public Operations {
+public:
+    int GetCheckedOutBy(ArdoItemBinary& binary) override { return ArdoDAMGetCheckedOutBy(&binary); }
+    bool EditBinary(ArdoItemBinary& binary, bool chooseApplication, std::wstring* application) override
+    {
+        return ArdoDAMEditBinary(&binary, chooseApplication, false, -1, application);
+    }
+    bool CheckInBinary(ArdoItemBinary& binary) override { return ArdoDAMCheckInBinary(&binary, -1); }
+    void UndoCheckOut(ArdoItemBinary& binary) override { ArdoDAMUndoCheckOut(&binary); }
+    bool AssignEditFile(ArdoItemBinary& binary) override { return ArdoDAMAssignEditFile(&binary); }
+    void DeleteBinaries(const std::vector<ArdoItem*>& selected) override { ArdoDAMDeleteBinaries(selected); }
+};
+
+Operations* gOperations = nullptr;
+
+Operations& InstalledOperations()
 {
-    static Operations* operations = nullptr;
-    return operations;
+    static AssetOperations assets;
+    return gOperations != nullptr ? *gOperations : assets;
 }
 
 Item* AsBinary(ArdoItem* item)
@@ -108,7 +125,7 @@ const MenuEntry kMenu[] = {
 
 ArdoItemDisplayBinaries::ArdoItemDisplayBinaries() : ArdoItemDisplayColumns(kColumns) {}
 
-void ArdoItemDisplayBinaries::SetOperations(Operations* operations) { InstalledOperations() = operations; }
+void ArdoItemDisplayBinaries::SetOperations(Operations* operations) { gOperations = operations; }
 
 std::array<bool, 6> ArdoItemDisplayBinaries::EnabledEntries(const MenuFacts& facts)
 {
@@ -130,8 +147,7 @@ ArdoItemDisplayBinaries::MenuFacts ArdoItemDisplayBinaries::GatherFacts(const st
             facts.allCheckedOut = facts.allHaveFile = facts.allMine = false;
             continue;
         }
-        Operations* operations = InstalledOperations();
-        const int user = operations != nullptr ? operations->GetCheckedOutBy(*binary) : -1;
+        const int user = InstalledOperations().GetCheckedOutBy(*binary);
         facts.allCheckedOut = facts.allCheckedOut && user >= 1;
         facts.allHaveFile = facts.allHaveFile && !binary->GetValues().fileName.empty();
         facts.allMine = facts.allMine && user == currentUserId;
@@ -156,10 +172,8 @@ juce::PopupMenu ArdoItemDisplayBinaries::BuildMenu(const MenuFacts& facts)
 
 void ArdoItemDisplayBinaries::RunEntry(int entry, const std::vector<ArdoItem*>& selected)
 {
-    Operations* operations = InstalledOperations();
-    if (entry < kEdit || entry > kDelete || operations == nullptr)
-        return;
-    kMenu[entry - 1].run(*operations, selected);
+    if (entry >= kEdit && entry <= kDelete)
+        kMenu[entry - 1].run(InstalledOperations(), selected);
 }
 
 void ArdoItemDisplayBinaries::ShowContextMenu(const std::vector<ArdoItem*>& selected) const

@@ -11,10 +11,8 @@
 
 class ArdoItemDisplayBinaries : public ArdoItemDisplayColumns<ArdoItemBinary> {
 public:
-    // The asset operations the context menu asks and runs; the binary-asset
-    // module gives them at start-up. Without them nobody has a binary
-    // checked out as far as the menu knows (the question fails) and the
-    // commands do nothing.
+    // The asset operations the context menu asks and runs: those of the
+    // binary-asset module unless others are set.
     class Operations {
     public:
         virtual ~Operations() = default;
@@ -51,6 +49,7 @@ public:
     juce::Image GetPreviewImage(ArdoItem* item) const override;
     void ShowContextMenu(const std::vector<ArdoItem*>& selected) const override;
 
+    // Null restores the module's operations.
     static void SetOperations(Operations* operations);
 
     // Whether each entry (index = id - 1) is enabled.
