@@ -52,16 +52,27 @@ bool ArdoOpenWebURL(const std::wstring& url, const std::string& launcher)
         ARDO_LOG(error) << L"Not opening a link that is not an http or https address: \"" << url << L"\"";
         return false;
     }
-    const std::string link = TwUTF8Conv::Narrow(url);
-    std::string program = launcher;
-    char* argv[] = {program.data(), const_cast<char*>(link.c_str()), nullptr};
-    pid_t child = 0;
-    const int result = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
-    if (result != 0) {
+    if (!ArdoStartProgram(launcher, {TwUTF8Conv::Narrow(url)}, true)) {
         ARDO_LOG(error) << L"Cannot start " << TwUTF8Conv::Wide(launcher) << L" to open \"" << url << L"\"";
         return false;
     }
-    // The launcher's end is collected in the background, so it leaves no
+    return true;
+}
+
+bool ArdoStartProgram(const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
+{
+    std::string name = program;
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv{name.data()};
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int result = searchPath ? posix_spawnp(&child, name.c_str(), nullptr, nullptr, argv.data(), environ)
+                                  : posix_spawn(&child, name.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result != 0)
+        return false;
+    // The program's end is collected in the background, so it leaves no
     // zombie behind.
     std::thread([child] {
         int status = 0;

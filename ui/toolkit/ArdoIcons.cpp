@@ -46,6 +46,10 @@ ARDO_ICON(ArdoGetIconRefreshDown, refresh_down_png)
 ARDO_ICON(ArdoGetIconTrash, trash_png)
 ARDO_ICON(ArdoGetIconTrashOver, trash_over_png)
 ARDO_ICON(ArdoGetIconTrashDown, trash_down_png)
+ARDO_ICON(ArdoGetEiIcon, type_ei_png)
+ARDO_ICON(ArdoGetEiCheckedOutIcon, type_ei_checked_out_png)
+ARDO_ICON(ArdoGetObjFuncAltIcon, type_function_object_alt_png)
+ARDO_ICON(ArdoGetPlaceholderImage, no_image_gif)
 // clang-format on
 
 #undef ARDO_ICON

@@ -43,3 +43,14 @@ juce::Image ArdoGetIconTrashDown();
 // publication instance, 4 function object, 12 task; any other type the
 // default page).
 juce::Image ArdoGetItemTypeIcon(uint32_t itemType);
+
+// The row icons of information entities (nobody has it checked out; its
+// layout or content is checked out) and the alternative icon of a function
+// object.
+juce::Image ArdoGetEiIcon();
+juce::Image ArdoGetEiCheckedOutIcon();
+juce::Image ArdoGetObjFuncAltIcon();
+
+// The image shown for a binary whose thumbnail or preview file is missing or
+// being written (the no-image placeholder).
+juce::Image ArdoGetPlaceholderImage();

@@ -875,7 +875,10 @@ void EditorialStore::CommitBinary(const StagedBinary& staged, int userId)
     Binary& binary = fBinaries[staged.id];
     if (!staged.name.empty())
         binary.name = staged.name;
-    binary.file = staged.file;
+    if (!staged.file.empty())
+        binary.file = staged.file;
+    binary.fileType = staged.fileType;
+    binary.stage = staged.stage;
     if (binary.holder == userId)
         binary.holder = 0;
 }
@@ -904,10 +907,17 @@ CannedReply EditorialStore::ImportBinaries(const RecordedRequest& request)
         binary.replace = replace;
         binary.id = record.GetId();
         binary.name = record.GetName();
-        const fs::path received = Received(record.GetValueField(3));
+        binary.fileType = record.GetFileTypeId();
+        binary.stage = record.GetUploadValue();
+        // The editable file, else the exchange file; an existing binary may
+        // come without a file when its exchange file becomes its editable one.
+        fs::path received = Received(record.GetValueField(3));
         if (received.empty())
+            received = Received(record.GetValueField(9));
+        const bool existing = replace || binary.id > 0;
+        if (received.empty() && !(existing && record.GetThumbnailsIncluded()))
             return fail(kMissingFile, L"No file came with the binary");
-        if (replace) {
+        if (existing) {
             auto existing = fBinaries.find(binary.id);
             if (existing == fBinaries.end())
                 return fail(kUnknownObject, L"No such binary " + std::to_wstring(binary.id));
@@ -916,7 +926,9 @@ CannedReply EditorialStore::ImportBinaries(const RecordedRequest& request)
         } else {
             binary.id = fNextBinary++;
         }
-        binary.file = Keep(received, binary.name.empty() ? TwUTF8Conv::Wide(received.filename().string()) : binary.name);
+        if (!received.empty())
+            binary.file =
+                Keep(received, binary.name.empty() ? TwUTF8Conv::Wide(received.filename().string()) : binary.name);
         staged.push_back(binary);
     }
     if (command.mTransaction == kTransactionBegin) {
@@ -1086,7 +1098,10 @@ CannedReply EditorialStore::BinaryInfo(const RecordedRequest& request)
     auto binary = fBinaries.find(Params(request)->GetInt(0));
     if (binary == fBinaries.end())
         return Refuse(kBinaryInfo, kUnknownObject, L"No such binary");
-    return CannedReply{Reply(kBinaryInfo, {Int(binary->second.holder), Empty(), Text(binary->second.name)})};
+    const Binary& found = binary->second;
+    return CannedReply{Reply(kBinaryInfo, {Int(found.holder), Empty(), Text(found.name),
+                                           Text(TwUTF8Conv::Wide(found.file.filename().string())), Empty(),
+                                           Int(found.fileType), Bool(false), Int(found.stage)})};
 }
 
 CannedReply EditorialStore::BinaryExist(const RecordedRequest& request)

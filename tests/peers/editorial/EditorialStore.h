@@ -29,8 +29,12 @@
 //   a document preview (239, kept with the user it was made for);
 // - binaries: check-out with the file (78), undo (79), import in one command
 //   or over a transaction (80: staged until the transaction ends, nothing of
-//   it visible before; a failure drops the whole transaction), delete (98),
-//   thumbnails (83), interchange file (99), holder (91) and existence (100);
+//   it visible before; a failure drops the whole transaction; a record with
+//   an id updates that binary; the file comes as the editable file, else as
+//   the exchange file, or not at all when an existing binary's exchange file
+//   becomes its editable file), delete (98), thumbnails (83), interchange
+//   file (99), holder (91, with the name, file name, file type and stage)
+//   and existence (100);
 // - entities: creation (75: a new id, its content id 100000 above it, the
 //   type asked for (slot 15, else slot 8) at result 2 and the id as linked
 //   id at result 3; with contents linked (SetContents), the new entity's
@@ -246,6 +250,8 @@ private:
         std::filesystem::path file;
         std::filesystem::path thumbnail;
         int holder = 0;
+        int fileType = 0;
+        int stage = 0;
     };
     struct Library {
         std::wstring name;
@@ -262,7 +268,9 @@ private:
         int id = 0;
         bool replace = false;
         std::wstring name;
-        std::filesystem::path file;
+        std::filesystem::path file;  // empty: the binary keeps its file
+        int fileType = 0;
+        int stage = 0;
     };
     // The answer of a configuration-list command for one key.
     struct ListAnswer {

@@ -1,0 +1,84 @@
+#include "ArdoItemDisplayAd.h"
+
+#include "ArdoCEManager.h"
+
+namespace {
+
+using Item = ArdoItemPublicity;
+using Order = ArdoColumnOrder;
+using Cell = ArdoDisplayCell;
+
+const ArdoDisplayColumn<Item> kColumns[] = {
+    {L"ID", 60, Order::Integer, &ArdoIdCell<Item>},
+    {L"Code", 80, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().code); }},
+    {L"Horizontal Unit", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().horizontalUnit); }},
+    {L"Width", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().width); }},
+    {L"Vertical Unit", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().verticalUnit); }},
+    {L"Height", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().height); }},
+    {L"File", 160, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().file); }},
+    {L"Observations", 300, Order::Text, [](const Item& item) { return Cell::Text(item.GetText()); }},
+    {L"Folio", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().folio); }},
+    {L"Color", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().colour); }},
+    {L"Odd Even", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().oddEven); }},
+};
+static_assert(std::size(kColumns) == ArdoItemDisplayAd::kFixedColumns);
+
+// The definition behind an auxiliary column in a CE, null when there is none.
+const ArdoDefAuxData* Definition(int column, int ceId)
+{
+    const auto& definitions = ArdoCEManager::GetInstance().GetDefAuxDataPublicity(ceId);
+    const size_t index = static_cast<size_t>(column - ArdoItemDisplayAd::kFixedColumns);
+    return index < definitions.size() ? &definitions[index] : nullptr;
+}
+
+}  // namespace
+
+ArdoItemDisplayAd::ArdoItemDisplayAd() : ArdoItemDisplayColumns(kColumns) {}
+
+int ArdoItemDisplayAd::GetColumnCount(int ceId) const
+{
+    return kFixedColumns + static_cast<int>(ArdoCEManager::GetInstance().GetDefAuxDataPublicity(ceId).size());
+}
+
+std::wstring ArdoItemDisplayAd::GetColumnHeader(int column, int ceId) const
+{
+    if (column < kFixedColumns)
+        return ArdoItemDisplayColumns::GetColumnHeader(column, ceId);
+    const ArdoDefAuxData* definition = Definition(column, ceId);
+    return definition != nullptr ? definition->GetName() : std::wstring();
+}
+
+int ArdoItemDisplayAd::GetColumnWidth(int column, int ceId) const
+{
+    if (column < kFixedColumns)
+        return ArdoItemDisplayColumns::GetColumnWidth(column, ceId);
+    return Definition(column, ceId) != nullptr ? kAuxColumnWidth : 0;
+}
+
+std::wstring ArdoItemDisplayAd::GetCellText(ArdoItem* item, int column) const
+{
+    const Item* ad = Typed(item);
+    if (ad == nullptr || column < kFixedColumns)
+        return ArdoItemDisplayColumns::GetCellText(item, column);
+    const ArdoDefAuxData* definition = Definition(column, ad->GetCEId());
+    Item::PubField field;
+    return definition != nullptr && ad->FindField(definition->GetId(), field) ? field.value : std::wstring();
+}
+
+// Two advertisements compare under an auxiliary column only within one CE
+// and when both have a field for the column's definition.
+int ArdoItemDisplayAd::Compare(ArdoItem* a, ArdoItem* b, int column) const
+{
+    const Item* first = Typed(a);
+    const Item* second = Typed(b);
+    if (first == nullptr || second == nullptr || column < kFixedColumns)
+        return ArdoItemDisplayColumns::Compare(a, b, column);
+    if (first->GetCEId() != second->GetCEId())
+        return 0;
+    const ArdoDefAuxData* definition = Definition(column, first->GetCEId());
+    Item::PubField x;
+    Item::PubField y;
+    if (definition == nullptr || !first->FindField(definition->GetId(), x) || !second->FindField(definition->GetId(), y))
+        return 0;
+    return Item::CompareFieldValues(x, y);
+}

@@ -1,0 +1,30 @@
+#include "ArdoItemDisplayInstGroup.h"
+#include "ArdoIcons.h"
+
+namespace {
+
+using Item = ArdoItemInstanceGroup;
+using Order = ArdoColumnOrder;
+using Cell = ArdoDisplayCell;
+
+// A wanted date read as year, month and day, written day first, ordered by
+// its value read with the year first.
+Cell GroupDate(const std::string& text)
+{
+    return {TwFormatTmDate(TwParseDateToTm(text)), static_cast<int64_t>(TwParseDate(text, true))};
+}
+
+const ArdoDisplayColumn<Item> kColumns[] = {
+    {L"Name", 0, Order::Text, &ArdoNameCell<Item>},
+    {L"Date Init", 0, Order::Date, [](const Item& item) { return GroupDate(item.GetValues().wantedInitialDate); }},
+    {L"Date End", 0, Order::Date, [](const Item& item) { return GroupDate(item.GetValues().wantedFinalDate); }},
+    {L"Stage", 0, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().stageId); }},
+    {L"Template", 0, Order::Flag, [](const Item& item) { return Cell::Flag(item.GetValues().isTemplate, L"True", L"false"); }},
+    {L"ID", 0, Order::Integer, &ArdoIdCell<Item>},
+};
+
+}  // namespace
+
+ArdoItemDisplayInstGroup::ArdoItemDisplayInstGroup() : ArdoItemDisplayColumns(kColumns) {}
+
+juce::Image ArdoItemDisplayInstGroup::GetTypeIcon(ArdoItem*) const { return ArdoGetItemTypeIcon(2); }

@@ -1,0 +1,27 @@
+#include "ArdoItemSorter.h"
+
+#include "ArdoItem.h"
+#include "ArdoItemDisplay.h"
+
+void ArdoItemSorter::SetSortColumn(int column, bool forwards) { fColumns.assign(1, SortColumn(column, forwards)); }
+
+void ArdoItemSorter::SetSortColumns(const std::vector<SortColumn>& columns)
+{
+    if (&columns != &fColumns)
+        fColumns = columns;
+}
+
+void ArdoItemSorter::AddSortColumn(int column, bool forwards) { fColumns.emplace_back(column, forwards); }
+
+bool ArdoItemSorter::Compare(ArdoItem* a, ArdoItem* b) const
+{
+    const ArdoItemDisplay* display = ArdoItemDisplay::GetDisplay(a->GetType());
+    if (display == nullptr)
+        return false;
+    for (const auto& [column, forwards] : fColumns) {
+        const int order = display->Compare(a, b, column);
+        if (order != 0)
+            return forwards ? order < 0 : order > 0;
+    }
+    return false;
+}
