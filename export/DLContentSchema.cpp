@@ -22,7 +22,7 @@ using namespace xercesc;
 
 namespace {
 
-const XSComplexTypeDefinition* FindComplexType(XSModel* model, const std::wstring& name)
+const XSComplexTypeDefinition* FindElementType(XSModel* model, const std::wstring& name)
 {
     if (model == nullptr)
         return nullptr;
@@ -126,9 +126,14 @@ void DLContentSchema::Load(const unsigned char* bytes, size_t length)
     fModel = fPool->getXSModel(changed);
 }
 
+const XSComplexTypeDefinition* DLContentSchema::FindComplexType(const std::wstring& elementName) const
+{
+    return FindElementType(fModel, elementName);
+}
+
 void DLContentSchema::GetChildElementNames(const std::wstring& elementName, std::vector<std::wstring>& names) const
 {
-    const XSComplexTypeDefinition* type = FindComplexType(fModel, elementName);
+    const XSComplexTypeDefinition* type = FindElementType(fModel, elementName);
     if (type == nullptr)
         return;
     XSParticle* particle = const_cast<XSComplexTypeDefinition*>(type)->getParticle();
@@ -141,7 +146,7 @@ void DLContentSchema::GetChildElementNames(const std::wstring& elementName, std:
 void DLContentSchema::GetAttributeDefaults(const std::wstring& elementName,
                                            std::vector<std::pair<std::wstring, std::wstring>>& defaults) const
 {
-    ForEachAttributeUse(FindComplexType(fModel, elementName), [&](std::wstring name, std::wstring value) {
+    ForEachAttributeUse(FindElementType(fModel, elementName), [&](std::wstring name, std::wstring value) {
         if (name != L"nodeid")
             defaults.emplace_back(std::move(name), std::move(value));
     });
@@ -152,7 +157,7 @@ void DLContentSchema::ApplyAttributeDefaults(DOMElement* element) const
     if (element == nullptr)
         return;
     const std::wstring name = TwUCSConv::ToWString(element->getTagName());
-    ForEachAttributeUse(FindComplexType(fModel, name), [&](const std::wstring& attribute, const std::wstring& value) {
+    ForEachAttributeUse(FindElementType(fModel, name), [&](const std::wstring& attribute, const std::wstring& value) {
         element->setAttribute(TwUCSConv(attribute).GetText(), TwUCSConv(value).GetText());
     });
 }

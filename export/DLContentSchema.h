@@ -13,6 +13,7 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
+#include <xercesc/framework/psvi/XSComplexTypeDefinition.hpp>
 #include <xercesc/framework/psvi/XSModel.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
@@ -49,6 +50,9 @@ public:
 
     // Null before a successful load.
     xercesc::XSModel* GetModel() const { return fModel; }
+    // The complex type of the top-level element of that name; null when
+    // there is none or its type is simple.
+    const xercesc::XSComplexTypeDefinition* FindComplexType(const std::wstring& elementName) const;
 
 private:
     void Clear();
