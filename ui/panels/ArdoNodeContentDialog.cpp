@@ -34,6 +34,8 @@ ArdoNodeContentDialog::ArdoNodeContentDialog(const std::wstring& nodeName)
     fEditor->setReadOnly(false);
     fEditor->setScrollbarsShown(true);
     fEditor->setCaretVisible(true);
+    // Escape reaches the dialog window, which ends the dialog with 0.
+    fEditor->setEscapeAndReturnKeysConsumed(false);
     fSeparator = std::make_unique<TwStaticLineComponent>("slSeparator", 0, 0, 0);
     for (juce::Component* child : {static_cast<juce::Component*>(fOk.get()), static_cast<juce::Component*>(fCancel.get()),
                                    static_cast<juce::Component*>(fLabel.get()),

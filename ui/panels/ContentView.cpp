@@ -270,14 +270,14 @@ void ContentView::ShowContent(ArdoItem* item, DLXMLContent* content)
     juce::String label = Translated(L"Schema: ");
     EndCut();
     fItem = item;
+    if (content != nullptr)
+        content->AddRef();  // before the old one goes: it may be the same
     if (fContent != nullptr) {
         CommitShownProperties();
         fContent->Release();
-        fContent = nullptr;
     }
     fContent = content;
     if (fContent != nullptr) {
-        fContent->AddRef();
         try {
             fSchema.Load(fContent->GetSchemaBytes());
         } catch (...) {
