@@ -38,10 +38,10 @@ std::wstring FormatTm(const tm& value, const std::wstring& format)
     return TwUTF8Conv::Wide(std::string(buffer, written));
 }
 
-template <typename T>
-T ReadNumber(const std::wstring& text, const std::string& localeName)
+template <typename T, class Text = std::wstring>
+T ReadNumber(const Text& text, const std::string& localeName)
 {
-    std::wistringstream stream(text);
+    std::basic_istringstream<typename Text::value_type> stream(text);
     stream.imbue(std::locale(localeName.c_str()));
     T value{};
     if (!(stream >> value))
@@ -173,6 +173,16 @@ int TwStringToInt(const std::wstring& text, const std::string& localeName)
 double TwStringToDouble(const std::wstring& text, const std::string& localeName)
 {
     return ReadNumber<double>(text, localeName);
+}
+
+bool TwStringToBool(const std::wstring& text, const std::string& localeName)
+{
+    return ReadNumber<bool>(text, localeName);
+}
+
+int TwNarrowStringToInt(const std::string& text, const std::string& localeName)
+{
+    return ReadNumber<int>(text, localeName);
 }
 
 std::wstring TwDoubleToString(const double& value, const std::string& localeName)

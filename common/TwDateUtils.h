@@ -23,5 +23,8 @@ int64_t TwParseDateTimeText(const std::wstring& text, const std::wstring& format
 // Numbers: the locale name is a standard-library locale name ("C").
 int TwStringToInt(const std::wstring& text, const std::string& localeName);        // throws std::bad_cast
 double TwStringToDouble(const std::wstring& text, const std::string& localeName);  // throws std::bad_cast
+// "1" or "0" (white space after it allowed); anything else throws std::bad_cast.
+bool TwStringToBool(const std::wstring& text, const std::string& localeName);
+int TwNarrowStringToInt(const std::string& text, const std::string& localeName);  // throws std::bad_cast
 std::wstring TwDoubleToString(const double& value, const std::string& localeName); // throws std::bad_cast
 uint16_t TwParseNumber(const std::string& text);  // hexadecimal; throws std::runtime_error

@@ -45,13 +45,7 @@ const XSComplexTypeDefinition* FindElementType(XSModel* model, const std::wstrin
 // The declared default or fixed value of an attribute use; empty when none.
 std::wstring ConstraintOf(XSAttributeUse* use)
 {
-    const XMLCh* value = nullptr;
-    if (use->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
-        value = use->getConstraintValue();
-    else if (XSAttributeDeclaration* declaration = use->getAttrDeclaration();
-             declaration != nullptr && declaration->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
-        value = declaration->getConstraintValue();
-    return value != nullptr ? TwUCSConv::ToWString(value) : std::wstring();
+    return DLContentSchema::AttributeConstraint(use).value_or(std::wstring());
 }
 
 template <class Visit>
@@ -126,11 +120,6 @@ void DLContentSchema::Load(const unsigned char* bytes, size_t length)
     fModel = fPool->getXSModel(changed);
 }
 
-const XSComplexTypeDefinition* DLContentSchema::FindComplexType(const std::wstring& elementName) const
-{
-    return FindElementType(fModel, elementName);
-}
-
 void DLContentSchema::GetChildElementNames(const std::wstring& elementName, std::vector<std::wstring>& names) const
 {
     const XSComplexTypeDefinition* type = FindElementType(fModel, elementName);
@@ -141,6 +130,24 @@ void DLContentSchema::GetChildElementNames(const std::wstring& elementName, std:
         return;
     if (particle->getTermType() == XSParticle::TERM_MODELGROUP)
         CollectElementNames(particle->getModelGroupTerm(), names);
+}
+
+const XSComplexTypeDefinition* DLContentSchema::FindComplexType(const std::wstring& elementName) const
+{
+    return ::FindElementType(fModel, elementName);
+}
+
+std::optional<std::wstring> DLContentSchema::AttributeConstraint(XSAttributeUse* use)
+{
+    const XMLCh* value = nullptr;
+    if (use->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
+        value = use->getConstraintValue();
+    else if (XSAttributeDeclaration* declaration = use->getAttrDeclaration();
+             declaration != nullptr && declaration->getConstraintType() != XSConstants::VALUE_CONSTRAINT_NONE)
+        value = declaration->getConstraintValue();
+    if (value == nullptr)
+        return std::nullopt;
+    return TwUCSConv::ToWString(value);
 }
 
 void DLContentSchema::GetAttributeDefaults(const std::wstring& elementName,

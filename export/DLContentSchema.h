@@ -13,10 +13,12 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
+#include <xercesc/framework/psvi/XSAttributeUse.hpp>
 #include <xercesc/framework/psvi/XSComplexTypeDefinition.hpp>
 #include <xercesc/framework/psvi/XSModel.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,11 +50,15 @@ public:
     // there.
     void ApplyAttributeDefaults(xercesc::DOMElement* element) const;
 
+    // The complex type of the top-level element with that name; null when
+    // there is none or it is simple-typed.
+    const xercesc::XSComplexTypeDefinition* FindComplexType(const std::wstring& elementName) const;
+    // The default or fixed value an attribute use declares (its own, else its
+    // declaration's); none when it declares neither.
+    static std::optional<std::wstring> AttributeConstraint(xercesc::XSAttributeUse* use);
+
     // Null before a successful load.
     xercesc::XSModel* GetModel() const { return fModel; }
-    // The complex type of the top-level element of that name; null when
-    // there is none or its type is simple.
-    const xercesc::XSComplexTypeDefinition* FindComplexType(const std::wstring& elementName) const;
 
 private:
     void Clear();
