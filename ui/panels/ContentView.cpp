@@ -217,7 +217,7 @@ ContentView::ContentView()
     fSchemaLabel = std::make_unique<juce::Label>("SchemaLabel", Translated(L"Schema: "));
     fTop = std::make_unique<ArdoContentViewTopComponent>(*this);
     fBar = std::make_unique<juce::StretchableLayoutResizerBar>(&fLayout, 1, false);
-    fPropertyPanel = std::make_unique<juce::Component>("PropertyPanel");
+    fPropertyPanel = std::make_unique<ArdoPropertyPanel>();
     fLayout.setItemLayout(0, 20, -1.0, -0.8);
     fLayout.setItemLayout(1, 8, 8, 8);
     fLayout.setItemLayout(2, 20, -1.0, -0.2);
@@ -227,10 +227,12 @@ ContentView::ContentView()
     addAndMakeVisible(*fPropertyPanel);
     GetTree().addKeyListener(this);
     GetTree().addMouseListener(this, true);
+    fPropertyPanel->AddListener(this);
 }
 
 ContentView::~ContentView()
 {
+    fPropertyPanel->RemoveListener(this);
     GetTree().removeMouseListener(this);
     GetTree().removeKeyListener(this);
     GetTree().setRootItem(nullptr);
@@ -303,6 +305,7 @@ void ContentView::RebuildTree()
     fRows.clear();
     fProperties.clear();
     GetList().updateContent();
+    fPropertyPanel->SetProperties(fProperties);
     DOMDocument* document = fContent != nullptr ? fContent->GetDOMDocument() : nullptr;
     if (document == nullptr || document->getDocumentElement() == nullptr)
         return;
@@ -385,8 +388,8 @@ void ContentView::ClearSelection()
 
 void ContentView::CommitShownProperties()
 {
-    // Edits reach the element as they are made (PropertyChanged): nothing
-    // is pending here.
+    if (IsShownInTree(fPropertyElement))
+        fPropertyPanel->CommitAll();
 }
 
 void ContentView::ShowNodeProperties(ArdoXMLTreeViewItem* item)
@@ -402,13 +405,14 @@ void ContentView::ShowNodeProperties(ArdoXMLTreeViewItem* item)
     }
     GetList().updateContent();
     GetList().repaint();
+    fPropertyPanel->SetProperties(fProperties);
 }
 
-void ContentView::PropertyChanged(const ContentNodeProperty& property)
+void ContentView::PropertyChanged(const ArdoProperty& property)
 {
     if (!IsShownInTree(fPropertyElement))
         return;
-    fPropertyElement->SetAttribute(property.key, ContentNodePropertyText(property));
+    fPropertyElement->SetAttribute(property.GetKey(), ContentNodePropertyText(property));
 }
 
 bool ContentView::CanPasteOn(const ArdoXMLTreeViewItem* target) const

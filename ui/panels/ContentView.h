@@ -10,6 +10,7 @@
 // the view; the view tells its listeners of clicks, double clicks, list
 // clicks and delete requests.
 
+#include "ArdoPropertyPanel.h"
 #include "ContentNodeProperties.h"
 #include "DLContentSchema.h"
 #include "TwListenerList.h"
@@ -83,7 +84,10 @@ private:
     juce::ListBox fList;
 };
 
-class ContentView : public juce::Component, public juce::ListBoxModel, public juce::KeyListener {
+class ContentView : public juce::Component,
+                    public juce::ListBoxModel,
+                    public juce::KeyListener,
+                    public ArdoPropertyPanel::Listener {
 public:
     class ContentViewListener {
     public:
@@ -137,8 +141,9 @@ public:
 
     // The selected element's properties and the edit of one of them.
     void ShowNodeProperties(ArdoXMLTreeViewItem* item);
-    const std::vector<ContentNodeProperty>& GetProperties() const { return fProperties; }
-    void PropertyChanged(const ContentNodeProperty& property);
+    const std::vector<ArdoProperty>& GetProperties() const { return fProperties; }
+    ArdoPropertyPanel& GetPropertyPanel() { return *fPropertyPanel; }
+    void PropertyChanged(const ArdoProperty& property) override;
     const std::vector<std::wstring>& GetRows() const { return fRows; }
 
     // The popup menu's entries: whether each is enabled now, and running one.
@@ -179,14 +184,13 @@ private:
     std::unique_ptr<ArdoContentViewTopComponent> fTop;
     juce::StretchableLayoutManager fLayout;
     std::unique_ptr<juce::StretchableLayoutResizerBar> fBar;
-    // Where the property editors go.
-    std::unique_ptr<juce::Component> fPropertyPanel;
+    std::unique_ptr<ArdoPropertyPanel> fPropertyPanel;
     DLXMLContent* fContent = nullptr;
     DLContentSchema fSchema;
     std::unique_ptr<ArdoXMLTreeViewItem> fRoot;
     ArdoItem* fItem = nullptr;
     std::vector<std::wstring> fRows;
-    std::vector<ContentNodeProperty> fProperties;
+    std::vector<ArdoProperty> fProperties;
     ArdoXMLTreeViewItem* fPropertyElement = nullptr;
     ArdoXMLTreeViewItem* fCutItem = nullptr;
     TwListenerList<ContentViewListener> fListeners;

@@ -5,6 +5,7 @@
 // the keys of the tree.
 
 #include "ArdoItem.h"
+#include "ArdoPropertyComponent.h"
 #include "ContentView.h"
 #include "DLXMLContent.h"
 #include "ItemRecords.h"
@@ -96,10 +97,10 @@ protected:
     }
     void Show(ArdoItem* item = nullptr) { fView->ShowContent(item, fContent.get()); }
     ArdoXMLTreeViewItem* Node(int id) { return fView->GetRootItem()->FindByNodeId(id); }
-    const ContentNodeProperty* Property(const char* key)
+    const ArdoProperty* Property(const char* key)
     {
-        for (const ContentNodeProperty& property : fView->GetProperties())
-            if (property.key == key)
+        for (const ArdoProperty& property : fView->GetProperties())
+            if (property.GetKey() == key)
                 return &property;
         return nullptr;
     }
@@ -172,33 +173,33 @@ TEST_F(ContentTree, TheSelectedElementShowsItsAllowedChildrenAndProperties)
     // The root: the schema's children but GRAPHIC; "nodeType" read-only.
     EXPECT_EQ(fView->GetRows(), (std::vector<std::wstring>{L"TITLE", L"P", L"BOX"}));
     ASSERT_NE(Property("nodeType"), nullptr);
-    EXPECT_FALSE(Property("nodeType")->editable);
+    EXPECT_FALSE(Property("nodeType")->IsEditable());
     EXPECT_EQ(Property("lastid"), nullptr);
 
     ASSERT_TRUE(fView->SelectNode(3));
     std::vector<std::string> keys;
-    for (const ContentNodeProperty& property : fView->GetProperties())
-        keys.push_back(property.key + (property.editable ? "" : "(ro)"));
+    for (const ArdoProperty& property : fView->GetProperties())
+        keys.push_back(property.GetKey() + (property.IsEditable() ? "" : "(ro)"));
     EXPECT_EQ(keys, (std::vector<std::string>{"flag", "count", "ratio", "size", "when", "align", "style", "nodeid(ro)",
                                               "nodeType(ro)", "twwidget(ro)"}))
         << "declared attributes but the excluded names and those of other types, then the read-only ones";
-    EXPECT_FALSE(Property("flag")->boolean) << "\"TRUE\" is not true";
-    EXPECT_EQ(Property("count")->integer, 7) << "a count that is no number keeps the schema default";
-    EXPECT_EQ(Property("ratio")->decimal, 2.5);
-    EXPECT_EQ(Property("size")->kind, ContentNodeProperty::kDecimal) << "a short is no int";
-    EXPECT_EQ(Property("when")->date, "2026-12-14");
+    EXPECT_FALSE(Property("flag")->GetBoolValue()) << "\"TRUE\" is not true";
+    EXPECT_EQ(Property("count")->GetIntValue(), 7) << "a count that is no number keeps the schema default";
+    EXPECT_EQ(Property("ratio")->GetDecimalValue(), 2.5);
+    EXPECT_EQ(Property("size")->GetKind(), kArdoPropDecimal) << "a short is no int";
+    EXPECT_EQ(Property("when")->GetDateValue(), "2026-12-14");
     EXPECT_EQ(Property("align")->GetChoiceText(), L"right");
-    EXPECT_EQ(Property("style")->text, L"Body") << "absent: the schema default";
-    EXPECT_EQ(Property("nodeid")->integer, 3);
-    EXPECT_EQ(Property("nodeType")->text, L"manual");
-    EXPECT_EQ(Property("twwidget")->text, L"imagemap");
+    EXPECT_EQ(Property("style")->GetTextValue(), L"Body") << "absent: the schema default";
+    EXPECT_EQ(Property("nodeid")->GetIntValue(), 3);
+    EXPECT_EQ(Property("nodeType")->GetTextValue(), L"manual");
+    EXPECT_EQ(Property("twwidget")->GetTextValue(), L"imagemap");
     EXPECT_EQ(fView->GetRows(), (std::vector<std::wstring>{L"B"}));
 
     ASSERT_TRUE(fView->SelectNode(6));
-    EXPECT_TRUE(Property("flag")->boolean);
+    EXPECT_TRUE(Property("flag")->GetBoolValue());
     EXPECT_EQ(Property("twwidget"), nullptr);
     ASSERT_TRUE(fView->SelectNode(4));
-    EXPECT_EQ(Property("nodeType")->text, L"unknown");
+    EXPECT_EQ(Property("nodeType")->GetTextValue(), L"unknown");
     EXPECT_EQ(fView->GetRows(), (std::vector<std::wstring>{L"TABLEGRAPHIC", L"math"}))
         << "the list leaves out only GRAPHIC";
 
@@ -214,22 +215,34 @@ TEST_F(ContentTree, APropertyEditWritesTheAttributeInTheCLocaleOnly)
     const juce::String textBefore = Node(3)->GetText();
     const struct {
         const char* key;
-        std::function<void(ContentNodeProperty&)> edit;
+        std::function<void(ArdoProperty&)> edit;
         const wchar_t* written;
     } cases[] = {
-        {"flag", [](ContentNodeProperty& p) { p.boolean = true; }, L"true"},
-        {"count", [](ContentNodeProperty& p) { p.integer = 12345; }, L"12345"},
-        {"ratio", [](ContentNodeProperty& p) { p.decimal = 1234.5; }, L"1234.500000"},
-        {"align", [](ContentNodeProperty& p) { p.SelectChoiceByText(L"left"); }, L"left"},
-        {"when", [](ContentNodeProperty& p) { p.date = "2027-01-02"; }, L"2027-01-02"},
+        {"flag", [](ArdoProperty& p) { p.SetBoolValue(true); }, L"true"},
+        {"count", [](ArdoProperty& p) { p.SetIntValue(12345); }, L"12345"},
+        {"ratio", [](ArdoProperty& p) { p.SetDecimalValue(1234.5); }, L"1234.500000"},
+        {"align", [](ArdoProperty& p) { p.SelectChoiceByText(L"left"); }, L"left"},
+        {"when", [](ArdoProperty& p) { p.SetDateValue("2027-01-02"); }, L"2027-01-02"},
     };
     for (const auto& c : cases) {
-        ContentNodeProperty property = *Property(c.key);
+        ArdoProperty property = *Property(c.key);
         c.edit(property);
         fView->PropertyChanged(property);
         EXPECT_EQ(Attribute(3, TwUCSConv::ToWString(TwUCSConv(c.key).GetText()).c_str()), c.written) << c.key;
     }
     EXPECT_EQ(Node(3)->GetText(), textBefore);
+
+    // Through the panel: a value typed in an editor reaches the element when
+    // the selection changes.
+    std::vector<ArdoPropertyComponent*> editors;
+    fView->GetPropertyPanel().GetPropertyComponents(editors);
+    ASSERT_EQ(editors.size(), fView->GetProperties().size());
+    for (ArdoPropertyComponent* editor : editors)
+        if (editor->GetProperty().GetKey() == "count")
+            if (auto* field = uitest::Find<juce::TextEditor>(*editor))
+                field->setText("42", false);
+    fView->ClearSelection();
+    EXPECT_EQ(Attribute(3, L"count"), L"42");
     EXPECT_FALSE(fContent->IsModified()) << "the content is not flagged";
 }
 
