@@ -152,6 +152,26 @@ TEST_F(ContentTree, ShowsTheElementsButGraphicsAndFormulasWithTheirPreviewText)
     EXPECT_FALSE(fView->SelectNode(77));
 }
 
+TEST_F(ContentTree, TheOwnersInsertionsAndTextChangesReachTheTree)
+{
+    Show();
+    ArdoXMLTreeViewItem* root = fView->GetRootItem();
+    // The owner puts a new paragraph before the first box, then tells the
+    // view.
+    xercesc::DOMElement* added = fContent->CreateNode(L"P");
+    ASSERT_NE(added, nullptr);
+    root->GetNode()->insertBefore(added, Node(4)->GetNode());
+    fView->InsertNode(added, root, Node(4), true);
+    EXPECT_EQ(Shape(root), L"DOC(TITLE P(B) P BOX BOX P P)");
+    EXPECT_EQ(fView->GetSelectedItem()->GetNode(), added);
+    EXPECT_EQ(fView->GetProperties().size(), 10u) << "the new node's properties are shown";
+
+    Node(2)->GetNode()->setTextContent(TwUCSConv(L"Short").GetText());
+    EXPECT_EQ(Node(2)->GetText(), "Twenty-five charact") << "not before it is asked";
+    fView->RefreshNode(2);
+    EXPECT_EQ(Node(2)->GetText(), "Short");
+}
+
 TEST_F(ContentTree, NothingShownWithoutContentOrDocument)
 {
     fView->ShowContent(nullptr, nullptr);
