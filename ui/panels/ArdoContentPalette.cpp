@@ -109,7 +109,7 @@ bool ArdoContentPalette::ShowNode(int objectType, int objectId, int nodeId)
 
 std::pair<int32_t, int32_t> ArdoContentPalette::ConstrainSize(int32_t width, int32_t height)
 {
-    return {std::max(width, 200), std::max(height, 200)};
+    return {std::max(width, 200), std::max(height, 120)};
 }
 
 void ArdoContentPalette::paint(juce::Graphics& g)

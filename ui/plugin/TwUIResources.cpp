@@ -127,7 +127,7 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
                                  "Annotations", 390, 250},
                                 {kTwContentPanelWidget, kTwContentPanelBoss, kTwContentViewWidget, kTwContentViewBoss,
-                                 "Content", 340, 380}},
+                                 "Content", 260, 160}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
