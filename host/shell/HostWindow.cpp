@@ -912,6 +912,10 @@ juce::Image Snapshot(juce::Component& component)
 
 bool WritePng(const juce::Image& image, const std::string& path)
 {
+    // A panel the docked column has no room for is empty: no picture (the
+    // image library refuses an empty one by ending the process).
+    if (!image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0)
+        return false;
     juce::File file(Text(path));
     file.deleteFile();
     juce::FileOutputStream out(file);
@@ -1424,8 +1428,18 @@ private:
             PanelFrame* frame = main.GetPanel(panel.widget);
             const std::string path =
                 (std::filesystem::path(folder) / ("panel-" + FileNameOf(panel.name) + ".png")).string();
+            // A docked panel the column has no room for is pictured in a
+            // window of its own, then docked again.
+            const bool noRoom = frame != nullptr && frame->getHeight() <= 0 && !main.IsFloating(panel.widget);
+            if (noRoom) {
+                main.SetFloating(panel.widget, true);
+                WaitForStillScreen();
+                frame = main.GetPanel(panel.widget);
+            }
             if (frame != nullptr)
                 Say(std::string(WritePng(OnScreen(*frame), path) ? "picture written: " : "cannot write ") + path);
+            if (noRoom)
+                main.SetFloating(panel.widget, false);
         }
         const std::string toolsPath = (std::filesystem::path(folder) / "panel-tools.png").string();
         Say(std::string(WritePng(OnScreen(main.GetToolBox()), toolsPath) ? "picture written: " : "cannot write ") +

@@ -36,6 +36,16 @@ class FakeAutotagDoc final : public CPMUnknown<IArdoAutotagDoc> {
 public:
     explicit FakeAutotagDoc(IPMUnknown* boss) : CPMUnknown<IArdoAutotagDoc>(boss) {}
     void ResetAutotagEi() override { ++gAutotagResets; }
+    void DeselectAll() override {}
+    bool WriteFile() override { return false; }
+    bool ReadFile() override { return false; }
+    std::wstring GetFilePath() override { return {}; }
+    void DeleteSelected() override {}
+    void GetSelectedShapes(std::vector<ArdoAutotagShape*>&) override {}
+    bool CanEdit() override { return false; }
+    void InvalidateShape(ArdoAutotagShape*) override {}
+    int32_t NextShapeId() override { return 0; }
+    void GetAllShapes(std::vector<ArdoAutotagShape*>&) override {}
 };
 
 const PluginResources& FakeAutotagResources()

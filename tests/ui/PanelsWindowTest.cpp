@@ -8,7 +8,9 @@
 // loop: the clicks reach its window through its own X connection, and what
 // it draws appears only once its repaint timer ran there.
 
+#include "DemoPublication.h"
 #include "DesktopClientPeer.h"
+#include "EditorialContents.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "ShellProcess.h"
@@ -221,6 +223,65 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
     const juce::Image again = Picture(shell, "again", "panel-annotations.png");
     EXPECT_TRUE(SameArea(after, again, lineWidthBox));
     EXPECT_FALSE(SameArea(before, again, lineWidthBox));
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The content palette on the demo publication's page, its entities'
+// content served by the stand-in server: a click on the title frame shows
+// entity 601's content tree with its root selected; a click on the body's
+// node selects it.
+class ContentPaletteWindow : public PanelsWindow {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+        ardodemo::MakeDemoPublication(fHome / "publication");
+        fContents = std::make_unique<ardopeer::EditorialContents>(fHome / "publication");
+        fContents->Install(fPeer);
+        PanelsWindow::SetUp();
+    }
+    std::unique_ptr<ardopeer::EditorialContents> fContents;
+};
+
+TEST_F(ContentPaletteWindow, TheTreeShowsTheSelectedBoxsEntityAndSelectsTheClickedNode)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Content", "panel shown: Content");
+    // The picture holds the panel's title (20) above the view; the view's
+    // tree starts below the schema label (28), one row of 20 per element.
+    constexpr int kTitle = 20;
+    constexpr int kTreeTop = 28;
+    const juce::Rectangle<int> tree(4, kTitle + kTreeTop + 2, 200, 58);
+    const auto row = [&](int index) { return juce::Rectangle<int>(4, kTitle + kTreeTop + 20 * index + 2, 200, 16); };
+    const juce::Image empty = Picture(shell, "empty", "panel-content.png");
+    ASSERT_TRUE(empty.isValid()) << shell.Output();
+    EXPECT_EQ(DarkPixels(empty, tree), 0) << "nothing shown before a selection";
+
+    // The title frame of entity 601 (its spread lies 396 points down the
+    // pasteboard).
+    Click(shell, "216 58");
+    juce::Image shown;
+    ASSERT_TRUE(Eventually([&] {
+        shown = Picture(shell, "shown", "panel-content.png");
+        return shown.isValid() && DarkPixels(shown, row(2)) > 20;
+    })) << shell.Output();
+    EXPECT_GT(DarkPixels(shown, row(0)), 20) << "<EI>";
+    EXPECT_GT(DarkPixels(shown, row(1)), 20) << "<TITLE> Harbour reopens";
+
+    // A click on the body's node selects it: its row is highlighted, the
+    // root's no more.
+    Do(shell, "click-panel 60 " + std::to_string(kTreeTop + 50) + " Content", "clicked in Content");
+    juce::Image body;
+    ASSERT_TRUE(Eventually([&] {
+        body = Picture(shell, "body", "panel-content.png");
+        return body.isValid() && !SameArea(body, shown, row(2)) && !SameArea(body, shown, row(0));
+    })) << shell.Output();
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

@@ -17,3 +17,10 @@ inline constexpr WidgetID kArdoTemplateBoxPanelWidget{0x186290};
 inline constexpr WidgetID kArdoTemplateBoxViewWidget{0x186291};
 inline constexpr WidgetID kArdoToolInfoPanelWidget{0x186292};
 inline constexpr WidgetID kArdoToolInfoViewWidget{0x186293};
+
+// The content palette.
+inline constexpr ImplementationID kTwContentViewImpl{0x186246};
+inline constexpr ClassID kTwContentPanelBoss{0x186294};
+inline constexpr ClassID kTwContentViewBoss{0x186295};
+inline constexpr WidgetID kTwContentPanelWidget{0x186294};
+inline constexpr WidgetID kTwContentViewWidget{0x186295};

@@ -2,6 +2,7 @@
 
 #include "ArdoTemplateBoxPalette.h"
 #include "ArdoToolInfoPalette.h"
+#include "ArdoContentPalette.h"
 #include "DLDocument.h"
 #include "DLItemHelpers.h"
 #include "IArdoModelUtils.h"
@@ -114,6 +115,8 @@ void CTwDLSelectionObserver::UpdatePanels()
         templateBox->OnSelectionChanged(selection);
     if (ArdoToolInfoPalette* toolInfo = ArdoToolInfoPalette::GetInstance())
         toolInfo->OnSelectionChanged(frontRef, selection);
+    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance())
+        content->OnSelectionChanged(selection);
 }
 
 CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());

@@ -95,7 +95,15 @@ const PluginResources& TwUIResources()
          {kArdoAnnotViewBoss,
           kInvalidClass,
           {{IID_ICONTROLVIEW, kTwAnnotViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
-          "kArdoAnnotViewBoss"}},
+          "kArdoAnnotViewBoss"},
+         {kTwContentPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kTwContentPanelBoss"},
+         {kTwContentViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kTwContentViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kTwContentViewBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
          // The document's annotations and autotag regions on all its spreads.
@@ -118,7 +126,9 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoTemplateBoxPanelWidget, kArdoTemplateBoxPanelBoss, kArdoTemplateBoxViewWidget,
                                  kArdoTemplateBoxViewBoss, "Template Box", 260, 60},
                                 {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
-                                 "Annotations", 390, 250}},
+                                 "Annotations", 390, 250},
+                                {kTwContentPanelWidget, kTwContentPanelBoss, kTwContentViewWidget, kTwContentViewBoss,
+                                 "Content", 260, 160}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -163,4 +173,5 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(TwAnnotView);
     REFERENCE_PMINTERFACE(TwAnnotDoc);
     REFERENCE_PMINTERFACE(ArdoAutotagDoc);
+    REFERENCE_PMINTERFACE(TwContentView);
 }

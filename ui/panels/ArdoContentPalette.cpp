@@ -1,0 +1,126 @@
+#include "ArdoContentPalette.h"
+
+#include "ArdoInsertionPointsMainComp.h"
+#include "ArdoItem.h"
+#include "ContentView.h"
+#include "DLPageItem.h"
+#include "DLTagCajaInfo.h"
+#include "DLTagInfo.h"
+#include "DLXMLContent.h"
+#include "IArdoContentManager.h"
+#include "IDLItemSuite.h"
+#include "IClipboard.h"
+#include "ITwDLTextSuite.h"
+#include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
+#include "TwLocalLoginUtils.h"
+#include "TwOxHostUtils.h"
+#include "TwPanelIDs.h"
+#include "TwPostInitManager.h"
+
+namespace {
+
+ArdoContentPalette* gPalette = nullptr;
+
+constexpr int kStripHeight = 40;
+constexpr int kEntityType = 6;
+
+}  // namespace
+
+ArdoContentPalette::ArdoContentPalette()
+{
+    setOpaque(true);
+    setName("ContentPalette");
+    gPalette = this;
+    setWantsKeyboardFocus(false);
+    fContentView = std::make_unique<ContentView>();
+    fInsertionPoints = std::make_unique<ArdoInsertionPointsMainComp>();
+    fInsertionPoints->SetLabel({});
+    addAndMakeVisible(*fContentView);
+    addAndMakeVisible(*fInsertionPoints);
+    setEnabled(false);
+    if (!TwPostInitManager::GetInstance().Register(this))
+        PostInit();
+}
+
+ArdoContentPalette::~ArdoContentPalette()
+{
+    TwPostInitManager::GetInstance().Unregister(this);
+    fInsertionPoints.reset();
+    fContentView.reset();
+    gPalette = nullptr;
+}
+
+ArdoContentPalette* ArdoContentPalette::GetInstance() { return gPalette; }
+
+void ArdoContentPalette::PostInit()
+{
+    if (!TwLocalLoginUtils::GetInstance().IsLocalLoginMode())
+        setEnabled(true);
+}
+
+void ArdoContentPalette::OnSelectionChanged(ISelectionManager* selection)
+{
+    if (!isEnabled() || selection == nullptr)
+        return;
+    int objectType = 0, objectId = 0, nodeId = 0;
+    if (selection->HasTextSelection()) {
+        InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE);
+        DLTagInfo tag;
+        if (text)
+            text->GetTagInfo(tag);
+        if (tag.HasTag() && !tag.HasMultipleTags())
+            objectType = tag.GetObjectType(), objectId = tag.GetObjectId(), nodeId = tag.GetIndex();
+    } else if (InterfacePtr<IDLItemSuite> items(selection, IID_IDLITEMSUITE); items && !items->IsSelectionEmpty()) {
+        DLTagCajaInfo box;
+        items->GetItemTag(box);
+        objectType = box.GetObjectType(), objectId = box.GetObjectId(), nodeId = box.GetNodeId();
+        if (nodeId == 0) {
+            // A box of an entity without a node of its own: the entity.
+            UIDList selected;
+            items->GetSelectedItems(selected);
+            const int32_t ei = selected.IsEmpty() ? 0 : DLPageItem(selected.GetRef(0)).GetEiId();
+            if (ei != 0)
+                objectType = kEntityType, objectId = ei;
+        }
+    }
+    if (objectType != 0 && objectId != 0)
+        ShowNode(objectType, objectId, nodeId);
+}
+
+bool ArdoContentPalette::ShowNode(int objectType, int objectId, int nodeId)
+{
+    const DLXMLContent* shown = fContentView->GetContent();
+    if (shown == nullptr || shown->GetType() != objectType || shown->GetId() != objectId) {
+        if (ArdoItem* item = ArdoCacheItems::GetInstance().Find(objectId, objectType)) {
+            fContentView->SetItem(item);
+            item->Release();
+        } else {
+            InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
+            DLXMLContent* content = contents ? contents->GetContent(objectType, objectId, true, false) : nullptr;
+            if (content == nullptr)
+                return false;
+            fContentView->ShowContent(nullptr, content);
+            content->Release();
+        }
+    }
+    return nodeId == 0 || fContentView->SelectNode(nodeId);
+}
+
+std::pair<int32_t, int32_t> ArdoContentPalette::ConstrainSize(int32_t width, int32_t height)
+{
+    return {std::max(width, 200), std::max(height, 120)};
+}
+
+void ArdoContentPalette::paint(juce::Graphics& g)
+{
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+void ArdoContentPalette::resized()
+{
+    fContentView->setBounds(0, 0, getWidth(), getHeight() - kStripHeight);
+    fInsertionPoints->setBounds(0, getHeight() - kStripHeight, getWidth(), kStripHeight);
+}
+
+CREATE_PERSIST_PMINTERFACE(TwContentView, kTwContentViewImpl.Get());
