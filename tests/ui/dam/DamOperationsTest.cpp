@@ -9,6 +9,7 @@
 #include "DamTestSession.h"
 #include "TwUTF8Conv.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -213,8 +214,12 @@ TEST_F(DamOperations, TheBinariesMenuEditsTheSelectionWithOneApplication)
     // "Check out and edit": the first binary's application opens the second,
     // whose extension has none.
     ArdoItemDisplayBinaries::RunEntry(ArdoItemDisplayBinaries::kEdit, {harbour.get(), logo.get()});
+    // The two editors run side by side: their records come in either order.
     ASSERT_TRUE(WaitForEditorStarts(2));
-    EXPECT_EQ(EditorStarts()[1], (std::vector<std::string>{(BinariesFolder() / "logo.png").string()}));
+    auto starts = EditorStarts();
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<std::vector<std::string>>{{(BinariesFolder() / "harbour view.jpg").string()},
+                                                              {(BinariesFolder() / "logo.png").string()}}));
     EXPECT_EQ(fStore->BinaryHolder(700), kUser);
     EXPECT_EQ(fStore->BinaryHolder(701), kUser);
     ArdoDAMRemoveItemOperations();
