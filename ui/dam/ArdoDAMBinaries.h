@@ -92,3 +92,8 @@ const std::vector<ArdoBinaryFileType>& ArdoDAMGetFileTypes();
 
 // The "Binaries" folder of the logged-in user's repository.
 std::wstring ArdoDAMBinariesFolder();
+
+// Gives the binaries' context menu of the item lists these operations
+// (ArdoUI's start-up), or takes them back.
+void ArdoDAMInstallItemOperations();
+void ArdoDAMRemoveItemOperations();

@@ -2,6 +2,7 @@
 
 #include "ArdoClientConfig.h"
 #include "ArdoCurrentSelection.h"
+#include "ArdoDAMBinaries.h"
 #include "ArdoDisplayStatusManager.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
@@ -124,6 +125,7 @@ void TwStartupShutdown::Startup()
 {
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     login.Connect();
+    ArdoDAMInstallItemOperations();
     // Without a server session no display state is read or written.
     if (IsLocalMode())
         ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
@@ -191,6 +193,7 @@ void TwStartupShutdown::Shutdown()
         fMiniServer->Stop();
         fMiniServer.reset();
     }
+    ArdoDAMRemoveItemOperations();
     ArdoPrivileges::GetInstance().Disconnect();
     ArdoCurrentSelection::GetInstance().Clear();
     ArdoLoginData::GetInstance().Disconnect();

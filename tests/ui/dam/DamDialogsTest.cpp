@@ -122,6 +122,7 @@ TEST_F(DamDialogs, ImportValidatesInOrderThenUploadsTheSameFileOnce)
         auto& name = Child<juce::TextEditor>(*dialog, "edBinaryName");
         auto& fileType = Child<juce::ComboBox>(*dialog, "cmbFileType");
         auto& stage = Child<juce::ComboBox>(*dialog, "cbStage");
+        EXPECT_TRUE(name.hasKeyboardFocus(false));
         EXPECT_TRUE(Child<juce::ToggleButton>(*dialog, "opcEditFile").getToggleState());
         EXPECT_TRUE(Child<juce::ToggleButton>(*dialog, "opcExcFile").getToggleState());
         EXPECT_TRUE(fileType.isEnabled());

@@ -4,10 +4,12 @@
 
 #include "ArdoClientConfig.h"
 #include "ArdoDAMBinaries.h"
+#include "ArdoItemDisplayBinaries.h"
 #include "ArdoRecords.h"
 #include "DamTestSession.h"
 #include "TwUTF8Conv.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -199,4 +201,26 @@ TEST_F(DamOperations, AFailedFileTypeFetchIsNotRepeated)
     sessiontest::Peer().ClearFailure();
     EXPECT_TRUE(ArdoDAMGetFileTypes().empty());
     EXPECT_EQ(sessiontest::Peer().CountRequests(kGetFileTypes), 1u);
+}
+
+TEST_F(DamOperations, TheBinariesMenuEditsTheSelectionWithOneApplication)
+{
+    ArdoClientConfig::GetInstance().SetDefaultApp(L"jpg", TwUTF8Conv::Wide(ARDO_RECORDING_EDITOR));
+    auto harbour = Binary(700, L"harbour view.jpg");
+    auto logo = Binary(701, L"logo.png");
+    ArdoDAMInstallItemOperations();
+    const auto facts = ArdoItemDisplayBinaries::GatherFacts({harbour.get(), logo.get()}, kUser);
+    EXPECT_TRUE(ArdoItemDisplayBinaries::EnabledEntries(facts)[ArdoItemDisplayBinaries::kEdit - 1]);
+    // "Check out and edit": the first binary's application opens the second,
+    // whose extension has none.
+    ArdoItemDisplayBinaries::RunEntry(ArdoItemDisplayBinaries::kEdit, {harbour.get(), logo.get()});
+    // The two editors run side by side: their records come in either order.
+    ASSERT_TRUE(WaitForEditorStarts(2));
+    auto starts = EditorStarts();
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<std::vector<std::string>>{{(BinariesFolder() / "harbour view.jpg").string()},
+                                                              {(BinariesFolder() / "logo.png").string()}}));
+    EXPECT_EQ(fStore->BinaryHolder(700), kUser);
+    EXPECT_EQ(fStore->BinaryHolder(701), kUser);
+    ArdoDAMRemoveItemOperations();
 }

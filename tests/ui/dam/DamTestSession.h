@@ -52,7 +52,8 @@ protected:
 
     // The user's "Binaries" folder.
     std::filesystem::path BinariesFolder() const;
-    // The argument lists the stand-in editor was started with, in order.
+    // The argument lists the stand-in editor was started with, in the order
+    // the editors recorded them.
     std::vector<std::vector<std::string>> EditorStarts() const;
     // Waits until the editor was started `count` times.
     bool WaitForEditorStarts(size_t count) const;

@@ -1,12 +1,12 @@
 // A stand-in for an outside editor: appends one line per argument it was
-// started with (then an empty line) to the file named by
-// ARDO_EDITOR_RECORD, written to a temporary name and moved into place so
-// that a reader sees either nothing new or the whole start.
+// started with, then an empty line, to the file named by
+// ARDO_EDITOR_RECORD, in one appending write, so that editors started
+// together keep each other's lines.
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 int main(int argc, char** argv)
@@ -14,20 +14,14 @@ int main(int argc, char** argv)
     const char* record = std::getenv("ARDO_EDITOR_RECORD");
     if (record == nullptr)
         return 2;
-    std::string before;
-    {
-        std::ifstream in(record, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        before = text.str();
-    }
-    const std::string temporary = std::string(record) + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << before;
-        for (int i = 1; i < argc; ++i)
-            out << argv[i] << '\n';
-        out << '\n';
-    }
-    return std::rename(temporary.c_str(), record) == 0 ? 0 : 1;
+    std::string lines;
+    for (int i = 1; i < argc; ++i)
+        lines += std::string(argv[i]) + '\n';
+    lines += '\n';
+    const int file = open(record, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (file < 0)
+        return 1;
+    const bool written = write(file, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+    close(file);
+    return written ? 0 : 1;
 }
