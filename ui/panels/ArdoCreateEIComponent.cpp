@@ -46,10 +46,8 @@ ArdoCreateEIComponent::ArdoCreateEIComponent()
     fTemplate->setName("template check");
     fOk = std::make_unique<juce::TextButton>(Translated(L"Ok"));
     fOk->setName("ok button");
-    fOk->addShortcut(juce::KeyPress(juce::KeyPress::returnKey));
     fCancel = std::make_unique<juce::TextButton>(Translated(L"Cancel"));
     fCancel->setName("cancel button");
-    fCancel->addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
     for (juce::Component* child : std::initializer_list<juce::Component*>{
              fNameLabel.get(), fName.get(), fTypeLabel.get(), fType.get(), fSchemaLabel.get(), fSchema.get(),
              fTemplateLabel.get(), fTemplate.get(), fOk.get(), fCancel.get()})
@@ -161,6 +159,19 @@ bool ArdoCreateEIComponent::Validate()
     if (fault != nullptr)
         TwShowMessage(kWarningIcon, Translated(L"Create EI"), Translated(fault));
     return fault == nullptr;
+}
+
+// Return and Escape, from any child that lets them through, press OK and
+// Cancel (the keys the buttons answer).
+bool ArdoCreateEIComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (key.isKeyCode(juce::KeyPress::returnKey))
+        fOk->triggerClick();
+    else if (key.isKeyCode(juce::KeyPress::escapeKey))
+        fCancel->triggerClick();
+    else
+        return false;
+    return true;
 }
 
 void ArdoCreateEIComponent::buttonClicked(juce::Button* button)

@@ -48,6 +48,7 @@ public:
     const wchar_t* FindFault() const;
 
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
     void ComboBoxChanged(ArdoComboBox* box) override;
 
