@@ -65,6 +65,7 @@ constexpr int kUploadDocumentPreview = 239;
 constexpr int kGetPagePrintPreset = 240;
 constexpr int kVerifyBinaries = 298;
 constexpr int kDocumentInfo = 286;
+constexpr int kObjectStageInfo = 121;
 
 constexpr int kTransactionBegin = 1;
 constexpr int kTransactionContinue = 2;
@@ -380,6 +381,7 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kCheckoutDocStyles, &EditorialStore::CheckoutDocStyles},
         {kCheckinDocStyles, &EditorialStore::CheckinDocStyles},
         {kDownloadDocStyles, &EditorialStore::DownloadDocStyles},
+        {kObjectStageInfo, &EditorialStore::ObjectStageInfo},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

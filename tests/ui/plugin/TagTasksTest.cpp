@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -50,7 +51,6 @@ using uitest::WhenModal;
 constexpr int kSessionId = 77;
 constexpr int kUserId = 31;
 constexpr int kCreateEI = 75;
-constexpr int kObjectStageInfo = 121;
 constexpr int32_t kDocumentId = 500;
 constexpr int32_t kPageId = 100;
 
@@ -66,6 +66,10 @@ public:
     {
         setenv("HOME", fHome.Path().c_str(), 1);
         gServer = new ardopeer::StoreServer("tests/ui/plugin/fixtures/tag-tasks", "tag-tasks-server");
+        // The page document's file is not read here.
+        ardotest::WriteFile(fHome / "page.indd", "page");
+        gServer->Store().PutDocument(kDocumentId, 1, L"Page.indd", fHome / "page.indd");
+        gServer->Store().PutPage(kPageId, 10, 1, kDocumentId);
         ArdoServerCall::SetSessionSource(&Session);
     }
     void TearDown() override
@@ -79,28 +83,6 @@ private:
 };
 
 const testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-// The object stages the server answers: (type, id) to (stage, name).
-std::map<std::pair<int, int>, std::pair<int, std::wstring>> gStages;
-
-ardopeer::CannedReply AnswerStages(const ardopeer::RecordedRequest& request)
-{
-    auto* list = new tws__array;
-    const tws__array* asked = ardopeer::Params(request)->GetArray(0);
-    for (int i = 0; asked != nullptr && i < asked->__sizeitem; ++i) {
-        const tws__array* record = asked->GetArray(i);
-        if (record == nullptr)
-            continue;
-        const int id = record->GetInt(0);
-        const int type = record->GetInt(1);
-        const auto known = gStages.find({type, id});
-        if (known != gStages.end())
-            ardopeer::Append(*list, ardopeer::List({ardopeer::Int(id), ardopeer::Int(type),
-                                                    ardopeer::Int(known->second.first), ardopeer::Bool(false),
-                                                    ardopeer::Bool(false), ardopeer::Text(known->second.second)}));
-    }
-    return ardopeer::CannedReply{ardopeer::Reply(kObjectStageInfo, {list})};
-}
 
 class TagTasks : public uitest::JuceTest {
 protected:
@@ -125,14 +107,12 @@ protected:
         TwOxPageData(doc.page).SetPageId(kPageId);
         manager.SetPrivilegeCheck([this](int32_t privilege) { return held.count(privilege) != 0; });
         manager.Attach();
-        gServer->Peer().SetHandler(kObjectStageInfo, &AnswerStages);
     }
     void TearDown() override
     {
         manager.Detach();
         SetDLUIPrompts({});
         ArdoChangeStageDialog::SetObjectPrivilegeCheck(nullptr);
-        gStages.clear();
         JuceTest::TearDown();
     }
 
@@ -152,6 +132,12 @@ protected:
         return box;
     }
     void Select(std::initializer_list<UIDRef> boxes) { SelectItems(db, boxes); }
+
+    static void SetStages(std::initializer_list<std::array<int, 3>> stages)
+    {
+        for (const auto& [type, id, stage] : stages)
+            gServer->Store().SetObjectStage(type, id, stage);
+    }
 
     OxTestDocument doc;
     IDataBase* db = nullptr;
@@ -442,11 +428,9 @@ TEST_F(TagTasks, CreatingTheEntitySendsTheChoicesAndLinksTheItems)
 TEST_F(TagTasks, TheChangeStageDialogOffersAllowedStagesAndReportsChangedRows)
 {
     UITEST_REQUIRE_DISPLAY();
-    gStages = {{{5, kPageId}, {10, L""}},     {{5, 999}, {10, L""}},        {{6, 601}, {20, L"Tides"}},
-               {{6, 602}, {21, L"Ferries"}}, {{6, 603}, {20, L"Weather"}}};
-    // Page 999 is not open; EI 603 is at a stage the user may not move it
-    // from.
-    gStages[{6, 603}] = {22, L"Weather"};
+    SetStages({{5, kPageId, 10}, {6, 601, 20}, {6, 602, 21}, {6, 603, 22}});
+    // Page 999 is not the server's; EI 603 is at a stage the user may not
+    // move it from.
     ArdoChangeStageDialog::SetObjectPrivilegeCheck([](int32_t privilege, int32_t stage, int32_t ce, int32_t group) {
         EXPECT_EQ(ce, 1);
         EXPECT_EQ(group, 4);
@@ -516,7 +500,7 @@ TEST_F(TagTasks, TheChangeStageDialogOffersAllowedStagesAndReportsChangedRows)
 // object the user may move.
 TEST_F(TagTasks, TheChangeStageDialogHasNoRowsWithoutMovableObjects)
 {
-    gStages = {{{5, kPageId}, {10, L""}}, {{6, 601}, {20, L"Tides"}}};
+    SetStages({{5, kPageId, 10}, {6, 601, 20}});
     EXPECT_FALSE(ArdoChangeStageDialog(kDocumentId + 1, {kPageId}, {601}).HasRows());
     EXPECT_FALSE(ArdoChangeStageDialog(kDocumentId, {}, {}).HasRows());
     ArdoChangeStageDialog::SetObjectPrivilegeCheck([](int32_t, int32_t, int32_t, int32_t) { return false; });
