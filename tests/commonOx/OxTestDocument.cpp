@@ -2,6 +2,8 @@
 
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
+#include "HostUtils.h"
+#include "IClipboard.h"
 #include "IBlackBoxData.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
@@ -105,4 +107,16 @@ std::string Hex(const std::string& bytes)
         hex.push_back(kDigits[c & 0xF]);
     }
     return hex;
+}
+
+void SelectItems(IDataBase* db, std::initializer_list<UIDRef> items)
+{
+    ISelectionManager* selection = Utils<ISelectionUtils>()->GetActiveSelection();
+    UIDList list(db);
+    for (const UIDRef& item : items)
+        list.Append(item.GetUID());
+    if (list.IsEmpty())
+        selection->DeselectAll();
+    else
+        selection->SelectPageItems(list);
 }

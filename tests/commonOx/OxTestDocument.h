@@ -8,6 +8,7 @@
 #include "HostSession.h"
 #include "UIDRef.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,10 @@ public:
 private:
     std::unique_ptr<HostSession> fSession;
 };
+
+// Makes the page items of the document the host's selection (none:
+// nothing selected).
+void SelectItems(IDataBase* db, std::initializer_list<UIDRef> items);
 
 // Bytes from hexadecimal digits (spaces ignored), and back.
 std::string Bytes(const std::string& hex);

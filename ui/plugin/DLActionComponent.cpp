@@ -229,7 +229,7 @@ const DLActionEntry kActions[] = {
     {0x46, "PDF Presets...", kMenu, R::kPresets, kNotAvailable},
     {0x47, "Local Login...", kMenu, R::kLocalLogin, kNotAvailable},
     {0x48, "Local Logout", kMenu, R::kLocalLogout, kNotAvailable},
-    {0x49, "Create Entity from Selection", kEntities, R::kCreateEntity, kNotAvailable},
+    {0x49, "Create Entity from Selection", kEntities, R::kCreateEntity, &OnDocument<&DLCreateEntityFromSelection>},
     {0x4A, "Refresh Document", kMenu, R::kPageDocument, kNotAvailable},
     {0x5D, "Show Insertion Points", kView, R::kToggle, &RunToggle},
     {0x5E, "Check Out Layout and Content", kEntities, R::kPageDocument, &RunCheckOutSelection<true, true>},

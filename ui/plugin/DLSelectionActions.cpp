@@ -9,6 +9,7 @@
 #include "ArdoPrivileges.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
+#include "ArdoTagTaskManager.h"
 #include "CAlert.h"
 #include "DLActionComponent.h"
 #include "DLActionHelpers.h"
@@ -17,6 +18,8 @@
 #include "DLItemHelpers.h"
 #include "DLODepositarPagina.h"
 #include "DLORetirarPagina.h"
+#include "DLOrderHooks.h"
+#include "DLPage.h"
 #include "DLPageItem.h"
 #include "DLRepositorioLocal.h"
 #include "DLTagVerifier.h"
@@ -31,6 +34,7 @@
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
 #include "TwOxHostUtils.h"
+#include "TwOxPageData.h"
 #include "TwTranslate.h"
 #include "TwUTF8Conv.h"
 
@@ -47,6 +51,7 @@ constexpr int32_t kPageDocument = 1;
 constexpr int kExportObjectType = 3;
 constexpr int32_t kEiTypeOfBoxes = 1;  // entity types up to this one are the page's own
 constexpr int32_t kTextTool = 1;
+constexpr int32_t kLayoutPrivilege = 57;
 
 constexpr const wchar_t* kArdo = L"Ardo";
 
@@ -357,4 +362,76 @@ void DLUpdateDocumentStyles(const UIDRef& documentRef)
     }
     DLDocStylesCompare(documentRef).UpdateDocumentStyles(path, true);
     DLShowMessage(kInformationIcon, title, TwTranslate(L"Document styles succesfully updated"));
+}
+
+void DLCreateEntityFromSelection(const UIDRef& document)
+{
+    if (document == UIDRef::gNull)
+        return;
+    DLDocument doc(document);
+    UIDList boxes(document.GetDataBase());
+    std::set<int32_t> boxIds;
+    ArdoTagTaskManager::CollectSelectionForEI(boxes, &boxIds);
+
+    // Boxes of other EIs on checked-out pages: the pages' EIs are checked
+    // out for the time it takes, and the boxes found again by their ids
+    // (the check-out may replace the page items).
+    std::set<int32_t> checkedOutPages;
+    bool failed = false;
+    if (!boxIds.empty()) {
+        DLORetirarPagina checkOut;
+        checkOut.SetCheckoutLayout(true);
+        checkOut.SetCheckoutContent(true);
+        std::vector<DLPage> pages;
+        doc.GetPages(pages);
+        for (const DLPage& page : pages) {
+            const int32_t ei = page.GetEiId();
+            bool layout = false;
+            bool content = false;
+            doc.GetEiFlagEditable(ei, layout);
+            doc.GetEiFlagEditable2(ei, content);
+            if (layout && content)
+                continue;
+            checkOut.AddEi(ei);
+            checkedOutPages.insert(TwOxPageData(page.GetUIDRef()).GetPageId());
+        }
+        checkOut.Run();
+        failed = checkOut.HasResult();
+        if (failed) {
+            DLShowMessage(kWarningIcon, kArdo, checkOut.GetResultMessage());
+        } else {
+            std::vector<DLPageItem> all;
+            doc.GetPageItems(all, true, false, true, false);
+            for (const DLPageItem& item : all)
+                if (boxIds.count(item.GetBoxId()) != 0)
+                    boxes.Append(item.GetUIDRef().GetUID());
+        }
+    }
+
+    // Every box with the items that belong with it, once.
+    std::vector<DLPageItem> chosen;
+    for (UID uid : boxes)
+        chosen.emplace_back(UIDRef(boxes.GetDataBase(), uid));
+    std::vector<DLPageItem> related;
+    DLCollectRelatedPageItems(chosen, related, true);
+    UIDList items(document.GetDataBase());
+    for (const DLPageItem& item : related)
+        if (!items.Contains(item.GetUIDRef().GetUID()))
+            items.Append(item.GetUIDRef().GetUID());
+
+    int32_t newEi = 0;
+    if (!items.IsEmpty() && !failed && ArdoTagTaskManager::CreateEI(document, items, newEi))
+        DLRefreshItemsView();
+    doc.UpdatePageItemLocks(
+        ArdoPrivileges::GetInstance().HasPrivilege(kLayoutPrivilege, doc.GetCeId(), doc.GetGroupId()));
+
+    if (!checkedOutPages.empty() && !failed) {
+        DLODepositarPagina checkIn(false, false, true, true);
+        checkIn.SetSkipChecks(true);
+        for (int32_t page : checkedOutPages)
+            checkIn.AddPage(page);
+        checkIn.Run();
+        if (checkIn.HasResult())
+            DLShowMessage(kWarningIcon, kArdo, checkIn.GetResultMessage());
+    }
 }

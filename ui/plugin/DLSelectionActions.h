@@ -29,6 +29,10 @@ void DLCheckInAllDocuments();
 void DLUndoAllCheckOuts();
 
 void DLCommitDocumentTags(const UIDRef& document);
+// A new EI made of the selected boxes (and the items that belong with
+// them), after the user described it; boxes of other EIs lying on
+// checked-out pages join it, their pages checked out and in again around.
+void DLCreateEntityFromSelection(const UIDRef& document);
 // The EI of the selected boxes becomes the document's current EI, for
 // which DLCreateInsertionPoint makes one insertion point in the selected
 // text (the current EI is forgotten after each attempt).

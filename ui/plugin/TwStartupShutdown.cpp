@@ -1,5 +1,6 @@
 #include "TwStartupShutdown.h"
 
+#include "ArdoChangeStageDialog.h"
 #include "ArdoClientConfig.h"
 #include "ArdoCurrentSelection.h"
 #include "ArdoDAMBinaries.h"
@@ -14,6 +15,7 @@
 #include "DLMiniRequestHandlers.h"
 #include "DLMiniSSvrImpl.h"
 #include "DLOrdenManager.h"
+#include "DLOrderHooks.h"
 #include "DLRepositorioLocal.h"
 #include "IArdoContentManager.h"
 #include "IIdleTask.h"
@@ -25,6 +27,7 @@
 #include "TwLocalFolder.h"
 #include "ISelectionObserver.h"
 #include "TwJuceRunLoop.h"
+#include "TwModalDialog.h"
 #include "TwPostInitManager.h"
 #include "TwTranslate.h"
 #include "TwUIIDs.h"
@@ -91,6 +94,26 @@ void KeepMainWindowHandle()
         DLSetMainWindowHandle(window->GetMainWindowHandle());
 }
 
+// The check-in's stage step: the change-stage dialog, shown only when the
+// server reports objects the user may move; true when the user pressed OK.
+bool AskStageChanges(int32_t documentId, const std::set<int32_t>& pages, const std::set<int32_t>& eis,
+                     DLStageChanges& changes)
+{
+    ArdoChangeStageDialog dialog(documentId, pages, eis);
+    if (!dialog.HasRows() || TwRunModalDialog(&dialog, std::wstring(), false) != 1)
+        return false;
+    dialog.GetChangedPageStages(changes.pages);
+    dialog.GetChangedEIStages(changes.eis);
+    return true;
+}
+
+void SetStageStep(bool installed)
+{
+    DLOrderHooks hooks = DLGetOrderHooks();
+    hooks.changeStage = installed ? &AskStageChanges : nullptr;
+    DLSetOrderHooks(hooks);
+}
+
 void RunDeferredInitialisers()
 {
     try {
@@ -150,6 +173,7 @@ void TwStartupShutdown::StartClient()
     if (!idleTask)
         return;
     idleTask->InstallTask(0);
+    SetStageStep(true);
     KeepMainWindowHandle();
     if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
         observer->AutoAttach();
@@ -184,6 +208,7 @@ void TwStartupShutdown::Shutdown()
         InterfacePtr<IIdleTask> idleTask(QueryIdleTask());
         if (idleTask)
             idleTask->UninstallTask();
+        SetStageStep(false);
     }
     if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
         observer->AutoDetach();

@@ -65,6 +65,7 @@ constexpr int kUploadDocumentPreview = 239;
 constexpr int kGetPagePrintPreset = 240;
 constexpr int kVerifyBinaries = 298;
 constexpr int kDocumentInfo = 286;
+constexpr int kObjectStageInfo = 121;
 
 constexpr int kTransactionBegin = 1;
 constexpr int kTransactionContinue = 2;
@@ -383,6 +384,7 @@ void EditorialStore::Install(EditorialPeer& peer)
         {154, &EditorialStore::QueryDefinition},  // stored queries: EditorialStoreQueries.cpp
         {267, &EditorialStore::ExecuteQuery},
         {19, &EditorialStore::AuxDataInstPub},
+        {kObjectStageInfo, &EditorialStore::ObjectStageInfo},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

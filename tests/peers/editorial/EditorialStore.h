@@ -70,6 +70,9 @@
 //   ".joboptions" bytes (113), and the storing of a preset (114: a new one
 //   takes a fresh id and version 1, a known one its next version).
 //
+// - workflow stages: the stage of each page and entity asked for that the
+//   store holds (121; SetObjectStage, else 0), an entity with its name.
+//
 // Tests add objects while the store serves (PutDocument, PutPage,
 // PutBinary, PutEntity, PutPreset), so documents made by the stand-in host can be
 // served as a document's newer version.
@@ -218,6 +221,10 @@ public:
         std::string bytes;
     };
     void PutPreset(int presetId, const Preset& preset);
+    // The workflow stage of a page (type 5) or entity (6) that the object
+    // stage request (121) answers; the store's pages and entities are at
+    // stage 0 until given one.
+    void SetObjectStage(int objectType, int objectId, int stageId);
     // The preset as stored (an empty name for an unknown id).
     Preset GetPreset(int presetId) const;
     std::vector<int> PresetIds() const;
@@ -340,6 +347,7 @@ private:
     CannedReply Interchange(const RecordedRequest& request);
     CannedReply BinaryInfo(const RecordedRequest& request);
     CannedReply CreateEI(const RecordedRequest& request);
+    CannedReply ObjectStageInfo(const RecordedRequest& request);
     CannedReply ObjectPreview(const RecordedRequest& request);
     CannedReply ObjectPages(const RecordedRequest& request);
     CannedReply ObjectVersion(const RecordedRequest& request);
@@ -402,6 +410,7 @@ private:
     int fNextDocument = 70000;
     int fNextFile = 1;
     int fNextEntity = 80000;
+    std::map<std::pair<int, int>, int> fObjectStages;  // (type, id) to stage
     int fNextPage = 90000;
     static constexpr int kContentIdOffset = 100000;
 };

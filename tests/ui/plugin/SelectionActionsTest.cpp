@@ -186,16 +186,7 @@ protected:
         EXPECT_NE(spread, UID());
         return Box(eiId, eiType, HostLayout::GetSpreadLayer(db, spread, UID(), false));
     }
-    void Select(std::initializer_list<UIDRef> boxes)
-    {
-        UIDList list(db);
-        for (const UIDRef& box : boxes)
-            list.Append(box.GetUID());
-        if (list.IsEmpty())
-            selection->DeselectAll();
-        else
-            selection->SelectPageItems(list);
-    }
+    void Select(std::initializer_list<UIDRef> boxes) { SelectItems(db, boxes); }
 
     OxTestDocument doc;
     IDataBase* db = nullptr;
