@@ -1239,21 +1239,6 @@ private:
                 }
             }
             Say(std::string(sent ? "clicked in " : "cannot click in ") + name);
-        } else if (command == "click-modal" && numbers(2, v)) {
-            // click-modal X Y: through the X server, at the point of what is
-            // modal now (a dialog, or the popup of a menu or a combo box).
-            // A dialog's points are those of its content, below the title bar.
-            juce::Component* modal = juce::Component::getCurrentlyModalComponent();
-            if (auto* window = dynamic_cast<juce::ResizableWindow*>(modal))
-                if (window->getContentComponent() != nullptr)
-                    modal = window->getContentComponent();
-            juce::Component* top = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
-            bool sent = false;
-            if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
-                const auto at = top->getLocalPoint(modal, juce::Point<int>(static_cast<int>(v[0]), static_cast<int>(v[1])));
-                sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y);
-            }
-            Say(sent ? "clicked in the modal window" : "nothing modal is shown");
         } else if (command == "key") {
             KeyWithModifiers(rest);
         } else if (command == "show-panel" || command == "hide-panel") {
@@ -1584,11 +1569,8 @@ const char* HostWindowInputHelp()
            "                           docked at the main window's side again\n"
            "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"
            "                           item at the pasteboard point and drop\n"
-           "  click-modal X Y          a click at the point of the modal window (a dialog's\n"
-           "                           content, a menu's or a combo box's popup), through the\n"
-           "                           X server;\n"
-           "                           while one is modal, keys go to it\n"
-           "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it\n"
+           "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it;\n"
+           "                           while a dialog is modal, keys go to it\n"
            "  alert-button N           answer the alert shown with its button N\n"
            "  screenshot DIR           write the pictures (as --screenshot does)\n"
            "  idle                     one idle pass\n"

@@ -10,7 +10,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -176,26 +180,39 @@ TEST_F(HostWindow, PanelShowsInItsWindowAndItsDragDropsOnAPageItem)
     }
 }
 
-// While a dialog is modal, keys and clicks are its own: Escape cancels it,
-// a click on its OK button (OK sits at 64..144 across, 128..152 down in the
-// 240 x 160 content) ends it with OK, and nothing modal answers so.
-TEST_F(HostWindow, KeysAndClicksReachTheModalDialog)
+// While a dialog is modal, keys are its own: Escape cancels it, and the
+// next one runs as the first did. Lines go through a FIFO, each once what
+// the last one did has been seen.
+TEST_F(HostWindow, KeysReachTheModalDialog)
 {
-    const auto lines = Said(Run("menu Test:Test Dialog...\n"
-                                "key escape\n"
-                                "menu Test:Test Dialog...\n"
-                                "click-modal 104 140\n"
-                                "click-modal 104 140\n"
-                                "quit\n"));
-    const std::string all = Join(lines);
-    const size_t cancelled = IndexOf(lines, "test plug-in: dialog ended cancelled");
-    ASSERT_NE(cancelled, std::string::npos) << all;
-    EXPECT_NE(IndexOf(lines, "ardo-host: key to the modal window"), std::string::npos) << all;
-    const size_t clicked = IndexOf(lines, "ardo-host: clicked in the modal window", cancelled);
-    ASSERT_NE(clicked, std::string::npos) << all;
-    const size_t ok = IndexOf(lines, "test plug-in: dialog ended with OK", clicked);
-    ASSERT_NE(ok, std::string::npos) << all;
-    EXPECT_NE(IndexOf(lines, "ardo-host: nothing modal is shown", ok), std::string::npos) << all;
+    const std::string fifo = fHome / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int input = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(input, 0);
+    std::vector<std::string> args = AllPlugins();
+    for (const char* arg : {"--demo", "--windowed", "--input"})
+        args.emplace_back(arg);
+    args.push_back(fifo);
+    ShellProcess shell(args, fHome.Path());
+    auto count = [&shell](const std::string& line) {
+        const auto lines = Said(shell.Output());
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    auto step = [&](const std::string& line, const std::string& answer, long times) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_TRUE(ardotest::Eventually([&] { return count(answer) >= times; })) << line << "\n" << shell.Output();
+    };
+    step("menu Test:Test Dialog...", "ardo-host: dialog shown: Test dialog", 1);
+    step("key escape", "test plug-in: dialog ended cancelled", 1);
+    step("menu Test:Test Dialog...", "ardo-host: dialog shown: Test dialog", 2);
+    step("dialog-ok", "test plug-in: dialog ended with OK", 1);
+    step("key escape", "ardo-host: key to the layout view", 1);
+    step("quit", "ardo-host: shut down", 1);
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    close(input);
+    EXPECT_EQ(count("test plug-in: dialog ended cancelled"), 1) << shell.Output();
+    EXPECT_GE(count("ardo-host: key to the modal window"), 1) << shell.Output();
 }
 
 // Dark pixels (text) and pixels of the demo's blue box.
