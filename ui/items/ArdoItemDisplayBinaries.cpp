@@ -1,6 +1,5 @@
 #include "ArdoItemDisplayBinaries.h"
 
-#include "ArdoDAMBinaries.h"
 #include "ArdoGlobalData.h"
 #include "ArdoIcons.h"
 #include "ArdoLoginData.h"
@@ -37,27 +36,8 @@ using Facts = ArdoItemDisplayBinaries::MenuFacts;
 using Selection = std::vector<ArdoItem*>;
 using Operations = ArdoItemDisplayBinaries::Operations;
 
-// The binary-asset module's operations.
-class AssetOperations : public Operations {
-public:
-    int GetCheckedOutBy(ArdoItemBinary& binary) override { return ArdoDAMGetCheckedOutBy(&binary); }
-    bool EditBinary(ArdoItemBinary& binary, bool chooseApplication, std::wstring* application) override
-    {
-        return ArdoDAMEditBinary(&binary, chooseApplication, false, -1, application);
-    }
-    bool CheckInBinary(ArdoItemBinary& binary) override { return ArdoDAMCheckInBinary(&binary, -1); }
-    void UndoCheckOut(ArdoItemBinary& binary) override { ArdoDAMUndoCheckOut(&binary); }
-    bool AssignEditFile(ArdoItemBinary& binary) override { return ArdoDAMAssignEditFile(&binary); }
-    void DeleteBinaries(const std::vector<ArdoItem*>& selected) override { ArdoDAMDeleteBinaries(selected); }
-};
-
+// The asset module's operations, which ArdoUI gives at start-up.
 Operations* gOperations = nullptr;
-
-Operations& InstalledOperations()
-{
-    static AssetOperations assets;
-    return gOperations != nullptr ? *gOperations : assets;
-}
 
 Item* AsBinary(ArdoItem* item)
 {
@@ -147,7 +127,8 @@ ArdoItemDisplayBinaries::MenuFacts ArdoItemDisplayBinaries::GatherFacts(const st
             facts.allCheckedOut = facts.allHaveFile = facts.allMine = false;
             continue;
         }
-        const int user = InstalledOperations().GetCheckedOutBy(*binary);
+        // Without the asset module's operations nobody has it.
+        const int user = gOperations != nullptr ? gOperations->GetCheckedOutBy(*binary) : 0;
         facts.allCheckedOut = facts.allCheckedOut && user >= 1;
         facts.allHaveFile = facts.allHaveFile && !binary->GetValues().fileName.empty();
         facts.allMine = facts.allMine && user == currentUserId;
@@ -172,8 +153,8 @@ juce::PopupMenu ArdoItemDisplayBinaries::BuildMenu(const MenuFacts& facts)
 
 void ArdoItemDisplayBinaries::RunEntry(int entry, const std::vector<ArdoItem*>& selected)
 {
-    if (entry >= kEdit && entry <= kDelete)
-        kMenu[entry - 1].run(InstalledOperations(), selected);
+    if (entry >= kEdit && entry <= kDelete && gOperations != nullptr)
+        kMenu[entry - 1].run(*gOperations, selected);
 }
 
 void ArdoItemDisplayBinaries::ShowContextMenu(const std::vector<ArdoItem*>& selected) const

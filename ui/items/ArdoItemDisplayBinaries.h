@@ -11,8 +11,9 @@
 
 class ArdoItemDisplayBinaries : public ArdoItemDisplayColumns<ArdoItemBinary> {
 public:
-    // The asset operations the context menu asks and runs: those of the
-    // binary-asset module unless others are set.
+    // The asset operations the context menu asks and runs: those the
+    // binary-asset module sets (ArdoUI's start-up); without any, nobody
+    // has a binary checked out and the entries do nothing.
     class Operations {
     public:
         virtual ~Operations() = default;
@@ -49,7 +50,7 @@ public:
     juce::Image GetPreviewImage(ArdoItem* item) const override;
     void ShowContextMenu(const std::vector<ArdoItem*>& selected) const override;
 
-    // Null restores the module's operations.
+    // Null takes the operations away.
     static void SetOperations(Operations* operations);
 
     // Whether each entry (index = id - 1) is enabled.
