@@ -17,9 +17,9 @@ std::function<void(bool)>& ModalLoopPass()
 // Runs the pass while a modal loop runs.
 class ModalLoopTimer final : private juce::Timer {
 public:
-    ModalLoopTimer()
+    ModalLoopTimer(juce::Component& window, juce::Component* focus) : fWindow(&window), fFocus(focus)
     {
-        if (ModalLoopPass())
+        if (ModalLoopPass() || focus != nullptr)
             startTimer(10);
     }
     ~ModalLoopTimer() override
@@ -32,18 +32,29 @@ public:
 private:
     void timerCallback() override
     {
+        // A window is given the focus only once it is mapped: until then
+        // its content's request does nothing.
+        if (fFocus != nullptr && fWindow != nullptr) {
+            if (fWindow->hasKeyboardFocus(true))
+                fFocus = nullptr;
+            else if (fWindow->isShowing())
+                fFocus->grabKeyboardFocus();
+        }
         if (ModalLoopPass())
             ModalLoopPass()(false);
     }
+
+    juce::Component::SafePointer<juce::Component> fWindow;
+    juce::Component::SafePointer<juce::Component> fFocus;
 };
 
 }  // namespace
 
 void TwSetModalLoopPass(std::function<void(bool)> pass) { ModalLoopPass() = std::move(pass); }
 
-int TwRunModalLoop(juce::Component& window)
+int TwRunModalLoop(juce::Component& window, juce::Component* focus)
 {
-    ModalLoopTimer timer;
+    ModalLoopTimer timer(window, focus);
     return window.runModalLoop();
 }
 
@@ -84,7 +95,7 @@ int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, 
         TwJuceDialogManager manager(window);
         content->SetDialogManager(&manager);
         content->grabKeyboardFocus();
-        result = TwRunModalLoop(*window);
+        result = TwRunModalLoop(*window, content);
         content->SetDialogManager(nullptr);
         if (!manager.HasEnded())
             result = content->GetCloseResult();

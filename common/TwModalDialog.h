@@ -25,7 +25,9 @@ bool TwCanShowWindows();
 // Runs the modal loop of a window already shown modally (a dialog, an
 // alert) and answers its result. Meanwhile the pass set below runs on a
 // short timer, so the application around the plug-in goes on.
-int TwRunModalLoop(juce::Component& window);
+// The keyboard focus goes to `focus` (when given) as soon as the window can
+// take it, unless something inside the window has it by then.
+int TwRunModalLoop(juce::Component& window, juce::Component* focus = nullptr);
 // What a modal loop runs on each pass, and once more with `ended` true when
 // the loop has ended (the plug-in that hosts the toolkit sets it once its
 // toolkit runs in the host's loop; empty: nothing).

@@ -1505,6 +1505,11 @@ private:
         uintptr_t pluginWindow =
             HostRunLoopModalWindows().empty() ? PluginFocus() : HostRunLoopModalWindows().back().window;
         if (pluginWindow != 0) {
+            // The front modal window keeps the keyboard, as a window
+            // manager keeps it on a modal dialog.
+            const uintptr_t focus = HostX11Focus();
+            if (!HostRunLoopModalWindows().empty() && focus != pluginWindow && !HostX11IsInside(focus, pluginWindow))
+                HostX11SetFocus(pluginWindow);
             const bool sent = HostX11Key(pluginWindow, name, fModifiers.shift, fModifiers.command, fModifiers.option);
             Say("key " + name + (sent ? "" : " (no such key)"));
             return;

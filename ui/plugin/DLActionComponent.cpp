@@ -255,6 +255,8 @@ const DLActionEntry kActions[] = {
 };
 
 // A page document holding entities checked out for layout (or content).
+constexpr int32_t kCreateEntityPrivilege = 52;
+
 bool HoldsCheckedOut(const DLDocument& document, bool layout)
 {
     if (document.GetDocumentType() != kPageDocument)
@@ -293,6 +295,12 @@ DLActionInputs GatherInputs(IActiveContext* context)
         const DLDocument document(contextRef);
         in.contextType = document.GetDocumentType();
         in.hasCurrentEntity = DLCurrentEntities().count(document.GetDocumentId()) != 0;
+        // A new entity of the selected boxes: a page document with entities
+        // checked out, and the creation privilege in its contexts.
+        in.entityCreationAllowed = (HoldsCheckedOut(document, true) || HoldsCheckedOut(document, false)) &&
+                                   ArdoPrivileges::GetInstance().HasPrivilege(kCreateEntityPrivilege,
+                                                                              document.GetCeId(),
+                                                                              document.GetGroupId());
     }
     DLDocument front;
     if (front.AttachToFrontDocument()) {

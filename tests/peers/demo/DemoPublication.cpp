@@ -51,6 +51,7 @@ const char* const kServerName = "Harbour-Times-Monday.indd";
 
 const wchar_t* const kTitle = L"Harbour reopens after the storm";
 const wchar_t* const kBody = L"Fishing boats went out again at dawn. The quay was mended overnight.";
+const wchar_t* const kCaption = L"The harbour at first light";
 const wchar_t* const kTideTitle = L"Tides on Monday";
 
 void Check(bool ok, const std::string& step)
@@ -198,6 +199,10 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts)
     const UID body =
         TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 220), kBody, "P", 3, kStoryEntity, 2);
     Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3);
+    // The photo's caption belongs to no entity yet.
+    Check(HostLayout::NewTextFrame(db, layer, PMRect(left + 292, top + 240, left + 396, top + 300), 1, kCaption) !=
+              kInvalidUID,
+          "the caption");
     facts.bodyFrame = body.Get();
     facts.bodyStory = HostLayout::GetStoryOfFrame(db, body).Get();
     AutotagRegion(document, first, PMRect(left + 30, top + 30, left + 402, top + 226));
@@ -286,6 +291,13 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "page|" << kSecondPage << "|" << kIssue << "|2|" << kDocument << "|" << kPrintPreset << "\n"
           << "entity|" << kStoryEntity << "|" << kFirstPage << "|" << Narrow(kTitle) << "\n"
           << "entity|" << kTideEntity << "|" << kSecondPage << "|" << Narrow(kTideTitle) << "\n";
+    // The entity types a new entity may take (types up to 100 are the
+    // system's own) and the schema of stories.
+    store << "item|77|*|i:6|s:Article|i:0|b:1|b:0\n"
+          << "item|77|*|i:101|s:Story|i:0|b:1|b:0\n"
+          << "item|77|*|i:102|s:Caption|i:0|b:1|b:0\n"
+          << "list|76|101|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|101|1|1\n"
+          << "list|76|102|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|102|1|1\n";
     // Two stored queries for the "Queries" panel: the issue's stories, and
     // stories by a word of their name (a text asked in the parameters
     // dialog); each run finds the demo's entities.

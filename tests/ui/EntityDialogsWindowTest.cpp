@@ -1,0 +1,139 @@
+// The entity dialogs of the windowed shell with both plug-ins, logged in
+// against the stand-in server whose store holds the demo publication: the
+// demo user checks page 101 out through the desktop client, clicks the
+// photo's caption (a frame of no entity), picks Create Entity from
+// Selection (enabled: the page is checked out and the user may create
+// entities), and the create-entity dialog, ArdoUI's own window, shows; its
+// Cancel button closes it without creating anything.
+
+#include "DemoPublication.h"
+#include "DesktopClientPeer.h"
+#include "EditorialContents.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "EditorialStore.h"
+#include "MiniServerClient.h"
+#include "ShellProcess.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ardotest::Eventually;
+
+constexpr int kDemoUser = 1001;
+constexpr int kCreateEI = 75;
+constexpr int kCreateEntityPrivilege = 52;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class EntityDialogsWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+        ardodemo::MakeDemoPublication(fDir / "publication");
+        fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "publication", fDir / "store");
+        fContents = std::make_unique<ardopeer::EditorialContents>(fDir / "publication");
+        fStore->Install(fPeer);
+        fContents->Install(fPeer);
+        fSessions.AddUser(ardopeer::PeerUser(kDemoUser, L"demo", L"demo", L"Demo User"));
+        // Granted in the demo publication's context (its CE, 1).
+        ardopeer::PeerPrivilegeGroup group;
+        group.groupId = 1;
+        group.privileges.emplace_back(kCreateEntityPrivilege, 1);
+        fSessions.SetPrivileges(kDemoUser, {group}, {group});
+        fSessions.Install(fPeer);
+        ASSERT_TRUE(fPeer.Start());
+        fDesktop.SetSession({701, kDemoUser, L"demo", 1});
+        ASSERT_TRUE(fDesktop.Start());
+        fMiniPort = ardotest::ClosedLoopbackPort();
+        fs::create_directories(fHome);
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(fMiniPort) +
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=60\n");
+        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
+        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(fInput, 0);
+    }
+    void TearDown() override
+    {
+        if (fInput >= 0)
+            close(fInput);
+    }
+
+    void Say(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // Says the line and waits for the shell's answer to it (after what the
+    // shell said so far).
+    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
+    {
+        const size_t before = shell.Output().size();
+        Say(line);
+        ASSERT_TRUE(Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; }))
+            << line << "\n" << shell.Output();
+    }
+
+    ardotest::TempDir fDir{"entity-dialogs"};
+    fs::path fHome = fDir / "demo";
+    ardopeer::EditorialSessions fSessions;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fDir.Path())};
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+    std::unique_ptr<ardopeer::EditorialContents> fContents;
+    ardopeer::DesktopClientPeer fDesktop;
+    int fMiniPort = 0;
+    int fInput = -1;
+};
+
+TEST_F(EntityDialogsWindow, TheCreateEntityDialogOpensForTheSelectedCaptionAndCancelCreatesNothing)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
+        << shell.Output();
+    ASSERT_EQ(ardopeer::SendMiniCommand(fMiniPort, "checkout pages=101 layout content").Describe(), "ok")
+        << shell.Output();
+
+    // The caption, right of the photo, is the selection.
+    for (const char* kind : {"mouse-down 344 270", "mouse-up 344 270"})
+        Do(shell, kind, std::string("input: ") + kind);
+    Do(shell, "menu-states Ardo", "menu states end: Ardo");
+    EXPECT_TRUE(Contains(shell.Output(), "menu state: Ardo:Entities:Create Entity from Selection: enabled"))
+        << shell.Output();
+
+    Do(shell, "menu Ardo:Entities:Create Entity from Selection", "plug-in window shown: Create EI (");
+    Do(shell, "screenshot " + (fHome / "dialog").string(), "dialog-create-ei.png");
+    EXPECT_GT(fs::file_size(fHome / "dialog/dialog-create-ei.png"), 1000u);
+    // Its Cancel button (at 248, 160 of the content, 72 by 24) closes it and
+    // nothing is created.
+    Do(shell, "click-dialog 284 172", "clicked in Create EI");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Create EI"); }))
+        << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Entities:Create Entity"); }));
+    EXPECT_EQ(fPeer.CountRequests(kCreateEI), 0u);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace
