@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,43 @@ private:
     ardotest::TempDir fDir{"shell"};
     std::string fOutput;
     pid_t fPid = -1;
+};
+
+// The windowed shell's input as a FIFO the test keeps open (--input PATH):
+// lines go in one by one, each once what the last one did has been seen.
+class ShellInput {
+public:
+    explicit ShellInput(const std::string& path) : fPath(path)
+    {
+        if (mkfifo(path.c_str(), 0600) == 0)
+            fFd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+    }
+    ~ShellInput()
+    {
+        if (fFd >= 0)
+            close(fFd);
+    }
+    ShellInput(const ShellInput&) = delete;
+    ShellInput& operator=(const ShellInput&) = delete;
+
+    bool IsOpen() const { return fFd >= 0; }
+    const std::string& Path() const { return fPath; }
+    bool Say(const std::string& line) const
+    {
+        const std::string text = line + "\n";
+        return write(fFd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    // Says the line and waits for the answer in what the shell says after it.
+    bool Do(const ShellProcess& shell, const std::string& line, const std::string& answer) const
+    {
+        const size_t before = shell.Output().size();
+        return Say(line) &&
+               Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; });
+    }
+
+private:
+    std::string fPath;
+    int fFd = -1;
 };
 
 }  // namespace ardotest

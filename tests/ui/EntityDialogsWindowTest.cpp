@@ -19,10 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -69,29 +65,14 @@ protected:
                                 "\nLocalPort1=" + std::to_string(fMiniPort) +
                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=60\n");
-        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
-        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fInput, 0);
-    }
-    void TearDown() override
-    {
-        if (fInput >= 0)
-            close(fInput);
+        fInput = std::make_unique<ardotest::ShellInput>(fHome / "input");
+        ASSERT_TRUE(fInput->IsOpen());
     }
 
-    void Say(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // Says the line and waits for the shell's answer to it (after what the
-    // shell said so far).
+    void Say(const std::string& line) { ASSERT_TRUE(fInput->Say(line)); }
     void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
     {
-        const size_t before = shell.Output().size();
-        Say(line);
-        ASSERT_TRUE(Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; }))
-            << line << "\n" << shell.Output();
+        ASSERT_TRUE(fInput->Do(shell, line, answer)) << line << "\n" << shell.Output();
     }
 
     ardotest::TempDir fDir{"entity-dialogs"};
@@ -102,7 +83,7 @@ protected:
     std::unique_ptr<ardopeer::EditorialContents> fContents;
     ardopeer::DesktopClientPeer fDesktop;
     int fMiniPort = 0;
-    int fInput = -1;
+    std::unique_ptr<ardotest::ShellInput> fInput;
 };
 
 TEST_F(EntityDialogsWindow, TheCreateEntityDialogOpensForTheSelectedCaptionAndCancelCreatesNothing)
