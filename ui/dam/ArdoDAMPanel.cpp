@@ -75,7 +75,7 @@ bool ArdoDAMPanel::AddDragContent(IDragDropController* controller)
     if (items.empty())
         return false;
     for (const ArdoItem* item : items)
-        if (item->GetType() == TwDAMBinariesList::kBinaryType)
+        if (item->GetType() == TwDAMMainComp::kBinaryType)
             scrap->SetBinaryId(item->GetId());
     controller->SetSourceHandler(handler.get());
     controller->AddItemFlavor(controller->AddDragItem(1), kTwDAMFlavor);

@@ -16,11 +16,6 @@ namespace {
 
 juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
-bool SameItem(const ArdoItem* a, const ArdoItem* b)
-{
-    return a == b || (a != nullptr && b != nullptr && a->GetId() == b->GetId() && a->GetType() == b->GetType());
-}
-
 enum { kListMode = 1, kThumbnailMode = 2 };
 
 juce::XmlElement::TextFormat UTF8Format()
@@ -29,9 +24,6 @@ juce::XmlElement::TextFormat UTF8Format()
     format.customEncoding = "UTF-8";
     return format;
 }
-constexpr int kNameColumn = 1;
-constexpr int kIdColumn = 2;
-const char* const kLayoutElement = "Columns";
 
 }  // namespace
 
@@ -41,168 +33,6 @@ TwDAMMainLayout TwDAMMainCompLayout(int w, int h)
     return {{10, 5, w - 125, 25}, {w - 110, 5, 100, 25}, {10, 40, w - 20, h - 80}, {10, h - 25, 80, 20},
             {90 + t, h - 25, 2 * t, 20}};
 }
-
-// ---- The binaries list ----
-
-TwDAMBinariesList::TwDAMBinariesList() : fTable("binaries", this)
-{
-    auto& header = fTable.getHeader();
-    header.addColumn(Translated(L"Name"), kNameColumn, 200, 40, 1000);
-    header.addColumn(Translated(L"Id"), kIdColumn, 60, 30, 200);
-    fTable.setMultipleSelectionEnabled(true);
-    fTable.setRowHeight(20);
-    addAndMakeVisible(fTable);
-}
-
-TwDAMBinariesList::~TwDAMBinariesList() { Clear(); }
-
-void TwDAMBinariesList::Clear()
-{
-    ArdoReleaseItems(fItems);
-    fItems.clear();
-}
-
-int TwDAMBinariesList::RunQuery(int queryId, int page, bool countPages, const std::vector<ArdoItem*>* selection)
-{
-    fQueryId = queryId;
-    fParameters.clear();
-    return RunQueryPage(page, countPages, selection);
-}
-
-int TwDAMBinariesList::RunQueryPage(int page, bool countPages, const std::vector<ArdoItem*>* selection)
-{
-    fPage = page;
-    Clear();
-    int pages = 0;
-    if (fQueryId != 0) {
-        ArdoQueryExecuter executer(ArdoLoginData::GetInstance().GetUserId());
-        executer.SetParameterText(fParameters);
-        pages = executer.Execute(fQueryId, *this, page, countPages);
-        fParameters = executer.GetParameterText();
-    }
-    RefreshContent();
-    Select(selection);
-    return pages;
-}
-
-int TwDAMBinariesList::RerunQuery(const std::vector<ArdoItem*>* selection)
-{
-    return RunQueryPage(fPage, false, selection);
-}
-
-void TwDAMBinariesList::ItemFound(ArdoItem* item)
-{
-    if (item != nullptr && item->GetType() == kBinaryType)
-        AddItem(item);
-}
-
-void TwDAMBinariesList::Select(const std::vector<ArdoItem*>* selection)
-{
-    fTable.deselectAllRows();
-    if (selection == nullptr)
-        return;
-    for (size_t i = 0; i < fItems.size(); ++i)
-        for (const ArdoItem* wanted : *selection)
-            if (SameItem(fItems[i], wanted))
-                fTable.selectRow(static_cast<int>(i), false, false);
-}
-
-void TwDAMBinariesList::GetSelectedItems(std::vector<ArdoItem*>& items) const
-{
-    const juce::SparseSet<int> rows = fTable.getSelectedRows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows[i] >= 0 && rows[i] < static_cast<int>(fItems.size()))
-            items.push_back(fItems[static_cast<size_t>(rows[i])]);
-}
-
-bool TwDAMBinariesList::ContainsAll(const std::vector<ArdoItem*>& items) const
-{
-    return std::all_of(items.begin(), items.end(), [this](const ArdoItem* item) {
-        return std::any_of(fItems.begin(), fItems.end(), [item](const ArdoItem* listed) { return SameItem(listed, item); });
-    });
-}
-
-void TwDAMBinariesList::AddItem(ArdoItem* item)
-{
-    if (item == nullptr || ContainsAll({item}))
-        return;
-    item->Retain();
-    fItems.push_back(item);
-}
-
-void TwDAMBinariesList::RemoveItem(ArdoItem* item)
-{
-    const auto found = std::find_if(fItems.begin(), fItems.end(), [item](const ArdoItem* listed) { return SameItem(listed, item); });
-    if (found == fItems.end())
-        return;
-    ArdoItem* listed = *found;
-    fItems.erase(found);
-    listed->Release();
-}
-
-void TwDAMBinariesList::RefreshContent()
-{
-    fTable.updateContent();
-    fTable.repaint();
-}
-
-void TwDAMBinariesList::SetDisplayMode(int mode)
-{
-    fMode = mode;
-    fTable.setRowHeight(mode == 1 ? 80 : 20);
-    fTable.setHeaderHeight(mode == 1 ? 0 : 22);
-    RefreshContent();
-}
-
-std::wstring TwDAMBinariesList::GetStatus() const
-{
-    return fTable.getHeader().toString().toWideCharPointer();
-}
-
-void TwDAMBinariesList::SetStatus(const std::wstring& status)
-{
-    if (!status.empty())
-        fTable.getHeader().restoreFromString(juce::String(status.c_str()));
-}
-
-void TwDAMBinariesList::SaveLayout(juce::XmlElement& parent) const
-{
-    parent.createNewChildElement(kLayoutElement)->setAttribute("Layout", fTable.getHeader().toString());
-}
-
-void TwDAMBinariesList::RestoreLayout(const juce::XmlElement& parent)
-{
-    if (const juce::XmlElement* layout = parent.getChildByName(kLayoutElement))
-        SetStatus(layout->getStringAttribute("Layout").toWideCharPointer());
-}
-
-int TwDAMBinariesList::getNumRows() { return static_cast<int>(fItems.size()); }
-
-void TwDAMBinariesList::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
-{
-    g.fillAll(selected ? juce::Colour(0xFFB8D0F0) : row % 2 == 1 ? juce::Colour(0xFFF2F2F2) : juce::Colours::white);
-}
-
-void TwDAMBinariesList::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
-{
-    if (row < 0 || row >= getNumRows())
-        return;
-    const ArdoItem* item = fItems[static_cast<size_t>(row)];
-    g.setColour(juce::Colours::black);
-    if (fMode == 1) {
-        // A cell: a frame standing for the picture, the name beside it.
-        if (column == kNameColumn) {
-            g.drawRect(4, 4, height - 8, height - 8);
-            g.drawText(juce::String(item->GetName().c_str()), height, 0, width - height, height,
-                       juce::Justification::centredLeft, true);
-        }
-        return;
-    }
-    const juce::String text = column == kNameColumn ? juce::String(item->GetName().c_str()) : juce::String(item->GetId());
-    g.drawText(text, 4, 0, width - 6, height, juce::Justification::centredLeft, true);
-}
-
-void TwDAMBinariesList::resized() { fTable.setBounds(getLocalBounds()); }
 
 // ---- The panel's content ----
 
@@ -221,9 +51,9 @@ TwDAMMainComp::TwDAMMainComp(int, juce::Component*) : ArdoComponentStatus(static
     fDisplayMode->addListener(this);
     addAndMakeVisible(*fDisplayMode);
 
-    fList = std::make_unique<TwDAMBinariesList>();
-    fList->SetDisplayModeValue(true);
+    fList = std::make_unique<TwItemsList>(kBinaryType, 0, 0);
     addAndMakeVisible(*fList);
+    fList->AddListener(this);
 
     fImport = std::make_unique<juce::TextButton>(Translated(L"Import"));
     addAndMakeVisible(*fImport);
@@ -241,6 +71,7 @@ TwDAMMainComp::TwDAMMainComp(int, juce::Component*) : ArdoComponentStatus(static
 
 TwDAMMainComp::~TwDAMMainComp()
 {
+    fList->RemoveListener(this);
     if (fList->GetDisplayMode() == 0)
         fSavedListStatus = fList->GetStatus();
     ArdoDisplayStatusManager::GetInstance().SaveStatus(this);
@@ -281,6 +112,8 @@ bool TwDAMMainComp::IsMouseOverItem() const
     bool overItem = false;
     bool inOwnList = false;
     for (juce::Component* c = under; c != nullptr; c = c->getParentComponent()) {
+        if (dynamic_cast<ArdoThumbnailViewComp*>(c) != nullptr)
+            overItem = true;
         if (auto* box = dynamic_cast<juce::ListBox*>(c)) {
             const juce::Point<int> local = box->getLocalPoint(nullptr, mouse.getScreenPosition().roundToInt());
             if (box->getRowContainingPosition(local.x, local.y) >= 0)
@@ -302,7 +135,6 @@ void TwDAMMainComp::SwitchList(int mode)
 {
     if (mode == kListMode) {
         fList->SetDisplayMode(0);
-        fList->SetDisplayModeValue(true);
         if (!fSavedListStatus.empty())
             fList->SetStatus(fSavedListStatus);
     } else if (mode == kThumbnailMode) {
@@ -345,7 +177,7 @@ void TwDAMMainComp::PageChanged(int page) { fList->RunQueryPage(page, false, nul
 void TwDAMMainComp::ItemsAdded(const std::vector<ArdoItem*>& items)
 {
     for (ArdoItem* item : items)
-        if (item != nullptr && item->GetType() == TwDAMBinariesList::kBinaryType)
+        if (item != nullptr && item->GetType() == kBinaryType)
             fList->AddItem(item);
     fList->RefreshContent();
 }
@@ -384,7 +216,6 @@ void TwDAMMainComp::SetStatus(const std::wstring& status)
     fDisplayMode->setSelectedId(mode, juce::dontSendNotification);
     if (mode == kListMode) {
         fList->SetDisplayMode(0);
-        fList->SetDisplayModeValue(true);
     } else if (mode == kThumbnailMode) {
         fList->SetDisplayMode(1);
     }

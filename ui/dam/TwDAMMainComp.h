@@ -11,6 +11,7 @@
 #include "ArdoPaginatorComponent.h"
 #include "ArdoQueryExecuter.h"
 #include "QuerySelectorComp.h"
+#include "TwItemsList.h"
 #include "TwPostInit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,71 +22,18 @@
 
 class ArdoItem;
 
-// The binaries a query found, in rows (table mode, 0) or in large cells
-// (thumbnail mode, 1). The list holds a reference on each item it shows.
-class TwDAMBinariesList : public juce::Component, public juce::TableListBoxModel, public ArdoQueryExecuterListener {
-public:
-    static constexpr int kBinaryType = 16;
-
-    TwDAMBinariesList();
-    ~TwDAMBinariesList() override;
-
-    // Runs the query into the list; the number of pages of the answer.
-    int RunQuery(int queryId, int page, bool countPages, const std::vector<ArdoItem*>* selection);
-    int RunQueryPage(int page, bool countPages, const std::vector<ArdoItem*>* selection);
-    // The last query again, reselecting the given items that it lists.
-    int RerunQuery(const std::vector<ArdoItem*>* selection);
-
-    void GetSelectedItems(std::vector<ArdoItem*>& items) const;
-    bool ContainsAll(const std::vector<ArdoItem*>& items) const;
-    // Skips an item already listed (same id and type).
-    void AddItem(ArdoItem* item);
-    void RemoveItem(ArdoItem* item);
-    void RefreshContent();
-    const std::vector<ArdoItem*>& GetItems() const { return fItems; }
-
-    // 0 table, 1 thumbnails.
-    void SetDisplayMode(int mode);
-    int GetDisplayMode() const { return fMode; }
-    void SetDisplayModeValue(bool value) { fModeValue = value; }
-    // The list's own display state (its column layout), and back.
-    std::wstring GetStatus() const;
-    void SetStatus(const std::wstring& status);
-    // The column layout as a child element of the panel's state, and back.
-    void SaveLayout(juce::XmlElement& parent) const;
-    void RestoreLayout(const juce::XmlElement& parent);
-
-    juce::TableListBox& GetTable() { return fTable; }
-
-    int getNumRows() override;
-    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
-    void paintCell(juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
-    void resized() override;
-
-    void ItemFound(ArdoItem* item) override;
-
-private:
-    void Clear();
-    void Select(const std::vector<ArdoItem*>* selection);
-
-    juce::TableListBox fTable;
-    std::vector<ArdoItem*> fItems;
-    int fQueryId = 0;
-    int fPage = 0;
-    int fMode = 0;
-    bool fModeValue = false;
-    std::wstring fParameters;
-};
-
 class TwDAMMainComp : public juce::Component,
                       public juce::Button::Listener,
                       public juce::ComboBox::Listener,
                       public QuerySelectorCompListener,
+                      public TwItemsList::TwItemsListListener,
                       public TwPostInit,
                       public ArdoPaginatorListener,
                       public ArdoComponentStatus,
                       public ArdoItemContainer {
 public:
+    static constexpr int kBinaryType = 16;
+
     TwDAMMainComp(int ignored, juce::Component* owner);
     ~TwDAMMainComp() override;
 
@@ -110,7 +58,7 @@ public:
     juce::ComboBox& GetDisplayModeBox() { return *fDisplayMode; }
     juce::TextButton& GetImportButton() { return *fImport; }
     ArdoPaginatorComponent& GetPaginator() { return *fPaginator; }
-    TwDAMBinariesList& GetList() { return *fList; }
+    TwItemsList& GetList() { return *fList; }
     const std::wstring& GetSavedListStatus() const { return fSavedListStatus; }
 
 private:
@@ -120,7 +68,7 @@ private:
     std::unique_ptr<juce::ComboBox> fDisplayMode;
     std::unique_ptr<juce::TextButton> fImport;
     std::unique_ptr<ArdoPaginatorComponent> fPaginator;
-    std::unique_ptr<TwDAMBinariesList> fList;
+    std::unique_ptr<TwItemsList> fList;
     int fQueryId = 0;
     std::wstring fSavedListStatus;
     std::vector<ArdoItem*> fRememberedSelection;  // held

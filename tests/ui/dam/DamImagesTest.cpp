@@ -330,14 +330,15 @@ TEST_F(DamImages, ThePanelKeepsItsDisplayModeAndColumnLayoutInItsState)
 {
     TwDAMMainComp content(0, nullptr);
     content.setSize(400, 300);
-    auto& header = content.GetList().GetTable().getHeader();
-    header.setColumnWidth(1, 150);
+    // The table is made anew at each switch.
+    const auto header = [&]() -> juce::TableHeaderComponent& { return content.GetList().GetTable()->getHeader(); };
+    const int column = header().getColumnIdOfIndex(0, true);
+    header().setColumnWidth(column, 150);
     content.GetDisplayModeBox().setSelectedId(2, juce::sendNotificationSync);
     EXPECT_EQ(content.GetList().GetDisplayMode(), 1);
-    header.setColumnWidth(1, 90);
     content.GetDisplayModeBox().setSelectedId(1, juce::sendNotificationSync);
     EXPECT_EQ(content.GetList().GetDisplayMode(), 0);
-    EXPECT_EQ(header.getColumnWidth(1), 150) << "the table's layout before the switch";
+    EXPECT_EQ(header().getColumnWidth(column), 150) << "the table's layout before the switch";
 
     content.GetDisplayModeBox().setSelectedId(2, juce::sendNotificationSync);
     const std::wstring state = content.GetStatus();
