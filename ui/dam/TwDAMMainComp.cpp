@@ -108,14 +108,19 @@ void TwDAMMainComp::GetSelectedItems(std::vector<ArdoItem*>& items) const { fLis
 bool TwDAMMainComp::IsMouseOverItem() const
 {
     const juce::MouseInputSource mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<int> position = mouse.getScreenPosition().roundToInt();
     juce::Component* under = mouse.getComponentUnderMouse();
+    // Without a mouse event since the pointer last moved (a drag the host
+    // starts), the deepest of this component's children at the pointer.
+    if (under == nullptr && getScreenBounds().contains(position))
+        under = const_cast<TwDAMMainComp*>(this)->getComponentAt(getLocalPoint(nullptr, position));
     bool overItem = false;
     bool inOwnList = false;
     for (juce::Component* c = under; c != nullptr; c = c->getParentComponent()) {
         if (dynamic_cast<ArdoThumbnailViewComp*>(c) != nullptr)
             overItem = true;
         if (auto* box = dynamic_cast<juce::ListBox*>(c)) {
-            const juce::Point<int> local = box->getLocalPoint(nullptr, mouse.getScreenPosition().roundToInt());
+            const juce::Point<int> local = box->getLocalPoint(nullptr, position);
             if (box->getRowContainingPosition(local.x, local.y) >= 0)
                 overItem = true;
         }

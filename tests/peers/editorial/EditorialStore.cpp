@@ -388,6 +388,7 @@ void EditorialStore::Install(EditorialPeer& peer)
         {60, &EditorialStore::ModifyContentSequence},  // EditorialStoreItems.cpp
         {207, &EditorialStore::ModifyPageOrder},
         {130, &EditorialStore::AssignTask},
+        {82, &EditorialStore::BinaryQueries},  // EditorialStoreDam.cpp
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

@@ -377,6 +377,8 @@ private:
     CannedReply ModifyContentSequence(const RecordedRequest& request);
     CannedReply ModifyPageOrder(const RecordedRequest& request);
     CannedReply AssignTask(const RecordedRequest& request);
+    // The stored binary queries (EditorialStoreDam.cpp).
+    CannedReply BinaryQueries(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
