@@ -59,6 +59,12 @@ void ArdoDAMPanel::OnActivate()
 
 void ArdoDAMPanel::PostInit() { OnActivate(); }
 
+void ArdoDAMPanel::visibilityChanged()
+{
+    if (isShowing())
+        OnActivate();
+}
+
 bool ArdoDAMPanel::WillDrag(IEvent*) { return fMain != nullptr && fMain->IsMouseOverItem(); }
 
 bool ArdoDAMPanel::AddDragContent(IDragDropController* controller)

@@ -36,6 +36,8 @@ public:
     bool AddDragContent(IDragDropController* controller) override;
     bool MakeDragOutline(void*& region) override;
     void resized() override;
+    // The palette shown: the host activated it.
+    void visibilityChanged() override;
 
     TwDAMMainComp* GetMainComp() const { return fMain.get(); }
     // The open panel, null while it is closed.

@@ -369,3 +369,4 @@ TEST(DamPanelLayout, ChildrenFollowTheComponentsSize)
     EXPECT_EQ(layout.importButton, juce::Rectangle<int>(10, 275, 80, 20));
     EXPECT_EQ(layout.paginator, juce::Rectangle<int>(190, 275, 200, 20));
 }
+
