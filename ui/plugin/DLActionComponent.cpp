@@ -1,6 +1,7 @@
 #include "DLActionComponent.h"
 
 #include "ArdoAutotagLayer.h"
+#include "ArdoDAMImageUpdater.h"
 #include "ArdoAutotagPage.h"
 #include "ArdoAutotagShape.h"
 #include "ArdoLog.h"
@@ -25,7 +26,9 @@
 #include "ITool.h"
 #include "ITwDLPreferences.h"
 #include "ImplementationRegistry.h"
+#include "OxDocument.h"
 #include "InterfacePtr.h"
+#include "TwDAMImageProcess.h"
 #include "TwModelIDs.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
@@ -196,6 +199,15 @@ void RunRemoveFromEntity(const DLActionContext& context)
 }
 
 void RunCheckInAll(const DLActionContext&) { DLCheckInAllDocuments(); }
+
+// The images of the asset store: the document's own images uploaded, the
+// placed ones updated from their binaries.
+void RunImportAssetImages(const DLActionContext&) { TwDAMImportFrontDocumentImages(); }
+void RunUpdateAssetImages(const DLActionContext& context)
+{
+    if (context.document != UIDRef::gNull)
+        ArdoDAMImageUpdater(OxDocument(context.document)).Run();
+}
 void RunUndoAllCheckOuts(const DLActionContext&) { DLUndoAllCheckOuts(); }
 
 constexpr const char* kMenu = "Main:&Ardo";
@@ -221,8 +233,8 @@ const DLActionEntry kActions[] = {
     {0x1B, "Mark Previews as Changed", kMenu, R::kPageDocumentOrKeep, kNotAvailable},
     {0x22, "Continue Tag", kView, R::kToggle, &RunToggle},
     {0x23, "Show Untagged Text", kView, R::kToggle, &RunToggle},
-    {0x31, "Import Asset Images", kMenu, R::kDamImport, kNotAvailable},
-    {0x39, "Update Images from Assets", kMenu, R::kUnlessLocalOrKilled, kNotAvailable},
+    {0x31, "Import Asset Images", kMenu, R::kDamImport, &RunImportAssetImages},
+    {0x39, "Update Images from Assets", kMenu, R::kUnlessLocalOrKilled, &RunUpdateAssetImages},
     {0x3A, "Show Red Page", kView, R::kToggle, &RunToggle},
     {0x3F, "Show Annotation Layer", kView, R::kToggleAlways, &RunToggle},
     {0x40, "Merge Latest Version", kMenu, R::kUndoCheckOut, &RunMerge},

@@ -1,6 +1,8 @@
 #include "TwDialogPictures.h"
 
+#include "ArdoBinariesToDAM.h"
 #include "ArdoCreateEIComponent.h"
+#include "ArdoDAMImageUpdater.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoNodeContentDialog.h"
@@ -21,6 +23,20 @@ namespace {
 // with a server session, whose lists fill it).
 enum class Data { kLocal, kServer };
 
+// Two images of a document that the asset store does not hold, the second
+// one mandatory.
+std::vector<ArdoBinariesToDAM> DemoImageRows()
+{
+    std::vector<ArdoBinariesToDAM> rows(2);
+    rows[0].fileName = L"harbour.jpg";
+    rows[0].pageName = L"1";
+    rows[1].fileName = L"lighthouse.png";
+    rows[1].pageName = L"2";
+    rows[1].mandatory = true;
+    rows[1].SetChoice(ArdoBinariesToDAM::kInsert);
+    return rows;
+}
+
 struct DialogPicture {
     const char* name;
     Data data;
@@ -33,6 +49,8 @@ const DialogPicture kDialogPictures[] = {
     {"local-login", Data::kLocal, [] { return std::make_unique<TwLocalLoginDialog>(); }},
     {"node-content", Data::kLocal, [] { return std::make_unique<ArdoNodeContentDialog>(L"BODY"); }},
     {"create-entity", Data::kServer, [] { return std::make_unique<ArdoCreateEIComponent>(); }},
+    {"update-images", Data::kLocal, [] { return std::make_unique<ArdoDAMUpdateDlg>(); }},
+    {"insert-images", Data::kServer, [] { return std::make_unique<InsertImagesDialogComp>(DemoImageRows()); }},
 };
 
 bool HasServerSession()

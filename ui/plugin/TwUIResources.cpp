@@ -7,6 +7,7 @@
 #include "DLActionComponent.h"
 #include "HostClassIDs.h"
 #include "IControlView.h"
+#include "IClipboard.h"
 #include "IDragDrop.h"
 #include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
@@ -20,6 +21,7 @@
 #include "TwPanelIDs.h"
 #include "TwUIIDs.h"
 #include "TwUIToolkitIDs.h"
+#include "TwDAMIDs.h"
 
 namespace {
 
@@ -103,7 +105,28 @@ const PluginResources& TwUIResources()
          {kTwContentViewBoss,
           kInvalidClass,
           {{IID_ICONTROLVIEW, kTwContentViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
-          "kTwContentViewBoss"}},
+          "kTwContentViewBoss"},
+         // The DAM panel, the handler that carries a dragged binary and the
+         // layout's helper that takes its drop.
+         {kArdoDAMPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoDAMPanelBoss"},
+         {kArdoDAMViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoDAMViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoDAMViewBoss"},
+         {kTwDAMDEHandlerBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kTwDAMDEHandlerProviderImpl},
+           {IID_IDATAEXCHANGEHANDLER, kTwDAMDEHandlerImpl},
+           {IID_ITWDAMSCRAPDATA, kTwDAMScrapDataImpl}},
+          "kTwDAMDEHandlerBoss"},
+         {kTwDAMDNDFlavorHelperBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kTwDAMDNDFlavorHelperProviderImpl},
+           {IID_IDRAGDROPTARGETFLAVORHELPER, kTwDAMDNDFlavorHelperImpl}},
+          "kTwDAMDNDFlavorHelperBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
          // The document's annotations and autotag regions on all its spreads.
@@ -128,7 +151,9 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
                                  "Annotations", 390, 250},
                                 {kTwContentPanelWidget, kTwContentPanelBoss, kTwContentViewWidget, kTwContentViewBoss,
-                                 "Content", 260, 160}},
+                                 "Content", 260, 160},
+                                {kArdoDAMPanelWidget, kArdoDAMPanelBoss, kArdoDAMViewWidget, kArdoDAMViewBoss, "DAM",
+                                 420, 320}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -174,4 +199,10 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(TwAnnotDoc);
     REFERENCE_PMINTERFACE(ArdoAutotagDoc);
     REFERENCE_PMINTERFACE(TwContentView);
+    REFERENCE_PMINTERFACE(ArdoDAMView);
+    REFERENCE_PMINTERFACE(TwDAMScrapData);
+    REFERENCE_PMINTERFACE(TwDAMDEHandler);
+    REFERENCE_PMINTERFACE(TwDAMDNDFlavorHelper);
+    REFERENCE_PMINTERFACE(TwDAMDEHandlerProvider);
+    REFERENCE_PMINTERFACE(TwDAMDNDFlavorHelperProvider);
 }

@@ -385,6 +385,10 @@ void EditorialStore::Install(EditorialPeer& peer)
         {267, &EditorialStore::ExecuteQuery},
         {19, &EditorialStore::AuxDataInstPub},
         {kObjectStageInfo, &EditorialStore::ObjectStageInfo},
+        {60, &EditorialStore::ModifyContentSequence},  // EditorialStoreItems.cpp
+        {207, &EditorialStore::ModifyPageOrder},
+        {130, &EditorialStore::AssignTask},
+        {82, &EditorialStore::BinaryQueries},  // EditorialStoreDam.cpp
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

@@ -373,6 +373,12 @@ private:
     CannedReply QueryDefinition(const RecordedRequest& request);
     CannedReply ExecuteQuery(const RecordedRequest& request);
     CannedReply AuxDataInstPub(const RecordedRequest& request);
+    // Reordered rows and reassigned tasks (EditorialStoreItems.cpp).
+    CannedReply ModifyContentSequence(const RecordedRequest& request);
+    CannedReply ModifyPageOrder(const RecordedRequest& request);
+    CannedReply AssignTask(const RecordedRequest& request);
+    // The stored binary queries (EditorialStoreDam.cpp).
+    CannedReply BinaryQueries(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
