@@ -17,7 +17,7 @@ PACKAGES=(
   libgraphicsmagick++1-dev libarchive-dev libzip-dev libgs-dev ghostscript mupdf-tools
   juce-modules-source-data libpng-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libxcursor-dev libfontconfig-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth libxtst6
 )
 if [ "${1:-}" = fuzz ]; then
   PACKAGES+=(clang libclang-rt-dev)
