@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,15 @@ const std::string kSelectTool = "tool 0x186200kAnnotSelectToolStringKey";
 const std::string kRegionTool = "tool 0x186200kArdoAutotagToolStringKey";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
 
 class LayerToolsWindow : public testing::Test {
 protected:
@@ -81,6 +92,12 @@ protected:
         ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         const std::string awaited = answer.empty() ? "input: " + line : answer;
         ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), awaited); })) << line << "\n" << shell.Output();
+    }
+    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
+    {
+        const std::string path = fHome / (folder + "/" + name);
+        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
+        return juce::ImageFileFormat::loadFrom(juce::File(path));
     }
     void Click(ardotest::ShellProcess& shell, const std::string& point)
     {
@@ -157,14 +174,24 @@ TEST_F(LayerToolsWindow, NotesAndStrokesAreDrawnSelectedMovedAndDeletedWithTheMo
 {
     auto shell = Start();
     ASSERT_TRUE(shell);
+    Do(*shell, "show-panel Annotations", "panel shown: Annotations");
     Do(*shell, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
     // A move of 3 units or less is a click: no note (but the select tool
     // takes over, as after every gesture of the note tool).
     Do(*shell, "drag 300 200 303 203");
     Do(*shell, kNoteTool);
+    const juce::Image before = Picture(*shell, "before", "panel-annotations.png");
     // The note, with the select tool active afterwards: the next drag on
-    // the note moves it instead of drawing another.
+    // the note moves it instead of drawing another. The annotation panel
+    // shows the new note (its author and times under the titles).
     Do(*shell, "drag 100 150 250 250");
+    ASSERT_TRUE(before.isValid()) << shell->Output();
+    int pictures = 0;
+    // The panel's window draws on its own repaint timer: pictures until it has.
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image drawn = Picture(*shell, "drawn" + std::to_string(++pictures), "panel-annotations.png");
+        return drawn.isValid() && !SameArea(before, drawn, {100, 24, drawn.getWidth() - 110, 50});
+    })) << "the note's author and times\n" << shell->Output();
     Do(*shell, "drag 150 200 190 230");
     // A stroke that runs off the spread: its points stay 6 inside.
     Do(*shell, kSketchTool, "tool selected: 0x186200kAnnotSketchToolStringKey");
@@ -218,6 +245,10 @@ TEST_F(LayerToolsWindow, RegionsTakeTheNextIdAndAreSelectedResizedAndDeletedAndA
     Do(*shell, "drag 320 450 500 560");
     Do(*shell, kRegionTool, "tool selected: 0x186200kArdoAutotagToolStringKey");
     Do(*shell, "drag 320 600 500 700");
+    // A third one, deleted at once with Backspace.
+    Do(*shell, kRegionTool, "tool selected: 0x186200kArdoAutotagToolStringKey");
+    Do(*shell, "drag 100 450 200 550");
+    Do(*shell, "key backspace");
     // The region tool gave way to the select tool: the first region alone,
     // then the second one added with shift.
     Click(*shell, "400 500");
@@ -249,7 +280,7 @@ TEST_F(LayerToolsWindow, RegionsTakeTheNextIdAndAreSelectedResizedAndDeletedAndA
     ExpectNear(PMPoint(second.GetX(), second.GetY()), saved.Inner(320, 600), "the second region's place");
     EXPECT_NEAR(second.GetWidth(), 220, 1e-3) << "resized by its handle";
     EXPECT_NEAR(second.GetHeight(), 140, 1e-3);
-    EXPECT_EQ(saved.autotag->GetDeletedCount(), 1u) << "the first region, deleted once back in place";
+    EXPECT_EQ(saved.autotag->GetDeletedCount(), 2u) << "the third region, and the first once back in place";
 }
 
 }  // namespace
