@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,6 +42,7 @@ namespace {
 using ardotest::Eventually;
 
 constexpr int kUserId = 31;
+constexpr int kOtherUserId = 32;
 const std::string kNoteTool = "tool 0x186200kAnnotTextToolStringKey";
 const std::string kSketchTool = "tool 0x186200kAnnotSketchToolStringKey";
 const std::string kSelectTool = "tool 0x186200kAnnotSelectToolStringKey";
@@ -65,6 +67,7 @@ protected:
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no X display";
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
+        fSessions.AddUser(ardopeer::PeerUser(kOtherUserId, L"ben", L"secret", L"Ben Ruiz", 5));
         fSessions.Install(fPeer);
         ASSERT_TRUE(fPeer.Start());
         fDesktop.SetSession({900, kUserId, L"ana", 1});
@@ -104,17 +107,26 @@ protected:
         Do(shell, "mouse-down " + point);
         Do(shell, "mouse-up " + point);
     }
-    // The shell on the demo page saved as the test's document.
-    std::unique_ptr<ardotest::ShellProcess> Start()
+    // The shell on the demo page saved as the test's document (or on that
+    // document, saved before), logged in with the desktop client's session.
+    std::unique_ptr<ardotest::ShellProcess> Start(bool reopen = false)
     {
-        auto shell = std::make_unique<ardotest::ShellProcess>(
-            std::vector<std::string>{"--demo", "--save-as", fDocument.string(), "--windowed", "--input",
-                                     fHome / "input"},
-            fHome.Path());
+        std::vector<std::string> args{"--demo", "--save-as", fDocument.string()};
+        if (reopen)
+            args = {"--open", fDocument.string()};
+        for (const std::string& arg : {std::string("--windowed"), std::string("--input"), fHome / "input"})
+            args.push_back(arg);
+        const std::vector<int> before = fPeer.NotificationSessions();
+        auto shell = std::make_unique<ardotest::ShellProcess>(args, fHome.Path());
         EXPECT_TRUE(Eventually([&] { return Contains(shell->Output(), "ardo-host: windows open"); }))
             << shell->Output();
-        // Logged in: the session's notification connection is up.
-        EXPECT_TRUE(Eventually([&] { return fPeer.NotificationSessions().size() == 1; })) << shell->Output();
+        // Logged in: a new session's notification connection is up.
+        EXPECT_TRUE(Eventually([&] {
+            const std::vector<int> sessions = fPeer.NotificationSessions();
+            return std::any_of(sessions.begin(), sessions.end(), [&](int id) {
+                return std::find(before.begin(), before.end(), id) == before.end();
+            });
+        })) << shell->Output();
         return shell;
     }
     void SaveAndQuit(ardotest::ShellProcess& shell)
@@ -281,6 +293,46 @@ TEST_F(LayerToolsWindow, RegionsTakeTheNextIdAndAreSelectedResizedAndDeletedAndA
     EXPECT_NEAR(second.GetWidth(), 220, 1e-3) << "resized by its handle";
     EXPECT_NEAR(second.GetHeight(), 140, 1e-3);
     EXPECT_EQ(saved.autotag->GetDeletedCount(), 2u) << "the third region, and the first once back in place";
+}
+
+// Another user's note can be selected but neither moved nor deleted, and a
+// selection holding it deletes nothing, the user's own note neither.
+TEST_F(LayerToolsWindow, AnotherUsersNoteIsNeitherMovedNorDeleted)
+{
+    auto first = Start();
+    ASSERT_TRUE(first);
+    Do(*first, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
+    Do(*first, "drag 100 150 250 250");
+    SaveAndQuit(*first);
+
+    fDesktop.SetSession({901, kOtherUserId, L"ben", 1});
+    auto shell = Start(true);
+    ASSERT_TRUE(shell);
+    Do(*shell, kSelectTool, "tool selected: 0x186200kAnnotSelectToolStringKey");
+    Click(*shell, "150 200");
+    Do(*shell, "key backspace");
+    Do(*shell, "drag 150 200 190 230");
+    Do(*shell, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
+    Do(*shell, "drag 300 300 400 400");
+    // A marquee over both notes, then Backspace.
+    Do(*shell, "drag 60 100 450 450");
+    Do(*shell, "key backspace");
+    SaveAndQuit(*shell);
+
+    OxTestDocument session;
+    SavedSpread saved(session, fDocument);
+    ASSERT_NE(saved.annot, nullptr);
+    std::vector<TwAnnotShape*> shapes;
+    saved.annot->CollectShapes(shapes);
+    std::vector<TwAnnotShape*> removed;
+    saved.annot->CollectRemovedShapes(removed);
+    EXPECT_TRUE(removed.empty()) << fOutput;
+    ASSERT_EQ(shapes.size(), 2u) << fOutput;
+    const TwAnnotShape& anas = *shapes.front();
+    EXPECT_EQ(anas.GetCreatorId(), kUserId);
+    ExpectNear(PMPoint(anas.GetX(), anas.GetY()), saved.Inner(100, 150), "not moved");
+    EXPECT_EQ(shapes.back()->GetCreatorId(), kOtherUserId);
+    EXPECT_EQ(shapes.back()->GetAuthorName(), L"Ben Ruiz");
 }
 
 }  // namespace
