@@ -25,7 +25,6 @@ inline constexpr ImplementationID kAnnotSelectToolImpl{0x186257};
 inline constexpr ImplementationID kAnnotSelectTrackerImpl{0x186258};
 inline constexpr ImplementationID kTwAnnotSelectEventHandlerImpl{0x18625F};
 inline constexpr ImplementationID kAnnotTrackerRegisterImpl{0x18624F};
-inline constexpr ImplementationID kAnnotTrackerRegisterProviderImpl{0x1862B8};
 
 inline constexpr ClassID kAnnotTextToolBoss{0x186232};
 inline constexpr ClassID kAnnotTextTrackerBoss{0x186233};
@@ -38,8 +37,6 @@ inline constexpr ClassID kAnnotTrackerRegisterBoss{0x1862B8};
 inline constexpr WidgetID kAnnotTextToolWidget{0x186221};
 inline constexpr WidgetID kAnnotSketchToolWidget{0x186222};
 inline constexpr WidgetID kAnnotSelectToolWidget{0x186223};
-// The note's text in the annotation panel.
-inline constexpr WidgetID kAnnotTextWidget{0x186225};
 
 inline constexpr PMIID IID_ITWANNOTSELECTEVENTHANDLER{0x18621C};
 
@@ -52,7 +49,6 @@ inline constexpr ImplementationID kArdoAutotagSpriteImpl{0x18627A};
 inline constexpr ImplementationID kArdoAutotagSelectToolImpl{0x18627B};
 inline constexpr ImplementationID kArdoAutotagSelectEventHandlerImpl{0x18627C};
 inline constexpr ImplementationID kArdoAutotagSelectTrackerImpl{0x18627D};
-inline constexpr ImplementationID kArdoAutotagTrackerRegisterProviderImpl{0x1862B9};
 
 inline constexpr ClassID kArdoAutotagToolBoss{0x18624C};
 inline constexpr ClassID kArdoAutotagTrackerBoss{0x18624E};

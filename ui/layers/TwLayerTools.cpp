@@ -5,7 +5,6 @@
 #include "ArdoLoginData.h"
 #include "IArdoAutotagDoc.h"
 #include "IDocument.h"
-#include "IK2ServiceRegistry.h"
 #include "ISession.h"
 #include "ITwAnnotDoc.h"
 #include "ImplementationRegistry.h"
@@ -379,18 +378,6 @@ void ArdoAutotagTrackerRegister::Register(ITrackerFactory* factory)
     factory->InstallTracker(kLayoutWidgetBoss, kArdoAutotagSelectToolBoss, kArdoAutotagSelectTrackerBoss);
 }
 
-namespace {
-
-class AnnotTrackerRegisterProvider final : public CServiceProvider {
-public:
-    using CServiceProvider::CServiceProvider;
-    ServiceID GetServiceID() override { return kTrackerRegisterService; }
-};
-
-using ArdoAutotagTrackerRegisterProvider = AnnotTrackerRegisterProvider;
-
-}  // namespace
-
 CREATE_PMINTERFACE(AnnotSelectTool, kAnnotSelectToolImpl.Get());
 CREATE_PMINTERFACE(AnnotSketchTool, kAnnotSketchToolImpl.Get());
 CREATE_PMINTERFACE(AnnotTextTool, kAnnotTextToolImpl.Get());
@@ -401,7 +388,6 @@ CREATE_PMINTERFACE(AnnotSprite, kAnnotSpriteImpl.Get());
 CREATE_PMINTERFACE(TwAnnotShapeData, kTwAnnotShapeDataImpl.Get());
 CREATE_PMINTERFACE(TwAnnotSelectEventHandler, kTwAnnotSelectEventHandlerImpl.Get());
 CREATE_PMINTERFACE(AnnotTrackerRegister, kAnnotTrackerRegisterImpl.Get());
-CREATE_PMINTERFACE(AnnotTrackerRegisterProvider, kAnnotTrackerRegisterProviderImpl.Get());
 
 CREATE_PMINTERFACE(ArdoAutotagTool, kArdoAutotagToolImpl.Get());
 CREATE_PMINTERFACE(ArdoAutotagSelectTool, kArdoAutotagSelectToolImpl.Get());
@@ -411,4 +397,3 @@ CREATE_PMINTERFACE(ArdoAutotagSprite, kArdoAutotagSpriteImpl.Get());
 CREATE_PMINTERFACE(ArdoAutotagShapeData, kArdoAutotagShapeDataImpl.Get());
 CREATE_PMINTERFACE(ArdoAutotagSelectEventHandler, kArdoAutotagSelectEventHandlerImpl.Get());
 CREATE_PMINTERFACE(ArdoAutotagTrackerRegister, kArdoAutotagTrackerRegisterImpl.Get());
-CREATE_PMINTERFACE(ArdoAutotagTrackerRegisterProvider, kArdoAutotagTrackerRegisterProviderImpl.Get());

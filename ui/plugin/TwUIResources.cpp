@@ -133,7 +133,7 @@ const PluginResources& TwUIResources()
          {kAnnotSelectTrackerBoss, kInvalidClass, AnnotTrackerBoss(kAnnotSelectTrackerImpl), "kAnnotSelectTrackerBoss"},
          {kAnnotTrackerRegisterBoss,
           kInvalidClass,
-          {{IID_IK2SERVICEPROVIDER, kAnnotTrackerRegisterProviderImpl},
+          {{IID_IK2SERVICEPROVIDER, kTrackerRegisterProviderImpl},
            {IID_ITRACKERREGISTER, kAnnotTrackerRegisterImpl}},
           "kAnnotTrackerRegisterBoss"},
          {kArdoAutotagToolBoss, kInvalidClass, {{IID_ITOOL, kArdoAutotagToolImpl}}, "kArdoAutotagToolBoss"},
@@ -152,7 +152,7 @@ const PluginResources& TwUIResources()
           "kArdoAutotagSelectTrackerBoss"},
          {kArdoAutotagTrackerRegisterBoss,
           kInvalidClass,
-          {{IID_IK2SERVICEPROVIDER, kArdoAutotagTrackerRegisterProviderImpl},
+          {{IID_IK2SERVICEPROVIDER, kTrackerRegisterProviderImpl},
            {IID_ITRACKERREGISTER, kArdoAutotagTrackerRegisterImpl}},
           "kArdoAutotagTrackerRegisterBoss"}},
         {{kSessionBoss,
@@ -239,7 +239,6 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(TwAnnotShapeData);
     REFERENCE_PMINTERFACE(TwAnnotSelectEventHandler);
     REFERENCE_PMINTERFACE(AnnotTrackerRegister);
-    REFERENCE_PMINTERFACE(AnnotTrackerRegisterProvider);
     REFERENCE_PMINTERFACE(ArdoAutotagTool);
     REFERENCE_PMINTERFACE(ArdoAutotagSelectTool);
     REFERENCE_PMINTERFACE(ArdoAutotagShapeTracker);
@@ -248,5 +247,4 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoAutotagShapeData);
     REFERENCE_PMINTERFACE(ArdoAutotagSelectEventHandler);
     REFERENCE_PMINTERFACE(ArdoAutotagTrackerRegister);
-    REFERENCE_PMINTERFACE(ArdoAutotagTrackerRegisterProvider);
 }
