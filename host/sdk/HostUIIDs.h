@@ -57,6 +57,9 @@ inline constexpr ServiceID kDataExchangeHandlerService{0x7F0D25};
 inline constexpr ImplementationID kActionFilterProviderImpl{0x7F0D50};
 inline constexpr ImplementationID kSuppressedUIProviderImpl{0x7F0D51};
 inline constexpr ImplementationID kCommandInterceptorProviderImpl{0x7F0D52};
+// The host's service provider for a plug-in's tracker register
+// (kTrackerRegisterService), beside its ITrackerRegister.
+inline constexpr ImplementationID kTrackerRegisterProviderImpl{0x7F0D53};
 
 // The host's own action that applies a master to the selected pages.
 inline constexpr uint32_t kApplyMasterToPagesActionID = 6164;

@@ -1199,6 +1199,8 @@ const ImplementationRecord kRecords[] = {
         kSuppressedUIProviderImpl.Get(), "SuppressedUIProviderImpl"),
     MakeImplementationRecord<UIServiceProviderImpl<kCommandInterceptorService.Get()>, ImplKind::kPlain>(
         kCommandInterceptorProviderImpl.Get(), "CommandInterceptorProviderImpl"),
+    MakeImplementationRecord<UIServiceProviderImpl<kTrackerRegisterService.Get()>, ImplKind::kPlain>(
+        kTrackerRegisterProviderImpl.Get(), "TrackerRegisterProviderImpl"),
 };
 
 const PluginResources& Resources()

@@ -15,7 +15,10 @@
 #include "ITextAdornment.h"
 #include "ITwAnnotDoc.h"
 #include "IArdoAutotagDoc.h"
+#include "ISprite.h"
+#include "ITool.h"
 #include "TwLayerIDs.h"
+#include "TwLayerTools.h"
 #include "TwModelIDs.h"
 #include "PluginUIResources.h"
 #include "TwPanelIDs.h"
@@ -24,6 +27,19 @@
 #include "TwDAMIDs.h"
 
 namespace {
+
+// A tracker's boss: the tracker, its sprite and the shapes the sprite draws.
+std::vector<BossInterface> AnnotTrackerBoss(ImplementationID tracker)
+{
+    return {{IID_ITRACKER, tracker}, {IID_ISPRITE, kAnnotSpriteImpl}, {IID_ITWANNOTSHAPEDATA, kTwAnnotShapeDataImpl}};
+}
+
+std::vector<BossInterface> AutotagTrackerBoss(ImplementationID tracker)
+{
+    return {{IID_ITRACKER, tracker},
+            {IID_ISPRITE, kArdoAutotagSpriteImpl},
+            {IID_IARDOAUTOTAGSHAPEDATA, kArdoAutotagShapeDataImpl}};
+}
 
 const PluginResources& TwUIResources()
 {
@@ -127,6 +143,41 @@ const PluginResources& TwUIResources()
           {{IID_IK2SERVICEPROVIDER, kTwDAMDNDFlavorHelperProviderImpl},
            {IID_IDRAGDROPTARGETFLAVORHELPER, kTwDAMDNDFlavorHelperImpl}},
           "kTwDAMDNDFlavorHelperBoss"}},
+         // The tools of the annotation and autotag layers, their trackers
+         // and the registers that pair them.
+         {kAnnotTextToolBoss, kInvalidClass, {{IID_ITOOL, kAnnotTextToolImpl}}, "kAnnotTextToolBoss"},
+         {kAnnotSketchToolBoss, kInvalidClass, {{IID_ITOOL, kAnnotSketchToolImpl}}, "kAnnotSketchToolBoss"},
+         {kAnnotSelectToolBoss,
+          kInvalidClass,
+          {{IID_ITOOL, kAnnotSelectToolImpl}, {IID_ITWANNOTSELECTEVENTHANDLER, kTwAnnotSelectEventHandlerImpl}},
+          "kAnnotSelectToolBoss"},
+         {kAnnotTextTrackerBoss, kInvalidClass, AnnotTrackerBoss(kAnnotTextTrackerImpl), "kAnnotTextTrackerBoss"},
+         {kAnnotSketchTrackerBoss, kInvalidClass, AnnotTrackerBoss(kAnnotSketchTrackerImpl), "kAnnotSketchTrackerBoss"},
+         {kAnnotSelectTrackerBoss, kInvalidClass, AnnotTrackerBoss(kAnnotSelectTrackerImpl), "kAnnotSelectTrackerBoss"},
+         {kAnnotTrackerRegisterBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kTrackerRegisterProviderImpl},
+           {IID_ITRACKERREGISTER, kAnnotTrackerRegisterImpl}},
+          "kAnnotTrackerRegisterBoss"},
+         {kArdoAutotagToolBoss, kInvalidClass, {{IID_ITOOL, kArdoAutotagToolImpl}}, "kArdoAutotagToolBoss"},
+         {kArdoAutotagSelectToolBoss,
+          kInvalidClass,
+          {{IID_ITOOL, kArdoAutotagSelectToolImpl},
+           {IID_IARDOAUTOTAGSELECTEVENTHANDLER, kArdoAutotagSelectEventHandlerImpl}},
+          "kArdoAutotagSelectToolBoss"},
+         {kArdoAutotagTrackerBoss,
+          kInvalidClass,
+          AutotagTrackerBoss(kArdoAutotagShapeTrackerImpl),
+          "kArdoAutotagTrackerBoss"},
+         {kArdoAutotagSelectTrackerBoss,
+          kInvalidClass,
+          AutotagTrackerBoss(kArdoAutotagSelectTrackerImpl),
+          "kArdoAutotagSelectTrackerBoss"},
+         {kArdoAutotagTrackerRegisterBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kTrackerRegisterProviderImpl},
+           {IID_ITRACKERREGISTER, kArdoAutotagTrackerRegisterImpl}},
+          "kArdoAutotagTrackerRegisterBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
          // The document's annotations and autotag regions on all its spreads.
@@ -143,7 +194,11 @@ const PluginUIResources& TwUIMenus()
     static const PluginUIResources resources = [] {
         PluginUIResources made{kArdoUIPluginID,
                                {},
-                               {},
+                               {{kAnnotSelectToolBoss},
+                                {kAnnotSketchToolBoss},
+                                {kAnnotTextToolBoss},
+                                {kArdoAutotagSelectToolBoss},
+                                {kArdoAutotagToolBoss}},
                                {{kArdoToolInfoPanelWidget, kArdoToolInfoPanelBoss, kArdoToolInfoViewWidget,
                                  kArdoToolInfoViewBoss, "Tool Info", 260, 220},
                                 {kArdoTemplateBoxPanelWidget, kArdoTemplateBoxPanelBoss, kArdoTemplateBoxViewWidget,
@@ -205,4 +260,22 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(TwDAMDNDFlavorHelper);
     REFERENCE_PMINTERFACE(TwDAMDEHandlerProvider);
     REFERENCE_PMINTERFACE(TwDAMDNDFlavorHelperProvider);
+    REFERENCE_PMINTERFACE(AnnotSelectTool);
+    REFERENCE_PMINTERFACE(AnnotSketchTool);
+    REFERENCE_PMINTERFACE(AnnotTextTool);
+    REFERENCE_PMINTERFACE(AnnotSelectTracker);
+    REFERENCE_PMINTERFACE(AnnotSketchTracker);
+    REFERENCE_PMINTERFACE(AnnotTextTracker);
+    REFERENCE_PMINTERFACE(AnnotSprite);
+    REFERENCE_PMINTERFACE(TwAnnotShapeData);
+    REFERENCE_PMINTERFACE(TwAnnotSelectEventHandler);
+    REFERENCE_PMINTERFACE(AnnotTrackerRegister);
+    REFERENCE_PMINTERFACE(ArdoAutotagTool);
+    REFERENCE_PMINTERFACE(ArdoAutotagSelectTool);
+    REFERENCE_PMINTERFACE(ArdoAutotagShapeTracker);
+    REFERENCE_PMINTERFACE(ArdoAutotagSelectTracker);
+    REFERENCE_PMINTERFACE(ArdoAutotagSprite);
+    REFERENCE_PMINTERFACE(ArdoAutotagShapeData);
+    REFERENCE_PMINTERFACE(ArdoAutotagSelectEventHandler);
+    REFERENCE_PMINTERFACE(ArdoAutotagTrackerRegister);
 }

@@ -1,0 +1,338 @@
+// The tools of the annotation and autotag layers in the windowed shell,
+// with both plug-ins logged in against the stand-ins, driven by scripted
+// mouse and key lines on the demo page: notes, strokes and regions drawn,
+// selected, moved, resized and deleted. The document is saved at the end
+// and read back here, with ArdoModel's implementations, to see what the
+// layers hold.
+
+#include "ArdoAutotagLayer.h"
+#include "ArdoAutotagRegionShape.h"
+#include "DesktopClientPeer.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "IArdoSpreadAutotagData.h"
+#include "IDocument.h"
+#include "IDocumentStructure.h"
+#include "ILayout.h"
+#include "ITwAnnotDataPersist.h"
+#include "InterfacePtr.h"
+#include "OxTestDocument.h"
+#include "ShellProcess.h"
+#include "TestSupport.h"
+#include "TwAnnotBezier.h"
+#include "TwAnnotLayer.h"
+#include "TwAnnotTextShape.h"
+#include "TwOxHostUtils.h"
+#include "TwUTF8Conv.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using ardotest::Eventually;
+
+constexpr int kUserId = 31;
+constexpr int kOtherUserId = 32;
+const std::string kNoteTool = "tool 0x186200kAnnotTextToolStringKey";
+const std::string kSketchTool = "tool 0x186200kAnnotSketchToolStringKey";
+const std::string kSelectTool = "tool 0x186200kAnnotSelectToolStringKey";
+const std::string kRegionTool = "tool 0x186200kArdoAutotagToolStringKey";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+class LayerToolsWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
+        fSessions.AddUser(ardopeer::PeerUser(kOtherUserId, L"ben", L"secret", L"Ben Ruiz", 5));
+        fSessions.Install(fPeer);
+        ASSERT_TRUE(fPeer.Start());
+        fDesktop.SetSession({900, kUserId, L"ana", 1});
+        ASSERT_TRUE(fDesktop.Start());
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
+        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
+        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(fInput, 0);
+    }
+    void TearDown() override
+    {
+        if (fInput >= 0)
+            close(fInput);
+    }
+
+    // Says the line and waits until the shell has taken it and the line
+    // after it (each line is done before the next is read).
+    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer = "")
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        const std::string awaited = answer.empty() ? "input: " + line : answer;
+        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), awaited); })) << line << "\n" << shell.Output();
+    }
+    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
+    {
+        const std::string path = fHome / (folder + "/" + name);
+        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
+        return juce::ImageFileFormat::loadFrom(juce::File(path));
+    }
+    void Click(ardotest::ShellProcess& shell, const std::string& point)
+    {
+        Do(shell, "mouse-down " + point);
+        Do(shell, "mouse-up " + point);
+    }
+    // The shell on the demo page saved as the test's document (or on that
+    // document, saved before), logged in with the desktop client's session.
+    std::unique_ptr<ardotest::ShellProcess> Start(bool reopen = false)
+    {
+        std::vector<std::string> args{"--demo", "--save-as", fDocument.string()};
+        if (reopen)
+            args = {"--open", fDocument.string()};
+        for (const std::string& arg : {std::string("--windowed"), std::string("--input"), fHome / "input"})
+            args.push_back(arg);
+        const std::vector<int> before = fPeer.NotificationSessions();
+        auto shell = std::make_unique<ardotest::ShellProcess>(args, fHome.Path());
+        EXPECT_TRUE(Eventually([&] { return Contains(shell->Output(), "ardo-host: windows open"); }))
+            << shell->Output();
+        // Logged in: a new session's notification connection is up.
+        EXPECT_TRUE(Eventually([&] {
+            const std::vector<int> sessions = fPeer.NotificationSessions();
+            return std::any_of(sessions.begin(), sessions.end(), [&](int id) {
+                return std::find(before.begin(), before.end(), id) == before.end();
+            });
+        })) << shell->Output();
+        return shell;
+    }
+    void SaveAndQuit(ardotest::ShellProcess& shell)
+    {
+        Do(shell, "menu File:Save", "menu picked: File:Save");
+        Do(shell, "quit");
+        EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+        fOutput = shell.Output();
+    }
+
+    ardotest::TempDir fPeerDir{"layer-tools-peer"};
+    ardotest::TempDir fHome{"layer-tools-home"};
+    std::filesystem::path fDocument = std::filesystem::path(fHome.Path()) / "demo.ardodoc";
+    ardopeer::EditorialSessions fSessions;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
+    ardopeer::DesktopClientPeer fDesktop;
+    int fInput = -1;
+    std::string fOutput;
+};
+
+// The saved document's only spread, its layers and how its pasteboard
+// points map to the spread's own.
+struct SavedSpread {
+    explicit SavedSpread(OxTestDocument& session, const std::filesystem::path& path)
+    {
+        document = session.Files()->Open(path.string());
+        const std::vector<UIDRef> spreads = TwListedRefs<ISpreadList>(document);
+        if (spreads.size() != 1)
+            return;
+        spread = spreads.front();
+        InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
+        annot = annotations ? annotations->GetLayer() : nullptr;
+        InterfacePtr<IArdoSpreadAutotagData> autotagData(spread, IID_IARDOSPREADAUTOTAGDATA);
+        autotag = autotagData ? autotagData->GetLayer() : nullptr;
+        InterfacePtr<IPMUnknown> object(spread, IID_ISPREAD);
+        toInner = InnerToPasteboardMatrix(object.get()).Inverse();
+        InterfacePtr<IGeometry> geometry(spread, IID_IGEOMETRY);
+        bounds = geometry ? geometry->GetPathBoundingBox() : PMRect();
+    }
+    PMPoint Inner(double x, double y) const { return toInner.Transform(PMPoint(x, y)); }
+
+    UIDRef document;
+    UIDRef spread;
+    TwAnnotLayer* annot = nullptr;
+    ArdoAutotagLayer* autotag = nullptr;
+    PMMatrix toInner;
+    PMRect bounds;
+};
+
+void ExpectNear(const PMPoint& actual, const PMPoint& expected, const char* what)
+{
+    EXPECT_NEAR(actual.X(), expected.X(), 1e-3) << what;
+    EXPECT_NEAR(actual.Y(), expected.Y(), 1e-3) << what;
+}
+
+TEST_F(LayerToolsWindow, NotesAndStrokesAreDrawnSelectedMovedAndDeletedWithTheMouse)
+{
+    auto shell = Start();
+    ASSERT_TRUE(shell);
+    Do(*shell, "show-panel Annotations", "panel shown: Annotations");
+    Do(*shell, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
+    // A move of 3 units or less is a click: no note (but the select tool
+    // takes over, as after every gesture of the note tool).
+    Do(*shell, "drag 300 200 303 203");
+    Do(*shell, kNoteTool);
+    const juce::Image before = Picture(*shell, "before", "panel-annotations.png");
+    // The note, with the select tool active afterwards: the next drag on
+    // the note moves it instead of drawing another. The annotation panel
+    // shows the new note (its author and times under the titles).
+    Do(*shell, "drag 100 150 250 250");
+    ASSERT_TRUE(before.isValid()) << shell->Output();
+    int pictures = 0;
+    // The panel's window draws on its own repaint timer: pictures until it has.
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image drawn = Picture(*shell, "drawn" + std::to_string(++pictures), "panel-annotations.png");
+        return drawn.isValid() && !SameArea(before, drawn, {100, 24, drawn.getWidth() - 110, 50});
+    })) << "the note's author and times\n" << shell->Output();
+    Do(*shell, "drag 150 200 190 230");
+    // A stroke that runs off the spread: its points stay 6 inside.
+    Do(*shell, kSketchTool, "tool selected: 0x186200kAnnotSketchToolStringKey");
+    Do(*shell, "drag 300 650 2000 2000 10");
+    // Selected alone by a click, deleted by Backspace.
+    Do(*shell, kSelectTool, "tool selected: 0x186200kAnnotSelectToolStringKey");
+    Click(*shell, "310 660");
+    Do(*shell, "key backspace");
+    // A marquee over the note's corner selects it.
+    Do(*shell, "drag 60 100 145 185");
+    SaveAndQuit(*shell);
+
+    OxTestDocument session;
+    SavedSpread saved(session, fDocument);
+    ASSERT_NE(saved.annot, nullptr) << "the saved spread's annotations";
+    std::vector<TwAnnotShape*> shapes;
+    saved.annot->CollectShapes(shapes);
+    std::vector<TwAnnotShape*> removed;
+    saved.annot->CollectRemovedShapes(removed);
+    ASSERT_EQ(shapes.size(), 1u) << removed.size() << " removed; only the note stays; the click drew nothing\n" << fOutput;
+    auto* note = dynamic_cast<TwAnnotTextShape*>(shapes.front());
+    ASSERT_NE(note, nullptr);
+    ExpectNear(PMPoint(note->GetX(), note->GetY()), saved.Inner(140, 180), "the note moved by (40, 30)");
+    EXPECT_NEAR(note->GetWidth(), 150, 1e-3);
+    EXPECT_NEAR(note->GetHeight(), 100, 1e-3);
+    EXPECT_EQ(note->GetCreatorId(), kUserId);
+    EXPECT_EQ(note->GetAuthorName(), L"Ana Torres");
+    EXPECT_GT(note->GetCreated(), 0);
+    EXPECT_GE(note->GetModified(), note->GetCreated());
+    EXPECT_EQ(note->GetSpreadUID(), saved.spread.GetUID().Get());
+
+    ASSERT_EQ(removed.size(), 1u) << "the stroke, deleted";
+    auto* stroke = dynamic_cast<TwAnnotBezier*>(removed.front());
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->GetCreatorId(), kUserId);
+    ASSERT_GT(stroke->GetPoints().size(), 2u);
+    for (const TwAnnotPoint& p : stroke->GetPoints()) {
+        EXPECT_GE(p.x, saved.bounds.Left() + 6 - 1e-3);
+        EXPECT_LE(p.x, saved.bounds.Right() - 6 + 1e-3);
+        EXPECT_GE(p.y, saved.bounds.Top() + 6 - 1e-3);
+        EXPECT_LE(p.y, saved.bounds.Bottom() - 6 + 1e-3);
+    }
+}
+
+TEST_F(LayerToolsWindow, RegionsTakeTheNextIdAndAreSelectedResizedAndDeletedAndAnAbortLosesNothing)
+{
+    auto shell = Start();
+    ASSERT_TRUE(shell);
+    Do(*shell, kRegionTool, "tool selected: 0x186200kArdoAutotagToolStringKey");
+    Do(*shell, "drag 320 450 322 452");
+    Do(*shell, "drag 320 450 500 560");
+    Do(*shell, kRegionTool, "tool selected: 0x186200kArdoAutotagToolStringKey");
+    Do(*shell, "drag 320 600 500 700");
+    // A third one, deleted at once with Backspace.
+    Do(*shell, kRegionTool, "tool selected: 0x186200kArdoAutotagToolStringKey");
+    Do(*shell, "drag 100 450 200 550");
+    Do(*shell, "key backspace");
+    // The region tool gave way to the select tool: the first region alone,
+    // then the second one added with shift.
+    Click(*shell, "400 500");
+    Do(*shell, "modifiers shift");
+    Click(*shell, "400 650");
+    Do(*shell, "modifiers");
+    // The second one's bottom-right handle: only it is resized.
+    Do(*shell, "drag 500 700 540 740");
+    // A move of the first one broken off by Escape puts it back.
+    Do(*shell, "mouse-down 400 500");
+    Do(*shell, "mouse-move 450 550");
+    Do(*shell, "mouse-move 460 560");
+    Do(*shell, "key escape");
+    Do(*shell, "mouse-up 460 560");
+    // Selected again and deleted with Delete.
+    Click(*shell, "400 500");
+    Do(*shell, "key delete");
+    SaveAndQuit(*shell);
+
+    OxTestDocument session;
+    SavedSpread saved(session, fDocument);
+    ASSERT_NE(saved.autotag, nullptr);
+    std::vector<ArdoAutotagShape*> shapes;
+    saved.autotag->CollectShapes(shapes);
+    ASSERT_EQ(shapes.size(), 1u);
+    const ArdoAutotagShape& second = *shapes.front();
+    EXPECT_EQ(second.GetShapeId(), 2) << "the click took no id";
+    EXPECT_EQ(second.GetOwnerSpread(), static_cast<int32_t>(saved.spread.GetUID().Get()));
+    ExpectNear(PMPoint(second.GetX(), second.GetY()), saved.Inner(320, 600), "the second region's place");
+    EXPECT_NEAR(second.GetWidth(), 220, 1e-3) << "resized by its handle";
+    EXPECT_NEAR(second.GetHeight(), 140, 1e-3);
+    EXPECT_EQ(saved.autotag->GetDeletedCount(), 2u) << "the third region, and the first once back in place";
+}
+
+// Another user's note can be selected but neither moved nor deleted, and a
+// selection holding it deletes nothing, the user's own note neither.
+TEST_F(LayerToolsWindow, AnotherUsersNoteIsNeitherMovedNorDeleted)
+{
+    auto first = Start();
+    ASSERT_TRUE(first);
+    Do(*first, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
+    Do(*first, "drag 100 150 250 250");
+    SaveAndQuit(*first);
+
+    fDesktop.SetSession({901, kOtherUserId, L"ben", 1});
+    auto shell = Start(true);
+    ASSERT_TRUE(shell);
+    Do(*shell, kSelectTool, "tool selected: 0x186200kAnnotSelectToolStringKey");
+    Click(*shell, "150 200");
+    Do(*shell, "key backspace");
+    Do(*shell, "drag 150 200 190 230");
+    Do(*shell, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
+    Do(*shell, "drag 300 300 400 400");
+    // A marquee over both notes, then Backspace.
+    Do(*shell, "drag 60 100 450 450");
+    Do(*shell, "key backspace");
+    SaveAndQuit(*shell);
+
+    OxTestDocument session;
+    SavedSpread saved(session, fDocument);
+    ASSERT_NE(saved.annot, nullptr);
+    std::vector<TwAnnotShape*> shapes;
+    saved.annot->CollectShapes(shapes);
+    std::vector<TwAnnotShape*> removed;
+    saved.annot->CollectRemovedShapes(removed);
+    EXPECT_TRUE(removed.empty()) << fOutput;
+    ASSERT_EQ(shapes.size(), 2u) << fOutput;
+    const TwAnnotShape& anas = *shapes.front();
+    EXPECT_EQ(anas.GetCreatorId(), kUserId);
+    ExpectNear(PMPoint(anas.GetX(), anas.GetY()), saved.Inner(100, 150), "not moved");
+    EXPECT_EQ(shapes.back()->GetCreatorId(), kOtherUserId);
+    EXPECT_EQ(shapes.back()->GetAuthorName(), L"Ben Ruiz");
+}
+
+}  // namespace
