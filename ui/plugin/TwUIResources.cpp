@@ -103,7 +103,15 @@ const PluginResources& TwUIResources()
          {kTwContentViewBoss,
           kInvalidClass,
           {{IID_ICONTROLVIEW, kTwContentViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
-          "kTwContentViewBoss"}},
+          "kTwContentViewBoss"},
+         {kArdoAutotagPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoAutotagPanelBoss"},
+         {kArdoAutotagViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kTwAutotagViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoAutotagViewBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
          // The document's annotations and autotag regions on all its spreads.
@@ -128,7 +136,9 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
                                  "Annotations", 390, 250},
                                 {kTwContentPanelWidget, kTwContentPanelBoss, kTwContentViewWidget, kTwContentViewBoss,
-                                 "Content", 260, 160}},
+                                 "Content", 260, 160},
+                                {kArdoAutotagPanelWidget, kArdoAutotagPanelBoss, kArdoAutotagViewWidget,
+                                 kArdoAutotagViewBoss, "Autotag", 250, 225}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -174,4 +184,5 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(TwAnnotDoc);
     REFERENCE_PMINTERFACE(ArdoAutotagDoc);
     REFERENCE_PMINTERFACE(TwContentView);
+    REFERENCE_PMINTERFACE(TwAutotagView);
 }
