@@ -180,6 +180,8 @@ void ArdoAutotagMainComp::ShowDefaults()
     const ArdoAutotagDefaultValues& defaults = ArdoAutotagDefaultValues::GetInstance();
     fColumnsRadio->setToggleState(defaults.GetColumns(), juce::dontSendNotification);
     fRowsRadio->setToggleState(!defaults.GetColumns(), juce::dontSendNotification);
+    // The count's label names what the radios say (rows or columns).
+    SetCountText(defaults.GetColumns());
     fCountSlider->setValue(defaults.GetCellCount(), juce::dontSendNotification);
     fOrderSlider->setValue(defaults.GetOrderNumber(), juce::dontSendNotification);
     fColour = defaults.GetColour();

@@ -154,6 +154,8 @@ TEST_F(AutotagPanel, WithoutARegionTheDefaultsAreEditedAndSaved)
 {
     main->SetShapeSelection(nullptr);
     ASSERT_TRUE(main->IsDefaultsMode());
+    EXPECT_TRUE(main->GetRowsRadio().getToggleState());
+    EXPECT_EQ(main->GetCountLabel().getText(), "Rows:") << "the label follows the radios";
     InterfacePtr<ITwDLPreferences> preferences(TwQuerySessionInterface<ITwDLPreferences>());
     ASSERT_TRUE(preferences);
     juce::Slider& count = main->GetCountSlider();

@@ -1,8 +1,9 @@
 // The autotag panel and the autotag engine in the windowed shell with both
 // plug-ins logged in against the stand-ins: the demo page is checked out,
 // its title and body frames are given autotag types (as the panel does,
-// here through the shell's script requests), the panel shows the selected
-// frame's type, and "Autotag Document" from the Ardo menu makes the page's
+// here through the shell's script requests), the panel shows the clicked
+// frame's type and its "+" raises the defaults' order, and "Autotag
+// Document" from the Ardo menu makes the page's
 // autotag entity on the server, whose content the check-in then brings:
 // the title's element before the body's, in node-id order (the region's
 // first row holds the title).
@@ -41,6 +42,24 @@ constexpr int kUserId = 1001;
 constexpr int kCreateEI = 75;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int dark = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+    return dark;
+}
+
+bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
 
 class AutotagShell : public testing::Test {
 protected:
@@ -93,6 +112,12 @@ protected:
             return "no answer";
         return Answers()[before];
     }
+    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder)
+    {
+        const std::string path = (fHome / folder / "panel-autotag.png").string();
+        Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path);
+        return juce::ImageFileFormat::loadFrom(juce::File(path));
+    }
     std::vector<std::string> Answers()
     {
         std::vector<std::string> lines;
@@ -131,12 +156,31 @@ TEST_F(AutotagShell, AutotaggingTheDemoPageMakesItsEntityWithTheContentInNodeIdO
     EXPECT_EQ(Ask("set " + body + " Twal 2").rfind("ok", 0), 0u) << shell.Output();
     EXPECT_EQ(Ask("set " + title + " Twal 1").rfind("ok", 0), 0u);
 
-    // The panel, with the type list from the server; a picture of it.
+    // The panel, with the type list from the server: nothing selected, the
+    // combo is empty; a click on the title frame (the spread lies 396
+    // points down the pasteboard) shows its type's name there.
     Do(shell, "show-panel Autotag", "panel shown: Autotag");
-    const std::string pictures = (fHome / "pictures").string();
-    Do(shell, "screenshot " + pictures, "picture written: " + pictures + "/panel-autotag.png");
-    const juce::Image panel = juce::ImageFileFormat::loadFrom(juce::File(pictures + "/panel-autotag.png"));
-    EXPECT_TRUE(panel.isValid());
+    const juce::Image empty = Picture(shell, "empty");
+    ASSERT_TRUE(empty.isValid()) << shell.Output();
+    constexpr int kTitle = 20;  // the panel's title above its view
+    const juce::Rectangle<int> combo(100, kTitle + 4, 80, 14);
+    EXPECT_EQ(DarkPixels(empty, combo), 0);
+    for (const char* kind : {"mouse-down 100 56", "mouse-up 100 56"})
+        Do(shell, kind, std::string("input: ") + kind);
+    juce::Image typed;
+    ASSERT_TRUE(Eventually([&] {
+        typed = Picture(shell, "typed");
+        return typed.isValid() && DarkPixels(typed, combo) > 10;
+    })) << "the title's type in the combo\n" << shell.Output();
+
+    // With no region selected, the "+" of the order (the right end of its
+    // slider) raises the defaults' order number, shown in its box.
+    const juce::Rectangle<int> order(96, kTitle + 146, 40, 18);
+    Do(shell, "click-panel " + std::to_string(empty.getWidth() - 28) + " 155 Autotag", "clicked in Autotag");
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image raised = Picture(shell, "raised");
+        return raised.isValid() && !SameArea(typed, raised, order);
+    })) << shell.Output();
 
     const size_t created = fPeer.CountRequests(kCreateEI);
     Do(shell, "menu Ardo:Autotag Document", "menu picked: Ardo:Autotag Document");
