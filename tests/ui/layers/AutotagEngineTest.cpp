@@ -16,6 +16,9 @@
 #include "EditorialPeer.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
+#include "IDocumentStructure.h"
+#include "ILayout.h"
+#include "OxPage.h"
 #include "IArdoContentManager.h"
 #include "IArdoSpreadAutotagData.h"
 #include "ITextModel.h"
@@ -307,6 +310,32 @@ TEST_F(AutotagRun, EachRunMakesANewEntityAndAFailedTypeFetchStillUntags)
     EXPECT_EQ(Created(), 3u) << "the entity is made all the same";
     EXPECT_TRUE(Elements(third).empty());
     EXPECT_EQ(StoryTag(title), 0) << "the last run's tag is gone";
+}
+
+// A master page's region shows on the document page that uses it: its
+// columns give the order of the page's typed items.
+TEST_F(AutotagRun, AMasterRegionOnThePageOrdersItsItems)
+{
+    const UIDRef master(db, HostLayout::NewMasterSpread(db, PMString("B"), PMString("Master"), 1));
+    InterfacePtr<ISpread> masterSpread(master, IID_ISPREAD);
+    double ml = 0, mt = 0, mw = 0, mh = 0;
+    OxPage(UIDRef(db, masterSpread->GetNthPageUID(0))).GetBounds(ml, mt, mw, mh);
+    InterfacePtr<IArdoSpreadAutotagData> masterData(master, IID_IARDOSPREADAUTOTAGDATA);
+    masterData->GetLayer()->AddShape(Region(ml, mt, 400, 400, true, 2, 1));
+    db->BeginTransaction();
+    InterfacePtr<IMasterPage> pageMaster(doc.page, IID_IMASTERPAGE);
+    pageMaster->SetMaster(master.GetUID(), 0);
+    db->EndTransaction();
+    double left = 0, top = 0, width = 0, height = 0;
+    OxPage(doc.page).GetBounds(left, top, width, height);
+    // The right column's frame lies higher, the left column's comes first.
+    const UIDRef right = doc.AddTextFrame(L"Right", PMRect(left + 250, top + 10, left + 380, top + 40));
+    const UIDRef leftFrame = doc.AddTextFrame(L"Left", PMRect(left + 10, top + 100, left + 180, top + 130));
+    DLPageItem(right).SetAutotagId(1);
+    DLPageItem(leftFrame).SetAutotagId(1);
+
+    Run();
+    EXPECT_EQ(Elements(Layer().GetAutotagEiId()), (std::vector<std::wstring>{L"TITLE#2:Left\r", L"TITLE#3:Right\r"}));
 }
 
 }  // namespace
