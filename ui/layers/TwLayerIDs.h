@@ -60,3 +60,9 @@ inline constexpr WidgetID kArdoAutotagToolWidget{0x18622A};
 inline constexpr WidgetID kArdoAutotagSelectToolWidget{0x18622C};
 
 inline constexpr PMIID IID_IARDOAUTOTAGSELECTEVENTHANDLER{0x186223};
+// The autotag panel's view, class and widgets.
+inline constexpr ImplementationID kTwAutotagViewImpl{0x186274};
+inline constexpr ClassID kArdoAutotagPanelBoss{0x1862A2};
+inline constexpr ClassID kArdoAutotagViewBoss{0x1862A3};
+inline constexpr WidgetID kArdoAutotagPanelWidget{0x1862A2};
+inline constexpr WidgetID kArdoAutotagViewWidget{0x1862A3};

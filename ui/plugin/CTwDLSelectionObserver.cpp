@@ -1,5 +1,6 @@
 #include "CTwDLSelectionObserver.h"
 
+#include "ArdoAutotagPanel.h"
 #include "ArdoTemplateBoxPalette.h"
 #include "ArdoToolInfoPalette.h"
 #include "ArdoContentPalette.h"
@@ -111,6 +112,8 @@ void CTwDLSelectionObserver::UpdatePanels()
     if (transient)
         TwSelectionState::instPubId = transient->GetInstPubId();
 
+    if (ArdoAutotagPalette* autotag = ArdoAutotagPalette::GetInstance())
+        autotag->UpdateFromSelection(selection);
     if (ArdoTemplateBoxPalette* templateBox = ArdoTemplateBoxPalette::GetInstance())
         templateBox->OnSelectionChanged(selection);
     if (ArdoToolInfoPalette* toolInfo = ArdoToolInfoPalette::GetInstance())

@@ -1,5 +1,6 @@
 #include "DLActionComponent.h"
 
+#include "ArdoAutotagEngine.h"
 #include "ArdoAutotagLayer.h"
 #include "ArdoDAMImageUpdater.h"
 #include "ArdoAutotagPage.h"
@@ -207,6 +208,12 @@ void RunUpdateAssetImages(const DLActionContext& context)
 {
     if (context.document != UIDRef::gNull)
         ArdoDAMImageUpdater(OxDocument(context.document)).Run();
+// The autotag engine over the front document.
+void RunAutotag(const DLActionContext&)
+{
+    DLDocument document;
+    if (document.AttachToFrontDocument())
+        ArdoAutotagEngine(document.GetUIDRef()).Run();
 }
 void RunUndoAllCheckOuts(const DLActionContext&) { DLUndoAllCheckOuts(); }
 
@@ -249,7 +256,7 @@ const DLActionEntry kActions[] = {
     {0x60, "Check Out Content", kEntities, R::kPageDocument, &RunCheckOutSelection<false, true>},
     {0x61, "Detach Master Entities", kEntities, R::kPageDocument, &OnDocument<&DLDetachMasterEntities>},
     {0x63, "Show Autotag Layer", kView, R::kToggleAlways, &RunToggle},
-    {0x66, "Autotag Document", kMenu, R::kAutotag, kNotAvailable},
+    {0x66, "Autotag Document", kMenu, R::kAutotag, &RunAutotag},
     {0x67, "Update Document Styles", kMenu, R::kPageDocument, &OnDocument<&DLUpdateDocumentStyles>},
     {0x68, "Check Deleted Entities", kMenu, R::kPageDocumentOrKeep, &RunCheckDeletedEis},
     {0x6C, "Ardo Help", kMenu, R::kAlways, &RunNothing},

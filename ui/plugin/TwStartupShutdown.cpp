@@ -1,5 +1,6 @@
 #include "TwStartupShutdown.h"
 
+#include "ArdoAutotagEngine.h"
 #include "ArdoChangeStageDialog.h"
 #include "ArdoClientConfig.h"
 #include "ArdoCurrentSelection.h"
@@ -108,10 +109,14 @@ bool AskStageChanges(int32_t documentId, const std::set<int32_t>& pages, const s
     return true;
 }
 
+// The check-in's autotag pass: the engine over the document.
+void RunAutotagPass(DLDocument& document) { ArdoAutotagEngine(document.GetUIDRef()).Run(); }
+
 void SetStageStep(bool installed)
 {
     DLOrderHooks hooks = DLGetOrderHooks();
     hooks.changeStage = installed ? &AskStageChanges : nullptr;
+    hooks.autotag = installed ? &RunAutotagPass : nullptr;
     DLSetOrderHooks(hooks);
 }
 

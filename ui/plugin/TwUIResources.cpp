@@ -142,7 +142,7 @@ const PluginResources& TwUIResources()
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kTwDAMDNDFlavorHelperProviderImpl},
            {IID_IDRAGDROPTARGETFLAVORHELPER, kTwDAMDNDFlavorHelperImpl}},
-          "kTwDAMDNDFlavorHelperBoss"}},
+          "kTwDAMDNDFlavorHelperBoss"},
          // The tools of the annotation and autotag layers, their trackers
          // and the registers that pair them.
          {kAnnotTextToolBoss, kInvalidClass, {{IID_ITOOL, kAnnotTextToolImpl}}, "kAnnotTextToolBoss"},
@@ -177,7 +177,15 @@ const PluginResources& TwUIResources()
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kTrackerRegisterProviderImpl},
            {IID_ITRACKERREGISTER, kArdoAutotagTrackerRegisterImpl}},
-          "kArdoAutotagTrackerRegisterBoss"}},
+          "kArdoAutotagTrackerRegisterBoss"},
+         {kArdoAutotagPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoAutotagPanelBoss"},
+         {kArdoAutotagViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kTwAutotagViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoAutotagViewBoss"}},
         {{kSessionBoss,
           {{IID_ITWIDLETASK, kTwIdleTaskImpl}, {IID_ITWSELECTIONOBSERVER, kCTwDLSelectionObserverImpl}}},
          // The document's annotations and autotag regions on all its spreads.
@@ -209,6 +217,8 @@ const PluginUIResources& TwUIMenus()
                                  "Content", 260, 160},
                                 {kArdoDAMPanelWidget, kArdoDAMPanelBoss, kArdoDAMViewWidget, kArdoDAMViewBoss, "DAM",
                                  420, 320}},
+                                {kArdoAutotagPanelWidget, kArdoAutotagPanelBoss, kArdoAutotagViewWidget,
+                                 kArdoAutotagViewBoss, "Autotag", 250, 225}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -278,4 +288,5 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoAutotagShapeData);
     REFERENCE_PMINTERFACE(ArdoAutotagSelectEventHandler);
     REFERENCE_PMINTERFACE(ArdoAutotagTrackerRegister);
+    REFERENCE_PMINTERFACE(TwAutotagView);
 }

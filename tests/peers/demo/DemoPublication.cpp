@@ -195,7 +195,9 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts)
     const OxPage first = ox.GetPage(0);
     first.GetBounds(left, top, width, height);
     UID layer = HostLayout::GetSpreadLayer(db, first.GetSpreadRef().GetUID(), kInvalidUID);
-    TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTitle, "TITLE", 2, kStoryEntity, 1);
+    facts.titleFrame =
+        TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTitle, "TITLE", 2, kStoryEntity, 1)
+            .Get();
     const UID body =
         TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 220), kBody, "P", 3, kStoryEntity, 2);
     Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3);
@@ -310,6 +312,8 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "int|154|2|6|1\nint|154|2|3|6\nlist|154|2|i:1|s:Name contains|i:0|i:0|i:0\n"
           << "list|267|1" << entityRecord(kStoryEntity, kTitle) << "list|267|1" << entityRecord(kTideEntity, kTideTitle)
           << "list|267|2" << entityRecord(kStoryEntity, kTitle);
+    // The autotag types (id, name, element name) the autotag panel offers.
+    store << "list|131|*|i:1|s:Title|s:TITLE\nlist|131|*|i:2|s:Body|s:P\nlist|131|*|i:3|s:Picture|s:IMAGE\n";
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
           "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"

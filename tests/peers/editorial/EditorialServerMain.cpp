@@ -301,6 +301,7 @@ int main(int argc, char** argv)
         store->Install(peer);
         if (contents)
             contents->Install(peer);
+        store->SetContents(contents.get());  // the entities it makes get contents
     }
     ardopeer::EditorialLayoutService layout(std::filesystem::path(uploads) / "engine-results");
     layout.Install(peer);
