@@ -428,6 +428,12 @@ void ArdoAutotagPalette::UpdateFromSelection(ISelectionManager* selection)
 
 void ArdoAutotagPalette::SetSelection(ArdoAutotagLayer* layer) { fMain->SetShapeSelection(layer); }
 
+void ArdoAutotagShowSelection(ArdoAutotagLayer* layer)
+{
+    if (ArdoAutotagPalette* palette = ArdoAutotagPalette::GetInstance())
+        palette->SetSelection(layer);
+}
+
 std::pair<int32_t, int32_t> ArdoAutotagPalette::ConstrainSize(int32_t width, int32_t height)
 {
     return {std::max(width, 250), height <= 224 ? 225 : height};

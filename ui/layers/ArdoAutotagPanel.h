@@ -102,6 +102,10 @@ private:
 // groups too, children first), the autotag id.
 void ArdoAutotagApplyId(const DLPageItem& item, int32_t autotagId);
 
+// The open panel (if any) shows the layer's selected regions; what the
+// autotag tools call as their selection changes.
+void ArdoAutotagShowSelection(ArdoAutotagLayer* layer);
+
 class ArdoAutotagPalette : public JuceIDPanel, public TwPostInit {
 public:
     ArdoAutotagPalette();

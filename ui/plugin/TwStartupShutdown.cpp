@@ -1,6 +1,7 @@
 #include "TwStartupShutdown.h"
 
 #include "ArdoAutotagEngine.h"
+#include "ArdoAutotagPanel.h"
 #include "ArdoChangeStageDialog.h"
 #include "ArdoClientConfig.h"
 #include "ArdoCurrentSelection.h"
@@ -26,6 +27,7 @@
 #include "InterfacePtr.h"
 #include "TwDialogPictures.h"
 #include "TwFileUtils.h"
+#include "TwLayerTools.h"
 #include "TwLocalFolder.h"
 #include "ISelectionObserver.h"
 #include "TwJuceRunLoop.h"
@@ -156,6 +158,8 @@ void TwStartupShutdown::Startup()
     login.Connect();
     ArdoDAMInstallItemOperations();
     TwInstallDialogPictures(GetExecutionContextSession());
+    // The autotag tools' selection shows in the autotag panel.
+    gArdoAutotagShowSelection = &ArdoAutotagShowSelection;
     // Without a server session no display state is read or written.
     if (IsLocalMode())
         ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
@@ -227,6 +231,7 @@ void TwStartupShutdown::Shutdown()
     }
     ArdoDAMRemoveItemOperations();
     TwRemoveDialogPictures(GetExecutionContextSession());
+    gArdoAutotagShowSelection = nullptr;
     ArdoPrivileges::GetInstance().Disconnect();
     ArdoCurrentSelection::GetInstance().Clear();
     ArdoLoginData::GetInstance().Disconnect();

@@ -216,7 +216,7 @@ const PluginUIResources& TwUIMenus()
                                 {kTwContentPanelWidget, kTwContentPanelBoss, kTwContentViewWidget, kTwContentViewBoss,
                                  "Content", 260, 160},
                                 {kArdoDAMPanelWidget, kArdoDAMPanelBoss, kArdoDAMViewWidget, kArdoDAMViewBoss, "DAM",
-                                 420, 320}},
+                                 420, 320},
                                 {kArdoAutotagPanelWidget, kArdoAutotagPanelBoss, kArdoAutotagViewWidget,
                                  kArdoAutotagViewBoss, "Autotag", 250, 225}},
                                {}};
