@@ -5,6 +5,7 @@
 #include "ArdoCurrentSelection.h"
 #include "ArdoDAMBinaries.h"
 #include "ArdoDisplayStatusManager.h"
+#include "ArdoItemMenuActions.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
@@ -149,6 +150,7 @@ void TwStartupShutdown::Startup()
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     login.Connect();
     ArdoDAMInstallItemOperations();
+    ArdoInstallItemMenuActions();
     // Without a server session no display state is read or written.
     if (IsLocalMode())
         ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
@@ -219,6 +221,7 @@ void TwStartupShutdown::Shutdown()
         fMiniServer.reset();
     }
     ArdoDAMRemoveItemOperations();
+    ArdoRemoveItemMenuActions();
     ArdoPrivileges::GetInstance().Disconnect();
     ArdoCurrentSelection::GetInstance().Clear();
     ArdoLoginData::GetInstance().Disconnect();

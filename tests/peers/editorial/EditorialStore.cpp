@@ -385,6 +385,8 @@ void EditorialStore::Install(EditorialPeer& peer)
         {267, &EditorialStore::ExecuteQuery},
         {19, &EditorialStore::AuxDataInstPub},
         {kObjectStageInfo, &EditorialStore::ObjectStageInfo},
+        {133, &EditorialStore::PagesToCheckout},  // item menus: EditorialStoreItemActions.cpp
+        {171, &EditorialStore::SetProperty},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)
