@@ -3,6 +3,7 @@
 
 #include "ArdoIcons.h"
 #include "ArdoItem.h"
+#include "ArdoItemDrags.h"
 #include "ArdoItemDisplayAd.h"
 #include "ArdoItemDisplayBinaries.h"
 #include "ArdoItemDisplayDocument.h"
@@ -105,19 +106,41 @@ juce::Image ArdoItemDisplay::GetThumbnail(ArdoItem*) const { return DefaultIcon(
 
 juce::Image ArdoItemDisplay::GetPreviewImage(ArdoItem*) const { return DefaultIcon(); }
 
-std::wstring ArdoItemDisplay::GetDragDescription(TwItemsList*) const { return std::wstring(); }
-
-bool ArdoItemDisplay::IsInterestedInDrag(const juce::DragAndDropTarget::SourceDetails&, TwItemsList*) const
+// The drag rule of the type this display serves; the displays shared by
+// several types (the base display) have none.
+static const ArdoDragRule* DragRuleOf(const ArdoItemDisplay* display)
 {
-    return false;
+    for (int code = 0; code <= 16; ++code)
+        if (ArdoItemDisplay::GetDisplay(code) == display)
+            if (const ArdoDragRule* rule = ArdoFindDragRule(code))
+                return rule;
+    return nullptr;
 }
 
-void ArdoItemDisplay::ItemsDropped(TwItemsList*, const juce::DragAndDropTarget::SourceDetails&,
-                                   const std::vector<ArdoItem*>&, ArdoItem*, ArdoItem*) const
+std::wstring ArdoItemDisplay::GetDragDescription(TwItemsList* list) const
 {
+    const ArdoDragRule* rule = DragRuleOf(this);
+    return rule != nullptr && list != nullptr ? ArdoDragDescription(*rule, list) : std::wstring();
 }
 
-bool ArdoItemDisplay::CanReorder(int, const std::vector<ArdoItem*>&) const { return false; }
+bool ArdoItemDisplay::IsInterestedInDrag(const juce::DragAndDropTarget::SourceDetails& details, TwItemsList* list) const
+{
+    const ArdoDragRule* rule = DragRuleOf(this);
+    return rule != nullptr && list != nullptr && ArdoIsInterestedInDrag(*rule, details, list);
+}
+
+void ArdoItemDisplay::ItemsDropped(TwItemsList* list, const juce::DragAndDropTarget::SourceDetails& details,
+                                   const std::vector<ArdoItem*>& dragged, ArdoItem* before, ArdoItem* after) const
+{
+    if (const ArdoDragRule* rule = DragRuleOf(this); rule != nullptr && list != nullptr)
+        ArdoItemsDropped(*rule, list, details, dragged, before, after);
+}
+
+bool ArdoItemDisplay::CanReorder(int sortColumn, const std::vector<ArdoItem*>& selected) const
+{
+    const ArdoDragRule* rule = DragRuleOf(this);
+    return rule != nullptr && ArdoCanReorder(*rule, sortColumn, selected);
+}
 
 void ArdoItemDisplay::ShowContextMenu(const std::vector<ArdoItem*>& selected) const
 {

@@ -24,6 +24,7 @@
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "TwDialogPictures.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
 #include "ISelectionObserver.h"
@@ -151,6 +152,7 @@ void TwStartupShutdown::Startup()
     login.Connect();
     ArdoDAMInstallItemOperations();
     ArdoInstallItemMenuActions();
+    TwInstallDialogPictures(GetExecutionContextSession());
     // Without a server session no display state is read or written.
     if (IsLocalMode())
         ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
@@ -222,6 +224,7 @@ void TwStartupShutdown::Shutdown()
     }
     ArdoDAMRemoveItemOperations();
     ArdoRemoveItemMenuActions();
+    TwRemoveDialogPictures(GetExecutionContextSession());
     ArdoPrivileges::GetInstance().Disconnect();
     ArdoCurrentSelection::GetInstance().Clear();
     ArdoLoginData::GetInstance().Disconnect();

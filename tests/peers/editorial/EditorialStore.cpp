@@ -387,6 +387,9 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kObjectStageInfo, &EditorialStore::ObjectStageInfo},
         {133, &EditorialStore::PagesToCheckout},  // item menus: EditorialStoreItemActions.cpp
         {171, &EditorialStore::SetProperty},
+        {60, &EditorialStore::ModifyContentSequence},  // EditorialStoreItems.cpp
+        {207, &EditorialStore::ModifyPageOrder},
+        {130, &EditorialStore::AssignTask},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

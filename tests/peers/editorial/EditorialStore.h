@@ -380,6 +380,10 @@ private:
     // The item menus' requests (EditorialStoreItemActions.cpp).
     CannedReply PagesToCheckout(const RecordedRequest& request);
     CannedReply SetProperty(const RecordedRequest& request);
+    // Reordered rows and reassigned tasks (EditorialStoreItems.cpp).
+    CannedReply ModifyContentSequence(const RecordedRequest& request);
+    CannedReply ModifyPageOrder(const RecordedRequest& request);
+    CannedReply AssignTask(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
