@@ -25,6 +25,7 @@
 #include "SessionTestSupport.h"
 #include "TestSupport.h"
 #include "TwLocalFolder.h"
+#include "TwItemsList.h"
 #include "TwOxItemData.h"
 #include "TwUTF8Conv.h"
 
@@ -114,7 +115,7 @@ protected:
             shown.clear();
             for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
                 shown.push_back(it.getItem().isSeparator ? '-' : (it.getItem().isEnabled ? '1' : '0'));
-            return 0;
+            return choice;
         });
         ArdoInstallItemMenuActions();
         sessiontest::Peer().ClearRequests();
@@ -206,6 +207,7 @@ protected:
     int answer = 1;
     std::wstring typed;
     std::string shown;
+    int choice = 0;  // the entry the menus answer
 
     ardotest::TempDir fFixture{"item-menus"};
     std::unique_ptr<OxTestDocument> fHost;
@@ -438,4 +440,25 @@ TEST_F(ItemMenuActions, RemoveUnlinksThePageItemsAndRenameSetsTheName)
     EXPECT_EQ(fStore->EntityName(601), L"Harbour news");
     EXPECT_EQ(body->GetName(), L"Harbour news");
     EXPECT_TRUE(gReports.empty());
+}
+
+// A right click on a list of libraries: the list's selection goes to the
+// action the library display makes, and the entry chosen runs on it.
+TEST_F(ItemMenuActions, TheListsMenuRunsTheChosenEntryOnItsSelection)
+{
+    Grant({1092});
+    Held adverts = Library(40);
+    Held maps = Library(41);
+    TwItemsList list(8, 0, 0);
+    ASSERT_TRUE(list.AddItem(adverts.get()));
+    ASSERT_TRUE(list.AddItem(maps.get()));
+    ASSERT_TRUE(list.SelectItem(41));
+    choice = ArdoMenuActionLibrary::kDelete;
+    list.ShowContextMenu();
+    EXPECT_EQ(shown, "000-00-1");
+    const auto deletes = Requests(kDeleteLibraries);
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].command->mParams->GetArray(0)->GetInt(0), 41);
+    EXPECT_TRUE(fStore->LibraryExists(40));
+    EXPECT_FALSE(fStore->LibraryExists(41));
 }
