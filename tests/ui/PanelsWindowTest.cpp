@@ -13,6 +13,7 @@
 #include "EditorialContents.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
+#include "EditorialStore.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -365,3 +366,50 @@ TEST_F(ContentPaletteWindow, TheTreeShowsTheSelectedBoxsEntityAndSelectsTheClick
 }
 
 }  // namespace
+
+// The content palette's query selector and items view on the demo
+// publication, its stored queries listed by the stand-in server's store:
+// once started, the palette asks the server for the stored queries of
+// entities and function objects, and shows the selector under the tree.
+class ItemsViewWindow : public ContentPaletteWindow {
+protected:
+    void SetUp() override
+    {
+        ContentPaletteWindow::SetUp();
+        if (IsSkipped())
+            return;
+        fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fHome / "store-work");
+        fStore->Install(fPeer);
+    }
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+};
+
+TEST_F(ItemsViewWindow, TheSelectorListsTheStoredQueriesOfEntitiesAndFunctionObjects)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    const auto askedForQueries = [&] {
+        for (const ardopeer::RecordedRequest& request : fPeer.Requests())
+            if (request.command && request.command->mCommandType == 6)
+                if (const tws__array* params = request.command->mParams)
+                    if (const tws__array* types = params->GetArray(2))
+                        return types->GetInt(0) == 6 && types->GetInt(1) == 4;
+        return false;
+    };
+    ASSERT_TRUE(Eventually(askedForQueries)) << "the stored queries of entities and function objects";
+    Do(shell, "show-panel Content", "panel shown: Content");
+    const juce::Image before = Picture(shell, "before", "panel-content.png");
+    ASSERT_TRUE(before.isValid()) << shell.Output();
+    // Under the title (20): the tree (at least 120 high), the selector (24)
+    // and the items view share what the strip (40) leaves.
+    const int selector = std::max(120, (before.getHeight() - 20 - 40 - 24) / 2) + 12;
+    // The selector's square refresh button, blue arrows at its right end.
+    int blue = 0;
+    for (int y = 20 + selector - 12; y < 20 + selector + 12; ++y)
+        for (int x = before.getWidth() - 24; x < before.getWidth(); ++x)
+            blue += before.getPixelAt(x, y).getBlue() > before.getPixelAt(x, y).getRed() + 60 ? 1 : 0;
+    EXPECT_GT(blue, 10) << "the selector under the tree";
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}

@@ -136,6 +136,9 @@ public:
     }
 
 protected:
+    // The action that ArdoUI installed for the type.
+    std::unique_ptr<ArdoMenuAction> MakeMenuAction() const override { return ArdoMenuAction::Make(Item::kTypeCode); }
+
     // The item as the display's type, null for another type.
     static const Item* Typed(ArdoItem* item)
     {

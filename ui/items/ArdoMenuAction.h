@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 class ArdoItem;
@@ -26,6 +27,13 @@ public:
     bool IsShiftDown() const { return fShiftDown; }
     bool IsAltDown() const { return fAltDown; }
     bool IsCtrlDown() const { return fCtrlDown; }
+
+    // Makes the action of an item type; null for a type without a menu.
+    using Maker = std::unique_ptr<ArdoMenuAction> (*)(int typeCode);
+    // The maker the item displays ask (ArdoUI installs its actions at
+    // start-up); null takes it away, and then no type has a menu.
+    static void SetMaker(Maker maker);
+    static std::unique_ptr<ArdoMenuAction> Make(int typeCode);
 
 private:
     bool fShiftDown = false;

@@ -2,6 +2,9 @@
 
 #include "ArdoInsertionPointsMainComp.h"
 #include "ArdoItem.h"
+#include "ArdoItemsView.h"
+#include "ArdoLoginData.h"
+#include "ArdoQueryExecuter.h"
 #include "ContentView.h"
 #include "DLPageItem.h"
 #include "DLTagCajaInfo.h"
@@ -23,6 +26,8 @@ namespace {
 ArdoContentPalette* gPalette = nullptr;
 
 constexpr int kStripHeight = 40;
+constexpr int kSelectorHeight = 24;
+constexpr int kMinTreeHeight = 120;
 constexpr int kEntityType = 6;
 
 }  // namespace
@@ -38,6 +43,13 @@ ArdoContentPalette::ArdoContentPalette()
     fInsertionPoints->SetLabel({});
     addAndMakeVisible(*fContentView);
     addAndMakeVisible(*fInsertionPoints);
+    // Under the tree: the stored queries of entities and function objects,
+    // and the items the chosen one finds.
+    fSelector = std::make_unique<QuerySelectorComp>();
+    fSelector->AddListener(this);
+    addAndMakeVisible(*fSelector);
+    fItemsView = std::make_unique<ArdoItemsView>();
+    addAndMakeVisible(*fItemsView);
     setEnabled(false);
     if (!TwPostInitManager::GetInstance().Register(this))
         PostInit();
@@ -46,6 +58,9 @@ ArdoContentPalette::ArdoContentPalette()
 ArdoContentPalette::~ArdoContentPalette()
 {
     TwPostInitManager::GetInstance().Unregister(this);
+    fItemsView->SaveListsStatus();
+    fItemsView.reset();
+    fSelector.reset();
     fInsertionPoints.reset();
     fContentView.reset();
     gPalette = nullptr;
@@ -55,8 +70,18 @@ ArdoContentPalette* ArdoContentPalette::GetInstance() { return gPalette; }
 
 void ArdoContentPalette::PostInit()
 {
-    if (!TwLocalLoginUtils::GetInstance().IsLocalLoginMode())
-        setEnabled(true);
+    if (TwLocalLoginUtils::GetInstance().IsLocalLoginMode())
+        return;
+    setEnabled(true);
+    ArdoQueryExecuter(ArdoLoginData::GetInstance().GetUserId()).FillQueryCombo(fSelector->GetComboBox(), {6, 4});
+    fItemsView->SetStatusEnabled(true);
+}
+
+void ArdoContentPalette::QueryChosen(int queryId) { fItemsView->ExecuteQuery(queryId, L"", -1, false, nullptr, nullptr); }
+
+void ArdoContentPalette::RefreshClicked(juce::ModifierKeys)
+{
+    ArdoQueryExecuter(ArdoLoginData::GetInstance().GetUserId()).FillQueryCombo(fSelector->GetComboBox(), {6, 4});
 }
 
 void ArdoContentPalette::OnSelectionChanged(ISelectionManager* selection)
@@ -119,7 +144,13 @@ void ArdoContentPalette::paint(juce::Graphics& g)
 
 void ArdoContentPalette::resized()
 {
-    fContentView->setBounds(0, 0, getWidth(), getHeight() - kStripHeight);
+    // The tree keeps its rows when the panel is short; the items view takes
+    // what is left.
+    const int treeHeight = std::max(kMinTreeHeight, (getHeight() - kStripHeight - kSelectorHeight) / 2);
+    fContentView->setBounds(0, 0, getWidth(), treeHeight);
+    fSelector->setBounds(0, treeHeight, getWidth(), kSelectorHeight);
+    fItemsView->setBounds(0, treeHeight + kSelectorHeight, getWidth(),
+                          std::max(0, getHeight() - kStripHeight - kSelectorHeight - treeHeight));
     fInsertionPoints->setBounds(0, getHeight() - kStripHeight, getWidth(), kStripHeight);
 }
 

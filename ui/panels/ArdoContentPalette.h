@@ -7,16 +7,18 @@
 // and selects the tagged node.
 
 #include "JuceView.h"
+#include "QuerySelectorComp.h"
 #include "TwPostInit.h"
 #include "UIDRef.h"
 
 #include <memory>
 
 class ArdoInsertionPointsMainComp;
+class ArdoItemsView;
 class ContentView;
 class ISelectionManager;
 
-class ArdoContentPalette : public JuceIDPanel, public TwPostInit {
+class ArdoContentPalette : public JuceIDPanel, public TwPostInit, public QuerySelectorCompListener {
 public:
     ArdoContentPalette();
     ~ArdoContentPalette() override;
@@ -31,6 +33,11 @@ public:
 
     ContentView& GetContentView() { return *fContentView; }
     ArdoInsertionPointsMainComp& GetInsertionPoints() { return *fInsertionPoints; }
+    ArdoItemsView& GetItemsView() { return *fItemsView; }
+
+    // The chosen stored query runs into the items view.
+    void QueryChosen(int queryId) override;
+    void RefreshClicked(juce::ModifierKeys modifiers) override;
 
     std::pair<int32_t, int32_t> ConstrainSize(int32_t width, int32_t height) override;
     void PostInit() override;
@@ -40,6 +47,8 @@ public:
 private:
     std::unique_ptr<ContentView> fContentView;
     std::unique_ptr<ArdoInsertionPointsMainComp> fInsertionPoints;
+    std::unique_ptr<QuerySelectorComp> fSelector;
+    std::unique_ptr<ArdoItemsView> fItemsView;
 };
 
 class TwContentView : public JuceView {

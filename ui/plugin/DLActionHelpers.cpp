@@ -136,6 +136,13 @@ void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text
     TwShowMessage(icon, juce::String(title.c_str()), juce::String(text.c_str()));
 }
 
+int DLAskText(int icon, const std::wstring& title, const std::wstring& text, std::wstring& value)
+{
+    if (Prompts().askText)
+        return Prompts().askText(icon, title, text, value);
+    return TwAskText(icon, juce::String(title.c_str()), juce::String(text.c_str()), value);
+}
+
 int DLAskYesNoWithDetails(int icon, const std::wstring& title, const std::wstring& text, const std::wstring& details)
 {
     if (Prompts().askYesNo)

@@ -25,6 +25,9 @@ struct DLUIPrompts {
     std::function<void(int, const std::wstring&, const std::wstring&)> showMessage;
     // Icon, title, text and a block of details.
     std::function<void(int, const std::wstring&, const std::wstring&, const std::wstring&)> showDetails;
+    // Icon, title, text and the field's text, which the answer may change.
+    // Answers 1 for "Ok", anything else otherwise.
+    std::function<int(int, const std::wstring&, const std::wstring&, std::wstring&)> askText;
 };
 
 // The prompts in use; SetDLUIPrompts replaces them (an empty member goes
@@ -33,6 +36,7 @@ const DLUIPrompts& GetDLUIPrompts();
 void SetDLUIPrompts(const DLUIPrompts& prompts);
 int DLAskYesNo(int icon, const std::wstring& title, const std::wstring& text);
 void DLShowMessage(int icon, const std::wstring& title, const std::wstring& text);
+int DLAskText(int icon, const std::wstring& title, const std::wstring& text, std::wstring& value);
 // The same with a block of details; a caller's prompts get the text and
 // the details joined.
 int DLAskYesNoWithDetails(int icon, const std::wstring& title, const std::wstring& text, const std::wstring& details);

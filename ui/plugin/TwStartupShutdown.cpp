@@ -7,6 +7,7 @@
 #include "ArdoCurrentSelection.h"
 #include "ArdoDAMBinaries.h"
 #include "ArdoDisplayStatusManager.h"
+#include "ArdoItemMenuActions.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
@@ -157,6 +158,7 @@ void TwStartupShutdown::Startup()
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     login.Connect();
     ArdoDAMInstallItemOperations();
+    ArdoInstallItemMenuActions();
     TwInstallDialogPictures(GetExecutionContextSession());
     // The autotag tools' selection shows in the autotag panel.
     gArdoAutotagShowSelection = &ArdoAutotagShowSelection;
@@ -230,6 +232,7 @@ void TwStartupShutdown::Shutdown()
         fMiniServer.reset();
     }
     ArdoDAMRemoveItemOperations();
+    ArdoRemoveItemMenuActions();
     TwRemoveDialogPictures(GetExecutionContextSession());
     gArdoAutotagShowSelection = nullptr;
     ArdoPrivileges::GetInstance().Disconnect();

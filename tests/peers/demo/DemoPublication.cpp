@@ -314,6 +314,16 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "list|267|2" << entityRecord(kStoryEntity, kTitle);
     // The autotag types (id, name, element name) the autotag panel offers.
     store << "list|131|*|i:1|s:Title|s:TITLE\nlist|131|*|i:2|s:Body|s:P\nlist|131|*|i:3|s:Picture|s:IMAGE\n";
+    // A third, for the items view: the pages (document 500, CE 1)
+    // and its stories, in two tabs.
+    const auto pageRecord = [](int id, int number) {
+        return "|i:5|i:" + std::to_string(id) + "|e:|e:|e:|e:|e:|i:" + std::to_string(kDocument) +
+               "|e:|e:|e:|e:|i:1|e:|e:|e:|i:" + std::to_string(number) + "|e:|s:" + std::to_string(number) + "\n";
+    };
+    store << "list|6|*|i:3|s:Pages and stories|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
+          << "list|154|3|i:0|i:0|e:|i:6|i:0|i:2|i:6|s:Monday|e:|e:\n"
+          << "list|267|3" << pageRecord(kFirstPage, 1) << "list|267|3" << pageRecord(kSecondPage, 2)
+          << "list|267|3" << entityRecord(kStoryEntity, kTitle) << "list|267|3" << entityRecord(kTideEntity, kTideTitle);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
           "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"

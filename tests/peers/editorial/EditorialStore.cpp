@@ -385,6 +385,8 @@ void EditorialStore::Install(EditorialPeer& peer)
         {267, &EditorialStore::ExecuteQuery},
         {19, &EditorialStore::AuxDataInstPub},
         {kObjectStageInfo, &EditorialStore::ObjectStageInfo},
+        {133, &EditorialStore::PagesToCheckout},  // item menus: EditorialStoreItemActions.cpp
+        {171, &EditorialStore::SetProperty},
         {60, &EditorialStore::ModifyContentSequence},  // EditorialStoreItems.cpp
         {207, &EditorialStore::ModifyPageOrder},
         {130, &EditorialStore::AssignTask},

@@ -79,6 +79,8 @@
 //
 // - stored queries (6 the list, 154 a definition, 267 a run) and the CEs'
 //   auxiliary-data definitions (19): see EditorialStoreQueries.cpp;
+// - the item menus' pages of template documents (133) and entity renames
+//   (171): see EditorialStoreItemActions.cpp;
 // - configuration lists (the CEs and their workflow lists, users, entity
 //   types, schemas and the other lists the clients cache): each command
 //   answers the records that store.txt lists for its code and for the int
@@ -199,6 +201,8 @@ public:
     int LibraryVersion(int libraryId) const;
     std::filesystem::path LibraryFile(int libraryId) const;
     bool LibraryExists(int libraryId) const;
+    // The entity's name (empty for an unknown entity).
+    std::wstring EntityName(int entityId) const;
 
     // A new document, or the next version of a known one (a copy of the
     // file is kept).
@@ -373,6 +377,9 @@ private:
     CannedReply QueryDefinition(const RecordedRequest& request);
     CannedReply ExecuteQuery(const RecordedRequest& request);
     CannedReply AuxDataInstPub(const RecordedRequest& request);
+    // The item menus' requests (EditorialStoreItemActions.cpp).
+    CannedReply PagesToCheckout(const RecordedRequest& request);
+    CannedReply SetProperty(const RecordedRequest& request);
     // Reordered rows and reassigned tasks (EditorialStoreItems.cpp).
     CannedReply ModifyContentSequence(const RecordedRequest& request);
     CannedReply ModifyPageOrder(const RecordedRequest& request);
