@@ -385,6 +385,12 @@ void EditorialStore::Install(EditorialPeer& peer)
         {267, &EditorialStore::ExecuteQuery},
         {19, &EditorialStore::AuxDataInstPub},
         {kObjectStageInfo, &EditorialStore::ObjectStageInfo},
+        {221, &EditorialStore::SearchObjects},  // property searches: EditorialStoreProperties.cpp
+        {173, &EditorialStore::SearchObjects},
+        {159, &EditorialStore::SearchObjects},
+        {222, &EditorialStore::ConfigurationList},
+        {174, &EditorialStore::ConfigurationList},
+        {163, &EditorialStore::ConfigurationList},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

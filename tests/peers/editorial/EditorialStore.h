@@ -373,6 +373,8 @@ private:
     CannedReply QueryDefinition(const RecordedRequest& request);
     CannedReply ExecuteQuery(const RecordedRequest& request);
     CannedReply AuxDataInstPub(const RecordedRequest& request);
+    // Property searches (EditorialStoreProperties.cpp).
+    CannedReply SearchObjects(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
