@@ -134,7 +134,7 @@ bool ArdoObjectProperty::IsEditable(const std::string& key, ArdoItem* item)
 }
 
 void ArdoObjectProperty::RunSearch(SoapCommand& command, const std::vector<ArdoFilterCondition>& conditions,
-                                   ArdoSearchResults& results)
+                                   ArdoSearchResults& results, bool showErrors)
 {
     ArdoServerCall call;
     ArdoComponentStatus* status = results.GetKeptStatus();
@@ -152,7 +152,7 @@ void ArdoObjectProperty::RunSearch(SoapCommand& command, const std::vector<ArdoF
         command.AddRecordParam(0, record);
     }
     results.Clear();
-    if (call.Execute(command, nullptr, true)) {
+    if (call.Execute(command, nullptr, showErrors)) {
         const int count = command.GetResultCount(0);
         for (int i = 0; i < count; ++i) {
             std::unique_ptr<SOBase> object = ardocommands::GetResultObject(command, 0, i);

@@ -103,7 +103,7 @@ protected:
     // The searches of the searchable pages: the conditions as filter
     // records of `command`, the results into the list.
     static void RunSearch(SoapCommand& command, const std::vector<ArdoFilterCondition>& conditions,
-                          ArdoSearchResults& results);
+                          ArdoSearchResults& results, bool showErrors = true);
     // The searchable definitions of the reply of a definition command as
     // filter fields keyed `column`; nothing when the command fails.
     void AddAuxDataFilterFields(SoapCommand& command, const std::string& column);

@@ -7,6 +7,7 @@
 #include "ArdoGlobalData.h"
 #include "ArdoItemContainer.h"
 #include "ArdoItemTypes.h"
+#include "ArdoOperatorFilterComponent.h"
 #include "ArdoPrivileges.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
@@ -133,6 +134,19 @@ void ArdoObjectPropertyEI::Search(const std::vector<ArdoFilterCondition>& condit
 {
     SCGetEIs command;
     RunSearch(command, conditions, results);
+}
+
+ArdoItem* ArdoObjectPropertyEI::FindEntity(int id)
+{
+    SCGetEIs command;
+    ArdoFoundItems found;
+    RunSearch(command, {{0, kArdoOpEqual, "ei.ID", std::to_wstring(id), std::wstring(), false, kArdoPropInteger}},
+              found, false);
+    if (found.GetItems().empty())
+        return nullptr;
+    ArdoItem* item = found.GetItems().front();
+    item->Retain();
+    return item;
 }
 
 void ArdoObjectPropertyEI::BuildProperties(std::vector<ArdoProperty>& properties, ArdoItem* item)
