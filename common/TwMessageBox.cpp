@@ -46,7 +46,7 @@ void AddButton(juce::AlertWindow& box, const wchar_t* text, int result, int key)
 }
 
 // Runs the box's modal loop; 0 when it was closed without a button.
-int Run(juce::AlertWindow& box) { return box.runModalLoop(); }
+int Run(juce::AlertWindow& box) { return TwRunModalLoop(box); }
 
 int AskYesNo(int icon, const juce::String& title, const juce::String& message, const juce::String* details)
 {

@@ -6,6 +6,47 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace {
+
+std::function<void(bool)>& ModalLoopPass()
+{
+    static std::function<void(bool)> pass;
+    return pass;
+}
+
+// Runs the pass while a modal loop runs.
+class ModalLoopTimer final : private juce::Timer {
+public:
+    ModalLoopTimer()
+    {
+        if (ModalLoopPass())
+            startTimer(10);
+    }
+    ~ModalLoopTimer() override
+    {
+        stopTimer();
+        if (ModalLoopPass())
+            ModalLoopPass()(true);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (ModalLoopPass())
+            ModalLoopPass()(false);
+    }
+};
+
+}  // namespace
+
+void TwSetModalLoopPass(std::function<void(bool)> pass) { ModalLoopPass() = std::move(pass); }
+
+int TwRunModalLoop(juce::Component& window)
+{
+    ModalLoopTimer timer;
+    return window.runModalLoop();
+}
+
 bool TwCanShowWindows() { return !juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
 
 void TwRestoreFocus(juce::Component* component)
@@ -43,7 +84,7 @@ int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, 
         TwJuceDialogManager manager(window);
         content->SetDialogManager(&manager);
         content->grabKeyboardFocus();
-        result = window->runModalLoop();
+        result = TwRunModalLoop(*window);
         content->SetDialogManager(nullptr);
         if (!manager.HasEnded())
             result = content->GetCloseResult();

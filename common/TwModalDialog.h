@@ -2,7 +2,10 @@
 
 // Runs a dialog content modally in a dialog window on the message thread.
 
+#include <functional>
 #include <string>
+
+namespace juce { class Component; }
 
 class TwJuceDialogComponent;
 
@@ -19,7 +22,15 @@ int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, 
 // Whether windows can be shown (a display is connected).
 bool TwCanShowWindows();
 
+// Runs the modal loop of a window already shown modally (a dialog, an
+// alert) and answers its result. Meanwhile the pass set below runs on a
+// short timer, so the application around the plug-in goes on.
+int TwRunModalLoop(juce::Component& window);
+// What a modal loop runs on each pass, and once more with `ended` true when
+// the loop has ended (the plug-in that hosts the toolkit sets it once its
+// toolkit runs in the host's loop; empty: nothing).
+void TwSetModalLoopPass(std::function<void(bool ended)> pass);
+
 // Gives the keyboard focus back to `component` unless it was deleted or is
 // blocked by another modal component.
-namespace juce { class Component; }
 void TwRestoreFocus(juce::Component* component);

@@ -18,6 +18,18 @@ namespace {
 // Shared so that a callback that unwatches its own descriptor runs to its end.
 std::map<int, std::shared_ptr<IRunLoop::Callback>> gWatched;
 HostRunLoopDriver* gDriver = nullptr;
+std::vector<IRunLoop::ModalWindow> gModalWindows;
+std::map<std::string, IPluginPictures::Taker> gPictureTakers;
+
+bool SameWindows(const std::vector<IRunLoop::ModalWindow>& a, const std::vector<IRunLoop::ModalWindow>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].window != b[i].window || a[i].title.GetWideString() != b[i].title.GetWideString())
+            return false;
+    return true;
+}
 
 class RunLoopImpl final : public CPMUnknown<IRunLoop> {
 public:
@@ -36,18 +48,48 @@ public:
         if (gWatched.erase(fd) > 0 && gDriver != nullptr)
             gDriver->Unwatch(fd);
     }
+    void SetModalWindows(const std::vector<ModalWindow>& windows) override
+    {
+        if (SameWindows(windows, gModalWindows))
+            return;
+        std::vector<ModalWindow> before = std::move(gModalWindows);
+        gModalWindows = windows;
+        if (gDriver != nullptr)
+            gDriver->ModalWindowsChanged(before);
+    }
+    void ServeHost() override
+    {
+        if (gDriver != nullptr)
+            gDriver->Serve();
+    }
+};
+
+class PluginPicturesImpl final : public CPMUnknown<IPluginPictures> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void SetTaker(const std::string& plugin, Taker taker) override
+    {
+        if (taker)
+            gPictureTakers[plugin] = std::move(taker);
+        else
+            gPictureTakers.erase(plugin);
+    }
 };
 
 constexpr uint32_t kRunLoopImpl = 0x7F0D61;
+constexpr uint32_t kPluginPicturesImpl = 0x7F0D62;
 
 const ImplementationRecord kRecords[] = {
     MakeImplementationRecord<RunLoopImpl, ImplKind::kPlain>(kRunLoopImpl, "RunLoopImpl"),
+    MakeImplementationRecord<PluginPicturesImpl, ImplKind::kPlain>(kPluginPicturesImpl, "PluginPicturesImpl"),
 };
 
 const PluginResources& Resources()
 {
     static const PluginResources resources{
-        kHostPluginID, "ArdoHost", {}, {{kSessionBoss, {{IID_IRUNLOOP, ImplementationID(kRunLoopImpl)}}}}};
+        kHostPluginID, "ArdoHost", {}, {{kSessionBoss,
+                                          {{IID_IRUNLOOP, ImplementationID(kRunLoopImpl)},
+                                           {IID_IPLUGINPICTURES, ImplementationID(kPluginPicturesImpl)}}}}};
     return resources;
 }
 
@@ -103,6 +145,20 @@ std::vector<int> HostRunLoopWatched()
     for (const auto& [fd, callback] : gWatched)
         fds.push_back(fd);
     return fds;
+}
+
+const std::vector<IRunLoop::ModalWindow>& HostRunLoopModalWindows() { return gModalWindows; }
+
+std::vector<std::string> HostPluginPicturesTake(const std::string& folder)
+{
+    std::vector<std::string> written;
+    // A copy: a taker may run the loop, in which a plug-in could change the
+    // takers.
+    const auto takers = gPictureTakers;
+    for (const auto& [plugin, taker] : takers)
+        for (std::string& path : taker(folder))
+            written.push_back(std::move(path));
+    return written;
 }
 
 void RegisterHostRunLoop(HostObjectModel& model) { RegisterHostPart(model, Resources(), kRecords, std::size(kRecords)); }

@@ -5,6 +5,9 @@
 // installs a driver that hands them to its own event loop, which then calls
 // HostRunLoopDispatch.
 
+#include "IRunLoop.h"
+
+#include <string>
 #include <vector>
 
 class HostObjectModel;
@@ -14,6 +17,11 @@ public:
     virtual ~HostRunLoopDriver() = default;
     virtual void Watch(int fd) = 0;
     virtual void Unwatch(int fd) = 0;
+    // The plug-ins' modal windows changed (HostRunLoopModalWindows has the
+    // new list).
+    virtual void ModalWindowsChanged(const std::vector<IRunLoop::ModalWindow>& before) { (void)before; }
+    // A plug-in's modal loop asks the host to serve what is pending.
+    virtual void Serve() {}
 };
 
 // Installs the driver (null: none), handing it every watched descriptor and
@@ -26,5 +34,11 @@ void HostRunLoopDispatch(int fd);
 // driver, or with nothing watched, it only sleeps for the time.
 bool HostRunLoopWait(int timeoutMs);
 std::vector<int> HostRunLoopWatched();
+// The plug-ins' modal windows now, the front one last.
+const std::vector<IRunLoop::ModalWindow>& HostRunLoopModalWindows();
+
+// Every plug-in's pictures of its own dialogs, written into the folder; the
+// paths written.
+std::vector<std::string> HostPluginPicturesTake(const std::string& folder);
 
 void RegisterHostRunLoop(HostObjectModel& model);

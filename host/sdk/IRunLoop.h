@@ -5,12 +5,25 @@
 // descriptors its toolkit waits on; the host calls back on its main thread
 // whenever one is readable, from whichever loop drives it (the windows' or
 // the headless idle loop). Callbacks must not block.
+//
+// The plug-in's own modal windows (a dialog or an alert its toolkit runs in
+// a loop of its own, a popup or a menu) are the front windows of the
+// application while they are up: the plug-in tells the host which are up,
+// so that the host's input (keys, clicks) and its pictures reach them.
+// While the plug-in runs a modal loop of its own it calls ServeHost often
+// (each pass of its loop), so the host's own windows, input and timers go
+// on; the host's idle tasks wait until the loop ends.
 
 #include "IPMUnknown.h"
+#include "PMString.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 inline constexpr PMIID IID_IRUNLOOP{0x7F0D10};
+inline constexpr PMIID IID_IPLUGINPICTURES{0x7F0D12};
 
 class IRunLoop : public IPMUnknown {
 public:
@@ -21,4 +34,28 @@ public:
     virtual void WatchFd(int fd, Callback callback) = 0;
     // Stops watching; nothing for a descriptor not watched.
     virtual void UnwatchFd(int fd) = 0;
+
+    // A window of the plug-in's toolkit: its native (X) window and title.
+    struct ModalWindow {
+        uintptr_t window = 0;
+        PMString title;
+    };
+    // The plug-in's modal windows now, the front one last; none when the
+    // list is empty.
+    virtual void SetModalWindows(const std::vector<ModalWindow>& windows) = 0;
+    // From the plug-in's own modal loop: serves once, without waiting, what
+    // the host has pending.
+    virtual void ServeHost() = 0;
+};
+
+// Pictures of the plug-in's own dialogs for the host's screenshot
+// (interface on the session). A plug-in adds a taker at start-up and takes
+// it away at shutdown; the host's pictures call each taker with the folder,
+// and the taker writes its PNG files there and answers their paths.
+class IPluginPictures : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_IPLUGINPICTURES;
+    using Taker = std::function<std::vector<std::string>(const std::string& folder)>;
+    // Replaces the plug-in's taker (an empty one takes it away).
+    virtual void SetTaker(const std::string& plugin, Taker taker) = 0;
 };

@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -961,14 +963,36 @@ const HostCursor& CursorFor(int32_t id)
     return kCursors[0];
 }
 
-// The descriptors plug-ins watch are served by the windows' event loop.
+// How deep the shell serves a plug-in's modal loop (message thread only).
+int gServingPluginLoop = 0;
+
+// The descriptors plug-ins watch are served by the windows' event loop;
+// while a plug-in's own modal loop runs, that loop serves them and asks the
+// shell to serve its own.
 class RunLoopDriver final : public HostRunLoopDriver {
 public:
+    explicit RunLoopDriver(std::function<void(const std::vector<IRunLoop::ModalWindow>&)> changed)
+        : fChanged(std::move(changed))
+    {
+    }
     void Watch(int fd) override
     {
-        juce::LinuxEventLoop::registerFdCallback(fd, [](int readable) { HostRunLoopDispatch(readable); });
+        juce::LinuxEventLoop::registerFdCallback(fd, [](int readable) {
+            if (gServingPluginLoop == 0)
+                HostRunLoopDispatch(readable);
+        });
     }
     void Unwatch(int fd) override { juce::LinuxEventLoop::unregisterFdCallback(fd); }
+    void ModalWindowsChanged(const std::vector<IRunLoop::ModalWindow>& before) override { fChanged(before); }
+    void Serve() override
+    {
+        ++gServingPluginLoop;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
+        --gServingPluginLoop;
+    }
+
+private:
+    std::function<void(const std::vector<IRunLoop::ModalWindow>&)> fChanged;
 };
 
 class Shell;
@@ -980,8 +1004,8 @@ Shell* gProgressShell = nullptr;
 class Shell final : public HostUIPresenter, private juce::Timer {
 public:
     Shell(HostSession& session, const HostWindowOptions& options, const volatile int& interrupted)
-        : fSession(session), fOptions(options), fInterrupted(interrupted),
-          fWindow([this] { Quit(); })
+        : fRunLoop([](const std::vector<IRunLoop::ModalWindow>& before) { PluginWindowsChanged(before); }),
+          fSession(session), fOptions(options), fInterrupted(interrupted), fWindow([this] { Quit(); })
     {
         HostRunLoopSetDriver(&fRunLoop);
         HostUI::SetPresenter(this);
@@ -1101,6 +1125,25 @@ public:
             peer->performAnyPendingRepaintsNow();
     }
 
+    // A plug-in's modal window opened or closed.
+    static void PluginWindowsChanged(const std::vector<IRunLoop::ModalWindow>& before)
+    {
+        const auto& now = HostRunLoopModalWindows();
+        auto listed = [](const std::vector<IRunLoop::ModalWindow>& windows, uintptr_t window) {
+            return std::any_of(windows.begin(), windows.end(),
+                               [window](const IRunLoop::ModalWindow& each) { return each.window == window; });
+        };
+        for (const auto& window : before)
+            if (!listed(now, window.window))
+                Say("plug-in window closed: " + window.title.GetUTF8String());
+        for (const auto& window : now)
+            if (!listed(before, window.window)) {
+                const auto area = HostX11WindowArea(window.window);
+                Say("plug-in window shown: " + window.title.GetUTF8String() + " (" + std::to_string(area.getWidth()) +
+                    "x" + std::to_string(area.getHeight()) + ")");
+            }
+    }
+
     PMMatrix PasteboardToWindow() const override
     {
         LayoutView& view = fWindow.GetContent().GetLayout();
@@ -1147,6 +1190,10 @@ private:
             Quit();
             return;
         }
+        // A plug-in's modal loop holds the message thread: the idle tasks
+        // wait until it ends, as behind the host's own modal dialogs.
+        if (gServingPluginLoop > 0)
+            return;
         fSession.RunIdlePass();
         if (fOptions.afterIdle)
             fOptions.afterIdle();
@@ -1172,6 +1219,12 @@ private:
                 fLines.pop_front();
             }
             Run(line);
+            // Inside a plug-in's modal loop, one line per pass: the plug-in
+            // takes in what the line sent it before the next one comes.
+            if (gServingPluginLoop > 0) {
+                juce::MessageManager::callAsync([this] { RunLines(); });
+                break;
+            }
         }
     }
 
@@ -1222,11 +1275,12 @@ private:
                 Mouse(2, PMPoint(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps));
             Mouse(3, PMPoint(v[2], v[3]));
         } else if (command == "click-panel") {
-            // click-panel X Y NAME: through the X server, to whichever window
-            // is at the panel view's point (a plug-in's own window too).
+            // click-panel [right] X Y NAME: through the X server, to whichever
+            // window is at the panel view's point (a plug-in's own window too).
             std::istringstream args(rest);
             int x = 0, y = 0;
             std::string name;
+            const int button = TakeButton(args);
             args >> x >> y >> std::ws;
             std::getline(args, name);
             bool sent = false;
@@ -1235,10 +1289,29 @@ private:
                 juce::Component* top = frame != nullptr ? frame->getTopLevelComponent() : nullptr;
                 if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
                     const auto at = top->getLocalPoint(frame, frame->FromView({x, y}));
-                    sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y);
+                    sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y, button);
                 }
             }
             Say(std::string(sent ? "clicked in " : "cannot click in ") + name);
+        } else if (command == "click-dialog") {
+            // click-dialog [right] X Y: at the point of the plug-in's front
+            // modal window.
+            std::istringstream args(rest);
+            const int button = TakeButton(args);
+            int x = 0, y = 0;
+            args >> x >> y;
+            const auto& windows = HostRunLoopModalWindows();
+            if (windows.empty())
+                Say("no plug-in window is shown");
+            else
+                Say(std::string(HostX11Click(windows.back().window, x, y, button) ? "clicked in "
+                                                                                  : "cannot click in ") +
+                    windows.back().title.GetUTF8String());
+        } else if (command == "type") {
+            // type TEXT: each character as a key.
+            const juce::String text = juce::String::fromUTF8(rest.c_str());
+            for (int i = 0; i < text.length(); ++i)
+                Key(juce::String::charToString(text[i]).toStdString());
         } else if (command == "key") {
             KeyWithModifiers(rest);
         } else if (command == "show-panel" || command == "hide-panel") {
@@ -1287,6 +1360,16 @@ private:
                 }
         } else if (command == "screenshot") {
             TakePictures(rest);
+            std::set<std::string> named;
+            for (const auto& window : HostRunLoopModalWindows()) {
+                std::string name = FileNameOf(window.title.GetUTF8String());
+                while (!named.insert(name).second)
+                    name += "-";
+                const std::string path = (std::filesystem::path(rest) / ("dialog-" + name + ".png")).string();
+                const juce::Image image = HostX11Grab(window.window, HostX11WindowArea(window.window));
+                Say(std::string(image.isValid() && WritePng(image, path) ? "picture written: " : "cannot write ") +
+                    path);
+            }
         } else if (command == "idle") {
             fSession.RunIdlePass();
         } else if (command == "draw") {
@@ -1319,6 +1402,9 @@ private:
         if (peer == nullptr)
             return;
         view.Recompute();
+        // A press on the page takes the keyboard back from a plug-in's window.
+        if (kind == 1 && PluginFocus() != 0)
+            HostX11SetFocus(reinterpret_cast<uintptr_t>(peer->getNativeHandle()));
         const auto inPeer = peer->getComponent().getLocalPoint(&view, view.ToPixel(pasteboard));
         juce::ModifierKeys modifiers = HeldModifiers();
         if (kind != 3)
@@ -1358,9 +1444,41 @@ private:
         for (const auto& panel : HostUI::GetPanels())
             if (focus != nullptr && focus == HostUI::GetPanelContent(panel.widget))
                 to = "the panel " + panel.name;
+        if (!HostRunLoopModalWindows().empty())
+            to = "the plug-in window " + HostRunLoopModalWindows().back().title.GetUTF8String();
+        else if (PluginFocus() != 0)
+            to = "the plug-in's focused window";
         Say("key to " + to);
         Key(name);
         fModifiers = held;
+    }
+
+    // The window of a plug-in's toolkit that has the keyboard focus (a
+    // component inside a panel), 0 when the focus is the shell's or none.
+    uintptr_t PluginFocus() const
+    {
+        const uintptr_t focus = HostX11Focus();
+        if (focus == 0)
+            return 0;
+        MainComponent& main = fWindow.GetContent();
+        for (const auto& panel : HostUI::GetPanels()) {
+            const PanelFrame* frame = main.GetPanel(panel.widget);
+            if (frame != nullptr && HostX11IsInside(focus, frame->GetPaletteHandle()))
+                return focus;
+        }
+        return 0;
+    }
+
+    // "right" before the point: the right button; else the left.
+    static int TakeButton(std::istringstream& args)
+    {
+        const auto start = args.tellg();
+        std::string word;
+        if (args >> word && word == "right")
+            return 3;
+        args.clear();
+        args.seekg(start);
+        return 1;
     }
 
     void Key(const std::string& name)
@@ -1368,7 +1486,11 @@ private:
         static const std::vector<std::pair<std::string, int>> named{
             {"backspace", juce::KeyPress::backspaceKey}, {"delete", juce::KeyPress::deleteKey},
             {"escape", juce::KeyPress::escapeKey},       {"return", juce::KeyPress::returnKey},
-            {"tab", juce::KeyPress::tabKey},             {"space", juce::KeyPress::spaceKey}};
+            {"tab", juce::KeyPress::tabKey},             {"space", juce::KeyPress::spaceKey},
+            {"up", juce::KeyPress::upKey},               {"down", juce::KeyPress::downKey},
+            {"left", juce::KeyPress::leftKey},           {"right", juce::KeyPress::rightKey},
+            {"home", juce::KeyPress::homeKey},           {"end", juce::KeyPress::endKey},
+            {"pageup", juce::KeyPress::pageUpKey},       {"pagedown", juce::KeyPress::pageDownKey}};
         int code = 0;
         juce::juce_wchar character = 0;
         for (const auto& [keyName, keyCode] : named)
@@ -1377,6 +1499,15 @@ private:
         if (code == 0 && !name.empty()) {
             character = juce::String::fromUTF8(name.c_str())[0];
             code = static_cast<int>(character);
+        }
+        // A plug-in's own window takes it through the X server: its front
+        // modal window, else its window that has the focus.
+        uintptr_t pluginWindow =
+            HostRunLoopModalWindows().empty() ? PluginFocus() : HostRunLoopModalWindows().back().window;
+        if (pluginWindow != 0) {
+            const bool sent = HostX11Key(pluginWindow, name, fModifiers.shift, fModifiers.command, fModifiers.option);
+            Say("key " + name + (sent ? "" : " (no such key)"));
+            return;
         }
         juce::ModifierKeys modifiers = HeldModifiers();
         const juce::KeyPress key(code, modifiers, character);
@@ -1399,23 +1530,30 @@ private:
     {
         std::filesystem::create_directories(folder);
         MainComponent& main = fWindow.GetContent();
-        // Every panel shown for the pictures, then as before.
+        // Every panel shown for the pictures, then as before; while a
+        // plug-in's modal window is up, only those shown (the window stays
+        // the front one).
         std::vector<WidgetID> hidden;
+        const bool pluginModal = !HostRunLoopModalWindows().empty();
         for (const auto& panel : HostUI::GetPanels())
-            if (!HostUI::IsPanelShown(panel.widget)) {
+            if (!pluginModal && !HostUI::IsPanelShown(panel.widget)) {
                 hidden.push_back(panel.widget);
                 HostUI::ShowPanel(panel.widget, true);
             }
-        WaitForStillScreen();
+        if (!pluginModal)
+            WaitForStillScreen();
         const std::string mainPath = (std::filesystem::path(folder) / "main-window.png").string();
         Say(std::string(WritePng(OnScreen(fWindow), mainPath) ? "picture written: " : "cannot write ") + mainPath);
         for (const auto& panel : HostUI::GetPanels()) {
+            if (pluginModal && !HostUI::IsPanelShown(panel.widget))
+                continue;
             PanelFrame* frame = main.GetPanel(panel.widget);
             const std::string path =
                 (std::filesystem::path(folder) / ("panel-" + FileNameOf(panel.name) + ".png")).string();
             // A docked panel the column has no room for is pictured in a
             // window of its own, then docked again.
-            const bool noRoom = frame != nullptr && frame->getHeight() <= 0 && !main.IsFloating(panel.widget);
+            const bool noRoom = !pluginModal && frame != nullptr && frame->getHeight() <= 0 &&
+                                !main.IsFloating(panel.widget);
             if (noRoom) {
                 main.SetFloating(panel.widget, true);
                 WaitForStillScreen();
@@ -1439,6 +1577,8 @@ private:
                 (std::filesystem::path(folder) / ("dialog-" + FileNameOf(dialog.name) + ".png")).string();
             Say(std::string(WritePng(Snapshot(content), path) ? "picture written: " : "cannot write ") + path);
         }
+        for (const std::string& path : HostPluginPicturesTake(folder))
+            Say("picture written: " + path);
         for (WidgetID widget : hidden)
             HostUI::ShowPanel(widget, false);
     }
@@ -1561,9 +1701,15 @@ const char* HostWindowInputHelp()
            "                           at pasteboard points\n"
            "  drag X1 Y1 X2 Y2 [STEPS] press at the first point, move, release at the second\n"
            "  key [shift] [option] [command] NAME   a key (a character, backspace, delete,\n"
-           "                           escape, return, tab) to what has the keyboard focus\n"
-           "  click-panel X Y NAME     a click at the panel view's point, sent through the X\n"
-           "                           server to the window there (a plug-in's own too)\n"
+           "                           escape, return, tab, space, up, down, left, right, home,\n"
+           "                           end, pageup, pagedown) to the plug-in's front modal\n"
+           "                           window, else to what has the keyboard focus\n"
+           "  type TEXT                each character of the text as a key\n"
+           "  click-panel [right] X Y NAME   a click at the panel view's point, sent through\n"
+           "                           the X server to the window there (a plug-in's own too)\n"
+           "  click-dialog [right] X Y a click at the point of the plug-in's front modal window\n"
+           "                           (its dialog, alert or popup; \"plug-in window shown:\n"
+           "                           TITLE (WxH)\" says when one opens)\n"
            "  show-panel NAME | hide-panel NAME\n"
            "  float-panel NAME | dock-panel NAME   the panel in a window of its own, or\n"
            "                           docked at the main window's side again\n"
@@ -1572,7 +1718,8 @@ const char* HostWindowInputHelp()
            "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it;\n"
            "                           while a dialog is modal, keys go to it\n"
            "  alert-button N           answer the alert shown with its button N\n"
-           "  screenshot DIR           write the pictures (as --screenshot does)\n"
+           "  screenshot DIR           write the pictures (as --screenshot does), and the\n"
+           "                           plug-in's modal windows that are up\n"
            "  idle                     one idle pass\n"
            "  draw                     draw the page now\n"
            "  quit\n";

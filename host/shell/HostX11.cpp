@@ -3,6 +3,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/keysym.h>
+
+#include <utility>
+#include <vector>
+
 namespace {
 
 ::Display* OpenedDisplay() { return juce::XWindowSystem::getInstance()->getDisplay(); }
@@ -19,7 +24,7 @@ int Shift(unsigned long mask)
 
 }  // namespace
 
-bool HostX11Click(uintptr_t window, int x, int y)
+bool HostX11Click(uintptr_t window, int x, int y, int button)
 {
     ::Display* display = OpenedDisplay();
     if (display == nullptr || window == 0)
@@ -46,6 +51,22 @@ bool HostX11Click(uintptr_t window, int x, int y)
     int rootX = 0, rootY = 0;
     root = x11->xRootWindow(display, x11->xDefaultScreen(display));
     x11->xTranslateCoordinates(display, target, root, targetX, targetY, &rootX, &rootY, &ignored);
+    // The pointer comes to the point first, as a hand's would: the server
+    // tells the windows it crosses.
+    x11->xWarpPointer(display, None, target, 0, 0, 0, 0, targetX, targetY);
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.display = display;
+    motion.xmotion.window = target;
+    motion.xmotion.root = root;
+    motion.xmotion.time = CurrentTime;
+    motion.xmotion.x = targetX;
+    motion.xmotion.y = targetY;
+    motion.xmotion.x_root = rootX;
+    motion.xmotion.y_root = rootY;
+    motion.xmotion.same_screen = True;
+    x11->xSendEvent(display, target, True, PointerMotionMask, &motion);
+    x11->xSync(display, False);
     for (int type : {ButtonPress, ButtonRelease}) {
         XEvent event{};
         event.xbutton.type = type;
@@ -58,13 +79,151 @@ bool HostX11Click(uintptr_t window, int x, int y)
         event.xbutton.y = targetY;
         event.xbutton.x_root = rootX;
         event.xbutton.y_root = rootY;
-        event.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
-        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonPress ? 0u : (button == 3 ? Button3Mask : Button1Mask);
+        event.xbutton.button = button == 3 ? Button3 : Button1;
         event.xbutton.same_screen = True;
         x11->xSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
     }
     x11->xFlush(display);
     return true;
+}
+
+namespace {
+
+KeySym KeySymOf(const std::string& name)
+{
+    static const std::pair<const char*, KeySym> kNamed[] = {
+        {"backspace", XK_BackSpace}, {"delete", XK_Delete}, {"escape", XK_Escape}, {"return", XK_Return},
+        {"tab", XK_Tab},             {"space", XK_space},   {"up", XK_Up},         {"down", XK_Down},
+        {"left", XK_Left},           {"right", XK_Right},   {"home", XK_Home},     {"end", XK_End},
+        {"pageup", XK_Page_Up},      {"pagedown", XK_Page_Down},
+    };
+    for (const auto& [keyName, sym] : kNamed)
+        if (name == keyName)
+            return sym;
+    // One character of Latin-1 (whose key symbols are its codes).
+    const juce::String text = juce::String::fromUTF8(name.c_str());
+    if (text.length() == 1 && text[0] >= 0x20 && text[0] <= 0xFF)
+        return static_cast<KeySym>(text[0]);
+    return NoSymbol;
+}
+
+// The X protocol's key event types (JUCE's headers take the names away).
+constexpr int kKeyPressEvent = 2;
+constexpr int kKeyReleaseEvent = 3;
+
+void SendKey(::Display* display, ::Window window, KeySym sym, unsigned state, bool press)
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+    XEvent event{};
+    event.xkey.type = press ? kKeyPressEvent : kKeyReleaseEvent;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = x11->xRootWindow(display, x11->xDefaultScreen(display));
+    event.xkey.subwindow = 0;
+    event.xkey.time = CurrentTime;
+    event.xkey.state = state;
+    event.xkey.keycode = x11->xKeysymToKeycode(display, sym);
+    event.xkey.same_screen = True;
+    x11->xSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+}
+
+}  // namespace
+
+bool HostX11Key(uintptr_t window, const std::string& name, bool shift, bool control, bool alt)
+{
+    ::Display* display = OpenedDisplay();
+    const KeySym sym = KeySymOf(name);
+    if (display == nullptr || window == 0 || sym == NoSymbol)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    const KeyCode code = x11->xKeysymToKeycode(display, sym);
+    if (code == 0)
+        return false;
+    // A character that is the key's second symbol needs the shift key.
+    if (x11->xkbKeycodeToKeysym(display, code, 0, 0) != sym && x11->xkbKeycodeToKeysym(display, code, 0, 1) == sym)
+        shift = true;
+    const ::Window target = static_cast<::Window>(window);
+    std::vector<std::pair<KeySym, unsigned>> held;
+    unsigned state = 0;
+    if (shift)
+        held.emplace_back(XK_Shift_L, ShiftMask);
+    if (control)
+        held.emplace_back(XK_Control_L, ControlMask);
+    if (alt)
+        held.emplace_back(XK_Alt_L, Mod1Mask);
+    for (const auto& [modifier, mask] : held) {
+        SendKey(display, target, modifier, state, true);
+        state |= mask;
+    }
+    SendKey(display, target, sym, state, true);
+    SendKey(display, target, sym, state, false);
+    for (auto each = held.rbegin(); each != held.rend(); ++each) {
+        state &= ~each->second;
+        SendKey(display, target, each->first, state | each->second, false);
+    }
+    x11->xFlush(display);
+    return true;
+}
+
+uintptr_t HostX11Focus()
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window focus = 0;
+    int revert = 0;
+    juce::X11Symbols::getInstance()->xGetInputFocus(display, &focus, &revert);
+    return focus == PointerRoot ? 0 : static_cast<uintptr_t>(focus);
+}
+
+bool HostX11IsInside(uintptr_t window, uintptr_t ancestor)
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr || window == 0 || ancestor == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    ::Window current = static_cast<::Window>(window);
+    for (;;) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (x11->xQueryTree(display, current, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            x11->xFree(children);
+        if (parent == static_cast<::Window>(ancestor))
+            return true;
+        if (parent == 0 || parent == root)
+            return false;
+        current = parent;
+    }
+}
+
+void HostX11SetFocus(uintptr_t window)
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr || window == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xSetInputFocus(display, static_cast<::Window>(window), RevertToParent,
+                                                    CurrentTime);
+}
+
+juce::Rectangle<int> HostX11WindowArea(uintptr_t window)
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr || window == 0)
+        return {};
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes{};
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes(display, static_cast<::Window>(window), &attributes) ==
+        0)
+        return {};
+    return {0, 0, attributes.width, attributes.height};
 }
 
 juce::Image HostX11Grab(uintptr_t window, juce::Rectangle<int> area)

@@ -8,9 +8,26 @@
 
 #include <cstdint>
 
-// A left click at the point of the window (its pixels), delivered to the
-// deepest window there. False when there is no display or no such window.
-bool HostX11Click(uintptr_t window, int x, int y);
+#include <string>
+
+// A click (button 1 left, 3 right) at the point of the window (its pixels),
+// delivered to the deepest window there. False when there is no display or
+// no such window.
+bool HostX11Click(uintptr_t window, int x, int y, int button = 1);
+// A key pressed and released in the window, as the server delivers it to
+// the window that has the keyboard focus: NAME is one character or a named
+// key (backspace, delete, escape, return, tab, space, up, down, left, right,
+// home, end, pageup, pagedown); the modifier keys go down before it and up
+// after it. False when there is no display, no window or no such key.
+bool HostX11Key(uintptr_t window, const std::string& name, bool shift, bool control, bool alt);
+// The window that has the keyboard focus (0 when none).
+uintptr_t HostX11Focus();
+// Whether the window lies inside the other (a child, a child's child...).
+bool HostX11IsInside(uintptr_t window, uintptr_t ancestor);
+// Gives the window the keyboard focus.
+void HostX11SetFocus(uintptr_t window);
+// The window's size (empty when it cannot be read).
+juce::Rectangle<int> HostX11WindowArea(uintptr_t window);
 // The window's area as shown on screen, child windows of other programs
 // included; an invalid image when it cannot be read.
 juce::Image HostX11Grab(uintptr_t window, juce::Rectangle<int> area);

@@ -76,8 +76,12 @@ protected:
                                 "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=20\n");
-        // The input is a FIFO the test keeps open: lines go in one by one,
-        // each once what the last one did has been seen.
+        OpenInput();
+    }
+    // The input is a FIFO the test keeps open: lines go in one by one, each
+    // once what the last one did has been seen.
+    void OpenInput()
+    {
         ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
         fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
         ASSERT_GE(fInput, 0);
@@ -229,6 +233,61 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
+// A modal window of ArdoUI's own (here the alert of an action this version
+// does not carry) is the shell's front window: the shell says when it opens
+// and closes, goes on serving its input meanwhile, pictures it, and its
+// keys and clicks reach it through the X server.
+class LocalShellWindow : public PanelsWindow {
+protected:
+    // No server: the plug-ins start in local mode.
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+        OpenInput();
+    }
+};
+
+TEST_F(LocalShellWindow, APlugInsModalWindowIsDrivenAndPicturedWhileTheShellGoesOn)
+{
+    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    const std::regex shown(R"(plug-in window shown: Ardo \((\d+)x(\d+)\))");
+    Do(shell, "menu Ardo:Local Login...", "plug-in window shown: Ardo (");
+    std::smatch size;
+    const std::string output = shell.Output();
+    ASSERT_TRUE(std::regex_search(output, size, shown)) << output;
+    const int width = std::stoi(size[1]), height = std::stoi(size[2]);
+
+    // The shell's own input is served while the alert is up.
+    Do(shell, "menu-states Ardo", "menu states end: Ardo");
+    const juce::Image alert = Picture(shell, "alert", "dialog-ardo.png");
+    ASSERT_TRUE(alert.isValid()) << shell.Output();
+    EXPECT_EQ(alert.getWidth(), width);
+    EXPECT_GT(DarkPixels(alert, alert.getBounds()), 100) << "the message and the button";
+
+    // Its "Ok" button, centred at the bottom, closes it.
+    Do(shell, "click-dialog " + std::to_string(width / 2) + " " + std::to_string(height - 22),
+       "clicked in Ardo");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Ardo"); })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Local Login..."); }));
+
+    // Again, closed by the Return key this time.
+    const size_t before = shell.Output().size();
+    Say("menu Ardo:Local Login...");
+    ASSERT_TRUE(Eventually([&] {
+        return shell.Output().find("plug-in window shown: Ardo (", before) != std::string::npos;
+    })) << shell.Output();
+    Do(shell, "key return", "key to the plug-in window Ardo");
+    ASSERT_TRUE(Eventually([&] {
+        return shell.Output().find("plug-in window closed: Ardo", before) != std::string::npos;
+    })) << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
 // The content palette on the demo publication's page, its entities'
 // content served by the stand-in server: a click on the title frame shows
 // entity 601's content tree with its root selected; a click on the body's
@@ -283,6 +342,24 @@ TEST_F(ContentPaletteWindow, TheTreeShowsTheSelectedBoxsEntityAndSelectsTheClick
         body = Picture(shell, "body", "panel-content.png");
         return body.isValid() && !SameArea(body, shown, row(2)) && !SameArea(body, shown, row(0));
     })) << shell.Output();
+
+    // The tree has the keyboard now: Up selects the title's node again.
+    Do(shell, "key up", "key to the plug-in's focused window");
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image up = Picture(shell, "up", "panel-content.png");
+        return up.isValid() && SameArea(up, body, row(0)) && !SameArea(up, body, row(1));
+    })) << shell.Output();
+
+    // The right button opens the node's menu, a popup of the palette's own
+    // that is pictured and closed by Escape.
+    Do(shell, "click-panel right 60 " + std::to_string(kTreeTop + 30) + " Content", "clicked in Content");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: menu"); })) << shell.Output();
+    const juce::Image menu = Picture(shell, "menu", "dialog-menu.png");
+    ASSERT_TRUE(menu.isValid()) << shell.Output();
+    EXPECT_GT(DarkPixels(menu, menu.getBounds()), 50) << "Edit, Cut, Paste, Paste before";
+    Do(shell, "key escape", "key to the plug-in window menu");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: menu"); }))
+        << shell.Output();
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

@@ -39,7 +39,7 @@ int TwDAMAlert(juce::MessageBoxIconType icon, const juce::String& text, bool wit
     box.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     if (withCancel)
         box.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    return box.runModalLoop() == 1 ? 1 : 0;
+    return TwRunModalLoop(box) == 1 ? 1 : 0;
 }
 
 void TwDAMRefuse(const wchar_t* text) { TwShowMessage(2, Translated(text), juce::String()); }

@@ -2,10 +2,12 @@
 
 #include "IRunLoop.h"
 #include "InterfacePtr.h"
+#include "TwModalDialog.h"
 #include "TwNativeWindow.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <memory>
@@ -19,12 +21,43 @@ public:
     {
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
         fdCallbacksChanged();
+        // In a modal loop of ours the host is served on each pass.
+        TwSetModalLoopPass([this](bool ended) {
+            ReportModalWindows();
+            if (!ended)
+                fLoop->ServeHost();
+        });
     }
     ~JuceRunLoop() override
     {
+        TwSetModalLoopPass({});
+        fLoop->SetModalWindows({});
         juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
         for (int fd : fHanded)
             fLoop->UnwatchFd(fd);
+    }
+
+    // Tells the host which of our windows are modal now (dialogs, alerts,
+    // popups), the front one last.
+    void ReportModalWindows()
+    {
+        std::vector<IRunLoop::ModalWindow> windows;
+        if (auto* manager = juce::ModalComponentManager::getInstanceWithoutCreating())
+            for (int i = manager->getNumModalComponents(); --i >= 0;) {
+                juce::Component* modal = manager->getModalComponent(i);
+                juce::Component* top = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
+                juce::ComponentPeer* peer = top != nullptr && top->isShowing() ? top->getPeer() : nullptr;
+                if (peer == nullptr)
+                    continue;
+                const auto handle = reinterpret_cast<uintptr_t>(peer->getNativeHandle());
+                if (std::any_of(windows.begin(), windows.end(),
+                                [handle](const IRunLoop::ModalWindow& each) { return each.window == handle; }))
+                    continue;
+                const juce::String name = top->getName().isNotEmpty() ? top->getName() : juce::String("popup");
+                windows.push_back({handle, PMString(std::wstring(name.toWideCharPointer()),
+                                                    PMString::kDontTranslateDuringCall)});
+            }
+        fLoop->SetModalWindows(windows);
     }
 
 private:
@@ -37,11 +70,12 @@ private:
                 fLoop->UnwatchFd(fd);
         for (int fd : now)
             if (!std::binary_search(fHanded.begin(), fHanded.end(), fd))
-                fLoop->WatchFd(fd, [](int readable) {
+                fLoop->WatchFd(fd, [this](int readable) {
                     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(readable);
                     // What the callback drew reaches the screen now, not at
                     // the next event that happens to come in.
                     TwFlushNativeWindows();
+                    ReportModalWindows();
                 });
         fHanded = std::move(now);
     }

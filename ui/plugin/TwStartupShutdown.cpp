@@ -23,6 +23,7 @@
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "TwDialogPictures.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
 #include "ISelectionObserver.h"
@@ -149,6 +150,7 @@ void TwStartupShutdown::Startup()
     ArdoLoginData& login = ArdoLoginData::GetInstance();
     login.Connect();
     ArdoDAMInstallItemOperations();
+    TwInstallDialogPictures(GetExecutionContextSession());
     // Without a server session no display state is read or written.
     if (IsLocalMode())
         ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
@@ -219,6 +221,7 @@ void TwStartupShutdown::Shutdown()
         fMiniServer.reset();
     }
     ArdoDAMRemoveItemOperations();
+    TwRemoveDialogPictures(GetExecutionContextSession());
     ArdoPrivileges::GetInstance().Disconnect();
     ArdoCurrentSelection::GetInstance().Clear();
     ArdoLoginData::GetInstance().Disconnect();

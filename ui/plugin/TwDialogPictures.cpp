@@ -1,0 +1,84 @@
+#include "TwDialogPictures.h"
+
+#include "ArdoCreateEIComponent.h"
+#include "ArdoLog.h"
+#include "ArdoLoginData.h"
+#include "ArdoNodeContentDialog.h"
+#include "IRunLoop.h"
+#include "InterfacePtr.h"
+#include "TwLocalLoginDialog.h"
+#include "TwUTF8Conv.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Whether the dialog's data come from the server (then it is pictured only
+// with a server session, whose lists fill it).
+enum class Data { kLocal, kServer };
+
+struct DialogPicture {
+    const char* name;
+    Data data;
+    std::function<std::unique_ptr<juce::Component>()> make;
+};
+
+// One row per dialog: its picture's name, where its data come from and how
+// the session makes it.
+const DialogPicture kDialogPictures[] = {
+    {"local-login", Data::kLocal, [] { return std::make_unique<TwLocalLoginDialog>(); }},
+    {"node-content", Data::kLocal, [] { return std::make_unique<ArdoNodeContentDialog>(L"BODY"); }},
+    {"create-entity", Data::kServer, [] { return std::make_unique<ArdoCreateEIComponent>(); }},
+};
+
+bool HasServerSession()
+{
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    return !login.GetServerPref22() && login.GetSessionId() != 0;
+}
+
+std::vector<std::string> TakePictures(const std::string& folder)
+{
+    std::vector<std::string> written;
+    const bool server = HasServerSession();
+    for (const DialogPicture& picture : kDialogPictures) {
+        if (picture.data == Data::kServer && !server)
+            continue;
+        std::unique_ptr<juce::Component> content = picture.make();
+        if (!content)
+            continue;
+        if (content->getWidth() <= 0 || content->getHeight() <= 0)
+            content->setSize(400, 300);
+        const juce::Image image = content->createComponentSnapshot(content->getLocalBounds());
+        const std::filesystem::path path = std::filesystem::path(folder) / ("dialog-" + std::string(picture.name) + ".png");
+        juce::File file(path.string());
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat png;
+        if (out.openedOk() && png.writeImageToStream(image, out)) {
+            out.flush();
+            written.push_back(path.string());
+        } else {
+            ARDO_LOG(error) << L"Cannot write the picture " << TwUTF8Conv::Wide(path.string());
+        }
+    }
+    return written;
+}
+
+}  // namespace
+
+void TwInstallDialogPictures(IPMUnknown* session)
+{
+    if (InterfacePtr<IPluginPictures> pictures{session, IID_IPLUGINPICTURES})
+        pictures->SetTaker("ArdoUI", &TakePictures);
+}
+
+void TwRemoveDialogPictures(IPMUnknown* session)
+{
+    if (InterfacePtr<IPluginPictures> pictures{session, IID_IPLUGINPICTURES})
+        pictures->SetTaker("ArdoUI", {});
+}
