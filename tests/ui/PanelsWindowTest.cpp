@@ -413,3 +413,58 @@ TEST_F(ItemsViewWindow, TheSelectorListsTheStoredQueriesOfEntitiesAndFunctionObj
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
+
+// The entity page of the content palette: with the stand-in server's store
+// of the demo publication, a click on the title frame finds entity 601 on
+// the server and the property panel below the tree shows its page.
+class EntityPageWindow : public ContentPaletteWindow {
+protected:
+    void SetUp() override
+    {
+        ContentPaletteWindow::SetUp();
+        if (IsSkipped())
+            return;
+        fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fHome / "store");
+        fStore->Install(fPeer);
+    }
+    // The entity searches that asked for that id.
+    size_t EntitySearches(int id) const
+    {
+        size_t found = 0;
+        for (const ardopeer::RecordedRequest& request : fPeer.Requests()) {
+            const tws__array* filters =
+                request.command != nullptr && request.command->mCommandType == 221 && request.command->mParams != nullptr
+                    ? request.command->mParams->GetArray(0)
+                    : nullptr;
+            const tws__array* filter = filters != nullptr ? filters->GetArray(0) : nullptr;
+            found += filter != nullptr && filter->GetCString(6) == "ei.ID" && filter->GetString(4) == std::to_wstring(id);
+        }
+        return found;
+    }
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+};
+
+TEST_F(EntityPageWindow, TheSelectedFramesEntityShowsItsPropertyPage)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Content", "panel shown: Content");
+    const juce::Image empty = Picture(shell, "empty", "panel-content.png");
+    ASSERT_TRUE(empty.isValid()) << shell.Output();
+
+    Click(shell, "216 58");  // the title frame of entity 601
+    ASSERT_TRUE(Eventually([&] { return EntitySearches(601) > 0; })) << shell.Output();
+    juce::Image shown;
+    ASSERT_TRUE(Eventually([&] {
+        shown = Picture(shell, "shown", "panel-content.png");
+        return shown.isValid() && !SameArea(shown, empty, shown.getBounds().withTop(shown.getHeight() / 2));
+    })) << shell.Output();
+    // The page's first row ("ID", "601") fills the property panel below
+    // the tree, which was empty before.
+    const juce::Rectangle<int> lower = shown.getBounds().withTop(shown.getHeight() / 2);
+    EXPECT_GT(DarkPixels(shown, lower), DarkPixels(empty, lower) + 20);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}

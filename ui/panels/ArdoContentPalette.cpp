@@ -5,6 +5,8 @@
 #include "ArdoItemsView.h"
 #include "ArdoLoginData.h"
 #include "ArdoQueryExecuter.h"
+#include "ArdoObjectPropertyMgr.h"
+#include "ArdoObjectPropertyPages.h"
 #include "ContentView.h"
 #include "DLPageItem.h"
 #include "DLTagCajaInfo.h"
@@ -29,6 +31,14 @@ constexpr int kStripHeight = 40;
 constexpr int kSelectorHeight = 24;
 constexpr int kMinTreeHeight = 120;
 constexpr int kEntityType = 6;
+
+// The entity of that id as the server has it (one reference for the
+// caller), through its property page; null when none.
+ArdoItem* FindEntity(int id)
+{
+    auto* page = dynamic_cast<ArdoObjectPropertyEI*>(ArdoObjectPropertyMgr::GetInstance().GetPage(kEntityType));
+    return page != nullptr ? page->FindEntity(id) : nullptr;
+}
 
 }  // namespace
 
@@ -117,7 +127,10 @@ bool ArdoContentPalette::ShowNode(int objectType, int objectId, int nodeId)
 {
     const DLXMLContent* shown = fContentView->GetContent();
     if (shown == nullptr || shown->GetType() != objectType || shown->GetId() != objectId) {
-        if (ArdoItem* item = ArdoCacheItems::GetInstance().Find(objectId, objectType)) {
+        ArdoItem* item = ArdoCacheItems::GetInstance().Find(objectId, objectType);
+        if (item == nullptr && objectType == kEntityType)
+            item = FindEntity(objectId);
+        if (item != nullptr) {
             fContentView->SetItem(item);
             item->Release();
         } else {
@@ -129,7 +142,12 @@ bool ArdoContentPalette::ShowNode(int objectType, int objectId, int nodeId)
             content->Release();
         }
     }
-    return nodeId == 0 || fContentView->SelectNode(nodeId);
+    if (nodeId == 0) {
+        // The object itself: its property page.
+        fContentView->ShowItemProperties();
+        return true;
+    }
+    return fContentView->SelectNode(nodeId);
 }
 
 std::pair<int32_t, int32_t> ArdoContentPalette::ConstrainSize(int32_t width, int32_t height)

@@ -2,6 +2,8 @@
 
 #include "ArdoItemTypes.h"
 #include "ArdoNodeContentDialog.h"
+#include "ArdoObjectProperty.h"
+#include "ArdoObjectPropertyMgr.h"
 #include "DLXMLContent.h"
 #include "IArdoContentManager.h"
 #include "InterfacePtr.h"
@@ -239,6 +241,8 @@ ContentView::~ContentView()
     fRoot.reset();
     if (fContent != nullptr)
         fContent->Release();
+    if (fItem != nullptr)
+        fItem->Release();
 }
 
 bool ContentView::IsContentCheckedOut() const
@@ -271,6 +275,11 @@ void ContentView::ShowContent(ArdoItem* item, DLXMLContent* content)
 {
     juce::String label = Translated(L"Schema: ");
     EndCut();
+    // The view holds its own reference: the caller's may be the last.
+    if (item != nullptr)
+        item->Retain();
+    if (fItem != nullptr)
+        fItem->Release();
     fItem = item;
     if (content != nullptr)
         content->AddRef();  // before the old one goes: it may be the same
@@ -402,9 +411,28 @@ void ContentView::ShowNodeProperties(ArdoXMLTreeViewItem* item)
     if (item != nullptr) {
         fSchema.GetChildElementNames(NameOf(item->GetNode()), fRows);
         fProperties = ContentNodeBuildProperties(fSchema, item->GetNode());
+    } else {
+        BuildItemProperties();
     }
     GetList().updateContent();
     GetList().repaint();
+    fPropertyPanel->SetProperties(fProperties);
+}
+
+void ContentView::BuildItemProperties()
+{
+    if (fItem == nullptr)
+        return;
+    if (ArdoObjectProperty* page = ArdoObjectPropertyMgr::GetInstance().GetPage(fItem->GetType()))
+        page->BuildProperties(fProperties, fItem);
+}
+
+void ContentView::ShowItemProperties()
+{
+    CommitShownProperties();
+    fPropertyElement = nullptr;
+    fProperties.clear();
+    BuildItemProperties();
     fPropertyPanel->SetProperties(fProperties);
 }
 

@@ -121,8 +121,8 @@ public:
     // Shows the content of the item (fetched through the model plug-in's
     // content manager); null shows nothing.
     void SetItem(ArdoItem* item);
-    // Shows the content (the view takes one reference of its own) as the
-    // item's.
+    // Shows the content as the item's (the view takes one reference of its
+    // own on each).
     void ShowContent(ArdoItem* item, DLXMLContent* content);
     ArdoItem* GetItem() const { return fItem; }
     DLXMLContent* GetContent() const { return fContent; }
@@ -139,8 +139,13 @@ public:
     void AddListener(ContentViewListener* listener) { fListeners.Add(listener); }
     void RemoveListener(ContentViewListener* listener) { fListeners.Remove(listener); }
 
-    // The selected element's properties and the edit of one of them.
+    // The selected element's properties and the edit of one of them; with
+    // no element, the properties of the shown item that its type's property
+    // page builds.
     void ShowNodeProperties(ArdoXMLTreeViewItem* item);
+    // Shows the item's properties (the tree's selection and the allowed
+    // children stay; a click on another element shows that element's).
+    void ShowItemProperties();
     const std::vector<ArdoProperty>& GetProperties() const { return fProperties; }
     ArdoPropertyPanel& GetPropertyPanel() { return *fPropertyPanel; }
     void PropertyChanged(const ArdoProperty& property) override;
@@ -175,6 +180,8 @@ public:
 
 private:
     void CommitShownProperties();
+    // Appends the properties of the shown item that its type's page builds.
+    void BuildItemProperties();
     void EndCut();
     bool CanPasteOn(const ArdoXMLTreeViewItem* target) const;
     bool IsShownInTree(const ArdoXMLTreeViewItem* item) const;

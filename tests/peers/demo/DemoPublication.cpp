@@ -295,8 +295,7 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "entity|" << kTideEntity << "|" << kSecondPage << "|" << Narrow(kTideTitle) << "\n";
     // The entity types a new entity may take (types up to 100 are the
     // system's own) and the schema of stories.
-    store << "item|77|*|i:6|s:Article|i:0|b:1|b:0\n"
-          << "item|77|*|i:101|s:Story|i:0|b:1|b:0\n"
+    store << "item|77|*|i:101|s:Story|i:0|b:1|b:0\n"
           << "item|77|*|i:102|s:Caption|i:0|b:1|b:0\n"
           << "list|76|101|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|101|1|1\n"
           << "list|76|102|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|102|1|1\n";
@@ -324,6 +323,22 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "list|154|3|i:0|i:0|e:|i:6|i:0|i:2|i:6|s:Monday|e:|e:\n"
           << "list|267|3" << pageRecord(kFirstPage, 1) << "list|267|3" << pageRecord(kSecondPage, 2)
           << "list|267|3" << entityRecord(kStoryEntity, kTitle) << "list|267|3" << entityRecord(kTideEntity, kTideTitle);
+    // The desk's CE with its entity workflow, the entity types and schemas,
+    // the entities' auxiliary-data definition, and the entities as the
+    // entity search finds them (the content panel shows their properties).
+    const auto propertyRecord = [](int id, const wchar_t* name, int stage, const char* desk) {
+        return "list|221|*|i:6|i:" + std::to_string(id) + "|s:Front page|i:6|i:" + std::to_string(stage) +
+               "|i:0|i:0|i:0|s:" + Narrow(name) + "|i:0|i:0|i:1|i:0|i:0|s:Monday|e:|e:|s:Demo User|e:|e:|e:|i:0|i:1|i:0|i:" +
+               std::to_string(id - 600) + "|e:|b:0|r:i:1,s:Desk,i:1,b:1,b:1,s:" + desk +
+               "|r:i:1,s:Web,b:1;i:2,s:Print,b:1\n";
+    };
+    store << "list|7|*|i:1|s:Harbour desk|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0\n"
+          << "list|168|1|i:1|s:Writing|i:0|i:0\nlist|168|1|i:2|s:Editing|i:0|i:0\nlist|168|1|i:3|s:Ready|i:0|i:0\n"
+          << "list|276|1|i:0|i:1|i:1\nlist|276|1|i:0|i:1|i:2\nlist|276|1|i:0|i:2|i:3\n"
+          << "item|77|*|i:6|s:Story|i:0|b:1|b:0\nitem|77|*|i:7|s:Table|i:0|b:1|b:0\n"
+          << "list|76|-1|i:1|s:ei.xsd|i:2|b:1|i:4\n"
+          << "list|222|*|i:1|i:1|s:Desk|i:0|e:|b:1|b:1\n"
+          << propertyRecord(kStoryEntity, kTitle, 1, "Harbour") << propertyRecord(kTideEntity, kTideTitle, 2, "Weather");
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
           "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"

@@ -391,6 +391,12 @@ void EditorialStore::Install(EditorialPeer& peer)
         {207, &EditorialStore::ModifyPageOrder},
         {130, &EditorialStore::AssignTask},
         {82, &EditorialStore::BinaryQueries},  // EditorialStoreDam.cpp
+        {221, &EditorialStore::SearchObjects},  // property searches: EditorialStoreProperties.cpp
+        {173, &EditorialStore::SearchObjects},
+        {159, &EditorialStore::SearchObjects},
+        {222, &EditorialStore::ConfigurationList},
+        {174, &EditorialStore::ConfigurationList},
+        {163, &EditorialStore::ConfigurationList},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

@@ -386,6 +386,8 @@ private:
     CannedReply AssignTask(const RecordedRequest& request);
     // The stored binary queries (EditorialStoreDam.cpp).
     CannedReply BinaryQueries(const RecordedRequest& request);
+    // Property searches (EditorialStoreProperties.cpp).
+    CannedReply SearchObjects(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
