@@ -94,6 +94,24 @@ bool Run(ICommand* created)
     return done;
 }
 
+// Whether one run of the strand covers [position, position + length) and
+// already has what `has` asks of it: a command that would set it again
+// changes nothing and is not run (an import runs several per text run).
+template <class Has>
+bool RunAlready(ITextModel* text, ClassID strand, int32_t position, int32_t length, Has&& has)
+{
+    InterfacePtr<IAttributeStrand> runs(text->QueryStrand(strand));
+    int32_t runLength = 0;
+    return runs && has(*runs, position, &runLength) && runLength >= length;
+}
+
+bool HasStyle(ITextModel* text, ClassID strand, int32_t position, int32_t length, UID style)
+{
+    return RunAlready(text, strand, position, length, [style](IAttributeStrand& runs, int32_t at, int32_t* runLength) {
+        return runs.GetStyleUID(at, runLength) == style;
+    });
+}
+
 bool Done(ErrorCode result)
 {
     if (result != kSuccess)
@@ -415,7 +433,12 @@ void ArdoContentUpdater::ApplyCharacterFormat(ITextModel* text, int32_t position
     InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
     if (!commands)
         return;
-    Run(commands->ClearOverridesCmd(position, length, kCharAttrStrandBoss));
+    const bool plain = RunAlready(text, kCharAttrStrandBoss, position, length,
+                                  [](IAttributeStrand& runs, int32_t at, int32_t* runLength) {
+                                      return runs.GetLocalOverrides(at, runLength).IsEmpty();
+                                  });
+    if (!plain)
+        Run(commands->ClearOverridesCmd(position, length, kCharAttrStrandBoss));
 
     IDocument* document = GetDocument();
     UID style = kInvalidUID;
@@ -424,7 +447,7 @@ void ArdoContentUpdater::ApplyCharacterFormat(ITextModel* text, int32_t position
     } else if (InterfacePtr<IStyleNameTable> styles(StyleTable(document, IID_ICHARSTYLENAMETABLE)); styles) {
         style = styles->GetDefaultStyleUID();
     }
-    if (style != kInvalidUID)
+    if (style != kInvalidUID && !HasStyle(text, kCharAttrStrandBoss, position, length, style))
         Run(commands->ApplyStyleCmd(position, length, style, kCharAttrStrandBoss));
 
     AttributeBossList overrides;

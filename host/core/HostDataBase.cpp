@@ -24,8 +24,27 @@ ClassID HostDataBase::GetClass(UID uid) const
 
 HostBoss* HostDataBase::FindBoss(UID uid) const
 {
+    if (uid.Get() < kDenseLimit)
+        return uid.Get() < fDense.size() ? fDense[uid.Get()] : nullptr;
     auto it = fObjects.find(uid);
     return it == fObjects.end() ? nullptr : it->second;
+}
+
+void HostDataBase::Index(UID uid, HostBoss* boss)
+{
+    fObjects.emplace(uid, boss);
+    if (uid.Get() >= kDenseLimit)
+        return;
+    if (uid.Get() >= fDense.size())
+        fDense.resize(std::min<size_t>(kDenseLimit, std::max<size_t>(uid.Get() + 1, fDense.size() * 2)), nullptr);
+    fDense[uid.Get()] = boss;
+}
+
+void HostDataBase::Unindex(std::map<UID, HostBoss*>::iterator it)
+{
+    if (it->first.Get() < fDense.size())
+        fDense[it->first.Get()] = nullptr;
+    fObjects.erase(it);
 }
 
 IPMUnknown* HostDataBase::Instantiate(UID uid, PMIID interfaceId)
@@ -42,7 +61,7 @@ UID HostDataBase::NewUID(ClassID classId)
     const UID uid(fNextUID++);
     auto* boss = new HostBoss(std::move(resolved), this, uid);
     boss->AddRef();
-    fObjects.emplace(uid, boss);
+    Index(uid, boss);
     fModified = true;
     if (fUndoable)
         HostSession::GetChangeTracker().Created(*this, uid);
@@ -62,7 +81,7 @@ bool HostDataBase::DeleteUID(UID uid)
     HostBoss* boss = it->second;
     if (fUndoable)
         HostSession::GetChangeTracker().Deleted(*this, uid, boss->SaveState());
-    fObjects.erase(it);
+    Unindex(it);
     boss->Detach();
     boss->Release();
     fModified = true;
@@ -130,7 +149,7 @@ bool HostDataBase::RestoreObject(UID uid, const ObjectState& state)
     auto* boss = new HostBoss(std::move(resolved), this, uid);
     boss->AddRef();
     boss->LoadState(state);
-    fObjects.emplace(uid, boss);
+    Index(uid, boss);
     if (uid.Get() >= fNextUID)
         fNextUID = uid.Get() + 1;
     return true;
@@ -142,7 +161,7 @@ void HostDataBase::RemoveObject(UID uid)
     if (it == fObjects.end())
         return;
     HostBoss* boss = it->second;
-    fObjects.erase(it);
+    Unindex(it);
     boss->Detach();
     boss->Release();
 }

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class HostDataBase final : public IDataBase {
 public:
@@ -19,7 +20,7 @@ public:
     HostDataBase& operator=(const HostDataBase&) = delete;
 
     UID GetRootUID() const override { return fRoot; }
-    bool IsValidUID(UID uid) const override { return fObjects.count(uid) != 0; }
+    bool IsValidUID(UID uid) const override { return FindBoss(uid) != nullptr; }
     ClassID GetClass(UID uid) const override;
     IPMUnknown* Instantiate(UID uid, PMIID interfaceId) override;
     UID NewUID(ClassID classId) override;
@@ -65,7 +66,16 @@ public:
     void AddUndoStep(UnitChanges unit, const PMString& name, bool joinPrevious);
 
 private:
+    // Adds or drops an object in both indexes.
+    void Index(UID uid, HostBoss* boss);
+    void Unindex(std::map<UID, HostBoss*>::iterator it);
+
+    // In UID order (the order of a saved file); lookups go through the
+    // dense index by UID value below, which holds every object of a UID
+    // under kDenseLimit (UIDs are handed out one after the other).
     std::map<UID, HostBoss*> fObjects;
+    static constexpr uint32_t kDenseLimit = 1u << 20;
+    std::vector<HostBoss*> fDense;
     UID fRoot;
     uint32_t fNextUID = 1;
     bool fModified = false;

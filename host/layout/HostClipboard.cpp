@@ -543,7 +543,10 @@ public:
     }
     UIDRef Story() const
     {
-        return IsOpenDocument(fStory.GetDataBase()) && fStory.ExistsInDB() ? fStory : UIDRef::gNull;
+        // (No story is the common case: it asks nothing of the document list.)
+        return fStory.GetDataBase() != nullptr && IsOpenDocument(fStory.GetDataBase()) && fStory.ExistsInDB()
+                   ? fStory
+                   : UIDRef::gNull;
     }
     int32_t Start() const { return fStart; }
     int32_t Length() const { return fLength; }

@@ -185,3 +185,54 @@ TEST_F(HostDocumentFile, FilesOfTheFirstFormatOpenAndSaveInTheNewOne)
 }
 
 }  // namespace
+
+// Objects are found by UID whatever the UID: numbers handed out one after
+// the other and numbers far beyond them (a file may hold any), before and
+// after a save, a removal and an undo.
+TEST_F(HostDocumentFile, ObjectsAreFoundByAnyUidAndKeepTheirOrder)
+{
+    TempDir dir;
+    const UIDRef document = fFiles->NewDocument(PMString("Uids"));
+    auto* db = dynamic_cast<HostDataBase*>(document.GetDataBase());
+    const UID image = AddImage(db, 8, 1);
+    const ObjectState state = db->FindBoss(image)->SaveState();
+    const UID far(3000000);
+    const UID farther(UINT32_MAX - 2);
+    ASSERT_TRUE(db->RestoreObject(far, state));
+    ASSERT_TRUE(db->RestoreObject(farther, state));
+    for (UID uid : {image, far, farther}) {
+        EXPECT_TRUE(db->IsValidUID(uid)) << uid.Get();
+        EXPECT_EQ(db->GetClass(uid), kImageItemBoss) << uid.Get();
+    }
+    EXPECT_FALSE(db->IsValidUID(UID(far.Get() + 1)));
+    EXPECT_FALSE(db->IsValidUID(UID(image.Get() + 1000)));
+    const auto uids = db->GetUIDs();
+    EXPECT_TRUE(std::is_sorted(uids.begin(), uids.end()));
+    EXPECT_EQ(uids.back(), farther);
+
+    // Saved and opened again: the same objects under the same UIDs.
+    const std::string path = dir / "uids.indd";
+    ASSERT_EQ(fFiles->SaveAs(document, path), kSuccess);
+    ASSERT_EQ(fFiles->Close(document), kSuccess);
+    const UIDRef opened = fFiles->Open(path);
+    ASSERT_NE(opened, UIDRef::gNull);
+    auto* again = dynamic_cast<HostDataBase*>(opened.GetDataBase());
+    EXPECT_EQ(again->GetUIDs(), uids);
+    EXPECT_EQ(Pixels(again, far), Pixels(again, image));
+
+    // Deleted in a transaction and undone: gone, then back.
+    again->BeginTransaction();
+    EXPECT_TRUE(again->DeleteUID(far));
+    EXPECT_TRUE(again->DeleteUID(image));
+    again->EndTransaction();
+    EXPECT_FALSE(again->IsValidUID(far));
+    EXPECT_FALSE(again->IsValidUID(image));
+    EXPECT_EQ(again->FindBoss(image), nullptr);
+    again->RemoveObject(farther);
+    EXPECT_FALSE(again->IsValidUID(farther));
+    ASSERT_FALSE(again->GetUndoSteps().empty());
+    UndoUnit(*again, again->GetUndoSteps().back().units.back());
+    EXPECT_TRUE(again->IsValidUID(far));
+    EXPECT_TRUE(again->IsValidUID(image));
+    EXPECT_EQ(Pixels(again, far), Pixels(again, image));
+}

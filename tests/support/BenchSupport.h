@@ -20,6 +20,8 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
+
 namespace ardobench {
 
 // "--paragraphs N" and "--runs R".
@@ -40,16 +42,39 @@ inline Options ParseOptions(int argc, char** argv)
     return options;
 }
 
-// The shortest of `runs` runs of the work, in seconds.
-inline double BestOf(int runs, const std::function<void()>& work)
+// The best of several runs, in seconds: of the time that passed and of the
+// processor time the program used (on a machine that other work keeps
+// busy, the latter is the steadier figure for work that only computes).
+struct Timing {
+    double seconds = 1e300;
+    double processor = 1e300;
+};
+
+inline double ProcessorSeconds()
 {
-    double best = 1e300;
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+inline Timing BestOf(int runs, const std::function<void()>& work)
+{
+    Timing best;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = ProcessorSeconds();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best.processor = std::min(best.processor, ProcessorSeconds() - processorStart);
+        best.seconds = std::min(best.seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+// The ratio line the content benchmarks print.
+inline void PrintRatio(const char* label, const Timing& ours, const Timing& bare)
+{
+    std::printf("ratio:        %.2f (processor time: %.2f; %s %.3f s, xerces %.3f s)\n", ours.seconds / bare.seconds,
+                ours.processor / bare.processor, label, ours.processor, bare.processor);
 }
 
 // A new document of the session's application.
@@ -62,7 +87,7 @@ inline IDataBase* NewDocument(const char* name)
 
 // The best time of a bare Xerces parse of the XML, the figure the content
 // benchmarks compare with; ends the program when Xerces cannot read it.
-inline double BareParseSeconds(int runs, const std::string& xml)
+inline Timing BareParseSeconds(int runs, const std::string& xml)
 {
     return BestOf(runs, [&] {
         XERCES_CPP_NAMESPACE::XercesDOMParser parser;

@@ -85,10 +85,10 @@ int main(int argc, char** argv)
         std::printf("content XML: %d paragraphs, %d tables, %d inline graphics, %zu bytes\n", paragraphs,
                     paragraphs / 50, paragraphs / 100, xml.size());
 
-        const double xerces = ardobench::BareParseSeconds(runs, xml);
+        const ardobench::Timing xerces = ardobench::BareParseSeconds(runs, xml);
         int32_t length = 0;
         int32_t tables = 0;
-        const double update = ardobench::BestOf(runs, [&] {
+        const ardobench::Timing update = ardobench::BestOf(runs, [&] {
             db->BeginTransaction();
             const UID storyUID = HostLayout::NewStory(db);
             db->EndTransaction();
@@ -112,8 +112,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "expected %d tables, found %d\n", paragraphs / 50, tables);
             return 1;
         }
-        std::printf("xerces parse: %.3f s\nupdate:       %.3f s (%d characters, %d tables)\nratio:        %.2f\n",
-                    xerces, update, length, tables, update / xerces);
+        std::printf("xerces parse: %.3f s\nupdate:       %.3f s (%d characters, %d tables)\n", xerces.seconds,
+                    update.seconds, length, tables);
+        ardobench::PrintRatio("update", update, xerces);
     }
     XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
     return 0;

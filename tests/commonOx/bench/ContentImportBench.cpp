@@ -72,9 +72,9 @@ int main(int argc, char** argv)
         const std::string xml = MakeContent(paragraphs);
         std::printf("content XML: %d paragraphs, %zu bytes\n", paragraphs, xml.size());
 
-        const double xerces = ardobench::BareParseSeconds(runs, xml);
+        const ardobench::Timing xerces = ardobench::BareParseSeconds(runs, xml);
         int32_t inserted = 0;
-        const double import = ardobench::BestOf(runs, [&] {
+        const ardobench::Timing import = ardobench::BestOf(runs, [&] {
             db->BeginTransaction();
             const UID storyUID = HostLayout::NewStory(db);
             db->EndTransaction();
@@ -92,8 +92,9 @@ int main(int argc, char** argv)
                 std::exit(1);
             }
         });
-        std::printf("xerces parse: %.3f s\nimport:       %.3f s (%d characters)\nratio:        %.2f\n", xerces, import,
-                    inserted, import / xerces);
+        std::printf("xerces parse: %.3f s\nimport:       %.3f s (%d characters)\n", xerces.seconds, import.seconds,
+                    inserted);
+        ardobench::PrintRatio("import", import, xerces);
     }
     XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
     return 0;

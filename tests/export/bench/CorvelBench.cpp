@@ -11,6 +11,7 @@
 // libzip side adds the members the export produced, from memory, and closes.
 
 #include "CTwDLXMLGenerator.h"
+#include "../../support/BenchSupport.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
@@ -40,19 +41,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Best(int runs, const std::function<void()>& work)
-{
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 IDataBase* MakeDocument(int pages)
 {
@@ -144,7 +132,7 @@ int main(int argc, char** argv)
         }
         const std::string package = (dir / "Bench.zip").string();
         bool exported = true;
-        const double exportTime = Best(runs, [&] {
+        const ardobench::Timing exportTime = ardobench::BestOf(runs, [&] {
             CTwDLXMLGenerator generator(nullptr, UIDRef(db, db->GetRootUID()));
             generator.WriteStories();
             generator.WriteLayout(L"Bench.pdf");
@@ -156,13 +144,14 @@ int main(int argc, char** argv)
             members.emplace_back(name, ReadMember(package, name));
         const std::string plain = (dir / "Plain.zip").string();
         bool zipped = true;
-        const double zipTime = Best(runs, [&] { zipped = WriteWithLibzip(plain, members, pdf) && zipped; });
+        const ardobench::Timing zipTime = ardobench::BestOf(runs, [&] { zipped = WriteWithLibzip(plain, members, pdf) && zipped; });
 
         std::printf("pages %d, content.xml %zu bytes, package %ju bytes\n", pages, members[2].second.size(),
                     static_cast<uintmax_t>(boost::filesystem::file_size(package)));
-        std::printf("Corvel export  %.3f s (best of %d)%s\n", exportTime, runs, exported ? "" : "  FAILED");
-        std::printf("libzip alone   %.3f s (best of %d)%s\n", zipTime, runs, zipped ? "" : "  FAILED");
-        std::printf("ratio          %.2f\n", exportTime / zipTime);
+        std::printf("Corvel export  %.3f s (best of %d)%s\n", exportTime.seconds, runs, exported ? "" : "  FAILED");
+        std::printf("libzip alone   %.3f s (best of %d)%s\n", zipTime.seconds, runs, zipped ? "" : "  FAILED");
+        std::printf("ratio          %.2f (processor time: %.2f)\n", exportTime.seconds / zipTime.seconds,
+                    exportTime.processor / zipTime.processor);
         boost::filesystem::remove_all(dir);
         result = exported && zipped ? 0 : 1;
     }
