@@ -82,8 +82,18 @@ ArdoContentMainComp::ArdoContentMainComp() : ArdoComponentStatus(static_cast<juc
     fLayout.setItemLayout(1, 8, 8, 8);
     fLayout.setItemLayout(2, 22, 22, 22);
     fLayout.setItemLayout(3, 100, -1.0, -0.5);
-    if (!TwPostInitManager::GetInstance().Register(this))
+    // With start-up complete the deferred start waits only for the palette
+    // that holds the component (its display state is kept under the
+    // palette's name).
+    fStartDue = !TwPostInitManager::GetInstance().Register(this);
+}
+
+void ArdoContentMainComp::parentHierarchyChanged()
+{
+    if (fStartDue && getParentComponent() != nullptr) {
+        fStartDue = false;
         PostInit();
+    }
 }
 
 ArdoContentMainComp::~ArdoContentMainComp()

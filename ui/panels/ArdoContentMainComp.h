@@ -78,6 +78,7 @@ public:
     void SetStatus(const std::wstring& status) override;
     void PostInit() override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
 private:
     void TagNodeWithSelection(ArdoXMLTreeViewItem* item);
@@ -101,4 +102,5 @@ private:
     ArdoContentDocumentImpl* fDocument = nullptr;
     std::wstring fParameterText;
     int fQueryId = 0;
+    bool fStartDue = false;
 };

@@ -166,6 +166,7 @@ ArdoContentPalette::ArdoContentPalette()
     fPreview = std::make_unique<juce::TextButton>("previeweiButton");
     fMainComp = std::make_unique<ArdoContentMainComp>();
     setName("ContentPalette");
+    setComponentID("ContentPalette");
     setOpaque(true);
     setEnabled(false);
     gPalette = this;
