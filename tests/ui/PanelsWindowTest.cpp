@@ -200,6 +200,8 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
 {
     ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    // The tall content palette out of the column, so the panel docks there.
+    Do(shell, "hide-panel Content", "input: hide-panel Content");
     Do(shell, "show-panel Annotations", "panel shown: Annotations");
     const juce::Image before = Picture(shell, "before", "panel-annotations.png");
     ASSERT_TRUE(before.isValid()) << shell.Output();
@@ -252,7 +254,7 @@ protected:
         for (int privilege : {1084, 1085})
             group.privileges.emplace_back(privilege, 1);
         fSessions.SetPrivileges(kUserId, {group}, {});
-        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<QUERYDATA queryId=\"1\"/>");
+        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<QUERYDATA queryId=\"1\"></QUERYDATA>");
         PanelsWindow::SetUp();
     }
     static constexpr int kDisplayState = 39;

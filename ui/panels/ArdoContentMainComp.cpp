@@ -125,7 +125,8 @@ std::wstring ArdoContentMainComp::GetStatus()
 {
     juce::XmlElement element("QUERYDATA");
     element.setAttribute("queryId", fQueryId);
-    element.addTextElement(juce::String(fParameterText.c_str()));
+    if (!fParameterText.empty())
+        element.addTextElement(juce::String(fParameterText.c_str()));
     return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()).toWideCharPointer();
 }
 

@@ -109,6 +109,16 @@ UIDRef ActiveDocument()
     return document != nullptr ? ::GetUIDRef(document) : UIDRef::gNull;
 }
 
+// The frame (not its column) that holds the selected text; the null
+// reference when none.
+UIDRef TextSelectionFrame(ITwDLTextSuite& text)
+{
+    UIDRef column;
+    if (text.GetSelectionFrame(column) != kSuccess || column == UIDRef::gNull)
+        return UIDRef::gNull;
+    return TwGetEnclosingFrame(column);
+}
+
 // The selected page items, or the frame of the selected text.
 UIDList SelectedPageItems(ISelectionManager* selection)
 {
@@ -117,8 +127,7 @@ UIDList SelectedPageItems(ISelectionManager* selection)
         boxes->GetSelectedItems(items);
     if (items.IsEmpty())
         if (InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE); text && text->HasTextTarget()) {
-            UIDRef frame;
-            if (text->GetSelectionFrame(frame) == kSuccess && frame != UIDRef::gNull) {
+            if (const UIDRef frame = TextSelectionFrame(*text); frame != UIDRef::gNull) {
                 items = UIDList(frame.GetDataBase());
                 items.Append(frame.GetUID());
             }
@@ -510,8 +519,7 @@ bool ArdoContentPalette::TagTextSelection(ISelectionManager* selection, xercesc:
     InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
     if (!text || !tags || text->IsSelectionEmpty() || text->IsSelectionTagged())
         return false;
-    UIDRef frame;
-    if (text->GetSelectionFrame(frame) != kSuccess || !CanTagBox(frame, content, false))
+    if (!CanTagBox(TextSelectionFrame(*text), content, false))
         return false;
     if (text->WriteSelectionXml(content->GetDOMDocument(), element, *content) != kSuccess)
         return false;

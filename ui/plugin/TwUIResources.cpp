@@ -128,7 +128,7 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
                                  "Annotations", 390, 250},
                                 {kTwContentPanelWidget, kTwContentPanelBoss, kTwContentViewWidget, kTwContentViewBoss,
-                                 "Content", 260, 400}},
+                                 "Content", 260, 325}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
