@@ -29,6 +29,7 @@ void ArdoContentItemsList::Clear()
 
 std::wstring ArdoContentItemsList::ExecuteQuery(int queryId, const std::wstring& parameterText)
 {
+    // Listeners hear the selection go before the items do.
     fList.deselectAllRows();
     Clear();
     ArdoQueryExecuter executer(ArdoLoginData::GetInstance().GetUserId());

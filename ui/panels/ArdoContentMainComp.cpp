@@ -5,6 +5,7 @@
 #include "ArdoItemTypes.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
+#include "ArdoQueryData.h"
 #include "ArdoQueryExecuter.h"
 #include "DLActionHelpers.h"
 #include "DLXMLContent.h"
@@ -121,25 +122,19 @@ void ArdoContentMainComp::PostInit()
 
 // ---- Display state ----
 
-std::wstring ArdoContentMainComp::GetStatus()
-{
-    juce::XmlElement element("QUERYDATA");
-    element.setAttribute("queryId", fQueryId);
-    if (!fParameterText.empty())
-        element.addTextElement(juce::String(fParameterText.c_str()));
-    return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()).toWideCharPointer();
-}
+std::wstring ArdoContentMainComp::GetStatus() { return ArdoWriteQueryData(fQueryId, fParameterText); }
 
 void ArdoContentMainComp::SetStatus(const std::wstring& status)
 {
-    if (status.empty())
+    int queryId = 0;
+    std::wstring parameterText;
+    if (!ArdoReadQueryData(status, queryId, parameterText))
         return;
-    const std::unique_ptr<juce::XmlElement> element = juce::parseXML(juce::String(status.c_str()));
-    if (element == nullptr || !element->hasTagName("QUERYDATA"))
-        return;
-    fQueryId = element->getIntAttribute("queryId", 0);
+    fQueryId = queryId;
     fSelector->SetSelectedQuery(fQueryId);
-    fParameterText = fItems->ExecuteQuery(fQueryId, element->getAllSubText().toWideCharPointer());
+    // The listed items go with the run: the tree lets go of its item first.
+    fContentView->SetItem(nullptr);
+    fParameterText = fItems->ExecuteQuery(fQueryId, parameterText);
 }
 
 // ---- Query and items ----
@@ -147,8 +142,9 @@ void ArdoContentMainComp::SetStatus(const std::wstring& status)
 void ArdoContentMainComp::QueryChosen(int queryId)
 {
     fQueryId = queryId;
-    fParameterText = fItems->ExecuteQuery(queryId, std::wstring());
+    // The listed items go with the run: the tree lets go of its item first.
     fContentView->SetItem(nullptr);
+    fParameterText = fItems->ExecuteQuery(queryId, std::wstring());
     ArdoDisplayStatusManager::GetInstance().SaveStatus(this);
 }
 

@@ -190,7 +190,7 @@ protected:
 
 TEST_F(PaletteTagging, RefusalsSayWhyAndATextTagCarriesTheNodeOfTheMappedEntity)
 {
-    enum Selection { kText, kOtherText, kBox };
+    enum Selection { kText, kOtherText, kBox, kTwoBoxes };
     struct Case {
         const char* name;
         Selection selected;
@@ -202,6 +202,7 @@ TEST_F(PaletteTagging, RefusalsSayWhyAndATextTagCarriesTheNodeOfTheMappedEntity)
         {"an image node on text", kText, 3, false, {L"This node is not of type text"}},
         {"a text node on a frame", kBox, 2, false, {L"This node is not of type image or geometry"}},
         {"text in another entity's frame", kOtherText, 2, false, {L"The box belongs to another information entity."}},
+        {"an image node on two frames", kTwoBoxes, 3, false, {}},
         {"text in a free frame", kText, 2, true, {}},
     };
     ContentPtr content = MakeContent(601);
@@ -210,6 +211,8 @@ TEST_F(PaletteTagging, RefusalsSayWhyAndATextTagCarriesTheNodeOfTheMappedEntity)
         Prompts prompts;
         if (c.selected == kBox)
             SelectItems(db, {free});
+        else if (c.selected == kTwoBoxes)
+            SelectItems(db, {free, other});
         else
             SelectText(c.selected == kText ? free : other, 0, 4);
         xercesc::DOMElement* node = Element(*content, c.nodeId);
@@ -433,5 +436,29 @@ TEST(InsertionPointWalk, WrapsRoundAndSearchesTheStartStoryOnceMoreFromItsOtherE
         };
         EXPECT_EQ(ArdoWalkInsertionPoints(3, c.story, c.from, c.forward, find, [](int) { return 10; }), c.found);
         EXPECT_LE(searches, 4) << "every story once, the start story twice at most";
+    }
+}
+
+// "Preview EI" shows for an entity with an export group (field 29) only.
+TEST_F(PaletteTagging, PreviewShowsOnlyForAnEntityWithAnExportGroup)
+{
+    using itemstest::Int;
+    struct Case {
+        const char* name;
+        int type;
+        int group;
+        bool shown;
+    } cases[] = {
+        {"an entity with group 4", 6, 4, true},
+        {"an entity without a group", 6, 0, false},
+        {"a function object", 4, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        itemstest::Record record(c.type, 700, {{29, Int(c.group)}});
+        ItemPtr item(ArdoItem::FromServerItem(*record, false));
+        palette->ItemSelected(item.get());
+        EXPECT_EQ(palette->GetPreviewButton().isVisible(), c.shown);
+        palette->ItemSelected(nullptr);
     }
 }
