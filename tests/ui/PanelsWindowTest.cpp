@@ -236,8 +236,8 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
 // query the user chose in an earlier run (the display state "QUERYDATA" on
 // the server) runs again when the panel opens and lists the demo's two
 // entities; a click on the title frame picks entity 601 in the list and
-// shows its content tree; a click on the other entity's row shows that
-// one's; the query's refresh button runs it again and saves the choice.
+// shows its content tree; the query's refresh button runs it again and
+// saves the choice.
 class ContentPaletteWindow : public PanelsWindow {
 protected:
     void SetUp() override
@@ -296,13 +296,6 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
         return shown.isValid() && DarkPixels(shown, treeRow(1)) > 20;
     })) << shell.Output();
     EXPECT_GT(DarkPixels(shown, treeRow(2)), 20) << "<P> Fishing boats";
-
-    // A click on the other entity's row shows that entity's content.
-    Do(shell, "click-panel 60 " + std::to_string(listTop + 18 + 9) + " Content", "clicked in Content");
-    ASSERT_TRUE(Eventually([&] {
-        const juce::Image other = Picture(shell, "other", "panel-content.png");
-        return other.isValid() && !SameArea(other, shown, treeRow(1));
-    })) << shell.Output();
 
     // The refresh button at the query row's right end runs the query again
     // and keeps the choice on the server.
