@@ -204,6 +204,8 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
 {
     ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    // The tall content palette out of the column, so the panel docks there.
+    Do(shell, "hide-panel Content", "input: hide-panel Content");
     Do(shell, "show-panel Annotations", "panel shown: Annotations");
     const juce::Image before = Picture(shell, "before", "panel-annotations.png");
     ASSERT_TRUE(before.isValid()) << shell.Output();
@@ -288,10 +290,13 @@ TEST_F(LocalShellWindow, APlugInsModalWindowIsDrivenAndPicturedWhileTheShellGoes
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
-// The content palette on the demo publication's page, its entities'
-// content served by the stand-in server: a click on the title frame shows
-// entity 601's content tree with its root selected; a click on the body's
-// node selects it.
+// The content palette on the demo publication's page, with the stand-in
+// server's store (its stored queries) and the entities' content: the
+// query the user chose in an earlier run (the display state "QUERYDATA" on
+// the server) runs again when the panel opens and lists the demo's two
+// entities; a click on the title frame picks entity 601 in the list and
+// shows its content tree; the query's refresh button runs it again and
+// saves the choice.
 class ContentPaletteWindow : public PanelsWindow {
 protected:
     void SetUp() override
@@ -300,47 +305,65 @@ protected:
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fHome / "publication");
+        fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fPeerDir / "store");
         fContents = std::make_unique<ardopeer::EditorialContents>(fHome / "publication");
+        fStore->Install(fPeer);
         fContents->Install(fPeer);
+        ardopeer::PeerPrivilegeGroup group;
+        for (int privilege : {1084, 1085})
+            group.privileges.emplace_back(privilege, 1);
+        fSessions.SetPrivileges(kUserId, {group}, {});
+        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<QUERYDATA queryId=\"1\"></QUERYDATA>");
         PanelsWindow::SetUp();
     }
+    static constexpr int kDisplayState = 39;
+    static constexpr const wchar_t* kStatusKey = L"ContentPalette/IDContentComp";
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
     std::unique_ptr<ardopeer::EditorialContents> fContents;
 };
 
-TEST_F(ContentPaletteWindow, TheTreeShowsTheSelectedBoxsEntityAndSelectsTheClickedNode)
+TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheContentTree)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
                                  fHome.Path());
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
     Do(shell, "show-panel Content", "panel shown: Content");
-    // The picture holds the panel's title (20) above the view; the view's
-    // tree starts below the schema label (28), one row of 20 per element.
+    // The picture holds the panel's title (20) above the view. The view:
+    // the buttons' row (24), then the tree (its schema label 28 high, one
+    // row of 20 per element), the bar (8), the query row (22) and the list
+    // of entities (one row of 18 each), the tree and the list sharing the
+    // height the rest leaves; the strip (40) at the bottom.
     constexpr int kTitle = 20;
-    constexpr int kTreeTop = 28;
-    const juce::Rectangle<int> tree(4, kTitle + kTreeTop + 2, 200, 58);
-    const auto row = [&](int index) { return juce::Rectangle<int>(4, kTitle + kTreeTop + 20 * index + 2, 200, 16); };
-    const juce::Image empty = Picture(shell, "empty", "panel-content.png");
-    ASSERT_TRUE(empty.isValid()) << shell.Output();
-    EXPECT_EQ(DarkPixels(empty, tree), 0) << "nothing shown before a selection";
+    const juce::Image first = Picture(shell, "first", "panel-content.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int view = first.getHeight() - kTitle;
+    const int half = (view - 64 - 15 - 30) / 2;
+    const int treeTop = 24 + 28;
+    const int listTop = 24 + half + 8 + 22;
+    const auto treeRow = [&](int index) { return juce::Rectangle<int>(4, kTitle + treeTop + 20 * index + 2, 200, 16); };
+    const auto listRow = [&](int index) { return juce::Rectangle<int>(4, kTitle + listTop + 18 * index + 2, 200, 14); };
+    EXPECT_GT(DarkPixels(first, listRow(0)), 20) << "the first entity listed";
+    EXPECT_GT(DarkPixels(first, listRow(1)), 20) << "the second entity listed";
+    EXPECT_EQ(DarkPixels(first, treeRow(0)), 0) << "no tree before a pick";
 
     // The title frame of entity 601 (its spread lies 396 points down the
-    // pasteboard).
+    // pasteboard): the entity is picked in the list and its tree shown.
     Click(shell, "216 58");
     juce::Image shown;
     ASSERT_TRUE(Eventually([&] {
         shown = Picture(shell, "shown", "panel-content.png");
-        return shown.isValid() && DarkPixels(shown, row(2)) > 20;
+        return shown.isValid() && DarkPixels(shown, treeRow(1)) > 20;
     })) << shell.Output();
-    EXPECT_GT(DarkPixels(shown, row(0)), 20) << "<EI>";
-    EXPECT_GT(DarkPixels(shown, row(1)), 20) << "<TITLE> Harbour reopens";
+    EXPECT_GT(DarkPixels(shown, treeRow(2)), 20) << "<P> Fishing boats";
 
-    // A click on the body's node selects it: its row is highlighted, the
-    // root's no more.
-    Do(shell, "click-panel 60 " + std::to_string(kTreeTop + 50) + " Content", "clicked in Content");
-    juce::Image body;
-    ASSERT_TRUE(Eventually([&] {
-        body = Picture(shell, "body", "panel-content.png");
-        return body.isValid() && !SameArea(body, shown, row(2)) && !SameArea(body, shown, row(0));
+    // The refresh button at the query row's right end runs the query again
+    // and keeps the choice on the server.
+    Do(shell, "click-panel " + std::to_string(first.getWidth() - 11) + " " + std::to_string(24 + half + 8 + 11) +
+                  " Content",
+       "clicked in Content");
+    EXPECT_TRUE(Eventually([&] {
+        const auto saved = fSessions.GetUserPreference(kUserId, kDisplayState, kStatusKey);
+        return saved && *saved == L"<QUERYDATA queryId=\"1\"/>";
     })) << shell.Output();
 
     // The tree has the keyboard now: Up selects the title's node again.
@@ -366,53 +389,6 @@ TEST_F(ContentPaletteWindow, TheTreeShowsTheSelectedBoxsEntityAndSelectsTheClick
 }
 
 }  // namespace
-
-// The content palette's query selector and items view on the demo
-// publication, its stored queries listed by the stand-in server's store:
-// once started, the palette asks the server for the stored queries of
-// entities and function objects, and shows the selector under the tree.
-class ItemsViewWindow : public ContentPaletteWindow {
-protected:
-    void SetUp() override
-    {
-        ContentPaletteWindow::SetUp();
-        if (IsSkipped())
-            return;
-        fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fHome / "store-work");
-        fStore->Install(fPeer);
-    }
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
-};
-
-TEST_F(ItemsViewWindow, TheSelectorListsTheStoredQueriesOfEntitiesAndFunctionObjects)
-{
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
-                                 fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    const auto askedForQueries = [&] {
-        for (const ardopeer::RecordedRequest& request : fPeer.Requests())
-            if (request.command && request.command->mCommandType == 6)
-                if (const tws__array* params = request.command->mParams)
-                    if (const tws__array* types = params->GetArray(2))
-                        return types->GetInt(0) == 6 && types->GetInt(1) == 4;
-        return false;
-    };
-    ASSERT_TRUE(Eventually(askedForQueries)) << "the stored queries of entities and function objects";
-    Do(shell, "show-panel Content", "panel shown: Content");
-    const juce::Image before = Picture(shell, "before", "panel-content.png");
-    ASSERT_TRUE(before.isValid()) << shell.Output();
-    // Under the title (20): the tree (at least 120 high), the selector (24)
-    // and the items view share what the strip (40) leaves.
-    const int selector = std::max(120, (before.getHeight() - 20 - 40 - 24) / 2) + 12;
-    // The selector's square refresh button, blue arrows at its right end.
-    int blue = 0;
-    for (int y = 20 + selector - 12; y < 20 + selector + 12; ++y)
-        for (int x = before.getWidth() - 24; x < before.getWidth(); ++x)
-            blue += before.getPixelAt(x, y).getBlue() > before.getPixelAt(x, y).getRed() + 60 ? 1 : 0;
-    EXPECT_GT(blue, 10) << "the selector under the tree";
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
-}
 
 // The entity page of the content palette: with the stand-in server's store
 // of the demo publication, a click on the title frame finds entity 601 on

@@ -44,6 +44,32 @@ int32_t SelectedItemsEiId(IActiveContext* context)
     return DLGetCommonEiId(list, type);
 }
 
+// The tag of the selection as the content palette hears it: the selected
+// text's tag, or the single selected box's; whether its entity is checked
+// out in the document (its third editing flag).
+void ReportSelectionTag(ArdoContentPalette& palette, ISelectionManager* selection, const DLDocument& document)
+{
+    bool tagged = false, multiple = false;
+    int objectType = 0, objectId = 0, nodeId = 0;
+    if (selection != nullptr && selection->HasTextSelection()) {
+        InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE);
+        DLTagInfo tag;
+        if (text && text->GetTagInfo(tag) == kSuccess) {
+            tagged = tag.HasTag(), multiple = tag.HasMultipleTags();
+            objectType = tag.GetObjectType(), objectId = tag.GetObjectId(), nodeId = tag.GetIndex();
+        }
+    } else if (InterfacePtr<IDLItemSuite> items(selection, IID_IDLITEMSUITE); items && !items->IsSelectionEmpty()) {
+        DLTagCajaInfo box;
+        items->GetItemTag(box);
+        tagged = box.GetNodeId() != 0;
+        objectType = box.GetObjectType(), objectId = box.GetObjectId(), nodeId = box.GetNodeId();
+    }
+    bool checkedOut = false;
+    if (tagged && !document.GetEiFlagEditable2(document.ResolveEiId(objectId), checkedOut))
+        checkedOut = false;
+    palette.UpdateSelectionState(tagged, objectType, objectId, nodeId, multiple, checkedOut);
+}
+
 }  // namespace
 
 CTwDLSelectionObserver::CTwDLSelectionObserver(IPMUnknown* boss) : ActiveSelectionObserver(boss, IID_ITWSELECTIONOBSERVER)
@@ -118,8 +144,10 @@ void CTwDLSelectionObserver::UpdatePanels()
         templateBox->OnSelectionChanged(selection);
     if (ArdoToolInfoPalette* toolInfo = ArdoToolInfoPalette::GetInstance())
         toolInfo->OnSelectionChanged(frontRef, selection);
-    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance())
+    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance()) {
         content->OnSelectionChanged(selection);
+        ReportSelectionTag(*content, selection, document);
+    }
 }
 
 CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());

@@ -1,5 +1,6 @@
 #include "DLActionHelpers.h"
 
+#include "ArdoClientConfig.h"
 #include "ArdoErrorManager.h"
 #include "ArdoItemContainer.h"
 #include "ArdoLibrary.h"
@@ -19,6 +20,7 @@
 #include "IK2ServiceRegistry.h"
 #include "ILibrary.h"
 #include "ISession.h"
+#include "TwUTF8Conv.h"
 #include "InterfacePtr.h"
 #include "OxLibrary.h"
 #include "TwFileUtils.h"
@@ -168,6 +170,12 @@ void DLShowOrderResult(const DLOrden& order)
         return;
     DLShowMessage(kWarningIcon, L"Ardo",
                   ArdoErrorManager::GetInstance()->GetErrorText(order.GetResultCode(), order.GetResultMessage()));
+}
+
+std::string DLUrlOpener()
+{
+    const std::wstring opener = ArdoClientConfig::GetInstance().GetUrlOpener();
+    return TwUTF8Conv::Narrow(opener.empty() ? L"xdg-open" : opener);
 }
 
 void ArdoReportErrorCode(int code, const std::wstring& text)

@@ -47,6 +47,10 @@ void DLShowMessageWithDetails(int icon, const std::wstring& title, const std::ws
 // the code followed by the order's message. Without one nothing is shown.
 void DLShowOrderResult(const DLOrden& order);
 
+// The program that opens the links the server hands over (the client
+// configuration's, else xdg-open).
+std::string DLUrlOpener();
+
 // Reports the error through the error manager, without details.
 void ArdoReportErrorCode(int code, const std::wstring& text);
 

@@ -118,12 +118,6 @@ void ForEachDocumentWithCheckOuts(Act act)
 }
 
 // The desktop's opener, as the configuration names it.
-std::string UrlOpener()
-{
-    const std::wstring opener = ArdoClientConfig::GetInstance().GetUrlOpener();
-    return TwUTF8Conv::Narrow(opener.empty() ? L"xdg-open" : opener);
-}
-
 bool FileExists(const std::wstring& path)
 {
     boost::system::error_code error;
@@ -251,7 +245,7 @@ void DLCheckInRevisionAndOpenExport(const UIDRef& documentRef)
         return;
     // The link goes to the opener as its one argument, never through a
     // shell; only web links are opened.
-    ArdoOpenWebURL(url.GetValue(), UrlOpener());
+    ArdoOpenWebURL(url.GetValue(), DLUrlOpener());
 }
 
 void DLCheckInAllDocuments()

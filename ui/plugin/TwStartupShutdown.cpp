@@ -3,6 +3,8 @@
 #include "ArdoAutotagEngine.h"
 #include "ArdoAutotagPanel.h"
 #include "ArdoChangeStageDialog.h"
+#include "ArdoContentPalette.h"
+#include "ArdoTagTaskManager.h"
 #include "ArdoClientConfig.h"
 #include "ArdoCurrentSelection.h"
 #include "ArdoDAMBinaries.h"
@@ -123,6 +125,30 @@ void SetStageStep(bool installed)
     DLSetOrderHooks(hooks);
 }
 
+// The orders' refresh of the open content palette, and the palette's
+// collection of the selected boxes for an entity.
+void SetContentPaletteSteps(bool installed)
+{
+    DLOrderHooks hooks = DLGetOrderHooks();
+    hooks.refreshContentTree = nullptr;
+    hooks.refreshItemsView = nullptr;
+    if (installed) {
+        hooks.refreshContentTree = [] {
+            if (ArdoContentPalette* palette = ArdoContentPalette::GetInstance())
+                palette->RefreshContentTree();
+        };
+        hooks.refreshItemsView = [] {
+            if (ArdoContentPalette* palette = ArdoContentPalette::GetInstance())
+                palette->RefreshItemsView();
+        };
+    }
+    DLSetOrderHooks(hooks);
+    ArdoContentPalette::SetSelectionCollector(
+        installed ? ArdoContentPalette::SelectionCollector(
+                        [](UIDList& items) { ArdoTagTaskManager::CollectSelectionForEI(items, nullptr); })
+                  : nullptr);
+}
+
 void RunDeferredInitialisers()
 {
     try {
@@ -187,6 +213,7 @@ void TwStartupShutdown::StartClient()
         return;
     idleTask->InstallTask(0);
     SetStageStep(true);
+    SetContentPaletteSteps(true);
     KeepMainWindowHandle();
     if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
         observer->AutoAttach();
@@ -222,6 +249,7 @@ void TwStartupShutdown::Shutdown()
         if (idleTask)
             idleTask->UninstallTask();
         SetStageStep(false);
+        SetContentPaletteSteps(false);
     }
     if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
         observer->AutoDetach();

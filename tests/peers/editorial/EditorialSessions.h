@@ -94,6 +94,8 @@ public:
     std::map<int, int> GetSessions() const;
     // The text of a user's preference, or nothing when none is stored.
     std::optional<std::wstring> GetUserPreference(int userId, int type, const std::wstring& key) const;
+    // Stores a user's text preference as a client's save would.
+    void PutUserPreference(int userId, int type, const std::wstring& key, const std::wstring& text);
 
 private:
     CannedReply Login(const RecordedRequest& request);
