@@ -14,6 +14,7 @@
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
+#include "StoreSupport.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -370,7 +371,9 @@ TEST_F(ContentPaletteWindow, TheTreeShowsTheSelectedBoxsEntityAndSelectsTheClick
 // The content palette's query selector and items view on the demo
 // publication, its stored queries listed by the stand-in server's store:
 // once started, the palette asks the server for the stored queries of
-// entities and function objects, and shows the selector under the tree.
+// entities and function objects and shows the selector under the tree; the
+// query chosen in its popup with the keys runs into the items view, whose
+// tabs appear.
 class ItemsViewWindow : public ContentPaletteWindow {
 protected:
     void SetUp() override
@@ -384,7 +387,7 @@ protected:
     std::unique_ptr<ardopeer::EditorialStore> fStore;
 };
 
-TEST_F(ItemsViewWindow, TheSelectorListsTheStoredQueriesOfEntitiesAndFunctionObjects)
+TEST_F(ItemsViewWindow, AQueryChosenInTheSelectorFillsTheItemsViewsTabs)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
                                  fHome.Path());
@@ -410,6 +413,24 @@ TEST_F(ItemsViewWindow, TheSelectorListsTheStoredQueriesOfEntitiesAndFunctionObj
         for (int x = before.getWidth() - 24; x < before.getWidth(); ++x)
             blue += before.getPixelAt(x, y).getBlue() > before.getPixelAt(x, y).getRed() + 60 ? 1 : 0;
     EXPECT_GT(blue, 10) << "the selector under the tree";
+
+    // The box's popup, its first query ("Pages and stories") chosen with
+    // the keys: the items view fills with a tab of pages and one of stories.
+    Do(shell, "click-panel 60 " + std::to_string(selector) + " Content", "plug-in window shown");
+    Say("key down");
+    Say("key return");
+    ASSERT_TRUE(Eventually([&] {
+        for (const ardopeer::RecordedRequest& request : fPeer.Requests())
+            if (request.command && request.command->mCommandType == 267 && ardopeer::Params(request)->GetInt(0) == 3)
+                return true;
+        return false;
+    })) << "query 3 run\n" << shell.Output();
+    const juce::Rectangle<int> tabs(4, 20 + selector + 14, before.getWidth() - 8, 20);
+    juce::Image after;
+    ASSERT_TRUE(Eventually([&] {
+        after = Picture(shell, "after", "panel-content.png");
+        return after.isValid() && DarkPixels(after, tabs) > 20;
+    })) << "the tabs' labels\n" << shell.Output();
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
