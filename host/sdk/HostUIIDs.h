@@ -60,6 +60,10 @@ inline constexpr ImplementationID kCommandInterceptorProviderImpl{0x7F0D52};
 // The host's service provider for a plug-in's tracker register
 // (kTrackerRegisterService), beside its ITrackerRegister.
 inline constexpr ImplementationID kTrackerRegisterProviderImpl{0x7F0D53};
+// The host's service providers for a plug-in's data exchange handler and
+// drag-and-drop target flavour helper, beside the handler or helper.
+inline constexpr ImplementationID kDataExchangeHandlerProviderImpl{0x7F0D54};
+inline constexpr ImplementationID kDragDropTargetFlavorHelperProviderImpl{0x7F0D55};
 
 // The host's own action that applies a master to the selected pages.
 inline constexpr uint32_t kApplyMasterToPagesActionID = 6164;

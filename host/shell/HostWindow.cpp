@@ -1564,6 +1564,12 @@ private:
                 WaitForStillScreen();
                 frame = main.GetPanel(panel.widget);
             }
+            // A floating panel's window may lie under the main window,
+            // which docking others for their pictures raised.
+            if (frame != nullptr && !noRoom && main.IsFloating(panel.widget) && !pluginModal) {
+                frame->getTopLevelComponent()->toFront(false);
+                WaitForStillScreen();
+            }
             if (frame != nullptr)
                 Say(std::string(WritePng(OnScreen(*frame), path) ? "picture written: " : "cannot write ") + path);
             if (noRoom)

@@ -1201,6 +1201,10 @@ const ImplementationRecord kRecords[] = {
         kCommandInterceptorProviderImpl.Get(), "CommandInterceptorProviderImpl"),
     MakeImplementationRecord<UIServiceProviderImpl<kTrackerRegisterService.Get()>, ImplKind::kPlain>(
         kTrackerRegisterProviderImpl.Get(), "TrackerRegisterProviderImpl"),
+    MakeImplementationRecord<UIServiceProviderImpl<kDataExchangeHandlerService.Get()>, ImplKind::kPlain>(
+        kDataExchangeHandlerProviderImpl.Get(), "DataExchangeHandlerProviderImpl"),
+    MakeImplementationRecord<UIServiceProviderImpl<kDragDropTargetFlavorHelperService.Get()>, ImplKind::kPlain>(
+        kDragDropTargetFlavorHelperProviderImpl.Get(), "DragDropTargetFlavorHelperProviderImpl"),
 };
 
 const PluginResources& Resources()

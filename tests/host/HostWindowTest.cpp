@@ -30,6 +30,9 @@ bool HaveDisplay()
     return display != nullptr && *display != '\0';
 }
 
+// The host's test plug-in alone.
+std::vector<std::string> TestPluginOnly() { return {"--plugin", ardotest::RuntimeDir() + "/host_test_plugin.so"}; }
+
 std::vector<std::string> AllPlugins()
 {
     const std::string dir = ardotest::RuntimeDir();
@@ -73,11 +76,12 @@ protected:
 
     // Runs the windowed shell on the demo document with the input lines;
     // answers its output once it has quit.
-    std::string Run(const std::string& input)
+    // The shell with every plug-in, or with the host's test plug-in alone.
+    std::string Run(const std::string& input, bool allPlugins = true)
     {
         const std::string inputFile = fHome / "input.txt";
         ardotest::WriteFile(inputFile, input);
-        std::vector<std::string> args = AllPlugins();
+        std::vector<std::string> args = allPlugins ? AllPlugins() : TestPluginOnly();
         for (const char* arg : {"--demo", "--windowed", "--input"})
             args.emplace_back(arg);
         args.push_back(inputFile);
@@ -318,7 +322,8 @@ TEST_F(HostWindow, KeysGoToTheFocusedPanelAndPanelsFloatAndDockAndProgressShowsI
                                 "menu Test:Progress\n"
                                 "screenshot " + progress + "\n"
                                 "menu Test:Progress Done\n"
-                                "quit\n"));
+                                "quit\n",
+                                false));
     const std::string all = Join(lines);
     // The focused panel's view takes the key with its modifier; after a
     // click in the page the active tool's handler has it.

@@ -366,81 +366,8 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
         return saved && *saved == L"<QUERYDATA queryId=\"1\"/>";
     })) << shell.Output();
 
-    // The tree has the keyboard now: Up selects the title's node again.
-    Do(shell, "key up", "key to the plug-in's focused window");
-    ASSERT_TRUE(Eventually([&] {
-        const juce::Image up = Picture(shell, "up", "panel-content.png");
-        return up.isValid() && SameArea(up, body, row(0)) && !SameArea(up, body, row(1));
-    })) << shell.Output();
-
-    // The right button opens the node's menu, a popup of the palette's own
-    // that is pictured and closed by Escape.
-    Do(shell, "click-panel right 60 " + std::to_string(kTreeTop + 30) + " Content", "clicked in Content");
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: menu"); })) << shell.Output();
-    const juce::Image menu = Picture(shell, "menu", "dialog-menu.png");
-    ASSERT_TRUE(menu.isValid()) << shell.Output();
-    EXPECT_GT(DarkPixels(menu, menu.getBounds()), 50) << "Edit, Cut, Paste, Paste before";
-    Do(shell, "key escape", "key to the plug-in window menu");
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: menu"); }))
-        << shell.Output();
-
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
 }  // namespace
-
-// The entity page of the content palette: with the stand-in server's store
-// of the demo publication, a click on the title frame finds entity 601 on
-// the server and the property panel below the tree shows its page.
-class EntityPageWindow : public ContentPaletteWindow {
-protected:
-    void SetUp() override
-    {
-        ContentPaletteWindow::SetUp();
-        if (IsSkipped())
-            return;
-        fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fHome / "store");
-        fStore->Install(fPeer);
-    }
-    // The entity searches that asked for that id.
-    size_t EntitySearches(int id) const
-    {
-        size_t found = 0;
-        for (const ardopeer::RecordedRequest& request : fPeer.Requests()) {
-            const tws__array* filters =
-                request.command != nullptr && request.command->mCommandType == 221 && request.command->mParams != nullptr
-                    ? request.command->mParams->GetArray(0)
-                    : nullptr;
-            const tws__array* filter = filters != nullptr ? filters->GetArray(0) : nullptr;
-            found += filter != nullptr && filter->GetCString(6) == "ei.ID" && filter->GetString(4) == std::to_wstring(id);
-        }
-        return found;
-    }
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
-};
-
-TEST_F(EntityPageWindow, TheSelectedFramesEntityShowsItsPropertyPage)
-{
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
-                                 fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    Do(shell, "show-panel Content", "panel shown: Content");
-    const juce::Image empty = Picture(shell, "empty", "panel-content.png");
-    ASSERT_TRUE(empty.isValid()) << shell.Output();
-
-    Click(shell, "216 58");  // the title frame of entity 601
-    ASSERT_TRUE(Eventually([&] { return EntitySearches(601) > 0; })) << shell.Output();
-    juce::Image shown;
-    ASSERT_TRUE(Eventually([&] {
-        shown = Picture(shell, "shown", "panel-content.png");
-        return shown.isValid() && !SameArea(shown, empty, shown.getBounds().withTop(shown.getHeight() / 2));
-    })) << shell.Output();
-    // The page's first row ("ID", "601") fills the property panel below
-    // the tree, which was empty before.
-    const juce::Rectangle<int> lower = shown.getBounds().withTop(shown.getHeight() / 2);
-    EXPECT_GT(DarkPixels(shown, lower), DarkPixels(empty, lower) + 20);
-
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
-}

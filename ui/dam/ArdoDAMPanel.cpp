@@ -172,22 +172,8 @@ public:
     }
 };
 
-class TwDAMDEHandlerProvider final : public CServiceProvider {
-public:
-    using CServiceProvider::CServiceProvider;
-    ServiceID GetServiceID() override { return kDataExchangeHandlerService; }
-};
-
-class TwDAMDNDFlavorHelperProvider final : public CServiceProvider {
-public:
-    using CServiceProvider::CServiceProvider;
-    ServiceID GetServiceID() override { return kDragDropTargetFlavorHelperService; }
-};
-
 }  // namespace
 
 CREATE_PMINTERFACE(TwDAMScrapData, kTwDAMScrapDataImpl.Get());
 CREATE_PMINTERFACE(TwDAMDEHandler, kTwDAMDEHandlerImpl.Get());
 CREATE_PMINTERFACE(TwDAMDNDFlavorHelper, kTwDAMDNDFlavorHelperImpl.Get());
-CREATE_PMINTERFACE(TwDAMDEHandlerProvider, kTwDAMDEHandlerProviderImpl.Get());
-CREATE_PMINTERFACE(TwDAMDNDFlavorHelperProvider, kTwDAMDNDFlavorHelperProviderImpl.Get());

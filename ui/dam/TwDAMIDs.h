@@ -11,8 +11,6 @@ inline constexpr ImplementationID kTwDAMDNDFlavorHelperImpl{0x18626B};
 inline constexpr ImplementationID kTwDAMDEHandlerImpl{0x18626C};
 inline constexpr ImplementationID kTwDAMScrapDataImpl{0x18626D};
 // The services that offer the handler and the drop helper.
-inline constexpr ImplementationID kTwDAMDEHandlerProviderImpl{0x1862CC};
-inline constexpr ImplementationID kTwDAMDNDFlavorHelperProviderImpl{0x1862CD};
 
 inline constexpr PMIID IID_ITWDAMSCRAPDATA{0x18621E};
 

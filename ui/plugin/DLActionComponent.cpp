@@ -208,6 +208,8 @@ void RunUpdateAssetImages(const DLActionContext& context)
 {
     if (context.document != UIDRef::gNull)
         ArdoDAMImageUpdater(OxDocument(context.document)).Run();
+}
+
 // The autotag engine over the front document.
 void RunAutotag(const DLActionContext&)
 {

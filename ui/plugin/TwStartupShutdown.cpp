@@ -260,6 +260,9 @@ void TwStartupShutdown::Shutdown()
         fMiniServer.reset();
     }
     ArdoDAMRemoveItemOperations();
+    // The session ends: panels closed after it keep their display state to
+    // themselves (a server call now would only fail, in a dialog).
+    ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
     ArdoRemoveItemMenuActions();
     TwRemoveDialogPictures(GetExecutionContextSession());
     gArdoAutotagShowSelection = nullptr;

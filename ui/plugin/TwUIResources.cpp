@@ -134,13 +134,13 @@ const PluginResources& TwUIResources()
           "kArdoDAMViewBoss"},
          {kTwDAMDEHandlerBoss,
           kInvalidClass,
-          {{IID_IK2SERVICEPROVIDER, kTwDAMDEHandlerProviderImpl},
+          {{IID_IK2SERVICEPROVIDER, kDataExchangeHandlerProviderImpl},
            {IID_IDATAEXCHANGEHANDLER, kTwDAMDEHandlerImpl},
            {IID_ITWDAMSCRAPDATA, kTwDAMScrapDataImpl}},
           "kTwDAMDEHandlerBoss"},
          {kTwDAMDNDFlavorHelperBoss,
           kInvalidClass,
-          {{IID_IK2SERVICEPROVIDER, kTwDAMDNDFlavorHelperProviderImpl},
+          {{IID_IK2SERVICEPROVIDER, kDragDropTargetFlavorHelperProviderImpl},
            {IID_IDRAGDROPTARGETFLAVORHELPER, kTwDAMDNDFlavorHelperImpl}},
           "kTwDAMDNDFlavorHelperBoss"},
          // The tools of the annotation and autotag layers, their trackers
@@ -268,8 +268,6 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(TwDAMScrapData);
     REFERENCE_PMINTERFACE(TwDAMDEHandler);
     REFERENCE_PMINTERFACE(TwDAMDNDFlavorHelper);
-    REFERENCE_PMINTERFACE(TwDAMDEHandlerProvider);
-    REFERENCE_PMINTERFACE(TwDAMDNDFlavorHelperProvider);
     REFERENCE_PMINTERFACE(AnnotSelectTool);
     REFERENCE_PMINTERFACE(AnnotSketchTool);
     REFERENCE_PMINTERFACE(AnnotTextTool);
