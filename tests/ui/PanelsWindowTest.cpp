@@ -353,9 +353,11 @@ TEST_F(ContentPaletteWindow, TheTreeShowsTheSelectedBoxsEntityAndSelectsTheClick
     // that is pictured and closed by Escape.
     Do(shell, "click-panel right 60 " + std::to_string(kTreeTop + 30) + " Content", "clicked in Content");
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: menu"); })) << shell.Output();
-    const juce::Image menu = Picture(shell, "menu", "dialog-menu.png");
-    ASSERT_TRUE(menu.isValid()) << shell.Output();
-    EXPECT_GT(DarkPixels(menu, menu.getBounds()), 50) << "Edit, Cut, Paste, Paste before";
+    // The menu draws in its own loop's time: pictured once it has.
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image menu = Picture(shell, "menu", "dialog-menu.png");
+        return menu.isValid() && DarkPixels(menu, menu.getBounds()) > 50;
+    })) << "Edit, Cut, Paste, Paste before\n" << shell.Output();
     Do(shell, "key escape", "key to the plug-in window menu");
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: menu"); }))
         << shell.Output();
