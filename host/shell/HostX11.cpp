@@ -51,22 +51,6 @@ bool HostX11Click(uintptr_t window, int x, int y, int button)
     int rootX = 0, rootY = 0;
     root = x11->xRootWindow(display, x11->xDefaultScreen(display));
     x11->xTranslateCoordinates(display, target, root, targetX, targetY, &rootX, &rootY, &ignored);
-    // The pointer comes to the point first, as a hand's would: the server
-    // tells the windows it crosses.
-    x11->xWarpPointer(display, None, target, 0, 0, 0, 0, targetX, targetY);
-    XEvent motion{};
-    motion.xmotion.type = MotionNotify;
-    motion.xmotion.display = display;
-    motion.xmotion.window = target;
-    motion.xmotion.root = root;
-    motion.xmotion.time = CurrentTime;
-    motion.xmotion.x = targetX;
-    motion.xmotion.y = targetY;
-    motion.xmotion.x_root = rootX;
-    motion.xmotion.y_root = rootY;
-    motion.xmotion.same_screen = True;
-    x11->xSendEvent(display, target, True, PointerMotionMask, &motion);
-    x11->xSync(display, False);
     for (int type : {ButtonPress, ButtonRelease}) {
         XEvent event{};
         event.xbutton.type = type;
