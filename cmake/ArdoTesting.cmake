@@ -9,6 +9,11 @@ function(ardo_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ardo_test_support ardo_host_internals GTest::gtest GTest::gmock ardo_build_flags ${ARG_LIBS})
+  # Each test program runs on an X server of its own (and lists its tests
+  # through the same door).
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display.sh
+    TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

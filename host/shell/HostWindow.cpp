@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -966,6 +967,12 @@ const HostCursor& CursorFor(int32_t id)
 // How deep the shell serves a plug-in's modal loop (message thread only).
 int gServingPluginLoop = 0;
 
+// Readable for good once the shell quits, so that the message loop wakes
+// and ends. Its wait for the next event does not look at the quit: when a
+// nested loop took the quit message in, it would wait on, and after a quit
+// no message can be posted to wake it.
+int gQuitWake = -1;
+
 // The descriptors plug-ins watch are served by the windows' event loop;
 // while a plug-in's own modal loop runs, that loop serves them and asks the
 // shell to serve its own.
@@ -1100,6 +1107,9 @@ public:
     {
         fQuit = true;
         juce::MessageManager::getInstance()->stopDispatchLoop();
+        const uint64_t one = 1;
+        if (gQuitWake >= 0 && write(gQuitWake, &one, sizeof one) != sizeof one)
+            std::perror("ardo-host: quit wake");
     }
 
     bool QuitAsked() const { return fQuit; }
@@ -1183,6 +1193,7 @@ public:
 private:
     void timerCallback() override
     {
+        HostX11DispatchQueued();
         if (fInPictures)
             return;
         if (fInterrupted != 0) {
@@ -1191,7 +1202,7 @@ private:
             return;
         }
         // A plug-in's modal loop holds the message thread: the idle tasks
-        // wait until it ends, as behind the host's own modal dialogs.
+        // wait until it ends.
         if (gServingPluginLoop > 0)
             return;
         fSession.RunIdlePass();
@@ -1219,6 +1230,7 @@ private:
                 fLines.pop_front();
             }
             Run(line);
+            HostX11DispatchQueued();
             // Inside a plug-in's modal loop, one line per pass: the plug-in
             // takes in what the line sent it before the next one comes.
             if (gServingPluginLoop > 0) {
@@ -1561,14 +1573,17 @@ private:
                                 !main.IsFloating(panel.widget);
             if (noRoom) {
                 main.SetFloating(panel.widget, true);
-                WaitForStillScreen();
                 frame = main.GetPanel(panel.widget);
+                if (frame != nullptr)
+                    WaitForStillScreen(frame);
             }
             // A floating panel's window may lie under the main window,
-            // which docking others for their pictures raised.
+            // which docking others for their pictures raised; a view that
+            // a plug-in draws in its own window may come later than the
+            // main window's.
             if (frame != nullptr && !noRoom && main.IsFloating(panel.widget) && !pluginModal) {
                 frame->getTopLevelComponent()->toFront(false);
-                WaitForStillScreen();
+                WaitForStillScreen(frame);
             }
             if (frame != nullptr)
                 Say(std::string(WritePng(OnScreen(*frame), path) ? "picture written: " : "cannot write ") + path);
@@ -1610,11 +1625,12 @@ private:
     }
 
     // The windows (the plug-ins' included, which paint when their loop
-    // gets to it) are drawn: the screen stays the same for a while, at most
-    // a few seconds.
-    void WaitForStillScreen()
+    // gets to it) are drawn: the main window, or the one watched, stays the
+    // same on screen for a while, at most a few seconds.
+    void WaitForStillScreen(juce::Component* watched = nullptr)
     {
-        juce::ComponentPeer* peer = fWindow.getPeer();
+        juce::Component& shown = watched != nullptr ? *watched : fWindow;
+        juce::ComponentPeer* peer = shown.getPeer();
         if (peer == nullptr)
             return;
         fInPictures = true;
@@ -1623,7 +1639,8 @@ private:
         int still = 0;
         for (int round = 0; round < 40 && still < 3; ++round) {
             juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-            juce::Image now = OnScreen(fWindow);
+            juce::Image now = OnScreen(shown);
+            HostX11DispatchQueued();
             still = last.isValid() && now.isValid() && SameImage(last, now) ? still + 1 : 0;
             last = now;
         }
@@ -1748,6 +1765,9 @@ bool RunHostWindow(HostSession& session, const HostWindowOptions& options, const
         return false;
     }
     juce::ScopedJuceInitialiser_GUI juce;
+    gQuitWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (gQuitWake >= 0)
+        juce::LinuxEventLoop::registerFdCallback(gQuitWake, [](int) {});  // left readable
     {
         Shell shell(session, options, interrupted);
         Say("windows open");
@@ -1755,6 +1775,11 @@ bool RunHostWindow(HostSession& session, const HostWindowOptions& options, const
     }
     // Let the windows' last messages run out.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    if (gQuitWake >= 0) {
+        juce::LinuxEventLoop::unregisterFdCallback(gQuitWake);
+        close(gQuitWake);
+        gQuitWake = -1;
+    }
     Say("windows closed");
     return true;
 }

@@ -2,6 +2,8 @@
 #include "HostX11.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+// (needs std::vector, which the JUCE headers bring in)
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <X11/keysym.h>
 
@@ -235,4 +237,20 @@ juce::Image HostX11Grab(uintptr_t window, juce::Rectangle<int> area)
         }
     x11->xDestroyImage(pixels);
     return image;
+}
+
+void HostX11DispatchQueued()
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr)
+        return;
+    int connection = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x11 = juce::X11Symbols::getInstance();
+        if (x11->xEventsQueued(display, QueuedAlready) > 0)
+            connection = x11->xConnectionNumber(display);
+    }
+    if (connection >= 0)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(connection);
 }

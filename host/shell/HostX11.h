@@ -28,6 +28,10 @@ bool HostX11IsInside(uintptr_t window, uintptr_t ancestor);
 void HostX11SetFocus(uintptr_t window);
 // The window's size (empty when it cannot be read).
 juce::Rectangle<int> HostX11WindowArea(uintptr_t window);
+// Hands the windows the events that wait in the connection's queue: a round
+// trip (as the calls above make) reads the events that came meanwhile into
+// it, and the quiet connection would keep them until the next event.
+void HostX11DispatchQueued();
 // The window's area as shown on screen, child windows of other programs
 // included; an invalid image when it cannot be read.
 juce::Image HostX11Grab(uintptr_t window, juce::Rectangle<int> area);

@@ -26,6 +26,7 @@ public:
             ReportModalWindows();
             if (!ended)
                 fLoop->ServeHost();
+            TwDispatchQueuedNativeEvents();
         });
     }
     ~JuceRunLoop() override
@@ -46,7 +47,8 @@ public:
             for (int i = manager->getNumModalComponents(); --i >= 0;) {
                 juce::Component* modal = manager->getModalComponent(i);
                 juce::Component* top = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
-                juce::ComponentPeer* peer = top != nullptr && top->isShowing() ? top->getPeer() : nullptr;
+                // Not isShowing(): it asks the window system, a round trip.
+                juce::ComponentPeer* peer = top != nullptr && top->isVisible() ? top->getPeer() : nullptr;
                 if (peer == nullptr)
                     continue;
                 const auto handle = reinterpret_cast<uintptr_t>(peer->getNativeHandle());
@@ -76,6 +78,7 @@ private:
                     // the next event that happens to come in.
                     TwFlushNativeWindows();
                     ReportModalWindows();
+                    TwDispatchQueuedNativeEvents();
                 });
         fHanded = std::move(now);
     }

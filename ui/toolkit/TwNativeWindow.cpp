@@ -2,6 +2,8 @@
 #include "TwNativeWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+// (needs std::vector, which the JUCE headers bring in)
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <vector>
 
@@ -57,4 +59,21 @@ void TwFlushNativeWindows()
         return;
     juce::XWindowSystemUtilities::ScopedXLock lock;
     juce::X11Symbols::getInstance()->xFlush(display);
+}
+
+void TwDispatchQueuedNativeEvents()
+{
+    auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windows != nullptr ? windows->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    int connection = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x11 = juce::X11Symbols::getInstance();
+        if (x11->xEventsQueued(display, QueuedAlready) > 0)
+            connection = x11->xConnectionNumber(display);
+    }
+    if (connection >= 0)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(connection);
 }

@@ -10,3 +10,9 @@ uintptr_t TwNextSiblingWindow(uintptr_t window);
 
 // Sends what JUCE has queued for the window system (drawing included) now.
 void TwFlushNativeWindows();
+
+// Hands JUCE the window system's events that wait in the connection's queue.
+// A round trip made outside JUCE's own event callback (a window's state, its
+// tree) reads the events that came meanwhile into that queue: the
+// connection then stays quiet, and they would wait for the next event.
+void TwDispatchQueuedNativeEvents();
