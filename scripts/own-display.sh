@@ -9,15 +9,23 @@ if [ -z "${DISPLAY:-}" ] || ! command -v Xvfb >/dev/null 2>&1; then
 fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/own-display.XXXXXX")
 mkfifo "$dir/number"
-# Xvfb picks a free display itself and writes its number once it listens.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dir/number" >/dev/null 2>&1 &
-server=$!
+# The numbers stay well above 0: a program that finds no DISPLAY (a shell a
+# test starts without windows) falls back to :0, and must find no server
+# there. A number another server holds makes Xvfb give up at once; it
+# writes the number once it listens, and never resets (the resets when the
+# last client left dropped a test's later connections now and then).
 number=""
-read -r number <"$dir/number" || true
+first=$((200 + RANDOM % 600))
+for ((n = first; n < first + 100 && n < 1000; n++)); do
+  Xvfb ":$n" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$dir/number" >/dev/null 2>&1 &
+  server=$!
+  read -r number <"$dir/number" || true
+  [ -n "$number" ] && break
+  wait "$server" 2>/dev/null
+done
 rm -rf "$dir"
 if [ -z "$number" ]; then
   echo "own-display: no X server of its own; the shared display is used" >&2
-  wait "$server" 2>/dev/null
   exec "$@"
 fi
 stop() { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
