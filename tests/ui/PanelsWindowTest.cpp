@@ -318,30 +318,45 @@ protected:
     }
     static constexpr int kDisplayState = 39;
     static constexpr const wchar_t* kStatusKey = L"ContentPalette/IDContentComp";
+    // The picture holds the panel's title (20) above the view. The view:
+    // the buttons' row (24), then the tree (its schema label 28 high, one
+    // row of 20 per element), the bar (8), the query row (22) and the items
+    // view, the tree and the view sharing the height the rest leaves; the
+    // strip (40) at the bottom. The items view: its tabs (30) over the front
+    // tab's list (a border of 8 inside a line of 1, the header 20, one row of
+    // 18 each).
+    static constexpr int kTitle = 20;
+    std::vector<std::string> ShellArguments()
+    {
+        return {"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")};
+    }
+    // The panel shown in the shell's window, and its first picture.
+    juce::Image ShowPanel(ardotest::ShellProcess& shell)
+    {
+        if (!Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
+            return {};
+        Do(shell, "show-panel Content", "panel shown: Content");
+        return Picture(shell, "first", "panel-content.png");
+    }
+    static int Half(const juce::Image& picture) { return (picture.getHeight() - kTitle - 64 - 15 - 30) / 2; }
+    static int QueryRowTop(const juce::Image& picture) { return 24 + Half(picture) + 8; }
+    static int ItemsTop(const juce::Image& picture) { return QueryRowTop(picture) + 22; }
+    static juce::Rectangle<int> TreeRow(int index) { return {4, kTitle + 24 + 28 + 20 * index + 2, 200, 16}; }
+    static juce::Rectangle<int> ListRow(const juce::Image& picture, int index)
+    {
+        return {12, kTitle + ItemsTop(picture) + 59 + 18 * index + 2, 230, 14};
+    }
     std::unique_ptr<ardopeer::EditorialStore> fStore;
     std::unique_ptr<ardopeer::EditorialContents> fContents;
 };
 
 TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheContentTree)
 {
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
-                                 fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    Do(shell, "show-panel Content", "panel shown: Content");
-    // The picture holds the panel's title (20) above the view. The view:
-    // the buttons' row (24), then the tree (its schema label 28 high, one
-    // row of 20 per element), the bar (8), the query row (22) and the list
-    // of entities (one row of 18 each), the tree and the list sharing the
-    // height the rest leaves; the strip (40) at the bottom.
-    constexpr int kTitle = 20;
-    const juce::Image first = Picture(shell, "first", "panel-content.png");
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const juce::Image first = ShowPanel(shell);
     ASSERT_TRUE(first.isValid()) << shell.Output();
-    const int view = first.getHeight() - kTitle;
-    const int half = (view - 64 - 15 - 30) / 2;
-    const int treeTop = 24 + 28;
-    const int listTop = 24 + half + 8 + 22;
-    const auto treeRow = [&](int index) { return juce::Rectangle<int>(4, kTitle + treeTop + 20 * index + 2, 200, 16); };
-    const auto listRow = [&](int index) { return juce::Rectangle<int>(4, kTitle + listTop + 18 * index + 2, 200, 14); };
+    const auto treeRow = [](int index) { return TreeRow(index); };
+    const auto listRow = [&](int index) { return ListRow(first, index); };
     EXPECT_GT(DarkPixels(first, listRow(0)), 20) << "the first entity listed";
     EXPECT_GT(DarkPixels(first, listRow(1)), 20) << "the second entity listed";
     EXPECT_EQ(DarkPixels(first, treeRow(0)), 0) << "no tree before a pick";
@@ -355,16 +370,73 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
         return shown.isValid() && DarkPixels(shown, treeRow(1)) > 20;
     })) << shell.Output();
     EXPECT_GT(DarkPixels(shown, treeRow(2)), 20) << "<P> Fishing boats";
+    EXPECT_FALSE(SameArea(first, shown, listRow(0))) << "entity 601 selected in the list";
+    EXPECT_TRUE(SameArea(first, shown, listRow(1)));
 
     // The refresh button at the query row's right end runs the query again
     // and keeps the choice on the server.
-    Do(shell, "click-panel " + std::to_string(first.getWidth() - 11) + " " + std::to_string(24 + half + 8 + 11) +
+    Do(shell, "click-panel " + std::to_string(first.getWidth() - 11) + " " + std::to_string(QueryRowTop(first) + 11) +
                   " Content",
        "clicked in Content");
     EXPECT_TRUE(Eventually([&] {
         const auto saved = fSessions.GetUserPreference(kUserId, kDisplayState, kStatusKey);
         return saved && *saved == L"<QUERYDATA queryId=\"1\"/>";
     })) << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// The content palette's items view with the demo's query "Pages and
+// stories" restored: a tab of pages in front and one of stories; a click on
+// the stories' tab and on a story's row selects it, and its content tree
+// shows.
+class ItemsViewWindow : public ContentPaletteWindow {
+protected:
+    void SetUp() override
+    {
+        ContentPaletteWindow::SetUp();
+        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<QUERYDATA queryId=\"3\"></QUERYDATA>");
+    }
+};
+
+TEST_F(ItemsViewWindow, TheQuerysTabsShowAndAClickedRowIsSelected)
+{
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const juce::Image first = ShowPanel(shell);
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    // The tabs "Page" and "Information entity", the pages' list in front.
+    const int tabsTop = kTitle + ItemsTop(first);
+    EXPECT_GT(DarkPixels(first, {10, tabsTop + 8, 45, 14}), 20) << "the pages' tab";
+    EXPECT_GT(DarkPixels(first, {70, tabsTop + 8, 120, 14}), 20) << "the entities' tab";
+    EXPECT_GT(DarkPixels(first, ListRow(first, 0)), 10) << "page 1";
+    EXPECT_GT(DarkPixels(first, ListRow(first, 1)), 10) << "page 2";
+    EXPECT_EQ(DarkPixels(first, ListRow(first, 2)), 0) << "two pages only";
+
+    // The entities' tab brought to the front, then a click on the second
+    // entity's row: it is selected and its content tree shows.
+    const std::string tabY = std::to_string(ItemsTop(first) + 15);
+    Do(shell, "click-panel 130 " + tabY + " Content", "clicked in Content");
+    juce::Image entities;
+    ASSERT_TRUE(Eventually([&] {
+        entities = Picture(shell, "entities", "panel-content.png");
+        return entities.isValid() && !SameArea(first, entities, ListRow(first, 0));
+    })) << shell.Output();
+    EXPECT_GT(DarkPixels(entities, ListRow(entities, 1)), 10) << "the second entity listed";
+    EXPECT_EQ(DarkPixels(entities, TreeRow(0)), 0) << "no tree before a pick";
+    const int rowY = ItemsTop(first) + 59 + 18 + 9;
+    Do(shell, "click-panel 120 " + std::to_string(rowY) + " Content", "clicked in Content");
+    juce::Image picked;
+    ASSERT_TRUE(Eventually([&] {
+        picked = Picture(shell, "picked", "panel-content.png");
+        return picked.isValid() && DarkPixels(picked, TreeRow(1)) > 20;
+    })) << shell.Output();
+    EXPECT_FALSE(SameArea(entities, picked, ListRow(entities, 1))) << "the clicked row is selected";
+    EXPECT_TRUE(SameArea(entities, picked, ListRow(entities, 0)));
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

@@ -67,7 +67,7 @@ ArdoContentMainComp::ArdoContentMainComp() : ArdoComponentStatus(static_cast<juc
     fSelector = std::make_unique<QuerySelectorComp>();
     fSelector->AddListener(this);
     addAndMakeVisible(*fSelector);
-    fItems = std::make_unique<ArdoContentItemsList>();
+    fItems = std::make_unique<ArdoItemsView>();
     addAndMakeVisible(*fItems);
     fItems->AddListener(this);
     fTrash = MakeButton("trashButton", juce::String(TwTranslate(L"Unmark").c_str()), ArdoGetIconTrash(),
@@ -100,6 +100,8 @@ void ArdoContentMainComp::parentHierarchyChanged()
 ArdoContentMainComp::~ArdoContentMainComp()
 {
     TwPostInitManager::GetInstance().Unregister(this);
+    if (fItems->GetQueryId() != 0)
+        fItems->SaveListsStatus();
     fItems->RemoveListener(this);
     fContentView->RemoveListener(this);
     fRemove.reset();
@@ -117,6 +119,7 @@ void ArdoContentMainComp::PostInit()
         return;
     ArdoQueryExecuter executer(ArdoLoginData::GetInstance().GetUserId());
     executer.FillQueryCombo(fSelector->GetComboBox(), {kEntityType, kFunctionObjectType});
+    fItems->SetStatusEnabled(true);
     ArdoDisplayStatusManager::GetInstance().LoadStatus(this);
 }
 
@@ -134,7 +137,7 @@ void ArdoContentMainComp::SetStatus(const std::wstring& status)
     fSelector->SetSelectedQuery(fQueryId);
     // The listed items go with the run: the tree lets go of its item first.
     fContentView->SetItem(nullptr);
-    fParameterText = fItems->ExecuteQuery(fQueryId, parameterText);
+    fParameterText = fItems->ExecuteQuery(fQueryId, parameterText, -1, false, nullptr, nullptr);
 }
 
 // ---- Query and items ----
@@ -144,7 +147,7 @@ void ArdoContentMainComp::QueryChosen(int queryId)
     fQueryId = queryId;
     // The listed items go with the run: the tree lets go of its item first.
     fContentView->SetItem(nullptr);
-    fParameterText = fItems->ExecuteQuery(queryId, std::wstring());
+    fParameterText = fItems->ExecuteQuery(queryId, std::wstring(), -1, false, nullptr, nullptr);
     ArdoDisplayStatusManager::GetInstance().SaveStatus(this);
 }
 
@@ -198,7 +201,7 @@ void ArdoContentMainComp::ItemActivated(ArdoItem* item)
 void ArdoContentMainComp::ItemClicked(ArdoItem* item)
 {
     if (item != nullptr && item != fItems->GetSelectedItem())
-        (void)fItems->SelectItem(item->GetType(), item->GetId());
+        fItems->SelectItem(item->GetType(), 0, item->GetCEId(), item->GetId(), false);
 }
 
 // ---- Selection state and buttons ----

@@ -10,8 +10,8 @@
 // that touches the layout goes through the content document the palette
 // hands over.
 
-#include "ArdoContentItemsList.h"
 #include "ArdoDisplayStatusManager.h"
+#include "ArdoItemsView.h"
 #include "ContentView.h"
 #include "QuerySelectorComp.h"
 #include "TwPostInit.h"
@@ -25,7 +25,7 @@ class ArdoContentDocumentImpl;
 
 class ArdoContentMainComp : public juce::Component,
                             public QuerySelectorCompListener,
-                            public ArdoContentItemsList::Listener,
+                            public ArdoItemsView::ArdoItemsViewListener,
                             public ContentView::ContentViewListener,
                             public juce::Button::Listener,
                             public ArdoComponentStatus,
@@ -38,7 +38,7 @@ public:
     ~ArdoContentMainComp() override;
 
     void SetContentDocument(ArdoContentDocumentImpl* document) { fDocument = document; }
-    ArdoContentItemsList& GetItemsView() { return *fItems; }
+    ArdoItemsView& GetItemsView() { return *fItems; }
     ContentView& GetContentView() { return *fContentView; }
     QuerySelectorComp& GetQuerySelector() { return *fSelector; }
     juce::Button& GetTrashButton() { return *fTrash; }
@@ -62,9 +62,12 @@ public:
     // The query selector.
     void QueryChosen(int queryId) override;
     void RefreshClicked(juce::ModifierKeys modifiers) override;
-    // The items list.
-    void ItemSelected(ArdoItem* item) override;
-    void ItemActivated(ArdoItem* item) override;
+    // The items view: a selected item shows its content, a double-clicked
+    // entity is placed.
+    void ItemSelected(ArdoItem* item);
+    void ItemActivated(ArdoItem* item);
+    void SelectionChanged(ArdoItem* item) override { ItemSelected(item); }
+    void ItemDoubleClicked(ArdoItem* item) override { ItemActivated(item); }
     // The content tree.
     void ListRowClicked(ArdoXMLTreeViewItem* selected, const std::wstring& elementName,
                         const juce::ModifierKeys& modifiers) override;
@@ -93,7 +96,7 @@ private:
     std::unique_ptr<ContentView> fContentView;
     std::unique_ptr<juce::StretchableLayoutResizerBar> fBar;
     std::unique_ptr<QuerySelectorComp> fSelector;
-    std::unique_ptr<ArdoContentItemsList> fItems;
+    std::unique_ptr<ArdoItemsView> fItems;
     std::unique_ptr<juce::ImageButton> fTrash;
     std::unique_ptr<juce::ImageButton> fAdd;
     std::unique_ptr<juce::ImageButton> fRemove;

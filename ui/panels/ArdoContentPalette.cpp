@@ -265,8 +265,10 @@ void ArdoContentPalette::SelectEntityInItemsView(int eiId)
     ArdoItem* cached = ArdoCacheItems::GetInstance().Find(eiId, kEntityType);
     if (fItemsView->GetSelectedItem() != cached) {
         fItemsView->DeselectAll();
-        if (cached != nullptr && fItemsView->SelectItem(kEntityType, eiId))
+        if (cached != nullptr) {
+            fItemsView->SelectItem(kEntityType, 0, cached->GetCEId(), eiId, false);
             ItemSelected(fItemsView->GetSelectedItem());
+        }
     }
     if (cached != nullptr)
         cached->Release();
@@ -430,7 +432,7 @@ bool ArdoContentPalette::VerifyPlacedNodes(DLTagVerifier& verifier)
     InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
     if (!contents)
         return false;
-    for (ArdoItem* item : fItemsView->GetItemsOfType(kEntityType)) {
+    for (ArdoItem* item : fItemsView->GetItemsOfType(kEntityType, 0)) {
         const int eiId = item->GetId();
         DLXMLContent* content = contents->GetContent(kEntityType, eiId, true, false);
         if (content == nullptr)

@@ -8,7 +8,7 @@
 // through GetInstance while it is open.
 
 #include "ArdoContentDocumentImpl.h"
-#include "ArdoContentItemsList.h"
+#include "ArdoItemsView.h"
 #include "ArdoInsertionPointsMainComp.h"
 #include "IArdoContentManager.h"
 #include "IArdoTagUtils.h"
@@ -37,7 +37,7 @@ std::optional<std::pair<int, int>> ArdoWalkInsertionPoints(int storyCount, int s
 
 class ArdoContentPalette : public JuceIDPanel,
                            public ArdoContentDocumentImpl,
-                           public ArdoContentItemsList::Listener,
+                           public ArdoItemsView::ArdoItemsViewListener,
                            public ArdoInsertionPointsMainComp::ArdoInsertionPointsMainCompListener,
                            public IArdoTagUtils::Listener,
                            public IArdoContentManager::Listener,
@@ -90,7 +90,8 @@ public:
     static void SetSelectionCollector(SelectionCollector collector);
 
     // Listeners.
-    void ItemSelected(ArdoItem* item) override;
+    void ItemSelected(ArdoItem* item);
+    void SelectionChanged(ArdoItem* item) override { ItemSelected(item); }
     void NextClicked() override { GoToInsertionPoint(true); }
     void PreviousClicked() override { GoToInsertionPoint(false); }
     void ContentChanged(int32_t objectType, int32_t objectId, int32_t nodeId) override;
@@ -126,7 +127,7 @@ private:
     // selection is not text).
     UIDRef fTextStory;
     int32_t fCaret = -1;
-    ArdoContentItemsList* fItemsView = nullptr;
+    ArdoItemsView* fItemsView = nullptr;
 };
 
 class TwContentView : public JuceView {

@@ -214,7 +214,7 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoAnnotPanelWidget, kArdoAnnotPanelBoss, kArdoAnnotViewWidget, kArdoAnnotViewBoss,
                                  "Annotations", 390, 250},
                                 {kTwContentPanelWidget, kTwContentPanelBoss, kTwContentViewWidget, kTwContentViewBoss,
-                                 "Content", 260, 325},
+                                 "Content", 260, 420},
                                 {kArdoDAMPanelWidget, kArdoDAMPanelBoss, kArdoDAMViewWidget, kArdoDAMViewBoss, "DAM",
                                  420, 320},
                                 {kArdoAutotagPanelWidget, kArdoAutotagPanelBoss, kArdoAutotagViewWidget,

@@ -96,7 +96,10 @@ class ItemLists : public testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("DISPLAY");
+        // No display: message boxes are logged and answered as closed. An
+        // unset DISPLAY would not do: JUCE takes it for ":0", which may be
+        // the test program's own X server.
+        setenv("DISPLAY", ":999", 1);
         fJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         fSession = std::make_unique<sessiontest::ModelSession>();
         ArdoLoginData::GetInstance().Connect();

@@ -370,18 +370,18 @@ TEST_F(MainComp, TheChosenQueryIsSavedAsQueryDataAndABadStateIsIgnored)
     Prompts prompts;
     comp->QueryChosen(5);
     EXPECT_EQ(comp->GetStatus(), L"<QUERYDATA queryId=\"5\"/>");
-    ASSERT_EQ(comp->GetItemsView().GetItems().size(), 2u);
+    ASSERT_EQ(comp->GetItemsView().GetItemsOfType(6, 0).size(), 2u);
     EXPECT_EQ(comp->GetContentView().GetContent(), nullptr) << "a query choice empties the tree";
 
     for (const wchar_t* bad : {L"not xml <", L"<OTHER queryId=\"9\"/>", L""}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
         comp->SetStatus(bad);
         EXPECT_EQ(comp->GetStatus(), L"<QUERYDATA queryId=\"5\"/>");
-        EXPECT_EQ(comp->GetItemsView().GetItems().size(), 2u);
+        EXPECT_EQ(comp->GetItemsView().GetItemsOfType(6, 0).size(), 2u);
     }
     comp->SetStatus(L"<QUERYDATA queryId=\"5\">a,b</QUERYDATA>");
     EXPECT_EQ(comp->GetQuerySelector().GetSelectedQuery(), 5);
-    EXPECT_EQ(comp->GetItemsView().GetItems().size(), 2u);
+    EXPECT_EQ(comp->GetItemsView().GetItemsOfType(6, 0).size(), 2u);
     comp->SetStatus(L"<QUERYDATA>text</QUERYDATA>");
     EXPECT_EQ(comp->GetQuerySelector().GetSelectedQuery(), 0) << "no queryId: query 0";
     EXPECT_TRUE(prompts.shown.empty());
