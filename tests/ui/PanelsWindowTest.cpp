@@ -380,6 +380,44 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
+// The query selector in the palette: a click opens its list of the stored
+// queries in name order; the down key and Return pick the first, "Pages and
+// stories" (stored last), which runs, lists what it finds (the issue's
+// pages and stories) and is kept on the server.
+TEST_F(ContentPaletteWindow, APickedQueryListsWhatItFindsAndIsKept)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Content", "panel shown: Content");
+    const juce::Image first = Picture(shell, "first", "panel-content.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int half = (first.getHeight() - 20 - 64 - 15 - 30) / 2;
+    const int queryRow = 24 + half + 8;
+    const size_t before = shell.Output().size();
+    Do(shell, "click-panel 60 " + std::to_string(queryRow + 11) + " Content", "clicked in Content");
+    ASSERT_TRUE(Eventually([&] { return shell.Output().find("plug-in window shown: ", before) != std::string::npos; }))
+        << shell.Output();
+    // Its first row, by the keys.
+    Do(shell, "key down", "input: key down");
+    Do(shell, "key return", "input: key return");
+    ASSERT_TRUE(Eventually([&] { return shell.Output().find("plug-in window closed: ", before) != std::string::npos; }))
+        << shell.Output();
+    EXPECT_TRUE(Eventually([&] {
+        const auto saved = fSessions.GetUserPreference(kUserId, kDisplayState, kStatusKey);
+        return saved && *saved == L"<QUERYDATA queryId=\"3\"/>";
+    })) << shell.Output();
+    // Two pages and two stories.
+    const int listTop = queryRow + 22;
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image listed = Picture(shell, "listed", "panel-content.png");
+        return listed.isValid() && DarkPixels(listed, juce::Rectangle<int>(4, 20 + listTop + 18 * 3 + 2, 200, 14)) > 20;
+    })) << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
 // The content palette's main road on the checked-out demo page: the query
 // of the checked-out stories (restored from the display state) lists entity
 // 601, whose content has an empty text node besides the title and the body;
