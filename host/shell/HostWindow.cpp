@@ -1286,13 +1286,21 @@ private:
             for (int i = 1; i <= steps; ++i)
                 Mouse(2, PMPoint(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps));
             Mouse(3, PMPoint(v[2], v[3]));
+        } else if (command == "select-text" && numbers(4, v)) {
+            // select-text X Y START LENGTH: the range of the text of the
+            // frame at the pasteboard point, as the type tool selects it.
+            const bool selected = HostUI::SelectTextAt(PMPoint(v[0], v[1]), static_cast<int32_t>(v[2]),
+                                                       static_cast<int32_t>(v[3]));
+            Say(selected ? "text selected" : "no text frame there");
         } else if (command == "click-panel") {
-            // click-panel [right] X Y NAME: through the X server, to whichever
-            // window is at the panel view's point (a plug-in's own window too).
+            // click-panel [right] [ctrl] X Y NAME: through the X server, to
+            // whichever window is at the panel view's point (a plug-in's own
+            // window too).
             std::istringstream args(rest);
             int x = 0, y = 0;
             std::string name;
             const int button = TakeButton(args);
+            const bool control = TakeWord(args, "ctrl");
             args >> x >> y >> std::ws;
             std::getline(args, name);
             bool sent = false;
@@ -1301,7 +1309,8 @@ private:
                 juce::Component* top = frame != nullptr ? frame->getTopLevelComponent() : nullptr;
                 if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
                     const auto at = top->getLocalPoint(frame, frame->FromView({x, y}));
-                    sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y, button);
+                    sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y, button,
+                                        control);
                 }
             }
             Say(std::string(sent ? "clicked in " : "cannot click in ") + name);
@@ -1482,15 +1491,18 @@ private:
     }
 
     // "right" before the point: the right button; else the left.
-    static int TakeButton(std::istringstream& args)
+    static int TakeButton(std::istringstream& args) { return TakeWord(args, "right") ? 3 : 1; }
+
+    // Whether the next word is `word` (taken when it is).
+    static bool TakeWord(std::istringstream& args, const std::string& word)
     {
         const auto start = args.tellg();
-        std::string word;
-        if (args >> word && word == "right")
-            return 3;
+        std::string next;
+        if (args >> next && next == word)
+            return true;
         args.clear();
         args.seekg(start);
-        return 1;
+        return false;
     }
 
     void Key(const std::string& name)
@@ -1733,8 +1745,11 @@ const char* HostWindowInputHelp()
            "                           end, pageup, pagedown) to the plug-in's front modal\n"
            "                           window, else to what has the keyboard focus\n"
            "  type TEXT                each character of the text as a key\n"
-           "  click-panel [right] X Y NAME   a click at the panel view's point, sent through\n"
-           "                           the X server to the window there (a plug-in's own too)\n"
+           "  select-text X Y START LENGTH   select that range of the text of the text\n"
+           "                           frame at the pasteboard point (as the type tool does)\n"
+           "  click-panel [right] [ctrl] X Y NAME   a click at the panel view's point, sent\n"
+           "                           through the X server to the window there (a plug-in's\n"
+           "                           own too), with the control key held when asked\n"
            "  click-dialog [right] X Y a click at the point of the plug-in's front modal window\n"
            "                           (its dialog, alert or popup; \"plug-in window shown:\n"
            "                           TITLE (WxH)\" says when one opens)\n"

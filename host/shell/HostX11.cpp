@@ -26,7 +26,7 @@ int Shift(unsigned long mask)
 
 }  // namespace
 
-bool HostX11Click(uintptr_t window, int x, int y, int button)
+bool HostX11Click(uintptr_t window, int x, int y, int button, bool control)
 {
     ::Display* display = OpenedDisplay();
     if (display == nullptr || window == 0)
@@ -65,7 +65,8 @@ bool HostX11Click(uintptr_t window, int x, int y, int button)
         event.xbutton.y = targetY;
         event.xbutton.x_root = rootX;
         event.xbutton.y_root = rootY;
-        event.xbutton.state = type == ButtonPress ? 0u : (button == 3 ? Button3Mask : Button1Mask);
+        event.xbutton.state = (control ? ControlMask : 0u) |
+                              (type == ButtonPress ? 0u : (button == 3 ? Button3Mask : Button1Mask));
         event.xbutton.button = button == 3 ? Button3 : Button1;
         event.xbutton.same_screen = True;
         x11->xSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);

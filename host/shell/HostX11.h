@@ -11,9 +11,9 @@
 #include <string>
 
 // A click (button 1 left, 3 right) at the point of the window (its pixels),
-// delivered to the deepest window there. False when there is no display or
-// no such window.
-bool HostX11Click(uintptr_t window, int x, int y, int button = 1);
+// delivered to the deepest window there, with the control key held when
+// asked. False when there is no display or no such window.
+bool HostX11Click(uintptr_t window, int x, int y, int button = 1, bool control = false);
 // A key pressed and released in the window, as the server delivers it to
 // the window that has the keyboard focus: NAME is one character or a named
 // key (backspace, delete, escape, return, tab, space, up, down, left, right,

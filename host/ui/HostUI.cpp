@@ -6,6 +6,7 @@
 
 #include "HostBoss.h"
 #include "HostGraphicsPort.h"
+#include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
 #include "HostObjectModel.h"
 #include "HostSession.h"
@@ -613,6 +614,21 @@ void SelectAt(const PMPoint& pasteboard)
     }
     if (gPresenter != nullptr)
         gPresenter->InvalidateLayout();
+}
+
+bool SelectTextAtPoint(const PMPoint& pasteboard, int32_t start, int32_t length)
+{
+    IActiveContext* context = GetActiveContext();
+    ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+    const UIDRef item = ItemAt(pasteboard);
+    IDataBase* db = item.GetDataBase();
+    const UID story = db != nullptr ? HostLayout::GetStoryOfFrame(db, item.GetUID()) : kInvalidUID;
+    if (selection == nullptr || story == kInvalidUID)
+        return false;
+    selection->SelectText(UIDRef(db, story), start, length);
+    if (gPresenter != nullptr)
+        gPresenter->InvalidateLayout();
+    return true;
 }
 
 // ---- Panels ----
@@ -1553,6 +1569,11 @@ void MouseUp(const PMPoint& pasteboard)
 }
 
 bool IsTracking() { return static_cast<bool>(State().tracker); }
+
+bool SelectTextAt(const PMPoint& pasteboard, int32_t start, int32_t length)
+{
+    return SelectTextAtPoint(pasteboard, start, length);
+}
 
 bool KeyDown(char16_t character, VirtualKey key)
 {

@@ -109,6 +109,10 @@ void ModifiersChanged(const Modifiers& modifiers);
 void MouseDown(const PMPoint& pasteboard);
 void MouseDrag(const PMPoint& pasteboard);
 void MouseUp(const PMPoint& pasteboard);
+// A range of the text of the text frame at the pasteboard point becomes the
+// selection (as the type tool's drag makes it); false when no text frame is
+// there.
+bool SelectTextAt(const PMPoint& pasteboard, int32_t start, int32_t length);
 bool IsTracking();
 // A key: the event handlers first, then Escape breaks off a track. True
 // when someone handled it.

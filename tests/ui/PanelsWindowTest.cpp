@@ -14,6 +14,8 @@
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
+#include "MiniServerClient.h"
+#include "PeerReplies.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -26,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +38,7 @@
 namespace {
 
 using ardotest::Eventually;
+namespace fs = std::filesystem;
 
 constexpr int kUserId = 31;
 
@@ -305,6 +309,7 @@ protected:
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fHome / "publication");
+        AdjustPublication(fHome / "publication");
         fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fPeerDir / "store");
         fContents = std::make_unique<ardopeer::EditorialContents>(fHome / "publication");
         fStore->Install(fPeer);
@@ -313,9 +318,14 @@ protected:
         for (int privilege : {1084, 1085})
             group.privileges.emplace_back(privilege, 1);
         fSessions.SetPrivileges(kUserId, {group}, {});
-        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<QUERYDATA queryId=\"1\"></QUERYDATA>");
+        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey,
+                                    L"<QUERYDATA queryId=\"" + std::to_wstring(RestoredQuery()) + L"\"></QUERYDATA>");
         PanelsWindow::SetUp();
     }
+    // The demo's files before the stand-in server reads them.
+    virtual void AdjustPublication(const fs::path& publication) { (void)publication; }
+    // The query chosen in an earlier run.
+    virtual int RestoredQuery() const { return 1; }
     static constexpr int kDisplayState = 39;
     static constexpr const wchar_t* kStatusKey = L"ContentPalette/IDContentComp";
     // The picture holds the panel's title (20) above the view. The view:
@@ -382,6 +392,217 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
         const auto saved = fSessions.GetUserPreference(kUserId, kDisplayState, kStatusKey);
         return saved && *saved == L"<QUERYDATA queryId=\"1\"/>";
     })) << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The query selector in the palette: a click opens its list of the stored
+// queries in name order; the down key and Return pick the first, "Pages and
+// stories" (stored last), which runs, lists what it finds (the issue's
+// pages and stories) and is kept on the server.
+TEST_F(ContentPaletteWindow, APickedQueryListsWhatItFindsAndIsKept)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Content", "panel shown: Content");
+    const juce::Image first = Picture(shell, "first", "panel-content.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int half = (first.getHeight() - 20 - 64 - 15 - 30) / 2;
+    const int queryRow = 24 + half + 8;
+    const size_t before = shell.Output().size();
+    Do(shell, "click-panel 60 " + std::to_string(queryRow + 11) + " Content", "clicked in Content");
+    ASSERT_TRUE(Eventually([&] { return shell.Output().find("plug-in window shown: ", before) != std::string::npos; }))
+        << shell.Output();
+    // Its first row, by the keys.
+    Do(shell, "key down", "input: key down");
+    Do(shell, "key return", "input: key return");
+    ASSERT_TRUE(Eventually([&] { return shell.Output().find("plug-in window closed: ", before) != std::string::npos; }))
+        << shell.Output();
+    EXPECT_TRUE(Eventually([&] {
+        const auto saved = fSessions.GetUserPreference(kUserId, kDisplayState, kStatusKey);
+        return saved && *saved == L"<QUERYDATA queryId=\"3\"/>";
+    })) << shell.Output();
+    // Two pages and two stories.
+    const int listTop = queryRow + 22;
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image listed = Picture(shell, "listed", "panel-content.png");
+        return listed.isValid() && DarkPixels(listed, juce::Rectangle<int>(4, 20 + listTop + 18 * 3 + 2, 200, 14)) > 20;
+    })) << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The content palette's main road on the checked-out demo page: the query
+// of the checked-out stories (restored from the display state) lists entity
+// 601, whose content has an empty text node besides the title and the body;
+// with "The harbour" selected in the caption frame (no entity's frame yet),
+// a pick of the entity in the list and a Ctrl click on the empty node in its
+// tree tag the selected text with the node; the page's check-in then carries
+// the entity's content with the tagged text in that node to the server.
+class ContentPaletteRoad : public ContentPaletteWindow {
+protected:
+    void SetUp() override
+    {
+        ContentPaletteWindow::SetUp();
+        if (IsSkipped())
+            return;
+        // The mini server's port, for the check-out and the check-in.
+        fMiniPort = ardotest::ClosedLoopbackPort();
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(fMiniPort) +
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=60\nUrlOpener=" + fHome / "opener" + "\n");
+        // The opener records its arguments.
+        ardotest::WriteFile(fHome / "opener", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + fHome / "opened.part" +
+                                                  "' && mv '" + fHome / "opened.part" + "' '" + fHome / "opened" + "'\n");
+        fs::permissions(fHome / "opener", fs::perms::owner_all);
+    }
+    static constexpr int kExportGroup = 7;
+    void AdjustPublication(const fs::path& publication) override
+    {
+        ardotest::WriteFile((publication / "ei-601.xml").string(),
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"4\" "
+                            "nodeType=\"structure\"><TITLE nodeid=\"2\" nodeType=\"text\">Harbour reopens after the "
+                            "storm</TITLE><P nodeid=\"4\" nodeType=\"text\" style=\"Body\"/><P nodeid=\"3\" "
+                            "nodeType=\"text\" style=\"Body\">Fishing boats went out again at dawn.</P></EI>\n");
+        // The stories the user has checked out (entity and content): 601,
+        // which exports through its group.
+        std::string record = "list|267|12";
+        for (int field = 0; field <= 34; ++field)
+            record += field == 0    ? "|i:6"
+                      : field == 1  ? "|i:601"
+                      : field == 8  ? "|s:Harbour reopens after the storm"
+                      : field == 12 || field == 34 ? "|i:" + std::to_string(kUserId)
+                      : field == 29 ? "|i:" + std::to_string(kExportGroup)
+                                    : "|e:";
+        std::ofstream(publication / "store.txt", std::ios::app)
+            << "list|6|*|i:12|s:My stories|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
+            << "list|154|12|i:0|i:0|e:|i:6|i:0|i:2|i:6|s:Monday|e:|e:\n"
+            << record << "\n";
+    }
+    int RestoredQuery() const override { return 12; }
+    std::string Ask(const std::string& line) { return ardopeer::SendMiniCommand(fMiniPort, line).Describe(); }
+    // The entity's content as the server keeps it with the page's versions.
+    std::string StoredContent() const
+    {
+        std::string text;
+        const fs::path documents = fs::path(fPeerDir / "store") / "documents" / "500";
+        if (fs::exists(documents))
+            for (const auto& version : fs::directory_iterator(documents))
+                if (fs::exists(version.path() / "ei-601.xml"))
+                    text += ardotest::ReadFile((version.path() / "ei-601.xml").string());
+        return text;
+    }
+    int fMiniPort = 0;
+};
+
+TEST_F(ContentPaletteRoad, AnEntityPickedTagsTheSelectedTextWithANodeAndTheCheckInCarriesIt)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
+    ASSERT_EQ(Ask("checkout pages=101 layout content"), "ok") << shell.Output();
+    Do(shell, "show-panel Content", "panel shown: Content");
+    // The panel's rows as in the test above.
+    const juce::Image first = Picture(shell, "first", "panel-content.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int half = (first.getHeight() - 20 - 64 - 15 - 30) / 2;
+    const int listTop = 24 + half + 8 + 22;
+    EXPECT_GT(DarkPixels(first, juce::Rectangle<int>(4, 20 + listTop + 2, 200, 14)), 20) << "the entity listed";
+
+    // The caption frame (no entity's) lies at 292..396 x 240..300 on the
+    // page, whose corner is the pasteboard's origin.
+    Do(shell, "select-text 340 270 0 11", "text selected");
+    Do(shell, "click-panel 60 " + std::to_string(listTop + 9) + " Content", "clicked in Content");
+    // The tree: the entity (row 0), its title, the empty node, the body;
+    // the property row below it leaves the top of the third row in sight.
+    constexpr int kEmptyNodeRow = 2;
+    const int emptyNode = 24 + 28 + 20 * kEmptyNodeRow + 6;
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image shown = Picture(shell, "shown", "panel-content.png");
+        // Its "<P>" is drawn in the tags' dark blue.
+        int inked = 0;
+        for (int y = 20 + emptyNode - 4; shown.isValid() && y < 20 + emptyNode + 4; ++y)
+            for (int x = 4; x < 204; ++x)
+                inked += shown.getPixelAt(x, y).getBrightness() < 0.7f ? 1 : 0;
+        return inked > 10;
+    })) << shell.Output();
+    Do(shell, "click-panel ctrl 60 " + std::to_string(emptyNode) + " Content", "clicked in Content");
+    // The tagged node shows its new text (black, beside its dark blue name).
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image tagged = Picture(shell, "tagged", "panel-content.png");
+        return tagged.isValid() && DarkPixels(tagged, juce::Rectangle<int>(4, 20 + emptyNode - 4, 200, 8)) > 10;
+    })) << shell.Output();
+
+    // The check-in carries the content: the selected text in node 4.
+    ASSERT_TRUE(Eventually([&] {
+        const std::string answer = Ask("checkin page=101 layout content");
+        return answer == "ok";
+    })) << shell.Output();
+    const std::string stored = StoredContent();
+    const size_t node = stored.find("nodeid=\"4\"");
+    ASSERT_NE(node, std::string::npos) << stored;
+    const size_t text = stored.find("The harbour", node);
+    EXPECT_NE(text, std::string::npos) << stored << "\n" << shell.Output();
+    EXPECT_LT(text, stored.find("nodeid=\"3\"", node)) << stored;
+    EXPECT_EQ(stored.find("The harbour at"), std::string::npos) << "only the selected range: " << stored;
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// "Preview EI" on the picked entity: the page goes in as a revision with
+// the entity (the check-out stays), the server is asked for the entity's
+// export through its group, and the link it answers is handed to the
+// opener as its one argument, never to a shell.
+TEST_F(ContentPaletteRoad, PreviewChecksInARevisionAndOpensTheExportedLinkWithoutAShell)
+{
+    using namespace ardopeer;
+    const std::string link = "https://export.example/601?x=$(touch${IFS}pwned);touch${IFS}pwned";
+    fPeer.SetReply(27, CannedReply{Reply(27, {List({List({Text(L"URL"), Empty(), Text(TwUTF8Conv::Wide(link))})})})});
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
+    ASSERT_EQ(Ask("checkout pages=101 layout content"), "ok") << shell.Output();
+    Do(shell, "show-panel Content", "panel shown: Content");
+    const juce::Image first = Picture(shell, "first", "panel-content.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int half = (first.getHeight() - 20 - 64 - 15 - 30) / 2;
+    fPeer.ClearRequests();
+    Do(shell, "click-panel 60 " + std::to_string(24 + half + 8 + 22 + 9) + " Content", "clicked in Content");
+    // "Preview EI" at the buttons' row's right end, once shown.
+    const juce::Rectangle<int> preview(first.getWidth() - 105, 20 + 2, 100, 20);
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image shown = Picture(shell, "shown", "panel-content.png");
+        return shown.isValid() && !SameArea(first, shown, preview);
+    })) << shell.Output();
+    Do(shell, "click-panel " + std::to_string(first.getWidth() - 55) + " 12 Content", "clicked in Content");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(fHome / "opened"); })) << shell.Output();
+    EXPECT_EQ(ardotest::ReadFile(fHome / "opened"), link + "|");
+    EXPECT_FALSE(fs::exists(fHome / "pwned"));
+
+    std::vector<int> codes;
+    std::vector<int> exported;
+    bool revision = false;
+    for (const auto& request : fPeer.Requests()) {
+        if (!request.command)
+            continue;
+        const auto* params = request.command->mParams;
+        codes.push_back(request.command->mCommandType);
+        if (request.command->mCommandType == 27)
+            exported = {params->GetInt(0), params->GetInt(1), params->GetInt(2)};
+        if (request.command->mCommandType == 50)
+            revision = params->GetBool(0);
+    }
+    const auto checkIn = std::find(codes.begin(), codes.end(), 50);
+    ASSERT_NE(checkIn, codes.end()) << testing::PrintToString(codes);
+    EXPECT_LT(checkIn - codes.begin(), std::find(codes.begin(), codes.end(), 27) - codes.begin());
+    EXPECT_TRUE(revision);
+    EXPECT_EQ(exported, (std::vector<int>{kExportGroup, 6, 601}));
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
