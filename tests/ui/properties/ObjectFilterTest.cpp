@@ -7,6 +7,7 @@
 #include "ArdoItemTypes.h"
 #include "ArdoLoginData.h"
 #include "ArdoObjectFilterComponent.h"
+#include "ArdoObjectPropertyComponent.h"
 #include "ArdoObjectPropertyMgr.h"
 #include "ArdoOperatorFilterComponent.h"
 #include "ArdoPrivileges.h"
@@ -60,7 +61,7 @@ protected:
         fStore->Install(sessiontest::Peer());
         ASSERT_NE(sessiontest::LogIn(kUser), 0);
         std::vector<ardopeer::PeerPrivilegeGroup> groups(1);
-        for (int privilege : {1087, 1091})
+        for (int privilege : Privileges())
             groups[0].privileges.emplace_back(privilege, 1);
         sessiontest::Sessions().SetPrivileges(kUser, groups, {});
         ArdoPrivileges::GetInstance().Refresh();
@@ -78,6 +79,8 @@ protected:
         fJuce.reset();
     }
 
+    // The panel's, editing libraries.
+    virtual std::vector<int> Privileges() const { return {1087, 1091}; }
     ArdoPropertyComponent& Field(size_t index) { return *fBar->GetFilterEditors().at(index); }
     static const tws__array* LastParams(int command)
     {
@@ -214,6 +217,74 @@ TEST_F(ObjectFilterTest, AnEditIsSavedForAllShownItemsAndARefusedOneReverts)
     editors.clear();
     panel.GetPropertyComponents(editors);
     EXPECT_TRUE(editors.empty());
+}
+
+// Runs the message loop until the condition holds (at most ten seconds).
+template <class Condition>
+bool DispatchUntil(Condition condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    return condition();
+}
+
+class Chosen : public ArdoObjectPropertyComponent::ObjectPropertyListener {
+public:
+    void ObjectTypeChanged(ArdoObjectProperty* page) override { pages.push_back(page); }
+    std::vector<ArdoObjectProperty*> pages;
+};
+
+// The types offered, a choice that empties the list and the shown
+// properties and tells the listeners, and the state that brings it back.
+TEST_F(ObjectFilterTest, ThePaletteOffersTemplatesAndLibrariesAndItsStateChoosesTheTypeAgain)
+{
+    // Logged in to the server, not in local-login mode, as the plug-in's
+    // start-up leaves it.
+    ArdoLoginData::GetInstance().SetNotLoggedIn(false);
+    auto content = std::make_unique<ArdoObjectPropertyComponent>();
+    juce::ComboBox& types = content->GetTypeCombo();
+    ASSERT_EQ(types.getNumItems(), 2);
+    EXPECT_EQ(types.getItemId(0), 7);
+    EXPECT_EQ(types.getItemId(1), kLibraryType);
+    Chosen chosen;
+    content->AddObjectPropertyListener(&chosen);
+    EXPECT_TRUE(chosen.pages.empty()) << "no type chosen yet";
+
+    types.setSelectedId(kLibraryType, juce::sendNotificationSync);
+    ArdoObjectProperty* libraries = ArdoObjectPropertyMgr::GetInstance().GetPage(kLibraryType);
+    ASSERT_EQ(chosen.pages.size(), 1u);
+    EXPECT_EQ(chosen.pages[0], libraries);
+    EXPECT_EQ(content->GetFilterBar().GetPage(), libraries);
+    content->GetFilterBar().ApplyFilter();
+    ASSERT_EQ(content->GetItemsList().GetItems().size(), 2u);
+    content->GetPropertyPanel().SetItem(content->GetItemsList().GetItems()[0]);
+    content->GetTabs().setCurrentTabIndex(ArdoObjectPropertyComponent::kPropertiesTab);
+
+    types.setSelectedId(7, juce::sendNotificationSync);
+    EXPECT_TRUE(content->GetItemsList().GetItems().empty());
+    EXPECT_TRUE(content->GetPropertyPanel().GetItems().empty());
+    EXPECT_EQ(content->GetItemsList().GetItemType(), 7);
+
+    const std::wstring state = content->GetStatus();
+    EXPECT_NE(state.find(L"itemType=\"7\""), std::wstring::npos) << state;
+    auto again = std::make_unique<ArdoObjectPropertyComponent>();
+    again->SetStatus(state);
+    EXPECT_TRUE(DispatchUntil([&] { return again->GetTypeCombo().getSelectedId() == 7; }));
+    EXPECT_TRUE(DispatchUntil([&] { return again->GetItemsList().GetItemType() == 7; }));
+}
+
+class ObjectFilterWithoutPanelTest : public ObjectFilterTest {
+protected:
+    std::vector<int> Privileges() const override { return {1091}; }
+};
+
+TEST_F(ObjectFilterWithoutPanelTest, WithoutThePrivilegeThePaletteOffersNoChoices)
+{
+    ArdoLoginData::GetInstance().SetNotLoggedIn(false);
+    ArdoObjectPropertyComponent content;
+    EXPECT_EQ(content.GetTypeCombo().getNumItems(), 0);
+    EXPECT_EQ(content.GetTypeCombo().getTextWhenNoChoicesAvailable(), "(no choices)");
+    EXPECT_EQ(content.GetTabs().getNumTabs(), 3);
 }
 
 }  // namespace
