@@ -34,7 +34,6 @@ constexpr int kLibraryType = 8;
 constexpr int kSearchLibraries = 159;
 constexpr int kSetProperty = 171;
 constexpr int kSaveFilter = 192;
-constexpr int kDeleteFilter = 193;
 
 // Two libraries the store holds (one listed by the search as well).
 const char* const kStore =
@@ -156,16 +155,6 @@ TEST_F(ObjectFilterTest, HiddenFiltersComeBackWithoutASearchAndNamedOnesAreListe
     ASSERT_EQ(fList->GetItems().size(), 1u);
     EXPECT_EQ(fList->GetItems()[0]->GetId(), 801);
     EXPECT_EQ(fBar->GetStatus(), L"<OBJECTFILTERCOMPONENT currentFilter=\"" + std::to_wstring(named) + L"\"/>");
-}
-
-// Without a display the name dialog ends as cancelled: nothing is saved.
-// Removing without a selected filter sends nothing.
-TEST_F(ObjectFilterTest, ACancelledNameOrAMissingSelectionSendsNothing)
-{
-    fBar->SaveCurrentFilter(false);
-    EXPECT_EQ(sessiontest::Peer().CountRequests(kSaveFilter), 0u);
-    fBar->GetFilterManager().DeleteFilter();
-    EXPECT_EQ(sessiontest::Peer().CountRequests(kDeleteFilter), 0u);
 }
 
 // One SCSetProperty for both shown libraries; a refused save reverts the

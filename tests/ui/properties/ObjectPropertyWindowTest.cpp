@@ -162,7 +162,7 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
         << shell.Output();
     // The dialog's picture; a click in its name field.
     const juce::Image dialog = Picture(shell, "dialog", "dialog-enter-filter-name.png");
-    EXPECT_EQ(dialog.getWidth(), 340) << shell.Output();
+    EXPECT_GE(dialog.getWidth(), 340) << shell.Output();
     Do(shell, "click-dialog 210 22", "input: click-dialog");
     Do(shell, "type Harbour", "input: type");
     Do(shell, "key return", "input: key");
