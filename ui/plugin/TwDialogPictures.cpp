@@ -1,5 +1,7 @@
 #include "TwDialogPictures.h"
 
+#include "ArdoChoiseFilterNameDialog.h"
+
 #include "ArdoBinariesToDAM.h"
 #include "ArdoCreateEIComponent.h"
 #include "ArdoDAMImageUpdater.h"
@@ -51,6 +53,7 @@ const DialogPicture kDialogPictures[] = {
     {"create-entity", Data::kServer, [] { return std::make_unique<ArdoCreateEIComponent>(); }},
     {"update-images", Data::kLocal, [] { return std::make_unique<ArdoDAMUpdateDlg>(); }},
     {"insert-images", Data::kServer, [] { return std::make_unique<InsertImagesDialogComp>(DemoImageRows()); }},
+    {"filter-name", Data::kLocal, [] { return std::make_unique<ArdoChoiseFilterNameDialog>(L"Adverts"); }},
 };
 
 bool HasServerSession()

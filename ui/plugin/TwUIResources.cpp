@@ -25,6 +25,7 @@
 #include "TwUIIDs.h"
 #include "TwUIToolkitIDs.h"
 #include "TwDAMIDs.h"
+#include "TwPropertyIDs.h"
 
 namespace {
 
@@ -122,6 +123,14 @@ const PluginResources& TwUIResources()
           kInvalidClass,
           {{IID_ICONTROLVIEW, kTwContentViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
           "kTwContentViewBoss"},
+         {kArdoObjectPropertyPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoObjectPropertyPanelBoss"},
+         {kArdoObjectPropertyViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoObjectPropertyViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoObjectPropertyViewBoss"},
          // The DAM panel, the handler that carries a dragged binary and the
          // layout's helper that takes its drop.
          {kArdoDAMPanelBoss,
@@ -218,7 +227,10 @@ const PluginUIResources& TwUIMenus()
                                 {kArdoDAMPanelWidget, kArdoDAMPanelBoss, kArdoDAMViewWidget, kArdoDAMViewBoss, "DAM",
                                  420, 320},
                                 {kArdoAutotagPanelWidget, kArdoAutotagPanelBoss, kArdoAutotagViewWidget,
-                                 kArdoAutotagViewBoss, "Autotag", 250, 225}},
+                                 kArdoAutotagViewBoss, "Autotag", 250, 225},
+                                {kArdoObjectPropertyPanelWidget, kArdoObjectPropertyPanelBoss,
+                                 kArdoObjectPropertyViewWidget, kArdoObjectPropertyViewBoss, "Object Property", 420,
+                                 520}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -287,4 +299,5 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoAutotagSelectEventHandler);
     REFERENCE_PMINTERFACE(ArdoAutotagTrackerRegister);
     REFERENCE_PMINTERFACE(TwAutotagView);
+    REFERENCE_PMINTERFACE(ArdoObjectPropertyView);
 }

@@ -14,6 +14,16 @@ std::wstring ArdoComponentStatus::GetStatusKey() const
     return key.toWideCharPointer();
 }
 
+std::wstring ArdoStatusKeyUnder(const juce::Component& component, const juce::Component* parent)
+{
+    std::wstring key = component.getComponentID().toWideCharPointer();
+    for (const juce::Component* c = parent != nullptr ? parent : component.getParentComponent(); c != nullptr;
+         c = c->getParentComponent())
+        if (c->getComponentID().isNotEmpty())
+            key = std::wstring(c->getComponentID().toWideCharPointer()) + L"/" + key;
+    return key;
+}
+
 ArdoDisplayStatusManager& ArdoDisplayStatusManager::GetInstance()
 {
     static ArdoDisplayStatusManager instance;

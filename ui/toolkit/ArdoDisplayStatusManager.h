@@ -35,6 +35,11 @@ private:
     juce::Component& fComponent;
 };
 
+// The key of a component whose state belongs under another component: its
+// ID preceded by the non-empty IDs of `parent` (its real parent when null)
+// and of all its ancestors.
+std::wstring ArdoStatusKeyUnder(const juce::Component& component, const juce::Component* parent);
+
 class ArdoDisplayStatusManager {
 public:
     static constexpr int kPreferenceType = 39;

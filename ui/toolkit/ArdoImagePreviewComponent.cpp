@@ -376,15 +376,7 @@ void ArdoImagePreviewComponent::ShowPopupMenu()
 
 // ---- display state ----
 
-std::wstring ArdoImagePreviewComponent::GetStatusKey() const
-{
-    std::wstring key = getComponentID().toWideCharPointer();
-    for (const juce::Component* c = fStatusParent != nullptr ? fStatusParent : getParentComponent(); c != nullptr;
-         c = c->getParentComponent())
-        if (c->getComponentID().isNotEmpty())
-            key = std::wstring(c->getComponentID().toWideCharPointer()) + L"/" + key;
-    return key;
-}
+std::wstring ArdoImagePreviewComponent::GetStatusKey() const { return ArdoStatusKeyUnder(*this, fStatusParent); }
 
 std::wstring ArdoImagePreviewComponent::GetStatus() { return ArdoPreviewLayout::Write(fBarLayout); }
 

@@ -339,6 +339,9 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "list|76|-1|i:1|s:ei.xsd|i:2|b:1|i:4\n"
           << "list|222|*|i:1|i:1|s:Desk|i:0|e:|b:1|b:1\n"
           << propertyRecord(kStoryEntity, kTitle, 1, "Harbour") << propertyRecord(kTideEntity, kTideTitle, 2, "Weather");
+    // A library for the object property panel.
+    store << "library|800|Harbour ads.indl|harbour-ads.indl\n";
+    Write(folder / "harbour-ads.indl", "harbour advert library\n");
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
           "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"

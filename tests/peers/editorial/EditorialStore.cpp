@@ -397,6 +397,9 @@ void EditorialStore::Install(EditorialPeer& peer)
         {222, &EditorialStore::ConfigurationList},
         {174, &EditorialStore::ConfigurationList},
         {163, &EditorialStore::ConfigurationList},
+        {191, &EditorialStore::LoadFilters},  // saved filters: EditorialStoreFilters.cpp
+        {192, &EditorialStore::SaveFilter},
+        {193, &EditorialStore::DeleteFilter},
     };
     std::set<int> listCodes;
     for (const auto& [key, answer] : fLists)

@@ -129,6 +129,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace ardopeer {
@@ -203,6 +204,9 @@ public:
     bool LibraryExists(int libraryId) const;
     // The entity's name (empty for an unknown entity).
     std::wstring EntityName(int entityId) const;
+    // A library's name; the names of the saved filters, in id order.
+    std::wstring LibraryName(int libraryId) const;
+    std::vector<std::wstring> FilterNames() const;
 
     // A new document, or the next version of a known one (a copy of the
     // file is kept).
@@ -388,6 +392,11 @@ private:
     CannedReply BinaryQueries(const RecordedRequest& request);
     // Property searches (EditorialStoreProperties.cpp).
     CannedReply SearchObjects(const RecordedRequest& request);
+    // Saved filters and library properties (EditorialStoreFilters.cpp).
+    CannedReply LoadFilters(const RecordedRequest& request);
+    CannedReply SaveFilter(const RecordedRequest& request);
+    CannedReply DeleteFilter(const RecordedRequest& request);
+    CannedReply SetLibraryProperty(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
@@ -428,6 +437,8 @@ private:
     std::map<std::pair<int, int>, int> fObjectStages;  // (type, id) to stage
     int fNextPage = 90000;
     static constexpr int kContentIdOffset = 100000;
+    std::map<int, std::shared_ptr<tws__array>> fFilters;  // saved filters by id, as sent
+    int fNextFilter = 301;
 };
 
 }  // namespace ardopeer

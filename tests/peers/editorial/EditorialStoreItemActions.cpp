@@ -4,7 +4,8 @@
 // the store does not hold have none) and the rename of entities (171 with
 // type 6 and the key "Ei.ItemName": each entity takes the text of slot 3 as
 // its name, answered as a modified object of the update group; an entity
-// the store does not hold, another type or another key is refused).
+// the store does not hold, another type or another key is refused; libraries
+// are renamed in EditorialStoreFilters.cpp).
 
 #include "EditorialStore.h"
 #include "PeerReplies.h"
@@ -21,6 +22,7 @@ constexpr int kSetProperty = 171;
 constexpr int kTemplateDocument = 7;
 constexpr int kPageObject = 5;
 constexpr int kEntityObject = 6;
+constexpr int kLibraryObject = 8;
 
 tws__array* EntityObject(int id, const std::wstring& name)
 {
@@ -51,6 +53,8 @@ CannedReply EditorialStore::PagesToCheckout(const RecordedRequest& request)
 CannedReply EditorialStore::SetProperty(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
+    if (params->GetInt(0) == kLibraryObject)
+        return SetLibraryProperty(request);
     if (params->GetInt(0) != kEntityObject || params->GetCString(2) != "Ei.ItemName")
         return Refuse(kSetProperty, kUnknownObject, L"The store keeps no such property");
     const tws__array* ids = params->GetArray(1);

@@ -1,0 +1,102 @@
+// The stand-in server's saved filters and library properties:
+// - 191 (load): the filters stored for the user (slot 0) and object type
+//   (slot 1), in id order, each as the client sent it with its id;
+// - 192 (save): the filter record of slot 0 stored under a new id (from
+//   301), answered as a list holding the stored record;
+// - 193 (delete): the filter of slot 0 removed; an unknown id is refused;
+// - 171 on libraries: "Library.ItemName" renames each library of slot 1 to
+//   the text of slot 3, answered as modified objects of the update group;
+//   another key, or a library the store does not hold, is refused.
+
+#include "EditorialStore.h"
+#include "PeerReplies.h"
+#include "StoreSupport.h"
+
+namespace ardopeer {
+
+namespace {
+
+constexpr int kLoadFilter = 191;
+constexpr int kSaveFilter = 192;
+constexpr int kDeleteFilter = 193;
+constexpr int kSetProperty = 171;
+constexpr int kLibraryObject = 8;
+
+tws__array* LibraryRecord(int id, const std::wstring& name, int version, int holder)
+{
+    return List({Int(kLibraryObject), Int(id), Empty(), Empty(), Empty(), Text(name), Int(version), Int(holder)});
+}
+
+}  // namespace
+
+CannedReply EditorialStore::LoadFilters(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    auto* found = new tws__array;
+    for (const auto& [id, filter] : fFilters)
+        if (filter->GetInt(2) == params->GetInt(0) && filter->GetInt(3) == params->GetInt(1))
+            Append(*found, filter->Clone(nullptr));
+    return CannedReply{Reply(kLoadFilter, {found})};
+}
+
+CannedReply EditorialStore::SaveFilter(const RecordedRequest& request)
+{
+    const tws__array* asked = Params(request)->GetArray(0);
+    const tws__array* record = asked != nullptr ? asked->GetArray(0) : nullptr;
+    if (record == nullptr || record->__sizeitem < 7)
+        return Refuse(kSaveFilter, kUnknownObject, L"No filter to save");
+    std::shared_ptr<tws__array> stored(static_cast<tws__array*>(record->Clone(nullptr)));
+    const int id = fNextFilter++;
+    stored->SetInt(0, id);
+    fFilters[id] = stored;
+    return CannedReply{Reply(kSaveFilter, {List({stored->Clone(nullptr)})})};
+}
+
+CannedReply EditorialStore::DeleteFilter(const RecordedRequest& request)
+{
+    if (fFilters.erase(Params(request)->GetInt(0)) == 0)
+        return Refuse(kDeleteFilter, kUnknownObject, L"No such filter");
+    return CannedReply{Reply(kDeleteFilter)};
+}
+
+CannedReply EditorialStore::SetLibraryProperty(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    if (params->GetCString(2) != "Library.ItemName")
+        return Refuse(kSetProperty, kUnknownObject, L"The store keeps no such property");
+    const tws__array* ids = params->GetArray(1);
+    std::vector<int> renamed;
+    for (int i = 0; ids != nullptr && i < ids->__sizeitem; ++i) {
+        const int id = ids->GetInt(static_cast<uint64_t>(i));
+        if (fLibraries.count(id) == 0)
+            return Refuse(kSetProperty, kUnknownObject, L"No such library");
+        renamed.push_back(id);
+    }
+    auto* modified = new tws__array;
+    for (int id : renamed) {
+        Library& library = fLibraries.at(id);
+        library.name = params->GetString(3);
+        Append(*modified, LibraryRecord(id, library.name, library.version, library.holder));
+    }
+    auto reply = Reply(kSetProperty);
+    SetUpdateGroup(*reply, modified, List({}), List({}));
+    return CannedReply{reply};
+}
+
+std::wstring EditorialStore::LibraryName(int libraryId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    const auto library = fLibraries.find(libraryId);
+    return library != fLibraries.end() ? library->second.name : std::wstring();
+}
+
+std::vector<std::wstring> EditorialStore::FilterNames() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    std::vector<std::wstring> names;
+    for (const auto& [id, filter] : fFilters)
+        names.push_back(filter->GetString(1));
+    return names;
+}
+
+}  // namespace ardopeer

@@ -1,0 +1,180 @@
+// The object property panel inside the windowed shell, with both plug-ins
+// logged in against the stand-in editorial server and the demo publication
+// (which holds the library "Harbour ads.indl"): the library type the user
+// chose in an earlier run comes back, "Apply Filter" lists the library, a
+// click selects it and its name, edited in the "Properties" tab, is stored
+// by the server; the filter bar's save button asks for a name in the filter
+// name dialog and the server keeps the filter under that name.
+
+#include "DemoPublication.h"
+#include "DesktopClientPeer.h"
+#include "EditorialPeer.h"
+#include "EditorialSessions.h"
+#include "EditorialStore.h"
+#include "ShellProcess.h"
+#include "TestSupport.h"
+#include "TwUTF8Conv.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using ardotest::Eventually;
+
+constexpr int kUserId = 31;
+constexpr int kLibrary = 800;
+constexpr int kDisplayState = 39;
+constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The pixels of the picture's area darker than mid grey.
+int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int dark = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+    return dark;
+}
+
+// The middle of the lowest run of rows, between `top` and `bottom`, with
+// dark pixels between x0 and x1 where `before` (when valid) had none; -1
+// when there is none.
+int LowestDarkRow(const juce::Image& image, const juce::Image& before, int x0, int x1, int top, int bottom)
+{
+    const auto dark = [&](const juce::Image& picture, int y) { return DarkPixels(picture, {x0, y, x1 - x0, 1}) > 0; };
+    for (int y = bottom; y > top; --y)
+        if (dark(image, y) && !(before.isValid() && dark(before, y))) {
+            int end = y;
+            while (y > top && dark(image, y - 1))
+                --y;
+            return (y + end) / 2;
+        }
+    return -1;
+}
+
+class ObjectPropertyWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+        ardodemo::MakeDemoPublication(fHome / "publication");
+        fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fPeerDir / "store");
+        fStore->Install(fPeer);
+        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
+        ardopeer::PeerPrivilegeGroup group;
+        for (int privilege : {1087, 1091})  // the panel, editing libraries
+            group.privileges.emplace_back(privilege, 1);
+        fSessions.SetPrivileges(kUserId, {group}, {});
+        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<OBJECTPROPERTYCOMP itemType=\"8\" dividerPos=\"200\"/>");
+        fSessions.Install(fPeer);
+        ASSERT_TRUE(fPeer.Start());
+        fDesktop.SetSession({900, kUserId, L"ana", 1});
+        ASSERT_TRUE(fDesktop.Start());
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
+        ASSERT_TRUE(fInput.IsOpen());
+    }
+
+    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
+    {
+        ASSERT_TRUE(fInput.Do(shell, line, answer)) << line << "\n" << shell.Output();
+    }
+    void ClickPanel(ardotest::ShellProcess& shell, int x, int y)
+    {
+        Do(shell, "click-panel " + std::to_string(x) + " " + std::to_string(y) + " Object Property",
+           "clicked in Object Property");
+    }
+    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
+    {
+        const std::string path = fHome / (folder + "/" + name);
+        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
+        return juce::ImageFileFormat::loadFrom(juce::File(path));
+    }
+
+    ardotest::TempDir fPeerDir{"object-property-peer"};
+    ardotest::TempDir fHome{"object-property-home"};
+    ardopeer::EditorialSessions fSessions;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
+    ardopeer::DesktopClientPeer fDesktop;
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+    ardotest::ShellInput fInput{fHome / "input"};
+};
+
+TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheTypedName)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Object Property", "panel shown: Object Property");
+    // The picture holds the panel's title (20) above the view. The content
+    // takes the view but the Import row (32); below the type row (40) the
+    // tabs (their bar 30 high) and the item list share what is left (48
+    // less) on either side of the divider (8).
+    constexpr int kTitle = 20;
+    const juce::Image first = Picture(shell, "first", "panel-object-property.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int width = first.getWidth();
+    const int bottom = first.getHeight() - 40;
+    // The text of "Apply Filter", the lowest in the middle of the empty list
+    // and the filter bar (the divider's place is remembered).
+    const int buttons = LowestDarkRow(first, {}, 50, 100, kTitle + 80, bottom) - kTitle;
+    ASSERT_GT(buttons, 80);
+
+    // "Apply Filter" at the filter bar's bottom left: the library is listed.
+    ClickPanel(shell, 8 + 8 + 60, buttons);
+    juce::Image listed;
+    int row = -1;
+    ASSERT_TRUE(Eventually([&] {
+        listed = Picture(shell, "listed", "panel-object-property.png");
+        row = listed.isValid() ? LowestDarkRow(listed, first, 12, 120, kTitle + buttons + 12, bottom) : -1;
+        return row > 0;
+    })) << shell.Output();
+
+    // The library picked in the list, its name edited in the "Properties"
+    // tab and stored by the server.
+    ClickPanel(shell, 40, row - kTitle);
+    ClickPanel(shell, 8 + 95, 40 + 15);
+    ClickPanel(shell, width - 60, 40 + 30 + 2 + 11);
+    Do(shell, "key command a", "input: key");
+    Do(shell, "type Classified ads.indl", "input: type");
+    Do(shell, "key return", "input: key");
+    EXPECT_TRUE(Eventually([&] { return fStore->LibraryName(kLibrary) == L"Classified ads.indl"; }))
+        << shell.Output();
+
+    // Back in the "Filter" tab, the save button asks for the name; the
+    // filter is kept on the server under the typed name.
+    ClickPanel(shell, 8 + 30, 40 + 15);
+    ClickPanel(shell, width - 16 - 50, buttons);
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: Enter filter name"); }))
+        << shell.Output();
+    // The dialog's picture; a click in its name field.
+    const juce::Image dialog = Picture(shell, "dialog", "dialog-enter-filter-name.png");
+    EXPECT_GE(dialog.getWidth(), 340) << shell.Output();
+    Do(shell, "click-dialog 210 22", "input: click-dialog");
+    Do(shell, "type Harbour", "input: type");
+    Do(shell, "key return", "input: key");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Enter filter name"); }))
+        << shell.Output();
+    EXPECT_TRUE(Eventually([&] {
+        const auto names = fStore->FilterNames();
+        return std::find(names.begin(), names.end(), L"Harbour") != names.end();
+    })) << shell.Output();
+
+    fInput.Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace
