@@ -90,6 +90,11 @@ int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, 
     // The window is modal from here and deletes itself when dismissed; the
     // content is not the window's to delete.
     juce::DialogWindow* window = options.launchAsync();
+    // The keyboard is the content's: when the window system's focus-in
+    // reaches a window whose toolkit remembers no focused child (it comes
+    // after the content took the keyboard), the toolkit gives it to the
+    // window itself if the window wants it, and typing then goes nowhere.
+    window->setWantsKeyboardFocus(false);
     int result = 0;
     {
         TwJuceDialogManager manager(window);

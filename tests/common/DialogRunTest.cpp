@@ -182,6 +182,31 @@ TEST_F(DialogRun, FocusReturnsToWhereItWas)
     EXPECT_TRUE(uitest::RunLoopUntil([&] { return previous.editor.hasKeyboardFocus(false); }));
 }
 
+// The window system's focus-in can reach the dialog's window after its
+// content took the keyboard; the toolkit, remembering no child then, gives
+// the keyboard to the window frame, where no key is typed. It goes back to
+// the field that had it, and typing reaches the field.
+TEST_F(DialogRun, KeyboardStaysInTheContentWhenTheWindowTakesTheFocusBack)
+{
+    SevenDialog content;
+    bool typed = false;
+    WhenModal([&](juce::Component& window) {
+        content.fEditor.grabKeyboardFocus();
+        juce::ComponentPeer* peer = window.getPeer();
+        if (peer != nullptr && uitest::RunLoopUntil([&] { return content.fEditor.hasKeyboardFocus(false); })) {
+            uitest::Flush();
+            peer->handleFocusGain();
+            typed = uitest::RunLoopUntil([&] { return content.fEditor.hasKeyboardFocus(false); });
+            for (const juce::juce_wchar c : {L'a', L'b'})
+                peer->handleKeyPress(juce::KeyPress(c, {}, c));
+        }
+        Click(content.fButton);
+    });
+    EXPECT_EQ(TwRunModalDialog(&content, L"Seven", false), 7);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(content.fEditor.getText(), "ab");
+}
+
 TEST_F(DialogRun, ErrorDialogExpandsClosesAndLeavesAScreenshot)
 {
     ArdoErrorDialog dialog(7,

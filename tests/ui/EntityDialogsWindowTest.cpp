@@ -4,7 +4,8 @@
 // photo's caption (a frame of no entity), picks Create Entity from
 // Selection (enabled: the page is checked out and the user may create
 // entities), and the create-entity dialog, ArdoUI's own window, shows; its
-// Cancel button closes it without creating anything.
+// Cancel button closes it without creating anything, and a name typed into
+// it names the entity that OK creates.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -14,11 +15,13 @@
 #include "EditorialStore.h"
 #include "MiniServerClient.h"
 #include "ShellProcess.h"
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -75,6 +78,20 @@ protected:
         ASSERT_TRUE(fInput->Do(shell, line, answer)) << line << "\n" << shell.Output();
     }
 
+    // The demo user checks page 101 out and selects the caption, right of
+    // the photo.
+    void CheckOutAndSelectTheCaption(ardotest::ShellProcess& shell)
+    {
+        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
+            << shell.Output();
+        ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
+            << shell.Output();
+        ASSERT_EQ(ardopeer::SendMiniCommand(fMiniPort, "checkout pages=101 layout content").Describe(), "ok")
+            << shell.Output();
+        for (const char* kind : {"mouse-down 344 270", "mouse-up 344 270"})
+            Do(shell, kind, std::string("input: ") + kind);
+    }
+
     ardotest::TempDir fDir{"entity-dialogs"};
     fs::path fHome = fDir / "demo";
     ardopeer::EditorialSessions fSessions;
@@ -89,15 +106,7 @@ protected:
 TEST_F(EntityDialogsWindow, TheCreateEntityDialogOpensForTheSelectedCaptionAndCancelCreatesNothing)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
-        << shell.Output();
-    ASSERT_EQ(ardopeer::SendMiniCommand(fMiniPort, "checkout pages=101 layout content").Describe(), "ok")
-        << shell.Output();
-
-    // The caption, right of the photo, is the selection.
-    for (const char* kind : {"mouse-down 344 270", "mouse-up 344 270"})
-        Do(shell, kind, std::string("input: ") + kind);
+    ASSERT_NO_FATAL_FAILURE(CheckOutAndSelectTheCaption(shell));
     Do(shell, "menu-states Ardo", "menu states end: Ardo");
     EXPECT_TRUE(Contains(shell.Output(), "menu state: Ardo:Entities:Create Entity from Selection: enabled"))
         << shell.Output();
@@ -112,6 +121,49 @@ TEST_F(EntityDialogsWindow, TheCreateEntityDialogOpensForTheSelectedCaptionAndCa
         << shell.Output();
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Entities:Create Entity"); }));
     EXPECT_EQ(fPeer.CountRequests(kCreateEI), 0u);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// Typed into the dialog through the X server as a user would: the name
+// field has the keyboard when the dialog opens; the typed name replaces the
+// suggestion and survives the type picked after it; Return in the type box
+// presses OK. The stand-in server then holds the entity under that name.
+TEST_F(EntityDialogsWindow, ANameTypedIntoTheCreateEntityDialogNamesTheNewEntity)
+{
+    constexpr int kFirstNewEntity = 80000;  // the store's first new id
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(CheckOutAndSelectTheCaption(shell));
+    Do(shell, "menu Ardo:Entities:Create Entity from Selection", "plug-in window shown: Create EI (");
+    Do(shell, "key command a", "key a");
+    Do(shell, "type Harbour caption", "key n");
+    // The type box next, its first type (Story) by the down key.
+    Do(shell, "key tab", "key tab");
+    Do(shell, "key down", "key down");
+    Do(shell, "screenshot " + (fHome / "typed").string(), "dialog-create-ei.png");
+    Do(shell, "key return", "key return");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Create EI"); }))
+        << shell.Output();
+    // The success message, closed with Return.
+    ASSERT_TRUE(Eventually([&] {
+        const std::string output = shell.Output();
+        return output.find("plug-in window shown: Create EI (", output.find("plug-in window closed: Create EI")) !=
+               std::string::npos;
+    })) << shell.Output();
+    Do(shell, "key return", "key return");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Entities:Create Entity"); }))
+        << shell.Output();
+
+    ASSERT_EQ(fPeer.CountRequests(kCreateEI), 1u);
+    EXPECT_EQ(fStore->EntityName(kFirstNewEntity), L"Harbour caption");
+    const auto requests = fPeer.Requests();
+    const auto request = std::find_if(requests.begin(), requests.end(), [](const ardopeer::RecordedRequest& r) {
+        return r.command && r.command->mCommandType == kCreateEI;
+    });
+    const tws__array* params = ardopeer::Params(*request);
+    EXPECT_EQ(params->GetInt(3), 1) << "the type's default schema";
+    EXPECT_EQ(params->GetInt(8), 101) << "Story";
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
