@@ -18,10 +18,54 @@
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
 
+#include <set>
+
 using namespace xercesc;
 
 namespace {
 
+const XSComplexTypeDefinition* ComplexTypeOf(const XSElementDeclaration* element)
+{
+    XSTypeDefinition* type = element != nullptr ? element->getTypeDefinition() : nullptr;
+    if (type == nullptr || type->getTypeCategory() != XSTypeDefinition::COMPLEX_TYPE)
+        return nullptr;
+    return static_cast<const XSComplexTypeDefinition*>(type);
+}
+
+// The element of that name declared inside the model group, its nested
+// groups and the complex types of the elements it declares, depth first in
+// schema order; every complex type is searched once (types may nest
+// themselves).
+const XSElementDeclaration* FindLocalElement(XSModelGroup* group, const XMLCh* name,
+                                             std::set<const XSComplexTypeDefinition*>& searched)
+{
+    XSParticleList* particles = group != nullptr ? group->getParticles() : nullptr;
+    for (XMLSize_t i = 0; particles != nullptr && i < particles->size(); ++i) {
+        XSParticle* particle = particles->elementAt(i);
+        if (particle == nullptr)
+            continue;
+        const XSElementDeclaration* found = nullptr;
+        if (particle->getTermType() == XSParticle::TERM_ELEMENT) {
+            XSElementDeclaration* element = particle->getElementTerm();
+            if (element != nullptr && XMLString::equals(element->getName(), name))
+                return element;
+            const XSComplexTypeDefinition* type = ComplexTypeOf(element);
+            if (type != nullptr && searched.insert(type).second) {
+                XSParticle* content = const_cast<XSComplexTypeDefinition*>(type)->getParticle();
+                if (content != nullptr && content->getTermType() == XSParticle::TERM_MODELGROUP)
+                    found = FindLocalElement(content->getModelGroupTerm(), name, searched);
+            }
+        } else if (particle->getTermType() == XSParticle::TERM_MODELGROUP) {
+            found = FindLocalElement(particle->getModelGroupTerm(), name, searched);
+        }
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+// The complex type of the element of that name: a global declaration
+// first, else one declared locally inside a global element's type.
 const XSComplexTypeDefinition* FindElementType(XSModel* model, const std::wstring& name)
 {
     if (model == nullptr)
@@ -32,12 +76,19 @@ const XSComplexTypeDefinition* FindElementType(XSModel* model, const std::wstrin
     const TwUCSConv wanted(name);
     for (XMLSize_t i = 0; i < elements->getLength(); ++i) {
         auto* element = static_cast<XSElementDeclaration*>(elements->item(i));
-        if (element == nullptr || !XMLString::equals(element->getName(), wanted.GetText()))
+        if (element != nullptr && XMLString::equals(element->getName(), wanted.GetText()))
+            return ComplexTypeOf(element);
+    }
+    std::set<const XSComplexTypeDefinition*> searched;
+    for (XMLSize_t i = 0; i < elements->getLength(); ++i) {
+        const XSComplexTypeDefinition* type = ComplexTypeOf(static_cast<XSElementDeclaration*>(elements->item(i)));
+        if (type == nullptr || !searched.insert(type).second)
             continue;
-        XSTypeDefinition* type = element->getTypeDefinition();
-        if (type == nullptr || type->getTypeCategory() != XSTypeDefinition::COMPLEX_TYPE)
-            return nullptr;
-        return static_cast<const XSComplexTypeDefinition*>(type);
+        XSParticle* content = const_cast<XSComplexTypeDefinition*>(type)->getParticle();
+        if (content == nullptr || content->getTermType() != XSParticle::TERM_MODELGROUP)
+            continue;
+        if (const XSElementDeclaration* local = FindLocalElement(content->getModelGroupTerm(), wanted.GetText(), searched))
+            return ComplexTypeOf(local);
     }
     return nullptr;
 }

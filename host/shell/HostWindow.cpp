@@ -1309,8 +1309,15 @@ private:
                 juce::Component* top = frame != nullptr ? frame->getTopLevelComponent() : nullptr;
                 if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
                     const auto at = top->getLocalPoint(frame, frame->FromView({x, y}));
-                    sent = HostX11Click(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y, button,
-                                        control);
+                    const auto window = reinterpret_cast<uintptr_t>(peer->getNativeHandle());
+                    // A press in a plug-in's window inside the panel gives that
+                    // window the keyboard first, as a click-to-focus window
+                    // manager does: its toolkit takes the focus for the
+                    // pressed component only while its window has it.
+                    if (const uintptr_t under = HostX11WindowAt(window, at.x, at.y);
+                        HostX11IsInside(under, frame->GetPaletteHandle()))
+                        HostX11SetFocus(under);
+                    sent = HostX11Click(window, at.x, at.y, button, control);
                 }
             }
             Say(std::string(sent ? "clicked in " : "cannot click in ") + name);

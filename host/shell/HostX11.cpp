@@ -24,18 +24,11 @@ int Shift(unsigned long mask)
     return shift;
 }
 
-}  // namespace
-
-bool HostX11Click(uintptr_t window, int x, int y, int button, bool control)
+// Down from the window to the deepest child at the point (the point
+// becomes the child's).
+void DeepestAt(::Display* display, ::Window& target, int& targetX, int& targetY)
 {
-    ::Display* display = OpenedDisplay();
-    if (display == nullptr || window == 0)
-        return false;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
     auto* x11 = juce::X11Symbols::getInstance();
-    // Down to the deepest child at the point.
-    ::Window target = static_cast<::Window>(window);
-    int targetX = x, targetY = y;
     for (;;) {
         ::Window child = 0;
         int childX = 0, childY = 0;
@@ -49,6 +42,31 @@ bool HostX11Click(uintptr_t window, int x, int y, int button, bool control)
         targetX = inChildX;
         targetY = inChildY;
     }
+}
+
+}  // namespace
+
+uintptr_t HostX11WindowAt(uintptr_t window, int x, int y)
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr || window == 0)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window target = static_cast<::Window>(window);
+    DeepestAt(display, target, x, y);
+    return static_cast<uintptr_t>(target);
+}
+
+bool HostX11Click(uintptr_t window, int x, int y, int button, bool control)
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr || window == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    ::Window target = static_cast<::Window>(window);
+    int targetX = x, targetY = y;
+    DeepestAt(display, target, targetX, targetY);
     ::Window root = 0, ignored = 0;
     int rootX = 0, rootY = 0;
     root = x11->xRootWindow(display, x11->xDefaultScreen(display));

@@ -14,6 +14,9 @@
 // delivered to the deepest window there, with the control key held when
 // asked. False when there is no display or no such window.
 bool HostX11Click(uintptr_t window, int x, int y, int button = 1, bool control = false);
+// The deepest window at the point of the window (its pixels); 0 when there
+// is no display or no such window.
+uintptr_t HostX11WindowAt(uintptr_t window, int x, int y);
 // A key pressed and released in the window, as the server delivers it to
 // the window that has the keyboard focus: NAME is one character or a named
 // key (backspace, delete, escape, return, tab, space, up, down, left, right,

@@ -154,6 +154,38 @@ TEST(ContentSchema, ApplyingDefaultsSetsEveryDeclaredAttributeNodeIdIncluded)
     EXPECT_EQ(attribute("other"), L"kept");
 }
 
+// Elements declared inside another element's type (not at the top of the
+// schema) have their children and attributes too; a type that holds
+// itself is searched once.
+TEST(ContentSchema, LocallyDeclaredElementsAreFoundInsideTheirParentsTypes)
+{
+    const std::string local = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+      <xs:complexType name="Section"><xs:sequence>
+        <xs:element name="SECTION" type="Section" minOccurs="0"/>
+        <xs:element name="HEAD"><xs:complexType mixed="true"><xs:attribute name="level" type="xs:int" default="2"/></xs:complexType></xs:element>
+      </xs:sequence></xs:complexType>
+      <xs:element name="EI"><xs:complexType><xs:sequence>
+        <xs:element name="TITLE"><xs:complexType mixed="true"><xs:attribute name="nodeid" type="xs:int"/></xs:complexType></xs:element>
+        <xs:choice maxOccurs="unbounded">
+          <xs:element name="P"><xs:complexType mixed="true">
+            <xs:sequence><xs:element name="EM" type="xs:string" minOccurs="0"/></xs:sequence>
+            <xs:attribute name="style" type="xs:string" default="Body"/></xs:complexType></xs:element>
+          <xs:element name="SECTION" type="Section"/>
+        </xs:choice>
+      </xs:sequence></xs:complexType></xs:element>
+    </xs:schema>)";
+    const auto schema = LoadedSchema(local);
+    EXPECT_EQ(Children(*schema, L"EI"), (std::vector<std::wstring>{L"TITLE", L"P", L"SECTION"}));
+    EXPECT_EQ(Children(*schema, L"P"), std::vector<std::wstring>{L"EM"});
+    EXPECT_EQ(Children(*schema, L"SECTION"), (std::vector<std::wstring>{L"SECTION", L"HEAD"}));
+    EXPECT_EQ(AttributeDefaults(*schema, L"P"), (Defaults{{L"style", L"Body"}}));
+    EXPECT_EQ(AttributeDefaults(*schema, L"HEAD"), (Defaults{{L"level", L"2"}}));
+    EXPECT_NE(schema->FindComplexType(L"TITLE"), nullptr);
+    // A simple element and an unknown name have no type to offer.
+    EXPECT_EQ(schema->FindComplexType(L"EM"), nullptr);
+    EXPECT_EQ(schema->FindComplexType(L"NOSUCH"), nullptr);
+}
+
 TEST(ContentSchema, EmptyLoadClearsAndBrokenSchemaThrowsLeavingNoModel)
 {
     auto schema = LoadedSchema();

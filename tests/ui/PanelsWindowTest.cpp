@@ -54,6 +54,16 @@ int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
     return dark;
 }
 
+// The pixels of the area in the light blue of selected rows.
+int Highlighted(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int found = 0;
+    for (int y = area.getY(); y < std::min(area.getBottom(), image.getHeight()); ++y)
+        for (int x = area.getX(); x < std::min(area.getRight(), image.getWidth()); ++x)
+            found += image.getPixelAt(x, y) == juce::Colour(173, 216, 230) ? 1 : 0;
+    return found;
+}
+
 bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -351,10 +361,47 @@ protected:
     static int Half(const juce::Image& picture) { return (picture.getHeight() - kTitle - 64 - 15 - 30) / 2; }
     static int QueryRowTop(const juce::Image& picture) { return 24 + Half(picture) + 8; }
     static int ItemsTop(const juce::Image& picture) { return QueryRowTop(picture) + 22; }
-    static juce::Rectangle<int> TreeRow(int index) { return {4, kTitle + 24 + 28 + 20 * index + 2, 200, 16}; }
+    static int TreeRowY(int index) { return 24 + 28 + 20 * index; }
+    static juce::Rectangle<int> TreeRow(int index) { return {4, kTitle + TreeRowY(index) + 2, 200, 16}; }
     static juce::Rectangle<int> ListRow(const juce::Image& picture, int index)
     {
         return {12, kTitle + ItemsTop(picture) + 59 + 18 * index + 2, 230, 14};
+    }
+    // The tree takes four fifths of what its label leaves, the selected
+    // node's properties below a bar of 8 the rest.
+    static int PropertiesY(const juce::Image& picture)
+    {
+        const int half = (picture.getHeight() - kTitle - 64 - 15 - 30) / 2;
+        return 24 + 28 + (half - 28 - 8) * 4 / 5 + 8;
+    }
+    // The first property's label and value, in the picture.
+    static juce::Rectangle<int> PropertyLabel(const juce::Image& picture)
+    {
+        return {4, kTitle + PropertiesY(picture) + 2, picture.getWidth() / 3 - 8, 10};
+    }
+    static juce::Rectangle<int> PropertyValue(const juce::Image& picture)
+    {
+        return {picture.getWidth() / 3 + 8, kTitle + PropertiesY(picture) + 2, picture.getWidth() / 2, 10};
+    }
+    void ClickTreeRow(ardotest::ShellProcess& shell, int index, const std::string& button = "")
+    {
+        Do(shell, "click-panel " + button + "60 " + std::to_string(TreeRowY(index) + 10) + " Content",
+           "clicked in Content");
+    }
+    // The shell on the demo page with the content palette shown, once a
+    // click on the title frame of entity 601 (its spread lies 396 points
+    // down the pasteboard) has shown the entity's tree; its picture then.
+    juce::Image ShowEntityTree(ardotest::ShellProcess& shell)
+    {
+        EXPECT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+        Do(shell, "show-panel Content", "panel shown: Content");
+        Click(shell, "216 58");
+        juce::Image shown;
+        EXPECT_TRUE(Eventually([&] {
+            shown = Picture(shell, "shown", "panel-content.png");
+            return shown.isValid() && DarkPixels(shown, TreeRow(2)) > 20;
+        })) << shell.Output();
+        return shown;
     }
     std::unique_ptr<ardopeer::EditorialStore> fStore;
     std::unique_ptr<ardopeer::EditorialContents> fContents;
@@ -658,6 +705,138 @@ TEST_F(ItemsViewWindow, TheQuerysTabsShowAndAClickedRowIsSelected)
     })) << shell.Output();
     EXPECT_FALSE(SameArea(entities, picked, ListRow(entities, 1))) << "the clicked row is selected";
     EXPECT_TRUE(SameArea(entities, picked, ListRow(entities, 0)));
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace
+
+
+namespace {
+
+// The selected node's attributes are its properties below the tree: a
+// value typed into the body's "style" field reaches the element, whose
+// properties show it when the node is selected again.
+TEST_F(ContentPaletteWindow, AValueTypedIntoANodesPropertyReachesTheElement)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(ShowEntityTree(shell).isValid());
+    ClickTreeRow(shell, 2);  // <P> Fishing boats...: "style" "Body" first
+    juce::Image body;
+    ASSERT_TRUE(Eventually([&] {
+        body = Picture(shell, "body", "panel-content.png");
+        return body.isValid() && DarkPixels(body, PropertyValue(body)) > 10 && DarkPixels(body, PropertyLabel(body)) > 10;
+    })) << shell.Output();
+
+    // A click in the value's field gives it the keyboard; the typed value
+    // is taken with Return.
+    Do(shell, "click-panel " + std::to_string(body.getWidth() * 2 / 3) + " " + std::to_string(PropertiesY(body) + 6) +
+                  " Content",
+       "clicked in Content");
+    Do(shell, "key command a", "key to the plug-in's focused window");
+    Do(shell, "type Quote", "key e");
+    Do(shell, "key return", "key return");
+
+    // The title's properties, then the body's again, read from the element.
+    ClickTreeRow(shell, 1);
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image title = Picture(shell, "title", "panel-content.png");
+        return title.isValid() && !SameArea(title, body, PropertyLabel(body));
+    })) << shell.Output();
+    ClickTreeRow(shell, 2);
+    juce::Image again;
+    ASSERT_TRUE(Eventually([&] {
+        again = Picture(shell, "again", "panel-content.png");
+        return again.isValid() && SameArea(again, body, PropertyLabel(body));
+    })) << shell.Output();
+    EXPECT_FALSE(SameArea(again, body, PropertyValue(body))) << "Quote in place of Body";
+    EXPECT_GT(DarkPixels(again, PropertyValue(again)), 10);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The entity checked out by the user (its record in the query's list says
+// so) and its title a "manual" node: the title's Edit opens the node
+// content dialog, whose typed text becomes the title's; then Ctrl+X on the
+// body and Ctrl+Shift+V on the title move the body before the title.
+class CheckedOutEntityWindow : public ContentPaletteWindow {
+protected:
+    static std::string Read(const std::filesystem::path& file)
+    {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void AdjustPublication(const std::filesystem::path& folder) override
+    {
+        std::string store = Read(folder / "store.txt");
+        const std::string listed = "list|267|1|i:6|i:601|e:|i:0|i:0|i:0|i:0|i:0|s:Harbour reopens after the storm";
+        const size_t at = store.find(listed + "\n");
+        ASSERT_NE(at, std::string::npos) << store;
+        // Record field 12: the user who has it checked out.
+        store.insert(at + listed.size(), "|i:0|i:0|i:0|i:" + std::to_string(kUserId));
+        ardotest::WriteFile(folder / "store.txt", store);
+        std::string xml = Read(folder / "ei-601.xml");
+        const std::string title = "<TITLE nodeid=\"2\"";
+        const size_t tag = xml.find(title);
+        ASSERT_NE(tag, std::string::npos) << xml;
+        xml.insert(tag + title.size(), " nodeType=\"manual\"");
+        ardotest::WriteFile(folder / "ei-601.xml", xml);
+    }
+};
+
+TEST_F(CheckedOutEntityWindow, EditWritesAManualNodesTextAndTheTreeKeysMoveANode)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(ShowEntityTree(shell).isValid());
+    ClickTreeRow(shell, 1);
+    juce::Image title;
+    ASSERT_TRUE(Eventually([&] {
+        title = Picture(shell, "title", "panel-content.png");
+        return title.isValid() && Highlighted(title, TreeRow(1)) > 100;
+    })) << shell.Output();
+    ClickTreeRow(shell, 1, "right ");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: menu"); })) << shell.Output();
+    // The menu's first entry, Edit.
+    Do(shell, "key down", "key down");
+    Do(shell, "key return", "plug-in window shown: Write node content (");
+    std::smatch size;
+    const std::string output = shell.Output();
+    ASSERT_TRUE(std::regex_search(output, size, std::regex(R"(plug-in window shown: Write node content \((\d+)x(\d+)\))")));
+    const int width = std::stoi(size[1]), height = std::stoi(size[2]);
+    Do(shell, "click-dialog " + std::to_string(width / 2) + " " + std::to_string(height / 3),
+       "clicked in Write node content");
+    Do(shell, "key command a", "key a");
+    Do(shell, "type Calm", "key m");
+    // "Ok", left of "Cancel" at the bottom right.
+    Do(shell, "click-dialog " + std::to_string(width - 95) + " " + std::to_string(height - 17),
+       "clicked in Write node content");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Write node content"); }))
+        << shell.Output();
+    // "<TITLE> Calm" in place of "<TITLE> Harbou...".
+    juce::Image edited;
+    ASSERT_TRUE(Eventually([&] {
+        edited = Picture(shell, "edited", "panel-content.png");
+        return edited.isValid() && DarkPixels(edited, TreeRow(1)) < DarkPixels(title, TreeRow(1));
+    })) << shell.Output();
+    EXPECT_TRUE(SameArea(edited, title, TreeRow(1).withWidth(60))) << "the tag stays";
+
+    // Cut the body, paste it before the (selected) title: the title, still
+    // selected, is the second row now.
+    ClickTreeRow(shell, 2);
+    Do(shell, "key command x", "key x");
+    ClickTreeRow(shell, 1);
+    Do(shell, "key shift command v", "key v");
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image moved = Picture(shell, "moved", "panel-content.png");
+        return moved.isValid() && Highlighted(moved, TreeRow(1)) == 0 && Highlighted(moved, TreeRow(2)) > 50 &&
+               DarkPixels(moved, TreeRow(1)) > 20 && !SameArea(moved, title, TreeRow(1));
+    })) << shell.Output();
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
