@@ -5,6 +5,7 @@
 // and read back here, with ArdoModel's implementations, to see what the
 // layers hold.
 
+#include "ArdoAutotagDefaultValues.h"
 #include "ArdoAutotagLayer.h"
 #include "ArdoAutotagRegionShape.h"
 #include "DesktopClientPeer.h"
@@ -22,6 +23,7 @@
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwAnnotBezier.h"
+#include "TwAnnotDefaultValues.h"
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
 #include "TwOxHostUtils.h"
@@ -244,11 +246,20 @@ TEST_F(LayerToolsWindow, NotesAndStrokesAreDrawnSelectedMovedAndDeletedWithTheMo
     EXPECT_GT(note->GetCreated(), 0);
     EXPECT_GE(note->GetModified(), note->GetCreated());
     EXPECT_EQ(note->GetSpreadUID(), saved.spread.GetUID().Get());
+    // Drawn with the defaults (the session preferences', as in the shell).
+    const TwAnnotDefaultValues& defaults = TwAnnotDefaultValues::GetInstance();
+    EXPECT_EQ(note->GetColour(), defaults.GetLineColour());
+    EXPECT_EQ(note->GetBackgroundColour(), defaults.GetBackgroundColour());
+    EXPECT_EQ(note->GetTextColour(), defaults.GetTextColour());
+    EXPECT_EQ(note->GetLineWidth(), defaults.GetLineWidth());
+    EXPECT_EQ(note->GetFontSize(), defaults.GetFontSize());
 
     ASSERT_EQ(removed.size(), 1u) << "the stroke, deleted";
     auto* stroke = dynamic_cast<TwAnnotBezier*>(removed.front());
     ASSERT_NE(stroke, nullptr);
     EXPECT_EQ(stroke->GetCreatorId(), kUserId);
+    EXPECT_EQ(stroke->GetColour(), defaults.GetLineColour());
+    EXPECT_EQ(stroke->GetLineWidth(), defaults.GetLineWidth());
     ASSERT_GT(stroke->GetPoints().size(), 2u);
     for (const TwAnnotPoint& p : stroke->GetPoints()) {
         EXPECT_GE(p.x, saved.bounds.Left() + 6 - 1e-3);
@@ -302,6 +313,14 @@ TEST_F(LayerToolsWindow, RegionsTakeTheNextIdAndAreSelectedResizedAndDeletedAndA
     ExpectNear(PMPoint(second.GetX(), second.GetY()), saved.Inner(320, 600), "the second region's place");
     EXPECT_NEAR(second.GetWidth(), 220, 1e-3) << "resized by its handle";
     EXPECT_NEAR(second.GetHeight(), 140, 1e-3);
+    const auto* region = dynamic_cast<const ArdoAutotagRegionShape*>(&second);
+    ASSERT_NE(region, nullptr);
+    const ArdoAutotagDefaultValues& defaults = ArdoAutotagDefaultValues::GetInstance();
+    EXPECT_EQ(region->GetColumns(), defaults.GetColumns()) << "drawn with the defaults";
+    EXPECT_EQ(region->GetCellCount(), defaults.GetCellCount());
+    EXPECT_EQ(region->GetOrderNumber(), defaults.GetOrderNumber());
+    EXPECT_EQ(region->GetGreen(), defaults.GetGreen());
+    EXPECT_EQ(region->GetOpacity(), defaults.GetOpacity());
     EXPECT_EQ(saved.autotag->GetDeletedCount(), 2u) << "the third region, and the first once back in place";
 }
 
