@@ -120,7 +120,18 @@ public:
     // Spread coordinates ↔ the view's pixels for the spread shown now.
     void Recompute()
     {
-        fSpread = HostUI::FrontSpread();
+        const UIDRef front = HostUI::FrontSpread();
+        if (front != fSpread && front != UIDRef::gNull && fSpread != UIDRef::gNull &&
+            front.GetDataBase() == fSpread.GetDataBase()) {
+            // Another spread of the document became the front one (a click
+            // on it): the view goes on showing the same pasteboard area.
+            InterfacePtr<IPMUnknown> object(front, IID_IHIERARCHY);
+            const PMPoint corner = InnerToPasteboardMatrix(object.get()).Inverse().Transform(
+                fSpreadToPasteboard.Transform(PMPoint(fArea.Left(), fArea.Top())));
+            const PMRect pages = PagesBounds(front);
+            fScroll = PMPoint(corner.X() - pages.Left() + 36, corner.Y() - pages.Top() + 36);
+        }
+        fSpread = front;
         if (fSpread == UIDRef::gNull)
             return;
         const PMRect pages = PagesBounds(fSpread);

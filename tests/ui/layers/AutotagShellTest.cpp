@@ -1,12 +1,11 @@
 // The autotag panel and the autotag engine in the windowed shell with both
 // plug-ins logged in against the stand-ins: the demo page is checked out,
-// its title and body frames are given autotag types (as the panel does,
-// here through the shell's script requests), the panel shows the clicked
-// frame's type and its "+" raises the defaults' order, and "Autotag
-// Document" from the Ardo menu makes the page's
-// autotag entity on the server, whose content the check-in then brings:
-// the title's element before the body's, in node-id order (the region's
-// first row holds the title).
+// its title and body frames are clicked and given autotag types in the
+// panel's combo, the panel's "+" raises the defaults' order, the page's
+// region is replaced by one drawn around each frame, and "Autotag
+// Document" from the Ardo menu makes the page's autotag entity on the
+// server, whose content the check-in then brings: the title's element
+// before the body's, in node-id order.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -97,11 +96,18 @@ protected:
             close(fInput);
     }
 
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
+    void Say(const std::string& line)
     {
         const std::string text = line + "\n";
         ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), answer); })) << line << "\n" << shell.Output();
+    }
+    // Says the line and waits for the answer to it (printed after it).
+    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
+    {
+        const size_t before = shell.Output().size();
+        Say(line);
+        ASSERT_TRUE(Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; }))
+            << line << "\n" << shell.Output();
     }
     // A script request to the shell and its answer.
     std::string Ask(const std::string& request)
@@ -153,34 +159,85 @@ TEST_F(AutotagShell, AutotaggingTheDemoPageMakesItsEntityWithTheContentInNodeIdO
 
     const std::string title = "item:" + std::to_string(fFacts.titleFrame);
     const std::string body = "item:" + std::to_string(fFacts.bodyFrame);
-    EXPECT_EQ(Ask("set " + body + " Twal 2").rfind("ok", 0), 0u) << shell.Output();
-    EXPECT_EQ(Ask("set " + title + " Twal 1").rfind("ok", 0), 0u);
 
     // The panel, with the type list from the server: nothing selected, the
-    // combo is empty; a click on the title frame (the spread lies 396
-    // points down the pasteboard) shows its type's name there.
+    // combo is empty.
     Do(shell, "show-panel Autotag", "panel shown: Autotag");
     const juce::Image empty = Picture(shell, "empty");
     ASSERT_TRUE(empty.isValid()) << shell.Output();
     constexpr int kTitle = 20;  // the panel's title above its view
     const juce::Rectangle<int> combo(100, kTitle + 4, 80, 14);
     EXPECT_EQ(DarkPixels(empty, combo), 0);
-    for (const char* kind : {"mouse-down 100 56", "mouse-up 100 56"})
-        Do(shell, kind, std::string("input: ") + kind);
+
+    // A frame clicked on the page (the spread lies 396 points down the
+    // pasteboard), then a type picked in the combo's list: "none", then the
+    // server's types in its order (Title, Body, Picture).
+    const auto pickType = [&](const std::string& point, int row) {
+        for (const std::string kind : {"mouse-down ", "mouse-up "})
+            Do(shell, kind + point, "input: " + kind + point);
+        const size_t before = shell.Output().size();
+        Do(shell, "click-panel 150 11 Autotag", "clicked in Autotag");
+        const std::regex shown(R"(plug-in window shown: (.*) \((\d+)x(\d+)\))");
+        std::smatch size;
+        std::string output;
+        ASSERT_TRUE(Eventually([&] {
+            output = shell.Output().substr(before);
+            return std::regex_search(output, size, shown);
+        })) << "the combo's list\n" << shell.Output();
+        const std::string list = size[1];
+        const int width = std::stoi(size[2]), height = std::stoi(size[3]);
+        // The list holds "none" and the three types, one row each; it takes
+        // no release in its first moments (the release of the press that
+        // opened it), so the row is clicked until the list closes.
+        constexpr int kRows = 4;
+        const std::string click =
+            "click-dialog " + std::to_string(width / 2) + " " + std::to_string(height * (2 * row + 1) / (2 * kRows));
+        const std::string closed = "plug-in window closed: " + list;
+        ASSERT_TRUE(Eventually([&] {
+            if (shell.Output().find(closed, before) != std::string::npos)
+                return true;
+            const size_t asked = shell.Output().size();
+            Say(click);
+            // Its answer, before the next try.
+            Eventually([&] {
+                const std::string said = shell.Output().substr(asked);
+                return Contains(said, "clicked in " + list) || Contains(said, "no plug-in window is shown");
+            });
+            return false;
+        })) << shell.Output();
+    };
+    pickType("100 56", 1);
+    EXPECT_TRUE(Contains(Ask("get " + title + " Twal"), "= 1")) << shell.Output();
     juce::Image typed;
     ASSERT_TRUE(Eventually([&] {
         typed = Picture(shell, "typed");
         return typed.isValid() && DarkPixels(typed, combo) > 10;
     })) << "the title's type in the combo\n" << shell.Output();
+    pickType("100 160", 2);
+    EXPECT_TRUE(Contains(Ask("get " + body + " Twal"), "= 2")) << shell.Output();
+    EXPECT_TRUE(Contains(Ask("get " + title + " Twal"), "= 1")) << "only the selected frame changes";
 
     // With no region selected, the "+" of the order (the right end of its
     // slider) raises the defaults' order number, shown in its box.
     const juce::Rectangle<int> order(96, kTitle + 146, 40, 18);
-    Do(shell, "click-panel " + std::to_string(empty.getWidth() - 28) + " 155 Autotag", "clicked in Autotag");
+    const std::string plus = "click-panel " + std::to_string(empty.getWidth() - 28) + " 155 Autotag";
+    Do(shell, plus, "clicked in Autotag");
     ASSERT_TRUE(Eventually([&] {
         const juce::Image raised = Picture(shell, "raised");
         return raised.isValid() && !SameArea(typed, raised, order);
     })) << shell.Output();
+
+    // The page's region is deleted, and one drawn around each frame: the
+    // title's with the defaults' order, the body's raised once more by the
+    // "+" while it is selected, so the title comes first.
+    Do(shell, "tool 0x186200kArdoAutotagSelectToolStringKey", "tool selected: 0x186200kArdoAutotagSelectToolStringKey");
+    for (const char* line : {"mouse-down 200 90", "mouse-up 200 90", "key delete"})
+        Do(shell, line, std::string("input: ") + line);
+    for (const char* area : {"30 30 402 90", "30 94 402 226"}) {
+        Do(shell, "tool 0x186200kArdoAutotagToolStringKey", "tool selected: 0x186200kArdoAutotagToolStringKey");
+        Do(shell, std::string("drag ") + area, std::string("input: drag ") + area);
+    }
+    Do(shell, plus, "clicked in Autotag");
 
     const size_t created = fPeer.CountRequests(kCreateEI);
     Do(shell, "menu Ardo:Autotag Document", "menu picked: Ardo:Autotag Document");

@@ -5,21 +5,25 @@
 // and read back here, with ArdoModel's implementations, to see what the
 // layers hold.
 
+#include "ArdoAutotagDefaultValues.h"
 #include "ArdoAutotagLayer.h"
 #include "ArdoAutotagRegionShape.h"
 #include "DesktopClientPeer.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
+#include "HostLayout.h"
 #include "IArdoSpreadAutotagData.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "ILayout.h"
 #include "ITwAnnotDataPersist.h"
 #include "InterfacePtr.h"
+#include "OxDocument.h"
 #include "OxTestDocument.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwAnnotBezier.h"
+#include "TwAnnotDefaultValues.h"
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
 #include "TwOxHostUtils.h"
@@ -152,11 +156,13 @@ protected:
 struct SavedSpread {
     explicit SavedSpread(OxTestDocument& session, const std::filesystem::path& path)
     {
-        document = session.Files()->Open(path.string());
-        const std::vector<UIDRef> spreads = TwListedRefs<ISpreadList>(document);
-        if (spreads.size() != 1)
-            return;
-        spread = spreads.front();
+        const UIDRef opened = session.Files()->Open(path.string());
+        const std::vector<UIDRef> spreads = TwListedRefs<ISpreadList>(opened);
+        if (spreads.size() == 1)
+            *this = SavedSpread(opened, spreads.front());
+    }
+    SavedSpread(const UIDRef& document_, const UIDRef& spread_) : document(document_), spread(spread_)
+    {
         InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
         annot = annotations ? annotations->GetLayer() : nullptr;
         InterfacePtr<IArdoSpreadAutotagData> autotagData(spread, IID_IARDOSPREADAUTOTAGDATA);
@@ -167,9 +173,15 @@ struct SavedSpread {
         bounds = geometry ? geometry->GetPathBoundingBox() : PMRect();
     }
     PMPoint Inner(double x, double y) const { return toInner.Transform(PMPoint(x, y)); }
+    // A point of the spread on the pasteboard, (dx, dy) from its top left.
+    std::string At(double dx, double dy) const
+    {
+        const PMPoint p = toInner.Inverse().Transform(PMPoint(bounds.Left() + dx, bounds.Top() + dy));
+        return std::to_string(static_cast<int>(p.X())) + " " + std::to_string(static_cast<int>(p.Y()));
+    }
 
-    UIDRef document;
-    UIDRef spread;
+    UIDRef document = UIDRef::gNull;
+    UIDRef spread = UIDRef::gNull;
     TwAnnotLayer* annot = nullptr;
     ArdoAutotagLayer* autotag = nullptr;
     PMMatrix toInner;
@@ -234,11 +246,20 @@ TEST_F(LayerToolsWindow, NotesAndStrokesAreDrawnSelectedMovedAndDeletedWithTheMo
     EXPECT_GT(note->GetCreated(), 0);
     EXPECT_GE(note->GetModified(), note->GetCreated());
     EXPECT_EQ(note->GetSpreadUID(), saved.spread.GetUID().Get());
+    // Drawn with the defaults (the session preferences', as in the shell).
+    const TwAnnotDefaultValues& defaults = TwAnnotDefaultValues::GetInstance();
+    EXPECT_EQ(note->GetColour(), defaults.GetLineColour());
+    EXPECT_EQ(note->GetBackgroundColour(), defaults.GetBackgroundColour());
+    EXPECT_EQ(note->GetTextColour(), defaults.GetTextColour());
+    EXPECT_EQ(note->GetLineWidth(), defaults.GetLineWidth());
+    EXPECT_EQ(note->GetFontSize(), defaults.GetFontSize());
 
     ASSERT_EQ(removed.size(), 1u) << "the stroke, deleted";
     auto* stroke = dynamic_cast<TwAnnotBezier*>(removed.front());
     ASSERT_NE(stroke, nullptr);
     EXPECT_EQ(stroke->GetCreatorId(), kUserId);
+    EXPECT_EQ(stroke->GetColour(), defaults.GetLineColour());
+    EXPECT_EQ(stroke->GetLineWidth(), defaults.GetLineWidth());
     ASSERT_GT(stroke->GetPoints().size(), 2u);
     for (const TwAnnotPoint& p : stroke->GetPoints()) {
         EXPECT_GE(p.x, saved.bounds.Left() + 6 - 1e-3);
@@ -292,7 +313,95 @@ TEST_F(LayerToolsWindow, RegionsTakeTheNextIdAndAreSelectedResizedAndDeletedAndA
     ExpectNear(PMPoint(second.GetX(), second.GetY()), saved.Inner(320, 600), "the second region's place");
     EXPECT_NEAR(second.GetWidth(), 220, 1e-3) << "resized by its handle";
     EXPECT_NEAR(second.GetHeight(), 140, 1e-3);
+    const auto* region = dynamic_cast<const ArdoAutotagRegionShape*>(&second);
+    ASSERT_NE(region, nullptr);
+    const ArdoAutotagDefaultValues& defaults = ArdoAutotagDefaultValues::GetInstance();
+    EXPECT_EQ(region->GetColumns(), defaults.GetColumns()) << "drawn with the defaults";
+    EXPECT_EQ(region->GetCellCount(), defaults.GetCellCount());
+    EXPECT_EQ(region->GetOrderNumber(), defaults.GetOrderNumber());
+    EXPECT_EQ(region->GetGreen(), defaults.GetGreen());
+    EXPECT_EQ(region->GetOpacity(), defaults.GetOpacity());
     EXPECT_EQ(saved.autotag->GetDeletedCount(), 2u) << "the third region, and the first once back in place";
+}
+
+// A gesture on another spread makes it the layout's spread and clears what
+// the layer had selected on the spread before: a shift-click on the other
+// spread then selects only the shape clicked, and a delete takes only that
+// (it would take every spread's selection). The view shows one spread: the
+// selected shape dragged far past its edge scrolls it to the other spread.
+TEST_F(LayerToolsWindow, AGestureOnAnotherSpreadClearsTheSelectionOfTheSpreadBefore)
+{
+    // A region and one of the user's notes on each spread; their middles.
+    std::string region[2], note[2];
+    {
+        OxTestDocument session;
+        IDataBase* db = session.document.GetDataBase();
+        const UIDRef other(db, HostLayout::NewSpread(db));
+        ASSERT_NE(HostLayout::NewPage(db, other.GetUID()), kInvalidUID);
+        const SavedSpread spreads[2] = {{session.document, session.spread}, {session.document, other}};
+        for (int i = 0; i < 2; ++i) {
+            const SavedSpread& spread = spreads[i];
+            ASSERT_TRUE(spread.autotag && spread.annot);
+            const double left = spread.bounds.Left(), top = spread.bounds.Top();
+            auto shape = std::make_unique<ArdoAutotagRegionShape>(left + 30, top + 30, 100, 70);
+            shape->SetShapeId(i + 1);
+            shape->SetOwnerSpread(static_cast<int32_t>(spread.spread.GetUID().Get()));
+            spread.autotag->AddShape(std::move(shape));
+            spread.autotag->Save();
+            auto text = std::make_unique<TwAnnotTextShape>(left + 30, top + 150, 100, 70);
+            text->SetAuthor(kUserId, L"Ana Torres", L"");
+            text->SetSpreadUID(spread.spread.GetUID().Get());
+            spread.annot->AddShape(std::move(text));
+            spread.annot->FlagChanged();
+            region[i] = spread.At(80, 65);
+            note[i] = spread.At(80, 185);
+        }
+        ASSERT_TRUE(OxDocument(session.document).SaveAs(TwUTF8Conv::Wide(fDocument.string())));
+    }
+    auto shell = Start(true);
+    ASSERT_TRUE(shell);
+    // The first spread's region selected and dragged down to the second
+    // spread, where the region shift-clicked is deleted.
+    Do(*shell, "tool 0x186200kArdoAutotagSelectToolStringKey", "tool selected: 0x186200kArdoAutotagSelectToolStringKey");
+    Click(*shell, region[0]);
+    Do(*shell, "drag " + region[0] + " -3000 5000 100");
+    Do(*shell, "modifiers shift");
+    Click(*shell, region[1]);
+    Do(*shell, "modifiers");
+    Do(*shell, "key delete");
+    // The second spread's note selected and dragged back up, where the
+    // note shift-clicked is deleted.
+    Do(*shell, kSelectTool, "tool selected: 0x186200kAnnotSelectToolStringKey");
+    Click(*shell, note[1]);
+    Do(*shell, "drag " + note[1] + " 3000 -5000 100");
+    Do(*shell, "modifiers shift");
+    Click(*shell, note[0]);
+    Do(*shell, "modifiers");
+    Do(*shell, "key backspace");
+    SaveAndQuit(*shell);
+
+    OxTestDocument session;
+    const UIDRef document = session.Files()->Open(fDocument.string());
+    const std::vector<UIDRef> spreads = TwListedRefs<ISpreadList>(document);
+    ASSERT_EQ(spreads.size(), 2u);
+    const SavedSpread saved[2] = {{document, spreads[0]}, {document, spreads[1]}};
+    ASSERT_TRUE(saved[0].autotag && saved[1].autotag && saved[0].annot && saved[1].annot);
+    std::vector<ArdoAutotagShape*> regions[2];
+    std::vector<TwAnnotShape*> notes[2], removed[2];
+    for (int i = 0; i < 2; ++i) {
+        saved[i].autotag->CollectShapes(regions[i]);
+        saved[i].annot->CollectShapes(notes[i]);
+        saved[i].annot->CollectRemovedShapes(removed[i]);
+    }
+    ASSERT_EQ(regions[0].size(), 1u) << "the first spread's region stays\n" << fOutput;
+    EXPECT_NE(regions[0].front()->GetY(), saved[0].bounds.Top() + 30) << "moved";
+    EXPECT_TRUE(regions[1].empty());
+    EXPECT_EQ(saved[1].autotag->GetDeletedCount(), 1u);
+    ASSERT_EQ(notes[1].size(), 1u) << "the second spread's note stays";
+    EXPECT_NE(notes[1].front()->GetY(), saved[1].bounds.Top() + 150) << "moved";
+    EXPECT_TRUE(removed[1].empty());
+    EXPECT_TRUE(notes[0].empty());
+    EXPECT_EQ(removed[0].size(), 1u);
 }
 
 // Another user's note can be selected but neither moved nor deleted, and a
