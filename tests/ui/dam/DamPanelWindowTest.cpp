@@ -362,6 +362,11 @@ TEST_F(DamDemoWindow, TheDemoPicturesShowAndTheirMenuOpensOneInItsEditor)
     ShowPanel(shell);
     const juce::Image empty = Picture(shell, "empty");
     ASSERT_TRUE(empty.isValid()) << shell.Output();
+    // The operations' dialogs are pictured with the session's lists.
+    for (const char* dialog : {"import-binary", "edit-binary", "assign-edit-file"})
+        EXPECT_TRUE(Eventually([&] {
+            return Contains(shell.Output(), "picture written: " + (fHome / "empty/dialog-") + dialog + ".png");
+        })) << dialog;
     int viewX = 0, viewY = 0;
     ChooseFirstQuery(shell, viewX, viewY);
     if (HasFatalFailure())
