@@ -8,6 +8,8 @@
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoNodeContentDialog.h"
+#include "TwDAMEditFileDialogs.h"
+#include "TwImportBinaryDialog.h"
 #include "IRunLoop.h"
 #include "InterfacePtr.h"
 #include "TwLocalLoginDialog.h"
@@ -54,6 +56,16 @@ const DialogPicture kDialogPictures[] = {
     {"update-images", Data::kLocal, [] { return std::make_unique<ArdoDAMUpdateDlg>(); }},
     {"insert-images", Data::kServer, [] { return std::make_unique<InsertImagesDialogComp>(DemoImageRows()); }},
     {"filter-name", Data::kLocal, [] { return std::make_unique<ArdoChoiseFilterNameDialog>(L"Adverts"); }},
+    {"import-binary", Data::kServer, [] { return std::make_unique<TwImportBinaryDialog>(0, false, -1); }},
+    {"edit-binary", Data::kLocal,
+     []() -> std::unique_ptr<juce::Component> {
+         auto content = std::make_unique<TwEditBinaryMainComp>();
+         content->setSize(460, 80);
+         content->SetExtension(L"png");
+         return content;
+     }},
+    // The binary id is asked for only by Save.
+    {"assign-edit-file", Data::kServer, [] { return std::make_unique<TwDAMAssignEditFileDlg>(1); }},
 };
 
 bool HasServerSession()

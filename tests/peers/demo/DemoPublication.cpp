@@ -25,7 +25,9 @@
 #include "TwModelIDs.h"
 #include "TwUTF8Conv.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -222,6 +224,119 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts)
 
 std::string Narrow(const std::wstring& text) { return TwUTF8Conv::Narrow(text); }
 
+// A PNG file of 8-bit RGB pixels (rows from the top), its image data in
+// stored deflate blocks: small pictures need no compression library.
+void WritePng(const fs::path& path, uint32_t width, uint32_t height,
+              const std::function<void(uint32_t x, uint32_t y, uint8_t* rgb)>& pixel)
+{
+    const auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char byte : bytes) {
+            c ^= byte;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc(type + data));
+    };
+    std::string raw;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw.push_back('\0');  // no filter
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t rgb[3] = {0, 0, 0};
+            pixel(x, y, rgb);
+            raw.append(reinterpret_cast<const char*>(rgb), 3);
+        }
+    }
+    std::string zlib = "\x78\x01";
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const size_t length = std::min<size_t>(65535, raw.size() - at);
+        const bool last = at + length >= raw.size();
+        zlib.push_back(last ? '\1' : '\0');
+        zlib.push_back(static_cast<char>(length & 0xFF));
+        zlib.push_back(static_cast<char>(length >> 8));
+        zlib.push_back(static_cast<char>(~length & 0xFF));
+        zlib.push_back(static_cast<char>((~length >> 8) & 0xFF));
+        zlib.append(raw, at, length);
+        if (last)
+            break;
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    zlib += be32((b << 16) | a);
+    const std::string header = be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    Write(path, std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", ""));
+}
+
+// The asset store's demo pictures: each binary's file and its thumbnail,
+// drawn from one function of the position (0..1 across and down).
+struct DemoBinary {
+    int id;
+    const char* name;
+    const char* file;
+    const char* thumbnail;
+    void (*paint)(double x, double y, uint8_t* rgb);
+};
+
+const DemoBinary kDemoBinaries[] = {
+    {801, "Harbour at dawn", "harbour-dawn.png", "harbour-dawn-thumb.png",
+     [](double x, double y, uint8_t* rgb) {
+         const bool sea = y > 0.6;
+         rgb[0] = static_cast<uint8_t>(sea ? 30 : 240 - 80 * y);
+         rgb[1] = static_cast<uint8_t>(sea ? 70 + 60 * x : 170 + 40 * y);
+         rgb[2] = static_cast<uint8_t>(sea ? 140 : 120 + 100 * y);
+     }},
+    {802, "Lighthouse", "lighthouse.png", "lighthouse-thumb.png",
+     [](double x, double y, uint8_t* rgb) {
+         const bool tower = x > 0.42 && x < 0.58 && y > 0.2;
+         const bool stripe = tower && static_cast<int>(y * 10) % 2 == 0;
+         rgb[0] = static_cast<uint8_t>(tower ? (stripe ? 200 : 245) : 90);
+         rgb[1] = static_cast<uint8_t>(tower ? (stripe ? 30 : 245) : 150);
+         rgb[2] = static_cast<uint8_t>(tower ? (stripe ? 30 : 245) : 210);
+     }},
+    {803, "Fish market", "fish-market.png", "fish-market-thumb.png",
+     [](double x, double y, uint8_t* rgb) {
+         const bool stall = static_cast<int>(x * 6) % 2 == 0 && y > 0.5;
+         rgb[0] = static_cast<uint8_t>(stall ? 220 : 160 + 60 * y);
+         rgb[1] = static_cast<uint8_t>(stall ? 120 : 160);
+         rgb[2] = static_cast<uint8_t>(stall ? 40 : 140 - 60 * x);
+     }},
+};
+
+// The pictures' files and thumbnails in the folder, and their store lines:
+// the binaries, the stored binary query that finds them (the "DAM" panel's
+// selector lists it) and its run.
+std::string DemoBinaries(const fs::path& folder)
+{
+    constexpr int kQuery = 4;
+    std::ostringstream lines;
+    lines << "list|82|*|i:" << kQuery << "|s:Pictures of the issue\n"
+          << "list|154|" << kQuery << "|i:0|i:0|e:|i:16|i:0|i:2|i:16|s:Pictures|e:|e:\n";
+    for (const DemoBinary& binary : kDemoBinaries) {
+        const auto paint = [&](uint32_t width, uint32_t height) {
+            return [&, width, height](uint32_t x, uint32_t y, uint8_t* rgb) {
+                binary.paint(static_cast<double>(x) / width, static_cast<double>(y) / height, rgb);
+            };
+        };
+        WritePng(folder / binary.file, 320, 200, paint(320, 200));
+        WritePng(folder / binary.thumbnail, 96, 60, paint(96, 60));
+        lines << "binary|" << binary.id << "|" << binary.file << "|" << binary.file << "|" << binary.thumbnail << "\n"
+              << "list|267|" << kQuery << "|i:16|i:" << binary.id << "|e:|s:" << binary.name << "|i:0|s:" << binary.file
+              << "|s:PNG image|e:|e:|s:thumb-" << binary.id << ".jpg|s:thumb-" << binary.id << ".jpg\n";
+    }
+    return lines.str();
+}
+
+
 std::string EntityXml(const std::wstring& title, const std::wstring& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"3\"><TITLE nodeid=\"2\">" +
@@ -342,6 +457,7 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
     // A library for the object property panel.
     store << "library|800|Harbour ads.indl|harbour-ads.indl\n";
     Write(folder / "harbour-ads.indl", "harbour advert library\n");
+    store << DemoBinaries(folder);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
           "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"

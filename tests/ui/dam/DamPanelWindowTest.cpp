@@ -2,12 +2,16 @@
 // plug-ins logged in against the stand-in editorial server: the panel lists
 // the server's stored binary queries, the chosen query's binaries show in
 // its list, and a binary dragged from the list onto the empty graphic frame
-// of the open document is downloaded next to it and placed there.
+// of the open document is downloaded next to it and placed there. With the
+// demo publication's store, the panel shows the demo pictures, and the
+// binaries' context menu of its list checks one out into the user's
+// repository and opens it in the program configured for its extension.
 //
 // The query is chosen in the combo box's pop-up menu, a window of its own
 // that only the real pointer reaches: the test moves the pointer and clicks
 // through the X server's test extension.
 
+#include "DemoPublication.h"
 #include "DesktopClientPeer.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
@@ -36,6 +40,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +50,6 @@ namespace {
 
 using ardotest::Eventually;
 
-constexpr int kUserId = 31;
 constexpr int kQuery = 41;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -76,7 +82,7 @@ bool PointerClick(int x, int y)
 
 // The top-level window that a pop-up menu is: the last mapped override-
 // redirect child of the root, smaller than the screen; its area on screen.
-bool FindPopup(XWindowAttributes& found)
+bool FindPopup(XWindowAttributes& found, int minHeight = 10)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -88,7 +94,7 @@ bool FindPopup(XWindowAttributes& found)
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.override_redirect &&
-                attributes.map_state == IsViewable && attributes.width < 1000 && attributes.height > 10) {
+                attributes.map_state == IsViewable && attributes.width < 1000 && attributes.height > minHeight) {
                 found = attributes;
                 any = true;
             }
@@ -99,12 +105,118 @@ bool FindPopup(XWindowAttributes& found)
     return any;
 }
 
-class DamPanelWindow : public testing::Test {
+// Both plug-ins' shell against the stand-in server (the store's folder
+// given) and desktop client, its input a FIFO the test keeps open.
+// Clicks the point of the pop-up on screen (at least `minHeight` high)
+// until `done` holds: a pop-up takes clicks only once it has shown. False
+// when the pop-up went without it.
+bool ClickPopupUntil(int minHeight, const std::function<juce::Point<int>(const XWindowAttributes&)>& at,
+                     const std::function<bool()>& done)
+{
+    XWindowAttributes popup{};
+    if (!Eventually([&] { return FindPopup(popup, minHeight); }))
+        return false;
+    while (FindPopup(popup, minHeight)) {
+        const juce::Point<int> point = at(popup);
+        if (!PointerClick(point.x, point.y))
+            return false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done() && FindPopup(popup, minHeight) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return Eventually(done);
+}
+
+class DamShell : public testing::Test {
+protected:
+    static bool HasDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        return display != nullptr && *display != '\0';
+    }
+    void StartPeers(const fs::path& storeFolder, const std::vector<int>& privileges, const std::string& moreConfig)
+    {
+        fStore = std::make_unique<ardopeer::EditorialStore>(storeFolder, fs::path(fWork.Path()) / "store");
+        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres"));
+        ardopeer::PeerPrivilegeGroup group;
+        for (int privilege : privileges)
+            group.privileges.emplace_back(privilege, 1);
+        fSessions.SetPrivileges(kUserId, {group}, {});
+        fSessions.Install(fPeer);
+        fStore->Install(fPeer);
+        ASSERT_TRUE(fPeer.Start());
+        fDesktop.SetSession({900, kUserId, L"ana", 1});
+        ASSERT_TRUE(fDesktop.Start());
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
+                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
+                                "\nConnectTimeout=5\nReceiveTimeout=20\n" + moreConfig);
+        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
+        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(fInput, 0);
+    }
+    void TearDown() override
+    {
+        if (fInput >= 0)
+            close(fInput);
+    }
+
+    void Say(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
+    {
+        Say(line);
+        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), answer); })) << line << "\n" << shell.Output();
+    }
+
+    void ShowPanel(ardotest::ShellProcess& shell)
+    {
+        Do(shell, "float-panel DAM", "panel floating: DAM");
+        Do(shell, "show-panel DAM", "panel shown: DAM");
+    }
+    // The DAM panel's first query chosen in the combo box's pop-up (the
+    // view's left part, 25 points high); the box is clicked again when no
+    // pop-up came. The pop-up opens under the combo box, which lies 10
+    // points in and 5 down: the view's corner on the screen comes back.
+    void ChooseFirstQuery(ardotest::ShellProcess& shell, int& viewX, int& viewY)
+    {
+        ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(82) > 0; })) << shell.Output();
+        XWindowAttributes popup{};
+        const auto ran = [&] { return fPeer.CountRequests(267) > 0; };
+        for (int attempt = 0; attempt < 3 && !ran(); ++attempt) {
+            Do(shell, "click-panel 60 17 DAM", "clicked in DAM");
+            ClickPopupUntil(
+                10,
+                [&](const XWindowAttributes& shown) {
+                    popup = shown;
+                    return juce::Point<int>(shown.x + 20, shown.y + 12);
+                },
+                ran);
+        }
+        ASSERT_TRUE(ran()) << shell.Output();
+        viewX = popup.x - 10;
+        viewY = popup.y - 30;
+    }
+
+    static constexpr int kUserId = 31;
+    ardotest::TempDir fWork{"dam-window-work"};
+    ardotest::TempDir fHome{"dam-window-home"};
+    std::unique_ptr<ardopeer::EditorialStore> fStore;
+    ardopeer::EditorialSessions fSessions;
+    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fWork.Path())};
+    ardopeer::DesktopClientPeer fDesktop;
+    int fInput = -1;
+};
+
+class DamPanelWindow : public DamShell {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
+        if (!HasDisplay())
             GTEST_SKIP() << "no X display";
         // The store's fixtures with a picture, binary 710 "sea.png", and one
         // stored binary query that finds it and binary 700 (listed after it
@@ -124,30 +236,7 @@ protected:
             << "list|267|" << kQuery << "|i:16|i:710|e:|s:Sea|i:0|s:sea.png\n"
             << "list|267|" << kQuery << "|i:16|i:700|e:|s:Sea at dawn|i:0|s:harbour.jpg\n";
         MakeDocument();
-        fStore = std::make_unique<ardopeer::EditorialStore>(fStoreDir.Path(), fs::path(fWork.Path()) / "store");
-        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres"));
-        ardopeer::PeerPrivilegeGroup group;
-        for (int privilege : {1050, 1114})
-            group.privileges.emplace_back(privilege, 1);
-        fSessions.SetPrivileges(kUserId, {group}, {});
-        fSessions.Install(fPeer);
-        fStore->Install(fPeer);
-        ASSERT_TRUE(fPeer.Start());
-        fDesktop.SetSession({900, kUserId, L"ana", 1});
-        ASSERT_TRUE(fDesktop.Start());
-        ardotest::WriteFile(fHome / "ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
-                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
-                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
-        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
-        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fInput, 0);
-    }
-    void TearDown() override
-    {
-        if (fInput >= 0)
-            close(fInput);
+        StartPeers(fStoreDir.Path(), {1050, 1114}, "");
     }
 
     // A document with one empty graphic frame on its page, saved in a
@@ -165,27 +254,9 @@ protected:
         ASSERT_TRUE(OxDocument(host.document).SaveAs(TwUTF8Conv::Wide(fDocument)));
     }
 
-    void Say(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        Say(line);
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), answer); })) << line << "\n" << shell.Output();
-    }
-
     ardotest::TempDir fStoreDir{"dam-window-store"};
-    ardotest::TempDir fWork{"dam-window-work"};
-    ardotest::TempDir fHome{"dam-window-home"};
     std::string fDocument = fHome / "pages/page.indd";
     PMRect fFrame;
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
-    ardopeer::EditorialSessions fSessions;
-    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fWork.Path())};
-    ardopeer::DesktopClientPeer fDesktop;
-    int fInput = -1;
 };
 
 }  // namespace
@@ -194,31 +265,18 @@ TEST_F(DamPanelWindow, ABinaryDraggedFromThePanelIsPlacedInTheEmptyFrame)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", fDocument}, fHome.Path());
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    Do(shell, "float-panel DAM", "panel floating: DAM");
-    Do(shell, "show-panel DAM", "panel shown: DAM");
-    ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(82) > 0; })) << shell.Output();
-
-    // The combo box of queries (the view's left part, 25 points high), and
-    // the query in its pop-up; a pop-up takes clicks only once it has shown,
-    // so the click is made again until the query runs.
-    XWindowAttributes popup{};
-    for (int attempt = 0; attempt < 5 && fPeer.CountRequests(267) == 0; ++attempt) {
-        Do(shell, "click-panel 60 17 DAM", "clicked in DAM");
-        if (!Eventually([&] { return FindPopup(popup); }))
-            continue;
-        ASSERT_TRUE(PointerClick(popup.x + 20, popup.y + 12));
-        Eventually([&] { return fPeer.CountRequests(267) > 0 || !FindPopup(popup); });
-    }
-    ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(267) > 0; })) << shell.Output();
+    int viewX = 0, viewY = 0;
+    ShowPanel(shell);
+    ChooseFirstQuery(shell, viewX, viewY);
+    if (HasFatalFailure())
+        return;
 
     // The first row of the list, clicked with the real pointer (a drag
-    // starts only with the pointer over a row): the pop-up opened under the
-    // combo box, which lies 10 points in and 5 down, 25 high; the rows start
-    // under the list's header, 62 points down. Then the drag from that row
-    // onto the frame's middle on the pasteboard (where the first spread's
-    // middle lies 396 points down); until the list has its rows the drag
-    // does not start, and the row is clicked again.
-    const int viewX = popup.x - 10, viewY = popup.y - 30;
+    // starts only with the pointer over a row); the rows start under the
+    // list's header, 62 points down. Then the drag from that row onto the
+    // frame's middle on the pasteboard (where the first spread's middle
+    // lies 396 points down); until the list has its rows the drag does not
+    // start, and the row is clicked again.
     const std::string to = std::to_string(static_cast<int>(fFrame.Left() + 100)) + " " +
                            std::to_string(static_cast<int>(fFrame.Top() + 100 + 396));
     for (int attempt = 0; attempt < 10 && !Contains(shell.Output(), "drag from DAM: dropped"); ++attempt) {
@@ -235,6 +293,121 @@ TEST_F(DamPanelWindow, ABinaryDraggedFromThePanelIsPlacedInTheEmptyFrame)
     Do(shell, "screenshot " + (fHome / "shots"), "picture written");
     const juce::Image main = juce::ImageFileFormat::loadFrom(juce::File(fHome / "shots/main-window.png"));
     EXPECT_TRUE(main.isValid());
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+namespace {
+
+// The panel against the demo publication's store, whose pictures have
+// their thumbnails; PNG files open in the recording stand-in editor.
+class DamDemoWindow : public DamShell {
+protected:
+    void SetUp() override
+    {
+        if (!HasDisplay())
+            GTEST_SKIP() << "no X display";
+        ardodemo::MakeDemoPublication(fs::path(fHome.Path()) / "publication");
+        setenv("ARDO_EDITOR_RECORD", (fHome / "editor-record").c_str(), 1);
+        StartPeers(fs::path(fHome.Path()) / "publication", {1050, 1051, 1052, 1114},
+                   std::string("[png]\nDefaultApp=") + ARDO_RECORDING_EDITOR + "\n");
+    }
+    void TearDown() override
+    {
+        unsetenv("ARDO_EDITOR_RECORD");
+        DamShell::TearDown();
+    }
+    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder)
+    {
+        const std::string path = fHome / (folder + "/panel-dam.png");
+        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
+        return juce::ImageFileFormat::loadFrom(juce::File(path));
+    }
+    std::string Record() const
+    {
+        std::ifstream in(fHome / "editor-record");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// Pixels of the area that differ between two pictures of the same size.
+int Changed(const juce::Image& a, const juce::Image& b, const juce::Rectangle<int>& area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+    return changed;
+}
+
+// Pixels of the lighthouse's red stripes.
+int RedPixels(const juce::Image& image)
+{
+    int red = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const juce::Colour c = image.getPixelAt(x, y);
+            red += c.getRed() > 170 && c.getGreen() < 70 && c.getBlue() < 70 ? 1 : 0;
+        }
+    return red;
+}
+
+}  // namespace
+
+TEST_F(DamDemoWindow, TheDemoPicturesShowAndTheirMenuOpensOneInItsEditor)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ShowPanel(shell);
+    const juce::Image empty = Picture(shell, "empty");
+    ASSERT_TRUE(empty.isValid()) << shell.Output();
+    // The operations' dialogs are pictured with the session's lists.
+    for (const char* dialog : {"import-binary", "edit-binary", "assign-edit-file"})
+        EXPECT_TRUE(Eventually([&] {
+            return Contains(shell.Output(), "picture written: " + (fHome / "empty/dialog-") + dialog + ".png");
+        })) << dialog;
+    int viewX = 0, viewY = 0;
+    ChooseFirstQuery(shell, viewX, viewY);
+    if (HasFatalFailure())
+        return;
+    // The three pictures listed, their thumbnails fetched.
+    ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(83) >= 3; })) << shell.Output();
+    const juce::Image rows = Picture(shell, "rows");
+    ASSERT_TRUE(rows.isValid() && rows.getBounds() == empty.getBounds()) << shell.Output();
+    // The rows' texts under the list's header (the picture holds the
+    // panel's title above the view).
+    const juce::Rectangle<int> list(10, 20 + 62, empty.getWidth() - 20, 3 * 16);
+    EXPECT_GT(Changed(empty, rows, list), 200) << "the names of the three pictures";
+
+    // The right button on the first row: the binaries' menu, whose first
+    // entry, "Check out and edit", receives the file into the user's
+    // repository and opens it in the program configured for PNG files.
+    ASSERT_TRUE(PointerClick(viewX + 60, viewY + 71));
+    Do(shell, "click-panel right 60 71 DAM", "clicked in DAM");
+    ASSERT_TRUE(ClickPopupUntil(
+        100, [](const XWindowAttributes& menu) { return juce::Point<int>(menu.x + 30, menu.y + 14); },
+        [&] { return Contains(Record(), "\n\n"); }))
+        << shell.Output();
+    const std::string opened = Record().substr(0, Record().find('\n'));
+    const fs::path binaries = fs::path(fHome.Path()) / "Ardo-LOCAL/ana/Binaries";
+    EXPECT_EQ(fs::path(opened).parent_path(), binaries) << opened;
+    ASSERT_TRUE(fs::exists(opened)) << opened;
+    EXPECT_EQ(fs::file_size(opened), fs::file_size(fs::path(fHome.Path()) / "publication" / fs::path(opened).filename()));
+    EXPECT_EQ(fPeer.CountRequests(78), 1u) << "one check-out";
+
+    // The display-mode box at the view's right end: "Thumbnails", the
+    // second entry of its pop-up, shows the pictures' thumbnails.
+    const int modeX = rows.getWidth() - 60;
+    Do(shell, "click-panel " + std::to_string(modeX) + " 17 DAM", "clicked in DAM");
+    ASSERT_TRUE(ClickPopupUntil(
+        10, [](const XWindowAttributes& modes) { return juce::Point<int>(modes.x + 20, modes.y + modes.height * 3 / 4); },
+        [] {
+            XWindowAttributes gone{};
+            return !FindPopup(gone);
+        }))
+        << shell.Output();
+    EXPECT_GT(RedPixels(Picture(shell, "thumbnails")), 20) << "the lighthouse's thumbnail";
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
