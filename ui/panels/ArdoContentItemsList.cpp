@@ -1,6 +1,7 @@
 #include "ArdoContentItemsList.h"
 
 #include "ArdoItem.h"
+#include "ArdoItemDisplay.h"
 #include "ArdoLoginData.h"
 
 #include <algorithm>
@@ -103,6 +104,19 @@ void ArdoContentItemsList::listBoxItemDoubleClicked(int row, const juce::MouseEv
         return;
     ArdoItem* item = fItems[static_cast<size_t>(row)];
     Tell([item](Listener& listener) { listener.ItemActivated(item); });
+}
+
+void ArdoContentItemsList::listBoxItemClicked(int row, const juce::MouseEvent& event)
+{
+    if (!event.mods.isRightButtonDown() || row < 0 || row >= static_cast<int>(fItems.size()))
+        return;
+    // Held while its menu runs: an entry may run a query that empties the list.
+    ArdoItem* item = fItems[static_cast<size_t>(row)];
+    item->Retain();
+    if (const ArdoItemDisplay* display = ArdoItemDisplay::GetDisplay(item->GetType()))
+        display->ShowContextMenu({item});
+    item->Release();
+    fList.repaint();  // an entry may have renamed it
 }
 
 void ArdoContentItemsList::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected)

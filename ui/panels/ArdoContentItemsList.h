@@ -45,6 +45,8 @@ public:
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     void selectedRowsChanged(int lastRowSelected) override;
     void listBoxItemDoubleClicked(int row, const juce::MouseEvent& event) override;
+    // A right click opens the context menu of the row's item type.
+    void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
     void resized() override;
 
 private:
