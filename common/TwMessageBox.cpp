@@ -83,7 +83,12 @@ int TwAskText(int icon, const juce::String& title, const juce::String& message, 
     box->addTextEditor("text", juce::String(text.c_str()), juce::String(), false);
     AddButton(*box, L"Ok", 1, juce::KeyPress::returnKey);
     AddButton(*box, L"Cancel", 2, juce::KeyPress::escapeKey);
-    const int result = Run(*box);
+    // The field takes the keys at once, its text selected: typing replaces it
+    // (the buttons answer their keys without the focus).
+    for (juce::Component* child : box->getChildren())
+        if (dynamic_cast<juce::Button*>(child) != nullptr)
+            child->setWantsKeyboardFocus(false);
+    const int result = TwRunModalLoop(*box, box->getTextEditor("text"));
     text = box->getTextEditorContents("text").toWideCharPointer();
     return result;
 }

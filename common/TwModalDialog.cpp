@@ -108,3 +108,30 @@ int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, 
     TwRestoreFocus(focused.getComponent());
     return result;
 }
+
+int TwRunPopupMenu(const juce::PopupMenu& menu)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    // The menu's window is the toolkit's own: the pass runs on a timer of
+    // its own while the menu's loop runs.
+    struct PassTimer final : juce::Timer {
+        PassTimer()
+        {
+            if (ModalLoopPass())
+                startTimer(10);
+        }
+        ~PassTimer() override
+        {
+            stopTimer();
+            if (ModalLoopPass())
+                ModalLoopPass()(true);
+        }
+        void timerCallback() override { ModalLoopPass()(false); }
+    } timer;
+    juce::PopupMenu shown(menu);
+    return shown.show();
+#else
+    (void)menu;
+    return 0;
+#endif
+}

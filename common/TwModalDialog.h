@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace juce { class Component; }
+namespace juce { class Component; class PopupMenu; }
 
 class TwJuceDialogComponent;
 
@@ -36,3 +36,7 @@ void TwSetModalLoopPass(std::function<void(bool ended)> pass);
 // Gives the keyboard focus back to `component` unless it was deleted or is
 // blocked by another modal component.
 void TwRestoreFocus(juce::Component* component);
+
+// Shows the popup menu at the mouse and runs its modal loop with the pass
+// set above, as a dialog's; the chosen entry's id, 0 when none was chosen.
+int TwRunPopupMenu(const juce::PopupMenu& menu);

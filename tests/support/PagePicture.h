@@ -59,4 +59,23 @@ inline Outline FindOutline(const juce::Image& image)
     return outline;
 }
 
+// The pixels of the picture's area darker than mid grey (text, lines).
+inline int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int dark = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+    return dark;
+}
+
+inline bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 }  // namespace ardotest

@@ -1,5 +1,6 @@
 #include "ArdoItemDisplay.h"
 #include "ArdoItemDisplayColumns.h"
+#include "TwModalDialog.h"
 
 #include "ArdoIcons.h"
 #include "ArdoItem.h"
@@ -177,12 +178,7 @@ int ArdoItemDisplay::RunMenu(const juce::PopupMenu& menu)
 {
     if (Runner())
         return Runner()(menu);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::PopupMenu shown(menu);
-    return shown.show();
-#else
-    return 0;
-#endif
+    return TwRunPopupMenu(menu);
 }
 
 int ArdoItemDisplay::ModifierWord(const juce::ModifierKeys& keys)

@@ -7,6 +7,7 @@
 #include "DLRepositorioLocal.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
+#include "TwModalDialog.h"
 #include "TwTranslate.h"
 
 #include <algorithm>
@@ -348,7 +349,7 @@ void ArdoImagePreviewComponent::ShowPopupMenu()
     for (int i = 0; i < 5; ++i)
         bar.addItem(5 + i, Translated(names[i]), true, fBarLayout == i);
     menu.addSubMenu(Translated("Show Bar"), bar, true);
-    const int choice = menu.show();
+    const int choice = TwRunPopupMenu(menu);
     switch (choice) {
     case 1:
         ZoomBy(kZoomStep);
