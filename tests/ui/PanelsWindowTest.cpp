@@ -471,11 +471,11 @@ TEST_F(ContentPaletteWindow, APickedQueryListsWhatItFindsAndIsKept)
         const auto saved = fSessions.GetUserPreference(kUserId, kDisplayState, kStatusKey);
         return saved && *saved == L"<QUERYDATA queryId=\"3\"/>";
     })) << shell.Output();
-    // Two pages and two stories.
-    const int listTop = queryRow + 22;
+    // Two pages and two stories: the pages' tab in front.
     EXPECT_TRUE(Eventually([&] {
         const juce::Image listed = Picture(shell, "listed", "panel-content.png");
-        return listed.isValid() && DarkPixels(listed, juce::Rectangle<int>(4, 20 + listTop + 18 * 3 + 2, 200, 14)) > 20;
+        return listed.isValid() && DarkPixels(listed, ListRow(listed, 1)) > 10 &&
+               DarkPixels(listed, ListRow(listed, 2)) == 0;
     })) << shell.Output();
 
     Say("quit");
@@ -557,14 +557,14 @@ TEST_F(ContentPaletteRoad, AnEntityPickedTagsTheSelectedTextWithANodeAndTheCheck
     // The panel's rows as in the test above.
     const juce::Image first = Picture(shell, "first", "panel-content.png");
     ASSERT_TRUE(first.isValid()) << shell.Output();
-    const int half = (first.getHeight() - 20 - 64 - 15 - 30) / 2;
-    const int listTop = 24 + half + 8 + 22;
-    EXPECT_GT(DarkPixels(first, juce::Rectangle<int>(4, 20 + listTop + 2, 200, 14)), 20) << "the entity listed";
+    // The query finds entity 601 only: its tab is the view's one.
+    EXPECT_GT(DarkPixels(first, ListRow(first, 0)), 20) << "the entity listed";
+    const int entityRowY = ListRow(first, 0).getCentreY() - kTitle;
 
     // The caption frame (no entity's) lies at 292..396 x 240..300 on the
     // page, whose corner is the pasteboard's origin.
     Do(shell, "select-text 340 270 0 11", "text selected");
-    Do(shell, "click-panel 60 " + std::to_string(listTop + 9) + " Content", "clicked in Content");
+    Do(shell, "click-panel 60 " + std::to_string(entityRowY) + " Content", "clicked in Content");
     // The tree: the entity (row 0), its title, the empty node, the body;
     // the property row below it leaves the top of the third row in sight.
     constexpr int kEmptyNodeRow = 2;
@@ -618,9 +618,9 @@ TEST_F(ContentPaletteRoad, PreviewChecksInARevisionAndOpensTheExportedLinkWithou
     Do(shell, "show-panel Content", "panel shown: Content");
     const juce::Image first = Picture(shell, "first", "panel-content.png");
     ASSERT_TRUE(first.isValid()) << shell.Output();
-    const int half = (first.getHeight() - 20 - 64 - 15 - 30) / 2;
     fPeer.ClearRequests();
-    Do(shell, "click-panel 60 " + std::to_string(24 + half + 8 + 22 + 9) + " Content", "clicked in Content");
+    Do(shell, "click-panel 60 " + std::to_string(ListRow(first, 0).getCentreY() - kTitle) + " Content",
+       "clicked in Content");
     // "Preview EI" at the buttons' row's right end, once shown.
     const juce::Rectangle<int> preview(first.getWidth() - 105, 20 + 2, 100, 20);
     ASSERT_TRUE(Eventually([&] {

@@ -122,19 +122,21 @@ TEST_F(ItemMenusWindow, ARightClickOnAnEntityOpensItsMenuAndRenameReachesTheServ
     Do(shell, "show-panel Content", "panel shown: Content");
 
     // The picture holds the panel's title (20) above the view: the buttons'
-    // row (24), the tree and the list sharing what the bar (8), the query
-    // row (22), the strip (40) and the rest leave; the list's rows are 18
-    // high.
+    // row (24), the tree and the items view sharing what the bar (8), the
+    // query row (22), the strip (40) and the rest leave. The items view: its
+    // tabs (30) over the front tab's list (a border of 8 inside a line of 1,
+    // the header 20), whose rows are 18 high. The query lists entities only:
+    // theirs is the one tab.
     constexpr int kTitle = 20;
     juce::Image before;
     int listTop = 0;
-    const auto listRow = [&](int index) { return juce::Rectangle<int>(4, kTitle + listTop + 18 * index + 2, 200, 14); };
+    const auto listRow = [&](int index) { return juce::Rectangle<int>(12, kTitle + listTop + 18 * index + 2, 230, 14); };
     ASSERT_TRUE(Eventually([&] {
         before = Picture(shell, "before", "panel-content.png");
         if (!before.isValid())
             return false;
         const int half = (before.getHeight() - kTitle - 64 - 15 - 30) / 2;
-        listTop = 24 + half + 8 + 22;
+        listTop = 24 + half + 8 + 22 + 59;
         return DarkPixels(before, listRow(0)) > 20 && DarkPixels(before, listRow(1)) > 20;
     })) << shell.Output();
 
