@@ -80,6 +80,10 @@ bool PointerClick(int x, int y)
     return done;
 }
 
+// A window listed may be gone when it is asked about: its error is not
+// fatal here.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The top-level window that a pop-up menu is: the last mapped override-
 // redirect child of the root, smaller than the screen; its area on screen.
 bool FindPopup(XWindowAttributes& found, int minHeight = 10)
@@ -87,6 +91,7 @@ bool FindPopup(XWindowAttributes& found, int minHeight = 10)
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
+    const auto previous = XSetErrorHandler(IgnoreXError);
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned count = 0;
     bool any = false;
@@ -101,6 +106,8 @@ bool FindPopup(XWindowAttributes& found, int minHeight = 10)
         }
         XFree(children);
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return any;
 }
