@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -44,8 +45,8 @@ std::vector<ArdoBinariesToDAM> DemoImageRows()
     return rows;
 }
 
-// The query parameters dialog over one editor of each kind the user types
-// or picks in, as a query of stories would ask them; it owns the editors.
+// The query parameters dialog over one editor of each kind, as a query of
+// stories would ask them; it owns the editors.
 class QueryParametersPicture : public juce::Component {
 public:
     QueryParametersPicture()
@@ -60,11 +61,18 @@ public:
         stage->SetValueText(L"2");
         auto flag = std::make_unique<ArdoQueryParameterBool>(TwTranslate(L"Checked out"), 0);
         flag->SetValueText(L"1");
+        auto width = std::make_unique<ArdoQueryParameterDouble>(TwTranslate(L"Width"), 0, 0,
+                                                                std::numeric_limits<double>::max(), 0.5);
+        width->SetValueText(L"2.5");
+        auto since = std::make_unique<ArdoQueryParameterDate>(TwTranslate(L"Since"), 0);
+        since->SetValueText(L"1765756800");
         auto colour = std::make_unique<ArdoQueryParameterColour>(TwTranslate(L"Colour"), 0);
         colour->SetValueText(L"16744448");
         fEditors.push_back(std::move(text));
         fEditors.push_back(std::move(number));
         fEditors.push_back(std::move(stage));
+        fEditors.push_back(std::move(width));
+        fEditors.push_back(std::move(since));
         fEditors.push_back(std::move(flag));
         fEditors.push_back(std::move(colour));
         std::vector<ArdoQueryParameter*> editors;
