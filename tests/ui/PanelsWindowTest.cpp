@@ -17,6 +17,7 @@
 #include "MiniServerClient.h"
 #include "PeerReplies.h"
 #include "ShellProcess.h"
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
@@ -839,6 +840,73 @@ TEST_F(CheckedOutEntityWindow, DISABLED_EditWritesAManualNodesTextAndTheTreeKeys
         const juce::Image moved = Picture(shell, "moved", "panel-content.png");
         return moved.isValid() && Highlighted(moved, TreeRow(1)) == 0 && Highlighted(moved, TreeRow(2)) > 50 &&
                DarkPixels(moved, TreeRow(1)) > 20 && !SameArea(moved, title, TreeRow(1));
+    })) << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// A stored query with a parameter, picked in the content palette's selector
+// (the restored query, the list's last, and the up key: "Stories named"),
+// asks it in the "Query parameters" dialog: the tab key reaches the value's
+// field, the typed text goes with the run to the server, and the items view
+// lists the one story whose name holds it; the query and its value are kept.
+TEST_F(ContentPaletteWindow, AQuerysParameterTypedInItsDialogSelectsWhatIsListed)
+{
+    constexpr int kExecuteQuery = 267;
+    constexpr int kStoriesNamed = 2;
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const juce::Image first = ShowPanel(shell);
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    ASSERT_GT(DarkPixels(first, ListRow(first, 1)), 20) << "the restored query's two stories";
+    const size_t before = shell.Output().size();
+    const auto since = [&](const std::string& line) { return shell.Output().find(line, before) != std::string::npos; };
+    Do(shell, "click-panel 60 " + std::to_string(QueryRowTop(first) + 11) + " Content", "clicked in Content");
+    ASSERT_TRUE(Eventually([&] { return since("plug-in window shown: "); })) << shell.Output();
+    Do(shell, "key up", "input: key up");
+    Do(shell, "key return", "input: key return");
+    ASSERT_TRUE(Eventually([&] { return since("plug-in window shown: Query parameters ("); })) << shell.Output();
+    // The table: the header (22) under the outline, then the row "Name
+    // contains" with its value's field in the second column (from 205).
+    const juce::Rectangle<int> label(8, 5 + 1 + 22 + 3, 120, 16), value(208, 5 + 1 + 22 + 3, 120, 16);
+    int pictures = 0;  // each in a folder of its own
+    const auto picture = [&](const std::string& name) {
+        return Picture(shell, "picture-" + std::to_string(++pictures), name);
+    };
+    const juce::Image asked = picture("dialog-query-parameters.png");
+    ASSERT_TRUE(asked.isValid()) << shell.Output();
+    EXPECT_GT(DarkPixels(asked, label), 20) << "Name contains";
+    EXPECT_LT(DarkPixels(asked, value), 5) << "no value yet";
+    Do(shell, "key tab", "key tab");
+    Do(shell, "type tide", "key e");
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image typed = picture("dialog-query-parameters.png");
+        return typed.isValid() && DarkPixels(typed, value) > 20;
+    })) << shell.Output();
+    Do(shell, "key return", "key return");
+    ASSERT_TRUE(Eventually([&] { return since("plug-in window closed: Query parameters"); })) << shell.Output();
+
+    EXPECT_TRUE(Eventually([&] {
+        const auto saved = fSessions.GetUserPreference(kUserId, kDisplayState, kStatusKey);
+        return saved && *saved == L"<QUERYDATA queryId=\"2\">tide</QUERYDATA>";
+    })) << shell.Output();
+    std::vector<std::wstring> sent;
+    for (const ardopeer::RecordedRequest& request : fPeer.Requests()) {
+        const tws__array* params = request.command ? ardopeer::Params(request) : nullptr;
+        const tws__array* values = params != nullptr && request.command->mCommandType == kExecuteQuery &&
+                                           params->GetInt(0) == kStoriesNamed
+                                       ? params->GetArray(10)
+                                       : nullptr;
+        for (int i = 0; values != nullptr && i < values->__sizeitem; ++i)
+            if (const tws__array* record = values->GetArray(static_cast<ULONG64>(i)))
+                sent.push_back(record->GetString(1));
+    }
+    EXPECT_EQ(sent, (std::vector<std::wstring>{std::to_wstring(kUserId), L"tide"})) << "the user, then the value";
+    // "Tides on Monday" alone.
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image listed = picture("panel-content.png");
+        return listed.isValid() && DarkPixels(listed, ListRow(listed, 0)) > 20 &&
+               DarkPixels(listed, ListRow(listed, 1)) == 0;
     })) << shell.Output();
 
     Say("quit");

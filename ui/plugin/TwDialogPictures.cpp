@@ -8,18 +8,22 @@
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoNodeContentDialog.h"
+#include "ArdoQueryPramsDlg.h"
 #include "TwDAMEditFileDialogs.h"
 #include "TwImportBinaryDialog.h"
 #include "IRunLoop.h"
 #include "InterfacePtr.h"
 #include "TwLocalLoginDialog.h"
+#include "TwTranslate.h"
 #include "TwUTF8Conv.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,6 +44,48 @@ std::vector<ArdoBinariesToDAM> DemoImageRows()
     rows[1].SetChoice(ArdoBinariesToDAM::kInsert);
     return rows;
 }
+
+// The query parameters dialog over one editor of each kind, as a query of
+// stories would ask them; it owns the editors.
+class QueryParametersPicture : public juce::Component {
+public:
+    QueryParametersPicture()
+    {
+        auto text = std::make_unique<ArdoQueryParameterString>(TwTranslate(L"Name contains"), 0);
+        text->SetValueText(L"harbour");
+        auto number = std::make_unique<ArdoQueryParameterInteger>(TwTranslate(L"Pages"), 0, 0, INT_MAX, 1);
+        number->SetValueText(L"2");
+        auto stage = std::make_unique<ArdoQueryParameterChoice>(TwTranslate(L"Stage"), 0);
+        stage->AddChoice(1, L"Writing");
+        stage->AddChoice(2, L"Editing");
+        stage->SetValueText(L"2");
+        auto flag = std::make_unique<ArdoQueryParameterBool>(TwTranslate(L"Checked out"), 0);
+        flag->SetValueText(L"1");
+        auto width = std::make_unique<ArdoQueryParameterDouble>(TwTranslate(L"Width"), 0, 0,
+                                                                std::numeric_limits<double>::max(), 0.5);
+        width->SetValueText(L"2.5");
+        auto since = std::make_unique<ArdoQueryParameterDate>(TwTranslate(L"Since"), 0);
+        since->SetValueText(L"1765756800");
+        auto colour = std::make_unique<ArdoQueryParameterColour>(TwTranslate(L"Colour"), 0);
+        colour->SetValueText(L"16744448");
+        fEditors.push_back(std::move(text));
+        fEditors.push_back(std::move(number));
+        fEditors.push_back(std::move(stage));
+        fEditors.push_back(std::move(width));
+        fEditors.push_back(std::move(since));
+        fEditors.push_back(std::move(flag));
+        fEditors.push_back(std::move(colour));
+        std::vector<ArdoQueryParameter*> editors;
+        for (const auto& editor : fEditors)
+            editors.push_back(editor.get());
+        fDialog = std::make_unique<ArdoQueryPramsDlg>(editors);
+        addAndMakeVisible(*fDialog);
+        setSize(fDialog->getWidth(), fDialog->getHeight());
+    }
+private:
+    std::vector<std::unique_ptr<ArdoQueryParameter>> fEditors;  // outlive the dialog
+    std::unique_ptr<ArdoQueryPramsDlg> fDialog;
+};
 
 struct DialogPicture {
     const char* name;
@@ -66,6 +112,7 @@ const DialogPicture kDialogPictures[] = {
      }},
     // The binary id is asked for only by Save.
     {"assign-edit-file", Data::kServer, [] { return std::make_unique<TwDAMAssignEditFileDlg>(1); }},
+    {"query-parameter-editors", Data::kLocal, [] { return std::make_unique<QueryParametersPicture>(); }},
 };
 
 bool HasServerSession()

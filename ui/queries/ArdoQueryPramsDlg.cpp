@@ -6,13 +6,26 @@
 
 namespace {
 juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
+
+// The table lets the Return key's press on to the window: its list would
+// keep it, so that Ok, whose shortcut it is, never saw the key go down and
+// Return typed in a value's field did nothing.
+class ParametersTable final : public juce::TableListBox {
+public:
+    using juce::TableListBox::TableListBox;
+    bool keyStateChanged(bool isKeyDown) override
+    {
+        return !juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::returnKey) &&
+               juce::TableListBox::keyStateChanged(isKeyDown);
+    }
+};
 }  // namespace
 
 ArdoQueryPramsDlg::ArdoQueryPramsDlg(const std::vector<ArdoQueryParameter*>& parameters)
     : fOk(std::make_unique<juce::TextButton>("ok button")),
       fCancel(std::make_unique<juce::TextButton>("cancel button")),
       fSeparator(std::make_unique<TwStaticLineComponent>("slSeparator", 0, 0, 4)),
-      fTable(std::make_unique<juce::TableListBox>("table", this)),
+      fTable(std::make_unique<ParametersTable>("table", this)),
       fParameters(parameters)
 {
     const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |

@@ -414,18 +414,18 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "item|77|*|i:102|s:Caption|i:0|b:1|b:0\n"
           << "list|76|101|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|101|1|1\n"
           << "list|76|102|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|102|1|1\n";
-    // Two stored queries for the "Queries" panel: the issue's stories, and
-    // stories by a word of their name (a text asked in the parameters
-    // dialog); each run finds the demo's entities.
+    // Two stored queries of stories: the issue's, and those whose name
+    // holds a text asked in the parameters dialog (the entities' Name field,
+    // object type 6 and field 2, which the server matches).
     const auto entityRecord = [](int id, const wchar_t* name) {
         return "|i:6|i:" + std::to_string(id) + "|e:|i:0|i:0|i:0|i:0|i:0|s:" + Narrow(name) + "\n";
     };
     store << "list|6|*|i:1|s:Stories of the issue|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
           << "list|6|*|i:2|s:Stories named|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
           << "list|154|1|i:0|i:0|e:|i:6|i:0|i:2|i:6|s:Monday|e:|e:\n"
-          << "int|154|2|6|1\nint|154|2|3|6\nlist|154|2|i:1|s:Name contains|i:0|i:0|i:0\n"
+          << "int|154|2|6|1\nint|154|2|3|6\nlist|154|2|i:1|s:Name contains|i:0|i:6|i:2\n"
           << "list|267|1" << entityRecord(kStoryEntity, kTitle) << "list|267|1" << entityRecord(kTideEntity, kTideTitle)
-          << "list|267|2" << entityRecord(kStoryEntity, kTitle);
+          << "list|267|2" << entityRecord(kStoryEntity, kTitle) << "list|267|2" << entityRecord(kTideEntity, kTideTitle);
     // The autotag types (id, name, element name) the autotag panel offers.
     store << "list|131|*|i:1|s:Title|s:TITLE\nlist|131|*|i:2|s:Body|s:P\nlist|131|*|i:3|s:Picture|s:IMAGE\n";
     // A third, for the items view: the issue's pages (document 500, CE 1)

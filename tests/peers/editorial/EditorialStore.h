@@ -380,6 +380,8 @@ private:
     // Stored queries (EditorialStoreQueries.cpp).
     CannedReply QueryDefinition(const RecordedRequest& request);
     CannedReply ExecuteQuery(const RecordedRequest& request);
+    // The values a run of the query gave its parameters on the entities' Name.
+    std::vector<std::wstring> NamesAsked(int queryId, const tws__array* values) const;
     CannedReply AuxDataInstPub(const RecordedRequest& request);
     // The item menus' requests (EditorialStoreItemActions.cpp).
     CannedReply PagesToCheckout(const RecordedRequest& request);

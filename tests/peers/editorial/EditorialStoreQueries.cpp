@@ -7,7 +7,9 @@
 //   (6) gives the id;
 // - 267, a run of a query by query id: the "list|267|ID|..." records are the
 //   server objects found, "int|267|ID|1|N" the number of pages (1 unless
-//   given);
+//   given); a direct parameter that names the entities' Name field (object
+//   type 6, field 2) keeps of them the entities whose name holds the value
+//   it was run with, ignoring case;
 // - 19, the publication-instance auxiliary-data definitions of a CE: each
 //   "list|19|CE|..." record's four fields, flat.
 
@@ -15,7 +17,12 @@
 #include "PeerReplies.h"
 #include "StoreSupport.h"
 
+#include "ArdoServerObjects.h"
 #include "TwUTF8Conv.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <vector>
 
 namespace ardopeer {
 
@@ -27,6 +34,10 @@ constexpr int kExecuteQuery = 267;
 constexpr int kAuxDataInstPub = 19;
 constexpr size_t kDefinitionLineFields = 10;
 constexpr int kTypePosition = 6;
+constexpr size_t kDirectParameterFields = 5;
+constexpr int kValuesSlot = 10;
+constexpr int kEntityType = 6;
+constexpr int kNameField = 2;
 
 // Takes the item at `position` out of the array (null when out of range).
 xsd__anyType* TakeItem(tws__array& array, int position)
@@ -39,6 +50,31 @@ xsd__anyType* TakeItem(tws__array& array, int position)
 }
 
 tws__CResponseData& Editable(CannedReply& reply) { return const_cast<tws__CResponseData&>(*reply.data); }
+
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+// Keeps of the found records the entities whose name holds `part`.
+void KeepNamesHolding(tws__array& found, const std::wstring& part)
+{
+    const std::wstring wanted = Lower(part);
+    std::vector<xsd__anyType*> kept;
+    for (int i = 0; i < found.__sizeitem; ++i) {
+        xsd__anyType* item = TakeItem(found, i);
+        auto* record = dynamic_cast<tws__array*>(item);
+        if (record != nullptr && record->GetInt(0) == kEntityType &&
+            Lower(SOInfEntity(record).GetName()).find(wanted) != std::wstring::npos)
+            kept.push_back(item);
+        else
+            delete item;
+    }
+    found.Resize(0);
+    for (xsd__anyType* item : kept)
+        Append(found, item);
+}
 
 }  // namespace
 
@@ -79,6 +115,26 @@ CannedReply EditorialStore::QueryDefinition(const RecordedRequest& request)
     return reply;
 }
 
+std::vector<std::wstring> EditorialStore::NamesAsked(int queryId, const tws__array* values) const
+{
+    // The values follow the user id, in the order of the parameters.
+    std::vector<std::wstring> names;
+    auto definition = fLists.find({kGetQueryDef, queryId});
+    if (definition == fLists.end() || values == nullptr)
+        return names;
+    int parameter = 0;
+    for (const auto& fields : definition->second.list) {
+        if (fields.size() != kDirectParameterFields)
+            continue;
+        ++parameter;
+        const tws__array* value = values->GetArray(static_cast<ULONG64>(parameter));
+        if (value != nullptr && fields[3] == "i:" + std::to_string(kEntityType) &&
+            fields[4] == "i:" + std::to_string(kNameField))
+            names.push_back(value->GetString(1));
+    }
+    return names;
+}
+
 CannedReply EditorialStore::ExecuteQuery(const RecordedRequest& request)
 {
     const int queryId = Params(request)->GetInt(0);
@@ -93,6 +149,9 @@ CannedReply EditorialStore::ExecuteQuery(const RecordedRequest& request)
     Append(*data, new tws__array);
     Append(*data, Int(pages));
     xsd__anyType* objects = TakeItem(*old, 0);
+    if (auto* found = dynamic_cast<tws__array*>(objects))
+        for (const std::wstring& name : NamesAsked(queryId, Params(request)->GetArray(kValuesSlot)))
+            KeepNamesHolding(*found, name);
     Append(*data, objects != nullptr ? objects : new tws__array);
     delete old;
     Editable(reply).mData = data;
