@@ -3,11 +3,14 @@
 #include "ArdoChoiseFilterNameDialog.h"
 
 #include "ArdoBinariesToDAM.h"
+#include "ArdoChangeStageDialog.h"
 #include "ArdoCreateEIComponent.h"
 #include "ArdoDAMImageUpdater.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoNodeContentDialog.h"
+#include "DLActionHelpers.h"
+#include "DLDocument.h"
 #include "TwDAMEditFileDialogs.h"
 #include "TwImportBinaryDialog.h"
 #include "IRunLoop.h"
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -39,6 +43,20 @@ std::vector<ArdoBinariesToDAM> DemoImageRows()
     rows[1].mandatory = true;
     rows[1].SetChoice(ArdoBinariesToDAM::kInsert);
     return rows;
+}
+
+// The change-stage dialog as a check-in of the front page document would
+// show it (no rows without one).
+std::unique_ptr<juce::Component> FrontDocumentStageDialog()
+{
+    constexpr int32_t kPageDocument = 1;
+    DLDocument document;
+    DLCheckInRequest request;
+    std::set<int32_t> pages;
+    std::set<int32_t> eis;
+    if (document.AttachToFrontDocument() && document.GetDocumentType() == kPageDocument)
+        DLGetCheckInObjects(document, request, pages, eis);
+    return std::make_unique<ArdoChangeStageDialog>(document.GetDocumentId(), pages, eis);
 }
 
 struct DialogPicture {
@@ -66,6 +84,7 @@ const DialogPicture kDialogPictures[] = {
      }},
     // The binary id is asked for only by Save.
     {"assign-edit-file", Data::kServer, [] { return std::make_unique<TwDAMAssignEditFileDlg>(1); }},
+    {"change-stage", Data::kServer, &FrontDocumentStageDialog},
 };
 
 bool HasServerSession()
