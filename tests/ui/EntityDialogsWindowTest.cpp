@@ -89,8 +89,10 @@ protected:
     // The demo user checks page 101 out (its document opens in the shell).
     void CheckOut(ardotest::ShellProcess& shell)
     {
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
-            << shell.Output();
+        // A sanitized shell starts slowly on a loaded machine: up to three
+        // minutes.
+        const auto open = [&] { return Contains(shell.Output(), "ardo-host: windows open"); };
+        ASSERT_TRUE(Eventually(open) || Eventually(open) || Eventually(open)) << shell.Output();
         ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
             << shell.Output();
         ASSERT_EQ(ardopeer::SendMiniCommand(fMiniPort, "checkout pages=101 layout content").Describe(), "ok")
@@ -103,6 +105,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
         for (const char* kind : {"mouse-down 344 270", "mouse-up 344 270"})
             Do(shell, kind, std::string("input: ") + kind);
+    }
+
+    // The demo user may move pages and entities on in the publication's
+    // workflow (its CE, 1).
+    void GrantStageMoves()
+    {
+        ardopeer::PeerPrivilegeGroup group;
+        group.groupId = 1;
+        for (int privilege : {kMovePagePrivilege, kMoveEntityPrivilege})
+            group.privileges.emplace_back(privilege, 1);
+        fSessions.SetPrivileges(kDemoUser, {group}, {group});
     }
 
     ardotest::TempDir fDir{"entity-dialogs"};
@@ -190,11 +203,7 @@ TEST_F(EntityDialogsWindow, ANameTypedIntoTheCreateEntityDialogNamesTheNewEntity
 // Checked out and in once more, the rows start at the stored stages.
 TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithTheCheckIn)
 {
-    ardopeer::PeerPrivilegeGroup group;
-    group.groupId = 1;
-    for (int privilege : {kMovePagePrivilege, kMoveEntityPrivilege})
-        group.privileges.emplace_back(privilege, 1);
-    fSessions.SetPrivileges(kDemoUser, {group}, {group});
+    GrantStageMoves();
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
 
     // The page row's box (at 330, 67 of the dialog) and the entity row's
@@ -229,6 +238,28 @@ TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithT
     ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(kSyncDocPages) == 2; })) << shell.Output();
     EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 12) << "Press, after Proofs";
     EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 3) << "Ready, after Editing";
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// Escape closes the change-stage dialog without OK: the check-in goes on
+// and sends no stage, whatever was picked.
+TEST_F(EntityDialogsWindow, TheChangeStageDialogClosedWithEscapeChangesNoStage)
+{
+    GrantStageMoves();
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
+    Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: Change Stage (");
+    Do(shell, "click-dialog 330 67", "plug-in window shown: menu (");
+    Do(shell, "key down", "key to the plug-in window menu");
+    Do(shell, "key return", "plug-in window closed: menu");
+    Do(shell, "key escape", "plug-in window closed: Change Stage");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Check In:Layout and Content"); }))
+        << shell.Output();
+    ASSERT_EQ(fPeer.CountRequests(kSyncDocPages), 1u);
+    EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 10);
+    EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 1);
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
