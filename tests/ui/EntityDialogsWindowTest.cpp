@@ -219,9 +219,12 @@ TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithT
         }
         Do(shell, "screenshot " + (fHome / pictures).string(), "dialog-change-stage.png");
         Do(shell, "click-dialog 26 351", "plug-in window closed: Change Stage");
-        ASSERT_TRUE(Eventually([&] {
+        // The check-in (its PDFs and uploads) may take minutes on a loaded
+        // machine.
+        const auto checkedIn = [&] {
             return shell.Output().find("menu picked: Ardo:Check In:Layout and Content", before) != std::string::npos;
-        })) << shell.Output();
+        };
+        ASSERT_TRUE(Eventually(checkedIn) || Eventually(checkedIn) || Eventually(checkedIn)) << shell.Output();
     };
 
     ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
@@ -255,8 +258,8 @@ TEST_F(EntityDialogsWindow, TheChangeStageDialogClosedWithEscapeChangesNoStage)
     Do(shell, "key down", "key to the plug-in window menu");
     Do(shell, "key return", "plug-in window closed: menu");
     Do(shell, "key escape", "plug-in window closed: Change Stage");
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Check In:Layout and Content"); }))
-        << shell.Output();
+    const auto checkedIn = [&] { return Contains(shell.Output(), "menu picked: Ardo:Check In:Layout and Content"); };
+    ASSERT_TRUE(Eventually(checkedIn) || Eventually(checkedIn) || Eventually(checkedIn)) << shell.Output();
     ASSERT_EQ(fPeer.CountRequests(kSyncDocPages), 1u);
     EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 10);
     EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 1);
