@@ -5,7 +5,9 @@
 // Selection (enabled: the page is checked out and the user may create
 // entities), and the create-entity dialog, ArdoUI's own window, shows; its
 // Cancel button closes it without creating anything, and a name typed into
-// it names the entity that OK creates.
+// it names the entity that OK creates. The check-in's change-stage dialog,
+// another of ArdoUI's windows, sends the stages picked in it with the
+// check-in.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -36,6 +38,12 @@ using ardotest::Eventually;
 constexpr int kDemoUser = 1001;
 constexpr int kCreateEI = 75;
 constexpr int kCreateEntityPrivilege = 52;
+constexpr int kSyncDocPages = 53;
+constexpr int kObjectStageInfo = 121;
+constexpr int kMovePagePrivilege = 104;
+constexpr int kMoveEntityPrivilege = 1100;
+constexpr int kPageObject = 5;
+constexpr int kEntityObject = 6;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -78,18 +86,36 @@ protected:
         ASSERT_TRUE(fInput->Do(shell, line, answer)) << line << "\n" << shell.Output();
     }
 
-    // The demo user checks page 101 out and selects the caption, right of
-    // the photo.
-    void CheckOutAndSelectTheCaption(ardotest::ShellProcess& shell)
+    // The demo user checks page 101 out (its document opens in the shell).
+    void CheckOut(ardotest::ShellProcess& shell)
     {
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
-            << shell.Output();
+        // A sanitized shell starts slowly on a loaded machine: up to three
+        // minutes.
+        const auto open = [&] { return Contains(shell.Output(), "ardo-host: windows open"); };
+        ASSERT_TRUE(Eventually(open) || Eventually(open) || Eventually(open)) << shell.Output();
         ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
             << shell.Output();
         ASSERT_EQ(ardopeer::SendMiniCommand(fMiniPort, "checkout pages=101 layout content").Describe(), "ok")
             << shell.Output();
+    }
+
+    // ... and selects the caption, right of the photo.
+    void CheckOutAndSelectTheCaption(ardotest::ShellProcess& shell)
+    {
+        ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
         for (const char* kind : {"mouse-down 344 270", "mouse-up 344 270"})
             Do(shell, kind, std::string("input: ") + kind);
+    }
+
+    // The demo user may move pages and entities on in the publication's
+    // workflow (its CE, 1).
+    void GrantStageMoves()
+    {
+        ardopeer::PeerPrivilegeGroup group;
+        group.groupId = 1;
+        for (int privilege : {kMovePagePrivilege, kMoveEntityPrivilege})
+            group.privileges.emplace_back(privilege, 1);
+        fSessions.SetPrivileges(kDemoUser, {group}, {group});
     }
 
     ardotest::TempDir fDir{"entity-dialogs"};
@@ -164,6 +190,79 @@ TEST_F(EntityDialogsWindow, ANameTypedIntoTheCreateEntityDialogNamesTheNewEntity
     const tws__array* params = ardopeer::Params(*request);
     EXPECT_EQ(params->GetInt(3), 1) << "the type's default schema";
     EXPECT_EQ(params->GetInt(8), 101) << "Story";
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The check-in from the menu asks for the next stages in the change-stage
+// dialog: the user, who may move pages (104) and entities (1100) in the
+// publication's workflow, picks the next stage in each row's box by the
+// keys of its list, and OK hands them to the check-in, whose
+// synchronisation moves page 101 and entity 601 on in the server's store.
+// Checked out and in once more, the rows start at the stored stages.
+TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithTheCheckIn)
+{
+    GrantStageMoves();
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+
+    // The page row's box (at 330, 67 of the dialog) and the entity row's
+    // (418, 230) each open their list, in which the down key moves from the
+    // row's stage to the next one and Return picks it; OK (26, 351) closes.
+    const auto checkInToTheNextStages = [&](const std::string& pictures) {
+        const size_t before = shell.Output().size();
+        Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: Change Stage (");
+        for (const char* box : {"click-dialog 330 67", "click-dialog 418 230"}) {
+            Do(shell, box, "plug-in window shown: menu (");
+            Do(shell, "key down", "key to the plug-in window menu");
+            Do(shell, "key return", "plug-in window closed: menu");
+        }
+        Do(shell, "screenshot " + (fHome / pictures).string(), "dialog-change-stage.png");
+        Do(shell, "click-dialog 26 351", "plug-in window closed: Change Stage");
+        // The check-in (its PDFs and uploads) may take minutes on a loaded
+        // machine.
+        const auto checkedIn = [&] {
+            return shell.Output().find("menu picked: Ardo:Check In:Layout and Content", before) != std::string::npos;
+        };
+        ASSERT_TRUE(Eventually(checkedIn) || Eventually(checkedIn) || Eventually(checkedIn)) << shell.Output();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
+    ASSERT_NO_FATAL_FAILURE(checkInToTheNextStages("first"));
+    EXPECT_GT(fs::file_size(fHome / "first/dialog-change-stage.png"), 1000u);
+    ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(kSyncDocPages) == 1; })) << shell.Output();
+    EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 11) << "Proofs, after Layout";
+    EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 2) << "Editing, after Writing";
+    EXPECT_EQ(fStore->GetObjectStage(kPageObject, 102), 10) << "not checked out";
+    EXPECT_GE(fPeer.CountRequests(kObjectStageInfo), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
+    ASSERT_NO_FATAL_FAILURE(checkInToTheNextStages("second"));
+    ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(kSyncDocPages) == 2; })) << shell.Output();
+    EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 12) << "Press, after Proofs";
+    EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 3) << "Ready, after Editing";
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// Escape closes the change-stage dialog without OK: the check-in goes on
+// and sends no stage, whatever was picked.
+TEST_F(EntityDialogsWindow, TheChangeStageDialogClosedWithEscapeChangesNoStage)
+{
+    GrantStageMoves();
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
+    Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: Change Stage (");
+    Do(shell, "click-dialog 330 67", "plug-in window shown: menu (");
+    Do(shell, "key down", "key to the plug-in window menu");
+    Do(shell, "key return", "plug-in window closed: menu");
+    Do(shell, "key escape", "plug-in window closed: Change Stage");
+    const auto checkedIn = [&] { return Contains(shell.Output(), "menu picked: Ardo:Check In:Layout and Content"); };
+    ASSERT_TRUE(Eventually(checkedIn) || Eventually(checkedIn) || Eventually(checkedIn)) << shell.Output();
+    ASSERT_EQ(fPeer.CountRequests(kSyncDocPages), 1u);
+    EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 10);
+    EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 1);
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

@@ -242,6 +242,30 @@ void DLCheckDeletedEis(DLDocument& document)
         document.ReattachItemsOfDeletedEis(deleted);
 }
 
+bool DLGetCheckInObjects(DLDocument& document, DLCheckInRequest& request, std::set<int32_t>& stagePages,
+                         std::set<int32_t>& stageEis)
+{
+    std::set<int32_t> eis;
+    document.GetEiIdsWithFlagEditable(eis);
+    document.GetEiIdsWithFlagEditable2(eis);
+    if (eis.empty())
+        return false;
+    request.eiIds.assign(eis.begin(), eis.end());
+    for (int32_t ei : eis)
+        if (document.GetEiType(ei) != 1)
+            stageEis.insert(ei);
+    std::vector<DLPage> pages;
+    document.GetPagesOfEis(eis, pages);
+    for (const DLPage& page : pages) {
+        const TwOxPageData data(page.GetUIDRef());
+        if (data.GetPageId() != 0) {
+            request.pageIds.push_back(data.GetPageId());
+            stagePages.insert(data.GetPageId());
+        }
+    }
+    return true;
+}
+
 void SetDLCheckInRunner(DLCheckInRunner runner) { CheckInRunner() = std::move(runner); }
 
 DLCheckInOutcome DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content)
@@ -255,26 +279,10 @@ DLCheckInOutcome DLCheckInWithOptions(DLDocument& document, bool revision, bool 
     request.revision = revision;
     request.layout = layout;
     request.content = content;
-    std::set<int32_t> eis;
-    document.GetEiIdsWithFlagEditable(eis);
-    document.GetEiIdsWithFlagEditable2(eis);
-    if (eis.empty())
-        return {};
-    request.eiIds.assign(eis.begin(), eis.end());
-    std::set<int32_t> dialogEis;
-    for (int32_t ei : eis)
-        if (document.GetEiType(ei) != 1)
-            dialogEis.insert(ei);
     std::set<int32_t> dialogPages;
-    std::vector<DLPage> pages;
-    document.GetPagesOfEis(eis, pages);
-    for (const DLPage& page : pages) {
-        const TwOxPageData data(page.GetUIDRef());
-        if (data.GetPageId() != 0) {
-            request.pageIds.push_back(data.GetPageId());
-            dialogPages.insert(data.GetPageId());
-        }
-    }
+    std::set<int32_t> dialogEis;
+    if (!DLGetCheckInObjects(document, request, dialogPages, dialogEis))
+        return {};
     // 6. The stages; a dialog closed without OK keeps the server's.
     if (ArdoLoginData::GetInstance().GetServerPref20() && !revision) {
         DLStageChanges changes;

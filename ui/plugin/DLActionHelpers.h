@@ -97,6 +97,12 @@ struct DLCheckInRequest {
     std::map<int32_t, int32_t> pageStages;
     std::map<int32_t, int32_t> eiStages;
 };
+// Fills the request's EI and page ids from the page document (its editable
+// EIs) and names the objects whose stage the check-in may change: the pages
+// of those EIs and the EIs of a type other than 1. False without editable
+// EIs.
+bool DLGetCheckInObjects(DLDocument& document, DLCheckInRequest& request, std::set<int32_t>& stagePages,
+                         std::set<int32_t>& stageEis);
 // The check-in's run. The default runs the check-in order at once (an
 // exception of the run becomes its result) and shows its result. Main
 // thread only.

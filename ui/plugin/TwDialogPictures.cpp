@@ -3,12 +3,15 @@
 #include "ArdoChoiseFilterNameDialog.h"
 
 #include "ArdoBinariesToDAM.h"
+#include "ArdoChangeStageDialog.h"
 #include "ArdoCreateEIComponent.h"
 #include "ArdoDAMImageUpdater.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoNodeContentDialog.h"
 #include "ArdoQueryPramsDlg.h"
+#include "DLActionHelpers.h"
+#include "DLDocument.h"
 #include "TwDAMEditFileDialogs.h"
 #include "TwImportBinaryDialog.h"
 #include "IRunLoop.h"
@@ -24,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <vector>
+#include <set>
 
 namespace {
 
@@ -87,6 +91,20 @@ private:
     std::unique_ptr<ArdoQueryPramsDlg> fDialog;
 };
 
+// The change-stage dialog as a check-in of the front page document would
+// show it (no rows without one).
+std::unique_ptr<juce::Component> FrontDocumentStageDialog()
+{
+    constexpr int32_t kPageDocument = 1;
+    DLDocument document;
+    DLCheckInRequest request;
+    std::set<int32_t> pages;
+    std::set<int32_t> eis;
+    if (document.AttachToFrontDocument() && document.GetDocumentType() == kPageDocument)
+        DLGetCheckInObjects(document, request, pages, eis);
+    return std::make_unique<ArdoChangeStageDialog>(document.GetDocumentId(), pages, eis);
+}
+
 struct DialogPicture {
     const char* name;
     Data data;
@@ -113,6 +131,7 @@ const DialogPicture kDialogPictures[] = {
     // The binary id is asked for only by Save.
     {"assign-edit-file", Data::kServer, [] { return std::make_unique<TwDAMAssignEditFileDlg>(1); }},
     {"query-parameter-editors", Data::kLocal, [] { return std::make_unique<QueryParametersPicture>(); }},
+    {"change-stage", Data::kServer, &FrontDocumentStageDialog},
 };
 
 bool HasServerSession()

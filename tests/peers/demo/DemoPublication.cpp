@@ -454,6 +454,16 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "list|76|-1|i:1|s:ei.xsd|i:2|b:1|i:4\n"
           << "list|222|*|i:1|i:1|s:Desk|i:0|e:|b:1|b:1\n"
           << propertyRecord(kStoryEntity, kTitle, 1, "Harbour") << propertyRecord(kTideEntity, kTideTitle, 2, "Weather");
+    // The page workflow (stages: id, name, colour, order; next
+    // stages: field 0, from, to) and where the pages and the entities
+    // stand in it and in the entity workflow above (the change-stage
+    // dialog of a check-in offers the next ones).
+    store << "list|145|1|i:10|s:Layout|i:16711680|i:1\nlist|145|1|i:11|s:Proofs|i:65280|i:2\n"
+          << "list|145|1|i:12|s:Press|i:255|i:3\n"
+          << "list|275|1|i:0|i:10|i:11\nlist|275|1|i:0|i:11|i:12\n";
+    for (int page : {kFirstPage, kSecondPage})
+        store << "stage|" << page << "|5|10\n";
+    store << "stage|" << kStoryEntity << "|6|1\nstage|" << kTideEntity << "|6|2\n";
     // A library for the object property panel.
     store << "library|800|Harbour ads.indl|harbour-ads.indl\n";
     Write(folder / "harbour-ads.indl", "harbour advert library\n");

@@ -3,14 +3,15 @@
 // upload folder.
 //
 //     editorial-server [--port N] [--uploads FOLDER]
-//                      [--user ID:NAME:PASSWORD[:FULL NAME]]... [--grant ID:PRIVILEGE[,PRIVILEGE...]]...
+//                      [--user ID:NAME:PASSWORD[:FULL NAME]]... [--grant ID:PRIVILEGE[,PRIVILEGE...][:CONTEXT]]...
 //                      [--preference POSITION=VALUE]... [--store FIXTURE FOLDER [--store-work FOLDER]]
 //
 // Without users every command gets an empty reply. With users the server
 // knows them: logins by id or by name and password open sessions, the
 // preferences (--preference: the value at a position of the reply, true,
 // false, a number or text) and the users' privileges (--grant: global
-// privileges) are answered, a logout closes the session, and a client of an
+// privileges, or within the workflow context CONTEXT, such as a
+// publication's CE) are answered, a logout closes the session, and a client of an
 // open session may keep a notification connection.
 //
 // With --store the server keeps a store (tests/peers/editorial/
@@ -51,6 +52,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -88,7 +90,7 @@ std::vector<std::string> Split(const std::string& text, char separator, size_t m
 int Usage()
 {
     std::cerr << "usage: editorial-server [--port N] [--uploads FOLDER] [--user ID:NAME:PASSWORD[:FULL NAME]]...\n"
-                 "                        [--grant ID:PRIVILEGE[,PRIVILEGE...]]... [--preference POSITION=VALUE]...\n"
+                 "                        [--grant ID:PRIVILEGE[,PRIVILEGE...][:CONTEXT]]... [--preference POSITION=VALUE]...\n"
                  "                        [--store FIXTURE_FOLDER [--store-work FOLDER]]\n";
     return 2;
 }
@@ -217,7 +219,7 @@ int main(int argc, char** argv)
     int port = 10350;
     std::string uploads = ".";
     ardopeer::EditorialSessions sessions;
-    std::vector<std::pair<int, std::vector<int>>> grants;
+    std::map<int, std::vector<ardopeer::PeerPrivilegeGroup>> grants;  // by user
     bool hasUsers = false;
     std::string storeFixture;
     std::string storeWork;
@@ -248,28 +250,25 @@ int main(int argc, char** argv)
                 return Usage();
             sessions.SetPreference(position, PreferenceValue(fields[1]));
         } else if (argument == "--grant" && hasValue) {
-            const auto fields = Split(argv[++i], ':', 2);
+            const auto fields = Split(argv[++i], ':', 3);
             int id = 0;
-            if (fields.size() != 2 || !ParseInt(fields[0], id))
+            ardopeer::PeerPrivilegeGroup group;
+            if (fields.size() < 2 || !ParseInt(fields[0], id) ||
+                (fields.size() == 3 && !ParseInt(fields[2], group.groupId)))
                 return Usage();
-            std::vector<int> privileges;
             for (const std::string& text : Split(fields[1], ',', 1000)) {
                 int privilege = 0;
                 if (!ParseInt(text, privilege))
                     return Usage();
-                privileges.push_back(privilege);
+                group.privileges.emplace_back(privilege, 1);
             }
-            grants.emplace_back(id, privileges);
+            grants[id].push_back(std::move(group));
         } else {
             return Usage();
         }
     }
-    for (const auto& [userId, privileges] : grants) {
-        ardopeer::PeerPrivilegeGroup group;
-        for (int privilege : privileges)
-            group.privileges.emplace_back(privilege, 1);
-        sessions.SetPrivileges(userId, {group}, {});
-    }
+    for (auto& [userId, groups] : grants)
+        sessions.SetPrivileges(userId, std::move(groups), {});
 
     sigset_t signals;
     sigemptyset(&signals);

@@ -266,6 +266,8 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 Library& library = fLibraries[id];
                 library.name = TwUTF8Conv::Wide(f.at(2));
                 library.file = Keep(fixture(f.at(3)), library.name);
+            } else if (kind == "stage") {
+                fObjectStages[{ToInt(f.at(2)), id}] = ToInt(f.at(3));
             } else {
                 throw std::runtime_error("unknown kind \"" + kind + "\"");
             }
@@ -654,6 +656,7 @@ CannedReply EditorialStore::SyncDocPages(const RecordedRequest& request)
     if (document->second.holder != UserOf(request) && document->second.holder != 0)
         return Refuse(kSyncDocPages, kNotCheckedOut, L"The document is not checked out");
     document->second.locked = true;
+    KeepSyncedStages(*params);
     auto* pages = new tws__array;
     for (tws__array* record : Records(params->GetArray(2))) {
         auto* answer = static_cast<tws__array*>(record->Clone(nullptr));

@@ -71,7 +71,10 @@
 //   takes a fresh id and version 1, a known one its next version).
 //
 // - workflow stages: the stage of each page and entity asked for that the
-//   store holds (121; SetObjectStage, else 0), an entity with its name.
+//   store holds (121; store.txt's "stage" lines or SetObjectStage, else 0),
+//   an entity with its name; a synchronisation (53) moves each page whose
+//   record carries a stage (field 13 not 0) and each entity of its stage
+//   list (slot 6) to that stage.
 //
 // Tests add objects while the store serves (PutDocument, PutPage,
 // PutBinary, PutEntity, PutPreset), so documents made by the stand-in host can be
@@ -110,6 +113,7 @@
 //   virtualpath|id|virtual path|name sent|fixture file
 //   preview|0|name|fixture file
 //   library|id|name|fixture file
+//   stage|id|object type|stage id   (5 a page, 6 an entity)
 // and the answers of the configuration lists, by command code and key (the
 // int of parameter slot 0; '*' for any):
 //   list|code|key|field|field...   a record of the list at result position 0
@@ -233,6 +237,7 @@ public:
     // stage request (121) answers; the store's pages and entities are at
     // stage 0 until given one.
     void SetObjectStage(int objectType, int objectId, int stageId);
+    int GetObjectStage(int objectType, int objectId) const;
     // The preset as stored (an empty name for an unknown id).
     Preset GetPreset(int presetId) const;
     std::vector<int> PresetIds() const;
@@ -356,6 +361,8 @@ private:
     CannedReply BinaryInfo(const RecordedRequest& request);
     CannedReply CreateEI(const RecordedRequest& request);
     CannedReply ObjectStageInfo(const RecordedRequest& request);
+    // The stages a synchronisation's records carry (fLock held).
+    void KeepSyncedStages(const tws__array& params);
     CannedReply ObjectPreview(const RecordedRequest& request);
     CannedReply ObjectPages(const RecordedRequest& request);
     CannedReply ObjectVersion(const RecordedRequest& request);
