@@ -1,6 +1,7 @@
 #include "TwDialogPictures.h"
 
 #include "ArdoChoiseFilterNameDialog.h"
+#include "ArdoMultiListPropertyComponent.h"
 
 #include "ArdoBinariesToDAM.h"
 #include "ArdoCreateEIComponent.h"
@@ -66,6 +67,8 @@ const DialogPicture kDialogPictures[] = {
      }},
     // The binary id is asked for only by Save.
     {"assign-edit-file", Data::kServer, [] { return std::make_unique<TwDAMAssignEditFileDlg>(1); }},
+    // The entries of the server's list 7, the entry 2 ticked.
+    {"multi-list", Data::kServer, [] { return std::make_unique<InternalMultiListDialog>(7, L"2"); }},
 };
 
 bool HasServerSession()
