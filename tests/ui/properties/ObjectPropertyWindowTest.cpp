@@ -29,13 +29,13 @@
 
 namespace {
 
-// Waits for the condition four times as long as Eventually: each step
-// here waits for a full screenshot of the shell, which a loaded machine
-// makes slow.
+// Waits for the condition twice as long as Eventually: each step here
+// waits for a full screenshot of the shell, which a loaded machine makes
+// slow.
 template <class Condition>
 bool Patiently(Condition condition)
 {
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 2; ++round)
         if (ardotest::Eventually(condition))
             return true;
     return false;
