@@ -1,6 +1,7 @@
 #include "TwDialogPictures.h"
 
 #include "ArdoChoiseFilterNameDialog.h"
+#include "ArdoMultiListPropertyComponent.h"
 
 #include "ArdoBinariesToDAM.h"
 #include "ArdoChangeStageDialog.h"
@@ -132,6 +133,8 @@ const DialogPicture kDialogPictures[] = {
     {"assign-edit-file", Data::kServer, [] { return std::make_unique<TwDAMAssignEditFileDlg>(1); }},
     {"query-parameter-editors", Data::kLocal, [] { return std::make_unique<QueryParametersPicture>(); }},
     {"change-stage", Data::kServer, &FrontDocumentStageDialog},
+    // The entries of the server's list 7, the entry 2 ticked.
+    {"multi-list", Data::kServer, [] { return std::make_unique<InternalMultiListDialog>(7, L"2"); }},
 };
 
 bool HasServerSession()

@@ -464,8 +464,11 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
     for (int page : {kFirstPage, kSecondPage})
         store << "stage|" << page << "|5|10\n";
     store << "stage|" << kStoryEntity << "|6|1\nstage|" << kTideEntity << "|6|2\n";
-    // A library for the object property panel.
-    store << "library|800|Harbour ads.indl|harbour-ads.indl\n";
+    // A library for the object property panel, with the sections it is
+    // used in: a multi-list value of the server's list 7.
+    store << "library|800|Harbour ads.indl|harbour-ads.indl\n"
+          << "list|155|7|i:1|s:Sport\nlist|155|7|i:2|s:Culture\nlist|155|7|i:3|s:Local\n"
+          << "libraryaux|800|4|Sections|10|7|2\n";
     Write(folder / "harbour-ads.indl", "harbour advert library\n");
     store << DemoBinaries(folder);
     Write(folder / "store.txt", store.str());

@@ -268,6 +268,13 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 library.file = Keep(fixture(f.at(3)), library.name);
             } else if (kind == "stage") {
                 fObjectStages[{ToInt(f.at(2)), id}] = ToInt(f.at(3));
+            } else if (kind == "libraryaux") {
+                const int auxKind = ToInt(f.at(4));
+                if (fLibraries.count(id) == 0 || (auxKind != 1 && auxKind != 6 && auxKind != 10))
+                    throw std::runtime_error("store.txt line " + std::to_string(number) +
+                                             " names no known library or a kind not held as text");
+                fLibraries[id].auxData.push_back(
+                    {ToInt(f.at(2)), TwUTF8Conv::Wide(f.at(3)), auxKind, ToInt(f.at(5)), TwUTF8Conv::Wide(f.at(6))});
             } else {
                 throw std::runtime_error("unknown kind \"" + kind + "\"");
             }
@@ -1135,11 +1142,23 @@ CannedReply EditorialStore::BinaryExist(const RecordedRequest& request)
 
 // Libraries ------------------------------------------------------------------------------
 
-// The server object of a library (type 8): its id, name, version and the
-// user who holds it.
-tws__array* LibraryObject(int id, const std::wstring& name, int version, int holder)
+// The server object of a library (type 8): its id, name, version, the user
+// who holds it and its auxiliary values (definition id, name, kind, shown,
+// editable, value, -, list id).
+tws__array* EditorialStore::LibraryObject(int id, const Library& library)
 {
-    return List({Int(8), Int(id), Empty(), Empty(), Empty(), Text(name), Int(version), Int(holder), Empty()});
+    xsd__anyType* auxData = nullptr;
+    if (library.auxData.empty()) {
+        auxData = Empty();
+    } else {
+        auto* values = new tws__array;
+        for (const AuxValue& aux : library.auxData)
+            Append(*values, List({Int(aux.definition), Text(aux.name), Int(aux.kind), Bool(true), Bool(true),
+                                  Text(aux.value), Empty(), Int(aux.list), Empty(), Empty(), Empty()}));
+        auxData = values;
+    }
+    return List({Int(8), Int(id), Empty(), Empty(), Empty(), Text(library.name), Int(library.version),
+                 Int(library.holder), auxData});
 }
 
 // The reply names the checked-out libraries as modified objects.
@@ -1151,10 +1170,8 @@ CannedReply EditorialStore::CheckoutLibraries(const RecordedRequest& request)
         fLibraries, kCheckoutLibraries, L"library", ids, params->GetBool(1), UserOf(request),
         [&](tws__CResponseData& reply) {
             auto* modified = new tws__array;
-            for (int id : ids) {
-                const Library& library = fLibraries.at(id);
-                Append(*modified, LibraryObject(id, library.name, library.version, library.holder));
-            }
+            for (int id : ids)
+                Append(*modified, LibraryObject(id, fLibraries.at(id)));
             SetUpdateGroup(reply, modified, List({}), List({}));
         });
 }

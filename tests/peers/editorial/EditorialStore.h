@@ -114,6 +114,10 @@
 //   preview|0|name|fixture file
 //   library|id|name|fixture file
 //   stage|id|object type|stage id   (5 a page, 6 an entity)
+//   libraryaux|library id|definition id|name|kind|list id|value
+//     (a shown, editable auxiliary value of the library, held as text:
+//     kinds 1 text, 6 path and 10 multi-list, whose value is the ids of
+//     the list's entries joined by ',')
 // and the answers of the configuration lists, by command code and key (the
 // int of parameter slot 0; '*' for any):
 //   list|code|key|field|field...   a record of the list at result position 0
@@ -211,6 +215,8 @@ public:
     // A library's name; the names of the saved filters, in id order.
     std::wstring LibraryName(int libraryId) const;
     std::vector<std::wstring> FilterNames() const;
+    // The value of a library's auxiliary value (empty without one).
+    std::wstring LibraryAuxValue(int libraryId, int definitionId) const;
 
     // A new document, or the next version of a known one (a copy of the
     // file is kept).
@@ -273,11 +279,19 @@ private:
         int fileType = 0;
         int stage = 0;
     };
+    struct AuxValue {
+        int definition = 0;
+        std::wstring name;
+        int kind = 0;
+        int list = 0;
+        std::wstring value;
+    };
     struct Library {
         std::wstring name;
         std::filesystem::path file;
         int version = 1;
         int holder = 0;
+        std::vector<AuxValue> auxData;
     };
     struct VirtualFile {
         std::wstring path;
@@ -406,6 +420,8 @@ private:
     CannedReply SaveFilter(const RecordedRequest& request);
     CannedReply DeleteFilter(const RecordedRequest& request);
     CannedReply SetLibraryProperty(const RecordedRequest& request);
+    // The server object of a library (type 8) with its auxiliary values.
+    static tws__array* LibraryObject(int id, const Library& library);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;

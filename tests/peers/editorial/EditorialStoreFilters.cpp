@@ -5,12 +5,16 @@
 //   301), answered as a list holding the stored record;
 // - 193 (delete): the filter of slot 0 removed; an unknown id is refused;
 // - 171 on libraries: "Library.ItemName" renames each library of slot 1 to
-//   the text of slot 3, answered as modified objects of the update group;
-//   another key, or a library the store does not hold, is refused.
+//   the text of slot 3, "Library.AuxData" sets the auxiliary value that the
+//   record of slot 3 names (definition id, value) to its text; answered as
+//   modified objects of the update group; another key, a library the store
+//   does not hold or one without that auxiliary value is refused.
 
 #include "EditorialStore.h"
 #include "PeerReplies.h"
 #include "StoreSupport.h"
+
+#include <algorithm>
 
 namespace ardopeer {
 
@@ -20,12 +24,6 @@ constexpr int kLoadFilter = 191;
 constexpr int kSaveFilter = 192;
 constexpr int kDeleteFilter = 193;
 constexpr int kSetProperty = 171;
-constexpr int kLibraryObject = 8;
-
-tws__array* LibraryRecord(int id, const std::wstring& name, int version, int holder)
-{
-    return List({Int(kLibraryObject), Int(id), Empty(), Empty(), Empty(), Text(name), Int(version), Int(holder)});
-}
 
 }  // namespace
 
@@ -62,21 +60,35 @@ CannedReply EditorialStore::DeleteFilter(const RecordedRequest& request)
 CannedReply EditorialStore::SetLibraryProperty(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
-    if (params->GetCString(2) != "Library.ItemName")
+    const std::string key = params->GetCString(2);
+    const tws__array* auxRecord = key == "Library.AuxData" ? params->GetArray(3) : nullptr;
+    if (key != "Library.ItemName" && auxRecord == nullptr)
         return Refuse(kSetProperty, kUnknownObject, L"The store keeps no such property");
+    const int definition = auxRecord != nullptr ? auxRecord->GetInt(0) : 0;
     const tws__array* ids = params->GetArray(1);
-    std::vector<int> renamed;
+    std::vector<std::wstring*> targets;
+    for (int i = 0; ids != nullptr && i < ids->__sizeitem; ++i) {
+        const auto library = fLibraries.find(ids->GetInt(static_cast<uint64_t>(i)));
+        if (library == fLibraries.end())
+            return Refuse(kSetProperty, kUnknownObject, L"No such library");
+        if (auxRecord == nullptr) {
+            targets.push_back(&library->second.name);
+            continue;
+        }
+        auto& auxData = library->second.auxData;
+        const auto aux = std::find_if(auxData.begin(), auxData.end(),
+                                      [&](const AuxValue& value) { return value.definition == definition; });
+        if (aux == auxData.end())
+            return Refuse(kSetProperty, kUnknownObject, L"The library has no such auxiliary value");
+        targets.push_back(&aux->value);
+    }
+    const std::wstring value = auxRecord != nullptr ? auxRecord->GetString(1) : params->GetString(3);
+    for (std::wstring* target : targets)
+        *target = value;
+    auto* modified = new tws__array;
     for (int i = 0; ids != nullptr && i < ids->__sizeitem; ++i) {
         const int id = ids->GetInt(static_cast<uint64_t>(i));
-        if (fLibraries.count(id) == 0)
-            return Refuse(kSetProperty, kUnknownObject, L"No such library");
-        renamed.push_back(id);
-    }
-    auto* modified = new tws__array;
-    for (int id : renamed) {
-        Library& library = fLibraries.at(id);
-        library.name = params->GetString(3);
-        Append(*modified, LibraryRecord(id, library.name, library.version, library.holder));
+        Append(*modified, LibraryObject(id, fLibraries.at(id)));
     }
     auto reply = Reply(kSetProperty);
     SetUpdateGroup(*reply, modified, List({}), List({}));
@@ -88,6 +100,17 @@ std::wstring EditorialStore::LibraryName(int libraryId) const
     std::lock_guard<std::mutex> guard(fLock);
     const auto library = fLibraries.find(libraryId);
     return library != fLibraries.end() ? library->second.name : std::wstring();
+}
+
+std::wstring EditorialStore::LibraryAuxValue(int libraryId, int definitionId) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    const auto library = fLibraries.find(libraryId);
+    if (library != fLibraries.end())
+        for (const AuxValue& aux : library->second.auxData)
+            if (aux.definition == definitionId)
+                return aux.value;
+    return std::wstring();
 }
 
 std::vector<std::wstring> EditorialStore::FilterNames() const

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kGetEIs = 221;
 constexpr int kGetLibraries = 159;
-constexpr int kLibraryObject = 8;
 
 // Where each searched type keeps its name.
 int NameField(int code) { return code == kGetEIs ? 8 : 5; }
@@ -67,8 +66,7 @@ CannedReply EditorialStore::SearchObjects(const RecordedRequest& request)
     tws__array* listed = data.mData->GetArray(0);
     if (code == kGetLibraries)
         for (const auto& [id, library] : fLibraries)
-            Append(*listed, List({Int(kLibraryObject), Int(id), Empty(), Empty(), Empty(), Text(library.name),
-                                  Int(library.version), Int(library.holder)}));
+            Append(*listed, LibraryObject(id, library));
     std::vector<const tws__array*> filters;
     const tws__array* asked = Params(request)->GetArray(0);
     for (int i = 0; asked != nullptr && i < asked->__sizeitem; ++i)

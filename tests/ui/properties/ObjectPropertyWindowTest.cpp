@@ -4,7 +4,9 @@
 // chose in an earlier run comes back, "Apply Filter" lists the library, a
 // click selects it and its name, edited in the "Properties" tab, is stored
 // by the server; the filter bar's save button asks for a name in the filter
-// name dialog and the server keeps the filter under that name.
+// name dialog and the server keeps the filter under that name. The
+// library's sections, a multi-list value, are ticked in their dialog and
+// reach the server and the panel.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -22,15 +24,29 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
-using ardotest::Eventually;
+// Waits for the condition twice as long as Eventually: each step here
+// waits for a full screenshot of the shell, which a loaded machine makes
+// slow.
+template <class Condition>
+bool Patiently(Condition condition)
+{
+    for (int round = 0; round < 2; ++round)
+        if (ardotest::Eventually(condition))
+            return true;
+    return false;
+}
 
 constexpr int kUserId = 31;
 constexpr int kLibrary = 800;
+constexpr int kSectionsValue = 4;  // the library's auxiliary value of the list 7
 constexpr int kDisplayState = 39;
 constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
+constexpr int kTitle = 20;  // the panel's title above its view in its picture
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -90,7 +106,10 @@ protected:
 
     void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
     {
-        ASSERT_TRUE(fInput.Do(shell, line, answer)) << line << "\n" << shell.Output();
+        const size_t before = shell.Output().size();
+        ASSERT_TRUE(fInput.Say(line));
+        ASSERT_TRUE(Patiently([&] { return shell.Output().find(answer, before) != std::string::npos; }))
+            << line << "\n" << shell.Output();
     }
     void ClickPanel(ardotest::ShellProcess& shell, int x, int y)
     {
@@ -104,6 +123,74 @@ protected:
         return juce::ImageFileFormat::loadFrom(juce::File(path));
     }
 
+    std::vector<std::string> ShellArguments()
+    {
+        return {"--windowed", "--input", fHome / "input", fHome / "publication/page-500.indd"};
+    }
+
+    // Where the panel shows the demo's library in its list, found by
+    // "Apply Filter" in the "Filter" tab (y in the panel's coordinates).
+    struct Listed {
+        juce::Image picture;  // the panel with the library listed
+        int width = 0;
+        int buttons = -1;  // the row of the filter bar's buttons
+        int row = -1;      // the library's row in the list
+    };
+    Listed ListTheLibrary(ardotest::ShellProcess& shell)
+    {
+        Listed listed;
+        EXPECT_TRUE(Patiently([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+        Do(shell, "show-panel Object Property", "panel shown: Object Property");
+        // The picture holds the panel's title (kTitle) above the view. The
+        // content takes the view but the Import row (32); below the type row
+        // (40) the tabs (their bar 30 high) and the item list share what is
+        // left (48 less) on either side of the divider (8).
+        const juce::Image first = Picture(shell, "first", "panel-object-property.png");
+        EXPECT_TRUE(first.isValid()) << shell.Output();
+        if (!first.isValid())
+            return listed;
+        listed.width = first.getWidth();
+        const int bottom = first.getHeight() - 40;
+        // The text of "Apply Filter", the lowest in the middle of the empty
+        // list and the filter bar (the divider's place is remembered).
+        listed.buttons = LowestDarkRow(first, {}, 50, 100, kTitle + 80, bottom) - kTitle;
+        EXPECT_GT(listed.buttons, 80);
+        if (listed.buttons <= 80)
+            return listed;
+        // "Apply Filter" at the filter bar's bottom left: the library is listed.
+        ClickPanel(shell, 8 + 8 + 60, listed.buttons);
+        EXPECT_TRUE(Patiently([&] {
+            listed.picture = Picture(shell, "listed", "panel-object-property.png");
+            listed.row = listed.picture.isValid()
+                             ? LowestDarkRow(listed.picture, first, 12, 120, kTitle + listed.buttons + 12, bottom) -
+                                   kTitle
+                             : -1;
+            return listed.row > 0;
+        })) << shell.Output();
+        return listed;
+    }
+
+    // The library picked in the list and the "Properties" tab shown: its
+    // rows are Name, Checked Out By and the library's sections ("..." at the
+    // right end of each value). Waits for the sections' row and answers the
+    // dark pixels of its band.
+    static constexpr int kSectionsRow = 40 + 30 + 44;  // the row's top in the panel
+    static juce::Rectangle<int> SectionsBand(int width) { return {12, kTitle + kSectionsRow + 2, width - 34 - 12, 18}; }
+    int ShowTheLibrarysProperties(ardotest::ShellProcess& shell, const Listed& listed)
+    {
+        ClickPanel(shell, 40, listed.row);
+        ClickPanel(shell, 8 + 95, 40 + 15);
+        const juce::Rectangle<int> band = SectionsBand(listed.width);
+        const int inFilterTab = DarkPixels(listed.picture, band);
+        int shown = 0;
+        EXPECT_TRUE(Patiently([&] {
+            const juce::Image picture = Picture(shell, "properties", "panel-object-property.png");
+            shown = picture.isValid() ? DarkPixels(picture, band) : 0;
+            return shown > 0 && shown != inFilterTab;
+        })) << shell.Output();
+        return shown;
+    }
+
     ardotest::TempDir fPeerDir{"object-property-peer"};
     ardotest::TempDir fHome{"object-property-home"};
     ardopeer::EditorialSessions fSessions;
@@ -115,50 +202,27 @@ protected:
 
 TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheTypedName)
 {
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
-                                 fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    Do(shell, "show-panel Object Property", "panel shown: Object Property");
-    // The picture holds the panel's title (20) above the view. The content
-    // takes the view but the Import row (32); below the type row (40) the
-    // tabs (their bar 30 high) and the item list share what is left (48
-    // less) on either side of the divider (8).
-    constexpr int kTitle = 20;
-    const juce::Image first = Picture(shell, "first", "panel-object-property.png");
-    ASSERT_TRUE(first.isValid()) << shell.Output();
-    const int width = first.getWidth();
-    const int bottom = first.getHeight() - 40;
-    // The text of "Apply Filter", the lowest in the middle of the empty list
-    // and the filter bar (the divider's place is remembered).
-    const int buttons = LowestDarkRow(first, {}, 50, 100, kTitle + 80, bottom) - kTitle;
-    ASSERT_GT(buttons, 80);
-
-    // "Apply Filter" at the filter bar's bottom left: the library is listed.
-    ClickPanel(shell, 8 + 8 + 60, buttons);
-    juce::Image listed;
-    int row = -1;
-    ASSERT_TRUE(Eventually([&] {
-        listed = Picture(shell, "listed", "panel-object-property.png");
-        row = listed.isValid() ? LowestDarkRow(listed, first, 12, 120, kTitle + buttons + 12, bottom) : -1;
-        return row > 0;
-    })) << shell.Output();
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const Listed listed = ListTheLibrary(shell);
+    ASSERT_GT(listed.row, 0) << shell.Output();
+    const int width = listed.width;
+    const int buttons = listed.buttons;
 
     // The library picked in the list, its name edited in the "Properties"
     // tab and stored by the server.
-    ClickPanel(shell, 40, row - kTitle);
-    ClickPanel(shell, 8 + 95, 40 + 15);
+    ASSERT_GT(ShowTheLibrarysProperties(shell, listed), 0);
     ClickPanel(shell, width - 60, 40 + 30 + 2 + 11);
     Do(shell, "key command a", "input: key");
     Do(shell, "type Classified ads.indl", "input: type");
     Do(shell, "key return", "input: key");
-    EXPECT_TRUE(Eventually([&] { return fStore->LibraryName(kLibrary) == L"Classified ads.indl"; }))
+    EXPECT_TRUE(Patiently([&] { return fStore->LibraryName(kLibrary) == L"Classified ads.indl"; }))
         << shell.Output();
 
     // Back in the "Filter" tab, the save button asks for the name; the
     // filter is kept on the server under the typed name.
     ClickPanel(shell, 8 + 30, 40 + 15);
     ClickPanel(shell, width - 16 - 50, buttons);
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: Enter filter name"); }))
+    ASSERT_TRUE(Patiently([&] { return Contains(shell.Output(), "plug-in window shown: Enter filter name"); }))
         << shell.Output();
     // The dialog's picture; a click in its name field.
     const juce::Image dialog = Picture(shell, "dialog", "dialog-enter-filter-name.png");
@@ -166,11 +230,74 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
     Do(shell, "click-dialog 210 22", "input: click-dialog");
     Do(shell, "type Harbour", "input: type");
     Do(shell, "key return", "input: key");
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Enter filter name"); }))
+    ASSERT_TRUE(Patiently([&] { return Contains(shell.Output(), "plug-in window closed: Enter filter name"); }))
         << shell.Output();
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(Patiently([&] {
         const auto names = fStore->FilterNames();
         return std::find(names.begin(), names.end(), L"Harbour") != names.end();
+    })) << shell.Output();
+
+    fInput.Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+TEST_F(ObjectPropertyWindow, SectionsTickedInTheMultiListDialogReachTheServerAndThePanel)
+{
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const Listed listed = ListTheLibrary(shell);
+    ASSERT_GT(listed.row, 0) << shell.Output();
+    const int width = listed.width;
+
+    // "..." of the library's sections ("Culture").
+    const int shown = ShowTheLibrarysProperties(shell, listed);
+    ASSERT_GT(shown, 0);
+    ClickPanel(shell, width - 21, kSectionsRow + 11);
+    ASSERT_TRUE(Patiently([&] { return Contains(shell.Output(), "plug-in window shown: Sections"); }))
+        << shell.Output();
+
+    // The dialog lists the server's entries, "Culture" ticked. Each row (22
+    // high, inside the list's outline) has its box at its left.
+    const auto box = [](int row) { return juce::Rectangle<int>(11, 10 + 22 * row, 22, 20); };
+    juce::Image dialog;
+    ASSERT_TRUE(Patiently([&] {
+        dialog = Picture(shell, "dialog", "dialog-sections.png");
+        return dialog.isValid() && DarkPixels(dialog, box(1)) > DarkPixels(dialog, box(0)) &&
+               DarkPixels(dialog, box(0)) == DarkPixels(dialog, box(2));
+    })) << shell.Output();
+    const int unticked = DarkPixels(dialog, box(0)), ticked = DarkPixels(dialog, box(1));
+    const auto ticks = [&](const juce::Image& picture) {
+        std::string rows;
+        for (int row = 0; row < 3; ++row)
+            rows += DarkPixels(picture, box(row)) * 2 > unticked + ticked ? '+' : '-';
+        return rows;
+    };
+    // The same picture folder holds the dialog as the screenshot pictures
+    // it with the session's data.
+    const juce::Image pictured =
+        juce::ImageFileFormat::loadFrom(juce::File(fHome / "dialog/dialog-multi-list.png"));
+    EXPECT_EQ(pictured.getBounds(), juce::Rectangle<int>(0, 0, 395, 285)) << shell.Output();
+    EXPECT_EQ(ticks(pictured), "-+-");
+
+    // "Sport" and "Local" ticked, "Culture" unticked, then "Ok".
+    for (int row = 0; row < 3; ++row)
+        Do(shell, "click-dialog 22 " + std::to_string(20 + 22 * row), "clicked in Sections");
+    ASSERT_TRUE(Patiently([&] {
+        const juce::Image picture = Picture(shell, "ticked", "dialog-sections.png");
+        return picture.isValid() && ticks(picture) == "+-+";
+    })) << shell.Output();
+    // "Ok" keeps its place at the bottom right of the window as it is shown.
+    Do(shell,
+       "click-dialog " + std::to_string(dialog.getWidth() - 186 + 42) + " " + std::to_string(dialog.getHeight() - 30 + 12),
+       "clicked in Sections");
+    ASSERT_TRUE(Patiently([&] { return Contains(shell.Output(), "plug-in window closed: Sections"); }))
+        << shell.Output();
+    EXPECT_TRUE(Patiently([&] { return fStore->LibraryAuxValue(kLibrary, kSectionsValue) == L"1,3"; }))
+        << shell.Output();
+    // The row shows the texts of the ticked entries, "Sport,Local", longer
+    // than "Culture".
+    EXPECT_TRUE(Patiently([&] {
+        const juce::Image picture = Picture(shell, "saved", "panel-object-property.png");
+        return picture.isValid() && DarkPixels(picture, SectionsBand(width)) > shown;
     })) << shell.Output();
 
     fInput.Say("quit");
