@@ -4,7 +4,8 @@
 // chose in an earlier run comes back, "Apply Filter" lists the library, a
 // click selects it and its name, edited in the "Properties" tab, is stored
 // by the server; the filter bar's save button asks for a name in the filter
-// name dialog and the server keeps the filter under that name.
+// name dialog, the server keeps the filter under that name and the new
+// filter is applied; a cancelled name is answered with a message.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -20,8 +21,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -30,6 +33,8 @@ using ardotest::Eventually;
 constexpr int kUserId = 31;
 constexpr int kLibrary = 800;
 constexpr int kDisplayState = 39;
+constexpr int kSearchLibraries = 159;
+constexpr int kSaveFilter = 192;
 constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -97,10 +102,21 @@ protected:
         Do(shell, "click-panel " + std::to_string(x) + " " + std::to_string(y) + " Object Property",
            "clicked in Object Property");
     }
+    // A screenshot shows and pictures every panel, which takes minutes on a
+    // loaded machine.
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
     {
         const std::string path = fHome / (folder + "/" + name);
-        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
+        const size_t before = shell.Output().size();
+        EXPECT_TRUE(fInput.Say("screenshot " + (fHome / folder)));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        while (shell.Output().find("picture written: " + path, before) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "no picture " << path << "\n" << shell.Output();
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         return juce::ImageFileFormat::loadFrom(juce::File(path));
     }
 
@@ -113,7 +129,7 @@ protected:
     ardotest::ShellInput fInput{fHome / "input"};
 };
 
-TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheTypedName)
+TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterSavedUnderATypedNameIsApplied)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
                                  fHome.Path());
@@ -134,14 +150,15 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
     ASSERT_GT(buttons, 80);
 
     // "Apply Filter" at the filter bar's bottom left: the library is listed.
+    const size_t listings = fPeer.CountRequests(kSearchLibraries);
     ClickPanel(shell, 8 + 8 + 60, buttons);
-    juce::Image listed;
+    ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(kSearchLibraries) > listings; })) << shell.Output();
     int row = -1;
-    ASSERT_TRUE(Eventually([&] {
-        listed = Picture(shell, "listed", "panel-object-property.png");
+    for (int attempt = 0; attempt < 3 && row < 0; ++attempt) {
+        const juce::Image listed = Picture(shell, "listed", "panel-object-property.png");
         row = listed.isValid() ? LowestDarkRow(listed, first, 12, 120, kTitle + buttons + 12, bottom) : -1;
-        return row > 0;
-    })) << shell.Output();
+    }
+    ASSERT_GT(row, 0) << shell.Output();
 
     // The library picked in the list, its name edited in the "Properties"
     // tab and stored by the server.
@@ -165,6 +182,7 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
     EXPECT_GE(dialog.getWidth(), 340) << shell.Output();
     Do(shell, "click-dialog 210 22", "input: click-dialog");
     Do(shell, "type Harbour", "input: type");
+    const size_t searches = fPeer.CountRequests(kSearchLibraries);
     Do(shell, "key return", "input: key");
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Enter filter name"); }))
         << shell.Output();
@@ -172,6 +190,17 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
         const auto names = fStore->FilterNames();
         return std::find(names.begin(), names.end(), L"Harbour") != names.end();
     })) << shell.Output();
+    // The new filter is chosen in the combo box, which runs its search.
+    EXPECT_TRUE(Eventually([&] { return fPeer.CountRequests(kSearchLibraries) > searches; })) << shell.Output();
+
+    // The save button again, the dialog cancelled: the user is told that a
+    // name is needed, and nothing is saved.
+    const size_t saves = fPeer.CountRequests(kSaveFilter);
+    Do(shell, "click-panel " + std::to_string(width - 16 - 50) + " " + std::to_string(buttons) + " Object Property",
+       "plug-in window shown: Enter filter name");
+    Do(shell, "key escape", "plug-in window shown: Ardo (");
+    Do(shell, "key return", "plug-in window closed: Ardo");
+    EXPECT_EQ(fPeer.CountRequests(kSaveFilter), saves);
 
     fInput.Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
