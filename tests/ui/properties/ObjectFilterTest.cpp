@@ -1,8 +1,10 @@
-// The filter bar, its saved filters and the property panel that saves, with
-// a user logged in to the stand-in editorial server (no windows): the
+// The filter bar, its saved filters, the property panel that saves and the
+// palette's content, with a user logged in to the stand-in editorial server
+// (the name dialog and the message boxes in windows of their own): the
 // search an apply sends, saved filters stored, listed, selected and
-// restored, the messages that stop a save or a removal, and the
-// SCSetProperty of an edit with its accepted or reverted editor.
+// restored, the messages that stop a save or a removal, the SCSetProperty
+// of an edit in the form of its kind with its accepted or reverted editor,
+// the binary file type that rebuilds the stages, and the types offered.
 
 #include "ArdoItemTypes.h"
 #include "ArdoLoginData.h"
@@ -480,8 +482,9 @@ public:
     std::vector<ArdoObjectProperty*> pages;
 };
 
-// The types offered, a choice that empties the list and the shown
-// properties and tells the listeners, and the state that brings it back.
+// The types offered, a choice that empties the list, the shown properties
+// and the preview and tells the listeners, and the state that brings it
+// back.
 TEST_F(ObjectFilterTest, ThePaletteOffersTemplatesAndLibrariesAndItsStateChoosesTheTypeAgain)
 {
     // Logged in to the server, not in local-login mode, as the plug-in's
@@ -503,12 +506,15 @@ TEST_F(ObjectFilterTest, ThePaletteOffersTemplatesAndLibrariesAndItsStateChooses
     EXPECT_EQ(content->GetFilterBar().GetPage(), libraries);
     content->GetFilterBar().ApplyFilter();
     ASSERT_EQ(content->GetItemsList().GetItems().size(), 2u);
-    content->GetPropertyPanel().SetItem(content->GetItemsList().GetItems()[0]);
+    ASSERT_TRUE(content->GetItemsList().SelectItem(800));
+    ASSERT_TRUE(DispatchUntil([&] { return content->GetPendingPreview() != nullptr; })) << "the list tells the palette";
+    EXPECT_EQ(content->GetPropertyPanel().GetItems().size(), 1u);
     content->GetTabs().setCurrentTabIndex(ArdoObjectPropertyComponent::kPropertiesTab);
 
     types.setSelectedId(7, juce::sendNotificationSync);
     EXPECT_TRUE(content->GetItemsList().GetItems().empty());
     EXPECT_TRUE(content->GetPropertyPanel().GetItems().empty());
+    EXPECT_EQ(content->GetPendingPreview(), nullptr) << "nor a preview to show";
     EXPECT_EQ(content->GetItemsList().GetItemType(), 7);
 
     const std::wstring state = content->GetStatus();
