@@ -102,20 +102,27 @@ protected:
         Do(shell, "click-panel " + std::to_string(x) + " " + std::to_string(y) + " Object Property",
            "clicked in Object Property");
     }
-    // A screenshot shows and pictures every panel, which takes minutes on a
-    // loaded machine.
+    // Whether the shell says `answer` after the first `before` characters of
+    // its output within four minutes: starting and a screenshot (which shows
+    // and pictures every panel) take that long on a loaded machine.
+    static bool SaysSlowly(const ardotest::ShellProcess& shell, size_t before, const std::string& answer)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        while (shell.Output().find(answer, before) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
     {
         const std::string path = fHome / (folder + "/" + name);
         const size_t before = shell.Output().size();
         EXPECT_TRUE(fInput.Say("screenshot " + (fHome / folder)));
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-        while (shell.Output().find("picture written: " + path, before) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > limit) {
-                ADD_FAILURE() << "no picture " << path << "\n" << shell.Output();
-                return {};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!SaysSlowly(shell, before, "picture written: " + path)) {
+            ADD_FAILURE() << "no picture " << path << "\n" << shell.Output();
+            return {};
         }
         return juce::ImageFileFormat::loadFrom(juce::File(path));
     }
@@ -133,7 +140,7 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterSavedUnderATypedNam
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
                                  fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(SaysSlowly(shell, 0, "ardo-host: windows open")) << shell.Output();
     Do(shell, "show-panel Object Property", "panel shown: Object Property");
     // The picture holds the panel's title (20) above the view. The content
     // takes the view but the Import row (32); below the type row (40) the
