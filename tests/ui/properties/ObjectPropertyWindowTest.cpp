@@ -4,7 +4,8 @@
 // chose in an earlier run comes back, "Apply Filter" lists the library, a
 // click selects it and its name, edited in the "Properties" tab, is stored
 // by the server; the filter bar's save button asks for a name in the filter
-// name dialog and the server keeps the filter under that name. The
+// name dialog, the server keeps the filter under that name and the new
+// filter is applied; a cancelled name is answered with a message. The
 // library's sections, a multi-list value, are ticked in their dialog and
 // reach the server and the panel.
 
@@ -45,6 +46,8 @@ constexpr int kUserId = 31;
 constexpr int kLibrary = 800;
 constexpr int kSectionsValue = 4;  // the library's auxiliary value of the list 7
 constexpr int kDisplayState = 39;
+constexpr int kSearchLibraries = 159;
+constexpr int kSaveFilter = 192;
 constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
 constexpr int kTitle = 20;  // the panel's title above its view in its picture
 
@@ -158,7 +161,9 @@ protected:
         if (listed.buttons <= 80)
             return listed;
         // "Apply Filter" at the filter bar's bottom left: the library is listed.
+        const size_t listings = fPeer.CountRequests(kSearchLibraries);
         ClickPanel(shell, 8 + 8 + 60, listed.buttons);
+        EXPECT_TRUE(Patiently([&] { return fPeer.CountRequests(kSearchLibraries) > listings; })) << shell.Output();
         EXPECT_TRUE(Patiently([&] {
             listed.picture = Picture(shell, "listed", "panel-object-property.png");
             listed.row = listed.picture.isValid()
@@ -200,7 +205,7 @@ protected:
     ardotest::ShellInput fInput{fHome / "input"};
 };
 
-TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheTypedName)
+TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterSavedUnderATypedNameIsApplied)
 {
     ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
     const Listed listed = ListTheLibrary(shell);
@@ -229,6 +234,7 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
     EXPECT_GE(dialog.getWidth(), 340) << shell.Output();
     Do(shell, "click-dialog 210 22", "input: click-dialog");
     Do(shell, "type Harbour", "input: type");
+    const size_t searches = fPeer.CountRequests(kSearchLibraries);
     Do(shell, "key return", "input: key");
     ASSERT_TRUE(Patiently([&] { return Contains(shell.Output(), "plug-in window closed: Enter filter name"); }))
         << shell.Output();
@@ -236,6 +242,17 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
         const auto names = fStore->FilterNames();
         return std::find(names.begin(), names.end(), L"Harbour") != names.end();
     })) << shell.Output();
+    // The new filter is chosen in the combo box, which runs its search.
+    EXPECT_TRUE(Patiently([&] { return fPeer.CountRequests(kSearchLibraries) > searches; })) << shell.Output();
+
+    // The save button again, the dialog cancelled: the user is told that a
+    // name is needed, and nothing is saved.
+    const size_t saves = fPeer.CountRequests(kSaveFilter);
+    Do(shell, "click-panel " + std::to_string(width - 16 - 50) + " " + std::to_string(buttons) + " Object Property",
+       "plug-in window shown: Enter filter name");
+    Do(shell, "key escape", "plug-in window shown: Ardo (");
+    Do(shell, "key return", "plug-in window closed: Ardo");
+    EXPECT_EQ(fPeer.CountRequests(kSaveFilter), saves);
 
     fInput.Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
