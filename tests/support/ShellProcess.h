@@ -164,4 +164,16 @@ private:
     int fFd = -1;
 };
 
+// The home folder's client configuration for a shell whose plug-ins log in
+// through the stand-in desktop client to the stand-in editorial server on
+// those loopback ports (no mini server).
+inline void WriteShellClientConfig(const std::string& home, int serverPort, int desktopPort, int receiveTimeout = 20)
+{
+    WriteFile(home + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(serverPort) +
+                                            "\nLocalPort1=" + std::to_string(ClosedLoopbackPort()) +
+                                            "\nLocalPort2=" + std::to_string(desktopPort) +
+                                            "\nConnectTimeout=5\nReceiveTimeout=" + std::to_string(receiveTimeout) +
+                                            "\n");
+}
+
 }  // namespace ardotest

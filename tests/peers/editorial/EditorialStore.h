@@ -207,6 +207,8 @@ public:
     // A library's name; the names of the saved filters, in id order.
     std::wstring LibraryName(int libraryId) const;
     std::vector<std::wstring> FilterNames() const;
+    // A listed template document's name (empty for an unknown one).
+    std::wstring TemplateName(int templateId) const;
 
     // A new document, or the next version of a known one (a copy of the
     // file is kept).
@@ -397,6 +399,10 @@ private:
     CannedReply SaveFilter(const RecordedRequest& request);
     CannedReply DeleteFilter(const RecordedRequest& request);
     CannedReply SetLibraryProperty(const RecordedRequest& request);
+    // Template documents (EditorialStoreTemplates.cpp): the listed fields
+    // of one (null when not listed), renames.
+    std::vector<std::string>* TemplateFields(int templateId);
+    CannedReply SetTemplateProperty(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;
