@@ -29,12 +29,12 @@ extern char** environ;
 
 namespace ardotest {
 
-// Waits up to 60 s for the condition (a shell starts slowly under the
-// sanitizers on a loaded machine); false when it never held.
+// Waits up to 60 s (or `within`) for the condition (a shell starts slowly
+// under the sanitizers on a loaded machine); false when it never held.
 template <class Condition>
-bool Eventually(Condition condition)
+bool Eventually(Condition condition, std::chrono::seconds within = std::chrono::seconds(60))
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = std::chrono::steady_clock::now() + within;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;

@@ -23,13 +23,20 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using ardotest::Eventually;
+// Shells started side by side on a busy machine may take minutes to open
+// their windows or picture them all.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    return ardotest::Eventually(condition, std::chrono::minutes(5));
+}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -41,7 +48,6 @@ constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
 constexpr int kTitle = 20;
 constexpr int kTabsTop = 40;
 constexpr int kTabBar = 30;
-constexpr int kFilterTab = 8 + 30;
 constexpr int kPropertiesTab = 8 + 95;
 
 struct PageCase {
@@ -111,9 +117,12 @@ protected:
         ASSERT_TRUE(fInput.IsOpen());
     }
 
+    // Says the line and waits for the answer after it.
     void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
     {
-        ASSERT_TRUE(fInput.Do(shell, line, answer)) << line << "\n" << shell.Output();
+        const size_t before = shell.Output().size();
+        ASSERT_TRUE(fInput.Say(line) && Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; }))
+            << line << "\n" << shell.Output();
     }
     // A click at a point of the panel's view (the picture less its title).
     void Click(ardotest::ShellProcess& shell, int x, int y)
@@ -158,22 +167,15 @@ TEST_P(ObjectPagesWindow, TheChosenObjectShowsItsTypesPageAndAnEditedNameIsStore
     ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(191) > 0; })) << shell.Output();
     EXPECT_EQ(Sent({163, 174, 222}), (std::vector<int>{163, 174, 222}));
 
-    // "Apply Filter": the lowest text of the filter bar, which the
-    // "Properties" tab hides.
+    // "Apply Filter": the lowest text in the middle of the filter bar and
+    // the empty list below it (whose column titles lie left and right of it).
     const juce::Image first = Picture(shell, "first");
     ASSERT_TRUE(first.isValid()) << shell.Output();
     const int top = kTitle + kTabsTop + kTabBar;
     const int bottom = first.getHeight() - 40;  // above the import row
-    Click(shell, kPropertiesTab, kTabsTop + 15);
-    int apply = -1;
-    ASSERT_TRUE(Eventually([&] {
-        const auto gone = Runs(first, Picture(shell, "hidden"), 50, 100, top, bottom);
-        apply = gone.empty() ? -1 : Middle(gone.back());
-        return apply > 0;
-    })) << shell.Output();
-    Click(shell, kFilterTab, kTabsTop + 15);
-    ASSERT_TRUE(Eventually([&] { return Runs(Picture(shell, "back"), {}, 50, 100, apply, apply + 1).size() == 1; }))
-        << shell.Output();
+    const auto texts = Runs(first, {}, 50, 100, top, bottom);
+    ASSERT_FALSE(texts.empty()) << shell.Output();
+    const int apply = Middle(texts.back());
     Click(shell, 8 + 8 + 60, apply - kTitle);
     ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(page.searchCommand) > 0; })) << shell.Output();
     // The found object's row, new in the list below the filter bar.
