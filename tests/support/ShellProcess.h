@@ -29,12 +29,12 @@ extern char** environ;
 
 namespace ardotest {
 
-// Waits up to 120 s for the condition (a shell starts slowly under the
-// sanitizers on a loaded machine); false when it never held.
+// Waits up to 120 s (or `within`) for the condition (a shell starts slowly
+// under the sanitizers on a loaded machine); false when it never held.
 template <class Condition>
-bool Eventually(Condition condition)
+bool Eventually(Condition condition, std::chrono::seconds within = std::chrono::seconds(120))
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto limit = std::chrono::steady_clock::now() + within;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;
@@ -163,5 +163,17 @@ private:
     std::string fPath;
     int fFd = -1;
 };
+
+// The home folder's client configuration for a shell whose plug-ins log in
+// through the stand-in desktop client to the stand-in editorial server on
+// those loopback ports (no mini server).
+inline void WriteShellClientConfig(const std::string& home, int serverPort, int desktopPort, int receiveTimeout = 20)
+{
+    WriteFile(home + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(serverPort) +
+                                            "\nLocalPort1=" + std::to_string(ClosedLoopbackPort()) +
+                                            "\nLocalPort2=" + std::to_string(desktopPort) +
+                                            "\nConnectTimeout=5\nReceiveTimeout=" + std::to_string(receiveTimeout) +
+                                            "\n");
+}
 
 }  // namespace ardotest

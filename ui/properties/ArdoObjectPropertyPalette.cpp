@@ -74,6 +74,10 @@ void ArdoObjectPropertyPalette::resized()
         fImport->setBounds(8, getHeight() - 28, 120, 24);
 }
 
+// The palette is opaque: the import row around the button is its own to
+// fill (a changed button text was drawn over the old one).
+void ArdoObjectPropertyPalette::paint(juce::Graphics& g) { g.fillAll(juce::Colours::white); }
+
 JuceIDPanel* ArdoObjectPropertyView::CreateComponent()
 {
     return LocalLogin() ? nullptr : new ArdoObjectPropertyPalette;

@@ -28,6 +28,7 @@ public:
     void ObjectTypeChanged(ArdoObjectProperty* page) override;
     void buttonClicked(juce::Button* button) override;
     void resized() override;
+    void paint(juce::Graphics& g) override;
 
 private:
     std::unique_ptr<juce::TextButton> fImport;

@@ -47,6 +47,7 @@ constexpr int kStoryEntity = 601;
 constexpr int kTideEntity = 602;
 constexpr int kPrintPreset = 41;
 constexpr int kWebPreset = 42;
+constexpr int kTemplateDocument = 710;  // found by the object property panel's template search
 constexpr int32_t kEntityType = 6;
 constexpr int32_t kParagraphStyleKind = 1;
 const char* const kServerName = "Harbour-Times-Monday.indd";
@@ -470,6 +471,10 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << "list|155|7|i:1|s:Sport\nlist|155|7|i:2|s:Culture\nlist|155|7|i:3|s:Local\n"
           << "libraryaux|800|4|Sections|10|7|2\n";
     Write(folder / "harbour-ads.indl", "harbour advert library\n");
+    // A template document as the template search finds it, with a shown and
+    // editable auxiliary-data field "Section".
+    store << "list|173|*|i:7|i:" << kTemplateDocument << "|e:|e:|e:|s:Front page grid.indd|i:1|b:0"
+          << "|r:i:4,s:Section,i:1,b:1,b:1,s:News\n";
     store << DemoBinaries(folder);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",

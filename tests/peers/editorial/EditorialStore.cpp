@@ -170,6 +170,8 @@ xsd__anyType* MakeField(const std::string& field)
 
 void CheckField(const std::string& field) { delete MakeField(field); }
 
+}  // namespace
+
 tws__array* MakeRecord(const std::vector<std::string>& fields)
 {
     auto* record = new tws__array;
@@ -177,8 +179,6 @@ tws__array* MakeRecord(const std::vector<std::string>& fields)
         Append(*record, MakeField(field));
     return record;
 }
-
-}  // namespace
 
 EditorialStore::EditorialStore(const fs::path& fixtureFolder, const fs::path& workFolder) : fWork(workFolder)
 {

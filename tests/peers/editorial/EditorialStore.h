@@ -217,6 +217,8 @@ public:
     std::vector<std::wstring> FilterNames() const;
     // The value of a library's auxiliary value (empty without one).
     std::wstring LibraryAuxValue(int libraryId, int definitionId) const;
+    // A listed template document's name (empty for an unknown one).
+    std::wstring TemplateName(int templateId) const;
 
     // A new document, or the next version of a known one (a copy of the
     // file is kept).
@@ -422,6 +424,10 @@ private:
     CannedReply SetLibraryProperty(const RecordedRequest& request);
     // The server object of a library (type 8) with its auxiliary values.
     static tws__array* LibraryObject(int id, const Library& library);
+    // Template documents (EditorialStoreTemplates.cpp): the listed fields
+    // of one (null when not listed), renames.
+    std::vector<std::string>* TemplateFields(int templateId);
+    CannedReply SetTemplateProperty(const RecordedRequest& request);
 
     EditorialContents* fContents = nullptr;
     std::filesystem::path fWork;

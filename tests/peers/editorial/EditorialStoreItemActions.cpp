@@ -55,6 +55,8 @@ CannedReply EditorialStore::SetProperty(const RecordedRequest& request)
     const tws__array* params = Params(request);
     if (params->GetInt(0) == kLibraryObject)
         return SetLibraryProperty(request);
+    if (params->GetInt(0) == kTemplateDocument)
+        return SetTemplateProperty(request);
     if (params->GetInt(0) != kEntityObject || params->GetCString(2) != "Ei.ItemName")
         return Refuse(kSetProperty, kUnknownObject, L"The store keeps no such property");
     const tws__array* ids = params->GetArray(1);

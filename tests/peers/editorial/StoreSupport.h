@@ -20,4 +20,8 @@ const tws__array* Params(const RecordedRequest& request);
 // A reply to the command that fails with (code, message).
 CannedReply Refuse(int commandType, int code, const std::wstring& message);
 
+// The record of a configuration-list line's fields ("i:7", "s:Name", ...),
+// made on the heap; throws std::invalid_argument for a field it cannot read.
+tws__array* MakeRecord(const std::vector<std::string>& fields);
+
 }  // namespace ardopeer
