@@ -61,7 +61,8 @@ struct PageCase {
 };
 
 // Template documents: "Name", "Checked Out" and the auxiliary-data field
-// "Section"; libraries: "Name" and "Checked Out By".
+// "Section"; libraries: "Name", "Checked Out By" and the auxiliary-data
+// field "Sections".
 const PageCase kPageCases[] = {
     {"TemplateDocument", 7, 710, 173, 3, "Back page grid.indd", &ardopeer::EditorialStore::TemplateName},
     {"Library", 8, 800, 159, 3, "Classified ads.indl", &ardopeer::EditorialStore::LibraryName},
