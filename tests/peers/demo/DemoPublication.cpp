@@ -8,10 +8,12 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
+#include "HostUtils.h"
 #include "IArdoSpreadAutotagData.h"
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
+#include "ILibrary.h"
 #include "ISession.h"
 #include "ITableModel.h"
 #include "ITextModel.h"
@@ -19,6 +21,7 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxDocument.h"
+#include "OxLibrary.h"
 #include "OxPage.h"
 #include "PMString.h"
 #include "TwBlackBoxSerializer.h"
@@ -388,6 +391,12 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
         Check(session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error), error);
         MakePageDocument(folder / "page-500.indd", facts);
         Save(NewStyledDocument("Harbour Times styles"), folder / "styles-900.indd");
+        // A library for the object property panel (an empty one).
+        UIDRef library;
+        const fs::path path = folder / "harbour-ads.indl";
+        Check(Utils<ILibraryUtils>()->CreateLibrary(IDFile(TwUTF8Conv::Wide(path.string())), &library) == kSuccess,
+              "making " + path.string());
+        OxLibrary(library).Close();
     }
     Write(folder / "ei-601.xml", EntityXml(kTitle, kBody));
     Write(folder / "ei-602.xml", EntityXml(kTideTitle, L"High and low water:"));
@@ -456,7 +465,9 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
           << propertyRecord(kStoryEntity, kTitle, 1, "Harbour") << propertyRecord(kTideEntity, kTideTitle, 2, "Weather");
     // A library for the object property panel.
     store << "library|800|Harbour ads.indl|harbour-ads.indl\n";
-    Write(folder / "harbour-ads.indl", "harbour advert library\n");
+    // The document as a template document, for the same panel
+    // (its pages are checked out from its menu).
+    store << "list|173|*|i:7|i:" << kDocument << "|e:|e:|e:|s:" << kServerName << "|i:1|b:0\n";
     store << DemoBinaries(folder);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
