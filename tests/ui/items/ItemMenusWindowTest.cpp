@@ -5,7 +5,9 @@
 // entity's row opens its type's menu (ArdoUI's popup), and
 // "Rename" asks for the new name, which the server keeps and the row shows;
 // "Remove", once confirmed, unlinks the entity from the page, which the
-// page's check-in then reports to the server.
+// page's check-in then reports to the server. The object property panel
+// lists the demo's library or template document, whose menus check the
+// library out and in and the document's pages out.
 
 #include "ArdoRecords.h"
 #include "DemoPublication.h"
@@ -155,11 +157,15 @@ protected:
         return Eventually([&] { return shell.Output().find(line, from) != std::string::npos; });
     }
 
-    // The object property panel shown, "Apply Filter" pressed: the row of
-    // the one object it finds (its middle in the panel's view), -1 when
-    // none came.
+    // Once the client is ready, the object property panel shown and "Apply
+    // Filter" pressed: the row of the one object it finds (its middle in
+    // the panel's view), -1 when none came.
     int ListTheObject(ardotest::ShellProcess& shell)
     {
+        EXPECT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
+            << shell.Output();
+        EXPECT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
+            << shell.Output();
         Do(shell, "show-panel Object Property", "panel shown: Object Property");
         // Below the type row (40) the tabs (their bar 30 high) and the item
         // list share the panel; "Apply Filter" is the lowest text at the
@@ -330,23 +336,26 @@ std::vector<fs::path> FilesEndingIn(const fs::path& folder, const std::string& e
 TEST_F(ItemMenusWindow, ALibrarysMenuChecksItOutAndBackIn)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
-        << shell.Output();
     const int row = ListTheObject(shell);
     ASSERT_GT(row, 0);
 
     PickFromObjectsMenu(shell, row, 1);
     ASSERT_TRUE(Eventually([&] { return fStore->LibraryHolder(kLibrary) == kDemoUser; })) << shell.Output();
     std::vector<fs::path> fetched;
-    ASSERT_TRUE(Eventually([&] { return (fetched = FilesEndingIn(fHome, ".indl")).size() == 1; })) << shell.Output();
+    // The library is opened from the repository's folder of libraries as
+    // soon as its file is there.
+    ASSERT_TRUE(Eventually([&] {
+        fetched = FilesEndingIn(fHome, ".indl");
+        return fetched.size() == 1 && fetched.front().parent_path().string().ends_with("/Libraries/800");
+    })) << shell.Output();
     const int version = fStore->LibraryVersion(kLibrary);
 
     PickFromObjectsMenu(shell, row, 3);
     ASSERT_TRUE(Eventually([&] { return fStore->LibraryHolder(kLibrary) == 0; })) << shell.Output();
     EXPECT_EQ(fPeer.CountRequests(kCheckInLibrary), 1u);
     EXPECT_EQ(fStore->LibraryVersion(kLibrary), version) << "not a new version";
-    EXPECT_FALSE(fs::exists(fetched.front())) << fetched.front();
+    // The file goes once the server's answer is in.
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(fetched.front()); })) << fetched.front();
     const std::vector<fs::path> kept = FilesEndingIn(fHome, ".indl");
     ASSERT_EQ(kept.size(), 1u) << shell.Output();
     EXPECT_EQ(kept.front().filename(), fetched.front().filename());
@@ -372,9 +381,6 @@ constexpr int kDemoDocument = 500;
 TEST_F(TemplateMenusWindow, ATemplateDocumentsMenuChecksOutItsPagesInOrder)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
-        << shell.Output();
     const int row = ListTheObject(shell);
     ASSERT_GT(row, 0);
 
