@@ -78,4 +78,20 @@ inline bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle
     return true;
 }
 
+// The middle of the lowest run of rows, between `top` and `bottom`, with
+// dark pixels between x0 and x1 where `before` (when valid) had none; -1
+// when there is none.
+inline int LowestDarkRow(const juce::Image& image, const juce::Image& before, int x0, int x1, int top, int bottom)
+{
+    const auto dark = [&](const juce::Image& picture, int y) { return DarkPixels(picture, {x0, y, x1 - x0, 1}) > 0; };
+    for (int y = bottom; y > top; --y)
+        if (dark(image, y) && !(before.isValid() && dark(before, y))) {
+            int end = y;
+            while (y > top && dark(image, y - 1))
+                --y;
+            return (y + end) / 2;
+        }
+    return -1;
+}
+
 }  // namespace ardotest

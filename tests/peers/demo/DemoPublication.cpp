@@ -8,10 +8,12 @@
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
+#include "HostUtils.h"
 #include "IArdoSpreadAutotagData.h"
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
+#include "ILibrary.h"
 #include "ISession.h"
 #include "ITableModel.h"
 #include "ITextModel.h"
@@ -19,6 +21,7 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxDocument.h"
+#include "OxLibrary.h"
 #include "OxPage.h"
 #include "PMString.h"
 #include "TwBlackBoxSerializer.h"
@@ -389,6 +392,12 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
         Check(session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error), error);
         MakePageDocument(folder / "page-500.indd", facts);
         Save(NewStyledDocument("Harbour Times styles"), folder / "styles-900.indd");
+        // A library for the object property panel (an empty one).
+        UIDRef library;
+        const fs::path path = folder / "harbour-ads.indl";
+        Check(Utils<ILibraryUtils>()->CreateLibrary(IDFile(TwUTF8Conv::Wide(path.string())), &library) == kSuccess,
+              "making " + path.string());
+        OxLibrary(library).Close();
     }
     Write(folder / "ei-601.xml", EntityXml(kTitle, kBody));
     Write(folder / "ei-602.xml", EntityXml(kTideTitle, L"High and low water:"));
@@ -470,7 +479,6 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
     store << "library|800|Harbour ads.indl|harbour-ads.indl\n"
           << "list|155|7|i:1|s:Sport\nlist|155|7|i:2|s:Culture\nlist|155|7|i:3|s:Local\n"
           << "libraryaux|800|4|Sections|10|7|2\n";
-    Write(folder / "harbour-ads.indl", "harbour advert library\n");
     // A template document as the template search finds it, with a shown and
     // editable auxiliary-data field "Section".
     store << "list|173|*|i:7|i:" << kTemplateDocument << "|e:|e:|e:|s:Front page grid.indd|i:1|b:0"

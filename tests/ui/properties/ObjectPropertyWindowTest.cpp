@@ -14,6 +14,7 @@
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
+#include "PagePicture.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -42,6 +43,9 @@ bool Patiently(Condition condition)
     return false;
 }
 
+using ardotest::DarkPixels;
+using ardotest::LowestDarkRow;
+
 constexpr int kUserId = 31;
 constexpr int kLibrary = 800;
 constexpr int kSectionsValue = 4;  // the library's auxiliary value of the list 7
@@ -52,32 +56,6 @@ constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
 constexpr int kTitle = 20;  // the panel's title above its view in its picture
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The pixels of the picture's area darker than mid grey.
-int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
-{
-    int dark = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
-    return dark;
-}
-
-// The middle of the lowest run of rows, between `top` and `bottom`, with
-// dark pixels between x0 and x1 where `before` (when valid) had none; -1
-// when there is none.
-int LowestDarkRow(const juce::Image& image, const juce::Image& before, int x0, int x1, int top, int bottom)
-{
-    const auto dark = [&](const juce::Image& picture, int y) { return DarkPixels(picture, {x0, y, x1 - x0, 1}) > 0; };
-    for (int y = bottom; y > top; --y)
-        if (dark(image, y) && !(before.isValid() && dark(before, y))) {
-            int end = y;
-            while (y > top && dark(image, y - 1))
-                --y;
-            return (y + end) / 2;
-        }
-    return -1;
-}
 
 class ObjectPropertyWindow : public testing::Test {
 protected:
