@@ -4,7 +4,8 @@
 // chose in an earlier run comes back, "Apply Filter" lists the library, a
 // click selects it and its name, edited in the "Properties" tab, is stored
 // by the server; the filter bar's save button asks for a name in the filter
-// name dialog and the server keeps the filter under that name.
+// name dialog and the server keeps the filter under that name. A library
+// date of the filter is picked in the calendar of its date field.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -29,10 +32,20 @@ using ardotest::Eventually;
 
 constexpr int kUserId = 31;
 constexpr int kLibrary = 800;
+constexpr int kGetLibraries = 159;
 constexpr int kDisplayState = 39;
 constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// How often the output holds the line.
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
 // The pixels of the picture's area darker than mid grey.
 int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
@@ -68,6 +81,9 @@ protected:
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fHome / "publication");
+        // The libraries' date, shown and editable.
+        std::ofstream(fHome / "publication/store.txt", std::ios::app)
+            << "list|163|*|i:5|i:4|s:Expiry date|i:0|e:|b:1|b:1\n";
         fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fPeerDir / "store");
         fStore->Install(fPeer);
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
@@ -96,6 +112,20 @@ protected:
     {
         Do(shell, "click-panel " + std::to_string(x) + " " + std::to_string(y) + " Object Property",
            "clicked in Object Property");
+    }
+    // Waits until `count` menus (popups of the toolkit) have been shown;
+    // without `must`, gives up after a few seconds.
+    bool WaitForMenus(ardotest::ShellProcess& shell, size_t count, bool must = true)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(must ? 60 : 5);
+        while (Count(shell.Output(), "plug-in window shown: menu (") < count) {
+            if (std::chrono::steady_clock::now() > limit) {
+                EXPECT_FALSE(must) << "menu " << count << " not shown\n" << shell.Output();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
     {
@@ -171,6 +201,75 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
     EXPECT_TRUE(Eventually([&] {
         const auto names = fStore->FilterNames();
         return std::find(names.begin(), names.end(), L"Harbour") != names.end();
+    })) << shell.Output();
+
+    fInput.Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// Libraries carry an auxiliary date, "Expiry date", so the filter offers a
+// date field: its operator set to "Equal" by keys, a click opens the
+// calendar under the field (at the empty date's month, January 1970), the
+// month menu picks March by keys, a click picks a day, which the field
+// shows and "Apply Filter" sends to the server.
+TEST_F(ObjectPropertyWindow, ADayPickedInTheCalendarIsTheFiltersDate)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Object Property", "panel shown: Object Property");
+    const juce::Image first = Picture(shell, "first", "panel-object-property.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+
+    // The filter's third row, "Expiry date": its operator chooser, then the
+    // date field (the panel is 260 wide, the value side from 145 on).
+    constexpr int kTitle = 20;
+    constexpr int kRow = 135;
+    constexpr int kChooserX = 168;
+    constexpr int kDateX = 218;
+    // "Equal", below "Unused" in the operator's menu.
+    ClickPanel(shell, kChooserX, kRow);
+    WaitForMenus(shell, 1);
+    Do(shell, "key down", "input: key");
+    Do(shell, "key return", "input: key");
+    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 1; }))
+        << shell.Output();
+
+    // The calendar opens at the field's empty date: January 1970. The field
+    // takes clicks once the operator's change has reached it.
+    ASSERT_TRUE(Eventually([&] {
+        ClickPanel(shell, kDateX, kRow);
+        return WaitForMenus(shell, 2, false);
+    })) << shell.Output();
+    // The month menu under the month's name; March by keys.
+    Do(shell, "click-dialog 142 13", "input: click-dialog");
+    WaitForMenus(shell, 3);
+    for (int i = 0; i < 3; ++i)
+        Do(shell, "key down", "input: key");
+    Do(shell, "key return", "input: key");
+    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 2; }))
+        << shell.Output();
+    // 1 March 1970 was a Sunday, the first cell; the 18th is the fourth
+    // cell of the third row. The calendar closes.
+    Do(shell, "click-dialog 99 77", "input: click-dialog");
+    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 3; }))
+        << shell.Output();
+    // The field shows the day (its text darkens the field's area).
+    const juce::Rectangle<int> field(kDateX - 20, kTitle + kRow - 8, 44, 16);
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image picked = Picture(shell, "picked", "panel-object-property.png");
+        return picked.isValid() && DarkPixels(picked, field) > DarkPixels(first, field) + 20;
+    })) << shell.Output();
+
+    // "Apply Filter" (the lowest text left of the middle) sends the day.
+    const int buttons = LowestDarkRow(first, {}, 50, 100, kTitle + 80, first.getHeight() - 40) - kTitle;
+    ASSERT_GT(buttons, 80);
+    ClickPanel(shell, 8 + 8 + 60, buttons);
+    EXPECT_TRUE(Eventually([&] {
+        const auto requests = fPeer.Requests();
+        return std::any_of(requests.begin(), requests.end(), [](const ardopeer::RecordedRequest& r) {
+            return r.command && r.command->mCommandType == kGetLibraries && Contains(r.message, "1970-03-18");
+        });
     })) << shell.Output();
 
     fInput.Say("quit");
