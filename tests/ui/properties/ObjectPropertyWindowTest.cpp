@@ -5,13 +5,16 @@
 // click selects it and its name, edited in the "Properties" tab, is stored
 // by the server; the filter bar's save button asks for a name in the filter
 // name dialog and the server keeps the filter under that name. A library
-// date of the filter is picked in the calendar of its date field.
+// date of the filter is picked in the calendar of its date field, and a
+// template document's preview is fetched, shown and zoomed.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
+#include "PagePicture.h"
+#include "PdfTestFiles.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -28,12 +31,17 @@
 
 namespace {
 
+using ardotest::DarkPixels;
 using ardotest::Eventually;
 
 constexpr int kUserId = 31;
 constexpr int kLibrary = 800;
 constexpr int kGetLibraries = 159;
+constexpr int kTemplate = 900;
+constexpr int kTemplateType = 7;
+constexpr int kDownloadItemPreview = 213;
 constexpr int kDisplayState = 39;
+constexpr int kTitle = 20;  // the panel's title, above the view in the pictures
 constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -45,16 +53,6 @@ size_t Count(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
-}
-
-// The pixels of the picture's area darker than mid grey.
-int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
-{
-    int dark = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
-    return dark;
 }
 
 // The middle of the lowest run of rows, between `top` and `bottom`, with
@@ -73,6 +71,13 @@ int LowestDarkRow(const juce::Image& image, const juce::Image& before, int x0, i
     return -1;
 }
 
+// The view's row of the text of "Apply Filter": the lowest in the middle of
+// the empty list and the filter bar (the divider's place is remembered).
+int ApplyFilterRow(const juce::Image& first)
+{
+    return LowestDarkRow(first, {}, 50, 100, kTitle + 80, first.getHeight() - 40) - kTitle;
+}
+
 class ObjectPropertyWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -81,9 +86,10 @@ protected:
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fHome / "publication");
-        // The libraries' date, shown and editable.
+        // The libraries' date, shown and editable, and a template document.
         std::ofstream(fHome / "publication/store.txt", std::ios::app)
-            << "list|163|*|i:5|i:4|s:Expiry date|i:0|e:|b:1|b:1\n";
+            << "list|163|*|i:5|i:4|s:Expiry date|i:0|e:|b:1|b:1\n"
+            << "list|173|*|i:7|i:" << kTemplate << "|e:|e:|e:|s:plantilla.pdf|i:1|b:0\n";
         fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fPeerDir / "store");
         fStore->Install(fPeer);
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
@@ -113,6 +119,22 @@ protected:
         Do(shell, "click-panel " + std::to_string(x) + " " + std::to_string(y) + " Object Property",
            "clicked in Object Property");
     }
+    // "Apply Filter" (its text's row at `buttons` in the view) clicked, the
+    // picture's row of the found object (-1 when none shows).
+    int ApplyFilterAndFindTheRow(ardotest::ShellProcess& shell, const juce::Image& first, int buttons)
+    {
+        ClickPanel(shell, 8 + 8 + 60, buttons);
+        int row = -1;
+        EXPECT_TRUE(Eventually([&] {
+            const juce::Image listed = Picture(shell, "listed", "panel-object-property.png");
+            row = listed.isValid()
+                      ? LowestDarkRow(listed, first, 12, 120, kTitle + buttons + 12, first.getHeight() - 40)
+                      : -1;
+            return row > 0;
+        })) << shell.Output();
+        return row;
+    }
+
     // Waits until `count` menus (popups of the toolkit) have been shown;
     // without `must`, gives up after a few seconds.
     bool WaitForMenus(ardotest::ShellProcess& shell, size_t count, bool must = true)
@@ -153,25 +175,15 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
     // takes the view but the Import row (32); below the type row (40) the
     // tabs (their bar 30 high) and the item list share what is left (48
     // less) on either side of the divider (8).
-    constexpr int kTitle = 20;
     const juce::Image first = Picture(shell, "first", "panel-object-property.png");
     ASSERT_TRUE(first.isValid()) << shell.Output();
     const int width = first.getWidth();
-    const int bottom = first.getHeight() - 40;
-    // The text of "Apply Filter", the lowest in the middle of the empty list
-    // and the filter bar (the divider's place is remembered).
-    const int buttons = LowestDarkRow(first, {}, 50, 100, kTitle + 80, bottom) - kTitle;
+    const int buttons = ApplyFilterRow(first);
     ASSERT_GT(buttons, 80);
 
     // "Apply Filter" at the filter bar's bottom left: the library is listed.
-    ClickPanel(shell, 8 + 8 + 60, buttons);
-    juce::Image listed;
-    int row = -1;
-    ASSERT_TRUE(Eventually([&] {
-        listed = Picture(shell, "listed", "panel-object-property.png");
-        row = listed.isValid() ? LowestDarkRow(listed, first, 12, 120, kTitle + buttons + 12, bottom) : -1;
-        return row > 0;
-    })) << shell.Output();
+    const int row = ApplyFilterAndFindTheRow(shell, first, buttons);
+    ASSERT_GT(row, 0);
 
     // The library picked in the list, its name edited in the "Properties"
     // tab and stored by the server.
@@ -223,7 +235,6 @@ TEST_F(ObjectPropertyWindow, ADayPickedInTheCalendarIsTheFiltersDate)
 
     // The filter's third row, "Expiry date": its operator chooser, then the
     // date field (the panel is 260 wide, the value side from 145 on).
-    constexpr int kTitle = 20;
     constexpr int kRow = 135;
     constexpr int kChooserX = 168;
     constexpr int kDateX = 218;
@@ -262,7 +273,7 @@ TEST_F(ObjectPropertyWindow, ADayPickedInTheCalendarIsTheFiltersDate)
     })) << shell.Output();
 
     // "Apply Filter" (the lowest text left of the middle) sends the day.
-    const int buttons = LowestDarkRow(first, {}, 50, 100, kTitle + 80, first.getHeight() - 40) - kTitle;
+    const int buttons = ApplyFilterRow(first);
     ASSERT_GT(buttons, 80);
     ClickPanel(shell, 8 + 8 + 60, buttons);
     EXPECT_TRUE(Eventually([&] {
@@ -271,6 +282,66 @@ TEST_F(ObjectPropertyWindow, ADayPickedInTheCalendarIsTheFiltersDate)
             return r.command && r.command->mCommandType == kGetLibraries && Contains(r.message, "1970-03-18");
         });
     })) << shell.Output();
+
+    fInput.Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// A template document's preview in the "Preview" tab: its three pages
+// (one side code for all: the first two paired, the third alone) are
+// fetched from the server and shown, "+" zooms in, and the tab shown again
+// fetches nothing.
+TEST_F(ObjectPropertyWindow, ATemplatesPreviewIsFetchedOnceAndZoomsByKeys)
+{
+    fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey,
+                                L"<OBJECTPROPERTYCOMP itemType=\"7\" dividerPos=\"200\"/>");
+    const std::string pdf = fHome / "template-preview.pdf";
+    ardotest::PdfLayout layout;
+    layout.images.push_back({40, 40});
+    for (int page = 0; page < 3; ++page)
+        layout.pages.push_back({400, 300, {{0, 300, 200}}});
+    ardotest::WritePdf(pdf, layout);
+    fStore->PutItemPreview(kTemplateType, kTemplate, 1, L"plantilla.pdf", pdf);
+    fStore->SetDocumentPageSides(kTemplate, {{1, 0}, {2, 0}, {3, 0}});
+
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Object Property", "panel shown: Object Property");
+    const juce::Image first = Picture(shell, "first", "panel-object-property.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int buttons = ApplyFilterRow(first);
+    ASSERT_GT(buttons, 80);
+    const int row = ApplyFilterAndFindTheRow(shell, first, buttons);
+    ASSERT_GT(row, 0);
+    // The document picked, then the "Preview" tab: the pages show.
+    ClickPanel(shell, 40, row - kTitle);
+    const auto showPreview = [&](const char* folder, const juce::Image& before) {
+        ClickPanel(shell, 8 + 170, 40 + 15);
+        juce::Image shown;
+        const juce::Rectangle<int> view(16, kTitle + 40 + 30 + 30, first.getWidth() - 40, 60);
+        EXPECT_TRUE(Eventually([&] {
+            shown = Picture(shell, folder, "panel-object-property.png");
+            return shown.isValid() && !ardotest::SameArea(shown, before, view);
+        })) << shell.Output();
+        return std::make_pair(shown, view);
+    };
+    const auto [shown, view] = showPreview("shown", first);
+    EXPECT_EQ(fPeer.CountRequests(kDownloadItemPreview), 1u) << shell.Output();
+
+    // A click in the pages gives the preview the keyboard; "+" zooms in.
+    ClickPanel(shell, first.getWidth() / 2, view.getCentreY() - kTitle);
+    Do(shell, "type +", "input: type");
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image zoomed = Picture(shell, "zoomed", "panel-object-property.png");
+        return zoomed.isValid() && !ardotest::SameArea(zoomed, shown, view);
+    })) << shell.Output();
+
+    // The "Filter" tab, then the "Preview" tab again: the same pages, not
+    // fetched again.
+    ClickPanel(shell, 8 + 30, 40 + 15);
+    const juce::Image filter = Picture(shell, "filter", "panel-object-property.png");
+    showPreview("again", filter);
+    EXPECT_EQ(fPeer.CountRequests(kDownloadItemPreview), 1u) << shell.Output();
 
     fInput.Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
