@@ -222,8 +222,8 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterIsSavedUnderTheType
 // Libraries carry an auxiliary date, "Expiry date", so the filter offers a
 // date field: its operator set to "Equal" by keys, a click opens the
 // calendar under the field (at the empty date's month, January 1970), the
-// month menu picks March by keys, a click picks a day, which the field
-// shows and "Apply Filter" sends to the server.
+// next month's button, clicked twice, shows March, a click picks a day,
+// which the field shows and "Apply Filter" sends to the server.
 TEST_F(ObjectPropertyWindow, ADayPickedInTheCalendarIsTheFiltersDate)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
@@ -252,18 +252,13 @@ TEST_F(ObjectPropertyWindow, ADayPickedInTheCalendarIsTheFiltersDate)
         ClickPanel(shell, kDateX, kRow);
         return WaitForMenus(shell, 2, false);
     })) << shell.Output();
-    // The month menu under the month's name; March by keys.
-    Do(shell, "click-dialog 142 13", "input: click-dialog");
-    WaitForMenus(shell, 3);
-    for (int i = 0; i < 3; ++i)
-        Do(shell, "key down", "input: key");
-    Do(shell, "key return", "input: key");
-    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 2; }))
-        << shell.Output();
+    // March by two clicks on the next month's button, right of the month.
+    for (int i = 0; i < 2; ++i)
+        Do(shell, "click-dialog 181 13", "input: click-dialog");
     // 1 March 1970 was a Sunday, the first cell; the 18th is the fourth
     // cell of the third row. The calendar closes.
     Do(shell, "click-dialog 99 77", "input: click-dialog");
-    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 3; }))
+    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 2; }))
         << shell.Output();
     // The field shows the day (its text darkens the field's area).
     const juce::Rectangle<int> field(kDateX - 20, kTitle + kRow - 8, 44, 16);
