@@ -6,7 +6,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <set>
+
 namespace {
+
+std::set<const juce::Component*>& WaitingForFocus()
+{
+    static std::set<const juce::Component*> windows;
+    return windows;
+}
 
 std::function<void(bool)>& ModalLoopPass()
 {
@@ -17,14 +25,18 @@ std::function<void(bool)>& ModalLoopPass()
 // Runs the pass while a modal loop runs.
 class ModalLoopTimer final : private juce::Timer {
 public:
-    ModalLoopTimer(juce::Component& window, juce::Component* focus) : fWindow(&window), fFocus(focus)
+    ModalLoopTimer(juce::Component& window, juce::Component* focus)
+        : fWindow(&window), fWindowAddress(&window), fFocus(focus)
     {
+        if (focus != nullptr)
+            WaitingForFocus().insert(fWindowAddress);
         if (ModalLoopPass() || focus != nullptr)
             startTimer(10);
     }
     ~ModalLoopTimer() override
     {
         stopTimer();
+        WaitingForFocus().erase(fWindowAddress);
         if (ModalLoopPass())
             ModalLoopPass()(true);
     }
@@ -35,22 +47,32 @@ private:
         // A window is given the focus only once it is mapped: until then
         // its content's request does nothing.
         if (fFocus != nullptr && fWindow != nullptr) {
-            if (fWindow->hasKeyboardFocus(true))
+            if (fWindow->hasKeyboardFocus(true) || ++fFocusPasses > kFocusPasses)
                 fFocus = nullptr;
             else if (fWindow->isShowing())
                 fFocus->grabKeyboardFocus();
+            if (fFocus == nullptr)
+                WaitingForFocus().erase(fWindowAddress);
         }
         if (ModalLoopPass())
             ModalLoopPass()(false);
     }
 
+    // The passes (10 ms apart when the machine keeps up) the focus is
+    // waited for.
+    static constexpr int kFocusPasses = 500;
+
     juce::Component::SafePointer<juce::Component> fWindow;
+    const juce::Component* fWindowAddress;
     juce::Component::SafePointer<juce::Component> fFocus;
+    int fFocusPasses = 0;
 };
 
 }  // namespace
 
 void TwSetModalLoopPass(std::function<void(bool)> pass) { ModalLoopPass() = std::move(pass); }
+
+bool TwIsWaitingForFocus(const juce::Component* window) { return WaitingForFocus().count(window) > 0; }
 
 int TwRunModalLoop(juce::Component& window, juce::Component* focus)
 {

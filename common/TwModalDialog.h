@@ -32,6 +32,10 @@ int TwRunModalLoop(juce::Component& window, juce::Component* focus = nullptr);
 // the loop has ended (the plug-in that hosts the toolkit sets it once its
 // toolkit runs in the host's loop; empty: nothing).
 void TwSetModalLoopPass(std::function<void(bool ended)> pass);
+// Whether `window` runs a modal loop whose keyboard focus has not reached
+// the component asked for yet: keys sent to it now would go nowhere. A
+// window that has not taken the focus after a few seconds counts as ready.
+bool TwIsWaitingForFocus(const juce::Component* window);
 
 // Gives the keyboard focus back to `component` unless it was deleted or is
 // blocked by another modal component.

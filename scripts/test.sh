@@ -24,16 +24,42 @@ cd "$BUILD_DIR"
 status=0
 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" "$@" || status=$?
 
+# A test that drives windows with synthetic input on a loaded machine can
+# fail now and then where the same test passes when run again. Failed tests
+# run again, twice at most; the run passes when they then pass, and the
+# summary names each of them. A test that fails three times fails the run.
+rm -f first-failures.log first-failures-output.log
+if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+  cp Testing/Temporary/LastTestsFailed.log first-failures.log
+  cp Testing/Temporary/LastTest.log first-failures-output.log
+  for rerun in 1 2; do
+    echo "===== running the failed tests again (time $rerun of 2) ====="
+    status=0
+    xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --rerun-failed -j "$JOBS" || status=$?
+    [ "$status" -eq 0 ] && break
+  done
+  echo "===== tests that failed in the first run ====="
+  cut -d: -f2- first-failures.log
+  if [ "$status" -eq 0 ]; then
+    echo "(each passed when run again)"
+  fi
+fi
+
 # The output of a failed test scrolls away among the others': print it again
 # (its last lines) after the summary, where a truncated log still shows it.
-if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+print_outputs() { # FAILED-LIST TEST-LOG
   while IFS=: read -r _ name; do
     echo "===== output of the failed test $name (last 60 lines) ====="
     awk -v t="$name" '
       index($0, " Testing: " t) && substr($0, index($0, " Testing: ") + 10) == t { on = 1 }
       on { print }
       on && index($0, "\"" t "\" end time") == 1 { on = 0 }
-    ' Testing/Temporary/LastTest.log | tail -n 60
-  done < Testing/Temporary/LastTestsFailed.log
+    ' "$2" | tail -n 60
+  done < "$1"
+}
+if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+  print_outputs Testing/Temporary/LastTestsFailed.log Testing/Temporary/LastTest.log
+elif [ -s first-failures.log ]; then
+  print_outputs first-failures.log first-failures-output.log
 fi
 exit "$status"

@@ -1340,12 +1340,19 @@ private:
             int x = 0, y = 0;
             args >> x >> y;
             const auto& windows = HostRunLoopModalWindows();
-            if (windows.empty())
+            if (windows.empty()) {
                 Say("no plug-in window is shown");
-            else
-                Say(std::string(HostX11Click(windows.back().window, x, y, button) ? "clicked in "
-                                                                                  : "cannot click in ") +
+            } else {
+                // The window has the keyboard before the press reaches it,
+                // as a click-to-focus window manager gives it: a field
+                // clicked takes the focus only while its window has it.
+                const uintptr_t window = windows.back().window;
+                const uintptr_t focus = HostX11Focus();
+                if (focus != window && !HostX11IsInside(focus, window))
+                    HostX11SetFocus(window);
+                Say(std::string(HostX11Click(window, x, y, button) ? "clicked in " : "cannot click in ") +
                     windows.back().title.GetUTF8String());
+            }
         } else if (command == "type") {
             // type TEXT: each character as a key.
             const juce::String text = juce::String::fromUTF8(rest.c_str());

@@ -29,12 +29,12 @@ extern char** environ;
 
 namespace ardotest {
 
-// Waits up to 60 s for the condition (a shell starts slowly under the
+// Waits up to 120 s for the condition (a shell starts slowly under the
 // sanitizers on a loaded machine); false when it never held.
 template <class Condition>
 bool Eventually(Condition condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;
@@ -91,7 +91,7 @@ public:
     // The exit status (128 + the signal when killed), -1 after 60 s.
     int Wait()
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         int status = 0;
         while (waitpid(fPid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > limit)

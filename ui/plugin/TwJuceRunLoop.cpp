@@ -49,7 +49,9 @@ public:
                 juce::Component* top = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
                 // Not isShowing(): it asks the window system, a round trip.
                 juce::ComponentPeer* peer = top != nullptr && top->isVisible() ? top->getPeer() : nullptr;
-                if (peer == nullptr)
+                // A window is told once keys sent to it reach the component
+                // it gives the keyboard to.
+                if (peer == nullptr || TwIsWaitingForFocus(top))
                     continue;
                 const auto handle = reinterpret_cast<uintptr_t>(peer->getNativeHandle());
                 if (std::any_of(windows.begin(), windows.end(),

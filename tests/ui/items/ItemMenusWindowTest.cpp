@@ -146,8 +146,14 @@ TEST_F(ItemMenusWindow, ARightClickOnAnEntityOpensItsMenuAndRenameReachesTheServ
     Do(shell, "click-panel right 60 " + std::to_string(listTop + 9) + " Content", "plug-in window shown: menu (");
     const juce::Point<int> menu = ShownSize(shell.Output(), "menu");
     ASSERT_GT(menu.y, 20) << shell.Output();
-    Do(shell, "screenshot " + (fHome / "menu").string(), "dialog-menu.png");
-    EXPECT_GT(fs::file_size(fHome / "menu/dialog-menu.png"), 500u);
+    // The menu paints itself on its own: on a loaded machine the first
+    // picture may come before.
+    int shot = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const fs::path folder = fHome / ("menu-" + std::to_string(++shot));
+        Do(shell, "screenshot " + folder.string(), (folder / "dialog-menu.png").string());
+        return fs::file_size(folder / "dialog-menu.png") > 500u;
+    })) << shell.Output();
 
     Do(shell, "click-dialog 30 " + std::to_string(menu.y * 3 / 4), "clicked in menu");
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: menu"); }))
