@@ -131,7 +131,7 @@ int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, 
     return result;
 }
 
-int TwRunPopupMenu(const juce::PopupMenu& menu)
+int TwRunPopupMenu(const juce::PopupMenu& menu, juce::Component* target)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
     // The menu's window is the toolkit's own: the pass runs on a timer of
@@ -151,9 +151,10 @@ int TwRunPopupMenu(const juce::PopupMenu& menu)
         void timerCallback() override { ModalLoopPass()(false); }
     } timer;
     juce::PopupMenu shown(menu);
-    return shown.show();
+    return target != nullptr ? shown.showMenu(juce::PopupMenu::Options().withTargetComponent(target)) : shown.show();
 #else
     (void)menu;
+    (void)target;
     return 0;
 #endif
 }

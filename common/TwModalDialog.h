@@ -41,6 +41,7 @@ bool TwIsWaitingForFocus(const juce::Component* window);
 // blocked by another modal component.
 void TwRestoreFocus(juce::Component* component);
 
-// Shows the popup menu at the mouse and runs its modal loop with the pass
-// set above, as a dialog's; the chosen entry's id, 0 when none was chosen.
-int TwRunPopupMenu(const juce::PopupMenu& menu);
+// Shows the popup menu at `target` (at the mouse when null) and runs its
+// modal loop with the pass set above, as a dialog's; the chosen entry's id,
+// 0 when none was chosen.
+int TwRunPopupMenu(const juce::PopupMenu& menu, juce::Component* target = nullptr);

@@ -16,12 +16,15 @@
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
 #include "MiniServerClient.h"
+#include "PagePicture.h"
 #include "ShellProcess.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
 #include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,6 +121,29 @@ protected:
         fSessions.SetPrivileges(kDemoUser, {group}, {group});
     }
 
+    juce::Image DialogPicture(ardotest::ShellProcess& shell, const std::string& folder)
+    {
+        const fs::path path = fHome / folder / "dialog-create-ei.png";
+        Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path.string());
+        return juce::ImageFileFormat::loadFrom(juce::File(path.string()));
+    }
+
+    // Once the dialog has closed on OK: the success message, closed with
+    // Return, ends the menu action.
+    void CloseTheSuccessMessage(ardotest::ShellProcess& shell)
+    {
+        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Create EI"); }))
+            << shell.Output();
+        ASSERT_TRUE(Eventually([&] {
+            const std::string output = shell.Output();
+            const size_t closed = output.find("plug-in window closed: Create EI");
+            return output.find("plug-in window shown: Create EI (", closed) != std::string::npos;
+        })) << shell.Output();
+        Do(shell, "key return", "key return");
+        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Entities:Create Entity"); }))
+            << shell.Output();
+    }
+
     ardotest::TempDir fDir{"entity-dialogs"};
     fs::path fHome = fDir / "demo";
     ardopeer::EditorialSessions fSessions;
@@ -169,17 +195,7 @@ TEST_F(EntityDialogsWindow, ANameTypedIntoTheCreateEntityDialogNamesTheNewEntity
     Do(shell, "key down", "key down");
     Do(shell, "screenshot " + (fHome / "typed").string(), "dialog-create-ei.png");
     Do(shell, "key return", "key return");
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Create EI"); }))
-        << shell.Output();
-    // The success message, closed with Return.
-    ASSERT_TRUE(Eventually([&] {
-        const std::string output = shell.Output();
-        return output.find("plug-in window shown: Create EI (", output.find("plug-in window closed: Create EI")) !=
-               std::string::npos;
-    })) << shell.Output();
-    Do(shell, "key return", "key return");
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Entities:Create Entity"); }))
-        << shell.Output();
+    ASSERT_NO_FATAL_FAILURE(CloseTheSuccessMessage(shell));
 
     ASSERT_EQ(fPeer.CountRequests(kCreateEI), 1u);
     EXPECT_EQ(fStore->EntityName(kFirstNewEntity), L"Harbour caption");
@@ -263,6 +279,42 @@ TEST_F(EntityDialogsWindow, TheChangeStageDialogClosedWithEscapeChangesNoStage)
     ASSERT_EQ(fPeer.CountRequests(kSyncDocPages), 1u);
     EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 10);
     EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 1);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The type picked in the type box's popup: a click opens it, a typed "c"
+// highlights Caption (type-ahead), Return picks it and closes the popup,
+// and Return in the type box presses OK.
+TEST_F(EntityDialogsWindow, ATypePickedByTypingInTheTypePopupIsTheNewEntitysType)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(CheckOutAndSelectTheCaption(shell));
+    Do(shell, "menu Ardo:Entities:Create Entity from Selection", "plug-in window shown: Create EI (");
+    const juce::Image before = DialogPicture(shell, "before");
+    // The type box at (144, 48) of the content, 180 by 24.
+    Do(shell, "click-dialog 234 60", "clicked in Create EI");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: combomenu ("); }))
+        << shell.Output();
+    Do(shell, "type c", "input: type");
+    Do(shell, "key return", "key return");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: combomenu"); }))
+        << shell.Output();
+    // The box shows the type before OK is pressed.
+    const juce::Rectangle<int> typeBox(150, 52, 140, 16);
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image picked = DialogPicture(shell, "picked");
+        return picked.isValid() && ardotest::DarkPixels(picked, typeBox) > ardotest::DarkPixels(before, typeBox) + 20;
+    })) << shell.Output();
+    Do(shell, "key return", "key return");
+    ASSERT_NO_FATAL_FAILURE(CloseTheSuccessMessage(shell));
+    ASSERT_EQ(fPeer.CountRequests(kCreateEI), 1u);
+    const auto requests = fPeer.Requests();
+    const auto request = std::find_if(requests.begin(), requests.end(), [](const ardopeer::RecordedRequest& r) {
+        return r.command && r.command->mCommandType == kCreateEI;
+    });
+    EXPECT_EQ(ardopeer::Params(*request)->GetInt(8), 102) << "Caption";
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

@@ -1,5 +1,7 @@
 #include "TwJuceDateComponent.h"
 
+#include "TwModalDialog.h"
+
 #include <ctime>
 
 namespace {
@@ -452,7 +454,8 @@ void CalendarComponent::ShowMonthMenu()
     juce::PopupMenu menu;
     for (int i = 0; i < 12; ++i)
         menu.addItem(i + 1, fSettings.monthNames[static_cast<size_t>(i)]);
-    const int choice = menu.showMenu(juce::PopupMenu::Options().withTargetComponent(&fMonthLabel));
+    // Run as the program's other menus are, so the host goes on meanwhile.
+    const int choice = TwRunPopupMenu(menu, &fMonthLabel);
     if (choice <= 0)
         return;
     const juce::Time target = NoonOf(fShownMonth.getYear(), choice - 1, 1);

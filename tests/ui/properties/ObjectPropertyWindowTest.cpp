@@ -8,6 +8,8 @@
 // filter is applied; a cancelled name is answered with a message. The
 // library's sections, a multi-list value, are ticked in their dialog and
 // reach the server and the panel.
+// A library date of the filter is picked in the calendar of its date
+// field, and a template document's preview is fetched, shown and zoomed.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -15,6 +17,7 @@
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
 #include "PagePicture.h"
+#include "PdfTestFiles.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -26,7 +29,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +49,7 @@ bool Patiently(Condition condition)
 }
 
 using ardotest::DarkPixels;
+using ardotest::Eventually;
 using ardotest::LowestDarkRow;
 
 constexpr int kUserId = 31;
@@ -52,10 +58,29 @@ constexpr int kSectionsValue = 4;  // the library's auxiliary value of the list 
 constexpr int kDisplayState = 39;
 constexpr int kSearchLibraries = 159;
 constexpr int kSaveFilter = 192;
+constexpr int kTemplate = 900;
+constexpr int kTemplateType = 7;
+constexpr int kDownloadItemPreview = 213;
 constexpr const wchar_t* kStatusKey = L"SelectorPalette/ObjectProperty";
 constexpr int kTitle = 20;  // the panel's title above its view in its picture
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// How often the output holds the line.
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The view's row of the text of "Apply Filter": the lowest in the middle of
+// the empty list and the filter bar (the divider's place is remembered).
+int ApplyFilterRow(const juce::Image& first)
+{
+    return LowestDarkRow(first, {}, 50, 100, kTitle + 80, first.getHeight() - 40) - kTitle;
+}
 
 class ObjectPropertyWindow : public testing::Test {
 protected:
@@ -65,6 +90,11 @@ protected:
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fHome / "publication");
+        // The libraries' date, shown and editable, and a template document.
+        if (fDateAndTemplate)
+            std::ofstream(fHome / "publication/store.txt", std::ios::app)
+                << "list|163|*|i:5|i:4|s:Expiry date|i:0|e:|b:1|b:1\n"
+                << "list|173|*|i:7|i:" << kTemplate << "|e:|e:|e:|s:plantilla.pdf|i:1|b:0\n";
         fStore = std::make_unique<ardopeer::EditorialStore>(fHome / "publication", fPeerDir / "store");
         fStore->Install(fPeer);
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
@@ -96,6 +126,36 @@ protected:
     {
         Do(shell, "click-panel " + std::to_string(x) + " " + std::to_string(y) + " Object Property",
            "clicked in Object Property");
+    }
+    // "Apply Filter" (its text's row at `buttons` in the view) clicked, the
+    // picture's row of the found object (-1 when none shows).
+    int ApplyFilterAndFindTheRow(ardotest::ShellProcess& shell, const juce::Image& first, int buttons)
+    {
+        ClickPanel(shell, 8 + 8 + 60, buttons);
+        int row = -1;
+        EXPECT_TRUE(Eventually([&] {
+            const juce::Image listed = Picture(shell, "listed", "panel-object-property.png");
+            row = listed.isValid()
+                      ? LowestDarkRow(listed, first, 12, 120, kTitle + buttons + 12, first.getHeight() - 40)
+                      : -1;
+            return row > 0;
+        })) << shell.Output();
+        return row;
+    }
+
+    // Waits until `count` menus (popups of the toolkit) have been shown;
+    // without `must`, gives up after a few seconds.
+    bool WaitForMenus(ardotest::ShellProcess& shell, size_t count, bool must = true)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(must ? 60 : 5);
+        while (Count(shell.Output(), "plug-in window shown: menu (") < count) {
+            if (std::chrono::steady_clock::now() > limit) {
+                EXPECT_FALSE(must) << "menu " << count << " not shown\n" << shell.Output();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
     {
@@ -174,6 +234,7 @@ protected:
         return shown;
     }
 
+    bool fDateAndTemplate = false;  // the libraries have a date field; a template with a preview
     ardotest::TempDir fPeerDir{"object-property-peer"};
     ardotest::TempDir fHome{"object-property-home"};
     ardopeer::EditorialSessions fSessions;
@@ -294,6 +355,136 @@ TEST_F(ObjectPropertyWindow, SectionsTickedInTheMultiListDialogReachTheServerAnd
         const juce::Image picture = Picture(shell, "saved", "panel-object-property.png");
         return picture.isValid() && DarkPixels(picture, SectionsBand(width)) > shown;
     })) << shell.Output();
+
+    fInput.Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// Libraries carry an auxiliary date, "Expiry date", so the filter offers a
+// date field: its operator set to "Equal" by keys, a click opens the
+// calendar under the field (at the empty date's month, January 1970), the
+// next month's button, clicked twice, shows March, a click picks a day,
+// which the field shows and "Apply Filter" sends to the server.
+// The libraries' filter with a date field, and a template document whose
+// preview the server has.
+class ObjectPropertyDateWindow : public ObjectPropertyWindow {
+protected:
+    ObjectPropertyDateWindow() { fDateAndTemplate = true; }
+};
+
+TEST_F(ObjectPropertyDateWindow, ADayPickedInTheCalendarIsTheFiltersDate)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
+                                 fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Object Property", "panel shown: Object Property");
+    const juce::Image first = Picture(shell, "first", "panel-object-property.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+
+    // The filter's third row, "Expiry date": its operator chooser, then the
+    // date field (the panel is 260 wide, the value side from 145 on).
+    constexpr int kRow = 135;
+    constexpr int kChooserX = 168;
+    constexpr int kDateX = 218;
+    // "Equal", below "Unused" in the operator's menu.
+    ClickPanel(shell, kChooserX, kRow);
+    WaitForMenus(shell, 1);
+    Do(shell, "key down", "input: key");
+    Do(shell, "key return", "input: key");
+    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 1; }))
+        << shell.Output();
+
+    // The calendar opens at the field's empty date: January 1970. The field
+    // takes clicks once the operator's change has reached it.
+    ASSERT_TRUE(Eventually([&] {
+        ClickPanel(shell, kDateX, kRow);
+        return WaitForMenus(shell, 2, false);
+    })) << shell.Output();
+    // March by two clicks on the next month's button, right of the month.
+    for (int i = 0; i < 2; ++i)
+        Do(shell, "click-dialog 181 13", "input: click-dialog");
+    // 1 March 1970 was a Sunday, the first cell; the 18th is the fourth
+    // cell of the third row. The calendar closes.
+    Do(shell, "click-dialog 99 77", "input: click-dialog");
+    ASSERT_TRUE(Eventually([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 2; }))
+        << shell.Output();
+    // The field shows the day (its text darkens the field's area).
+    const juce::Rectangle<int> field(kDateX - 20, kTitle + kRow - 8, 44, 16);
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image picked = Picture(shell, "picked", "panel-object-property.png");
+        return picked.isValid() && DarkPixels(picked, field) > DarkPixels(first, field) + 20;
+    })) << shell.Output();
+
+    // "Apply Filter" (the lowest text left of the middle) sends the day.
+    const int buttons = ApplyFilterRow(first);
+    ASSERT_GT(buttons, 80);
+    ClickPanel(shell, 8 + 8 + 60, buttons);
+    EXPECT_TRUE(Eventually([&] {
+        const auto requests = fPeer.Requests();
+        return std::any_of(requests.begin(), requests.end(), [](const ardopeer::RecordedRequest& r) {
+            return r.command && r.command->mCommandType == kSearchLibraries && Contains(r.message, "1970-03-18");
+        });
+    })) << shell.Output();
+
+    fInput.Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// A template document's preview in the "Preview" tab: its three pages
+// (one side code for all: the first two paired, the third alone) are
+// fetched from the server and shown, "+" zooms in, and the tab shown again
+// fetches nothing.
+TEST_F(ObjectPropertyDateWindow, ATemplatesPreviewIsFetchedOnceAndZoomsByKeys)
+{
+    fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey,
+                                L"<OBJECTPROPERTYCOMP itemType=\"7\" dividerPos=\"200\"/>");
+    const std::string pdf = fHome / "template-preview.pdf";
+    ardotest::PdfLayout layout;
+    layout.images.push_back({40, 40});
+    for (int page = 0; page < 3; ++page)
+        layout.pages.push_back({400, 300, {{0, 300, 200}}});
+    ardotest::WritePdf(pdf, layout);
+    fStore->PutItemPreview(kTemplateType, kTemplate, 1, L"plantilla.pdf", pdf);
+    fStore->SetDocumentPageSides(kTemplate, {{1, 0}, {2, 0}, {3, 0}});
+
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Object Property", "panel shown: Object Property");
+    const juce::Image first = Picture(shell, "first", "panel-object-property.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int buttons = ApplyFilterRow(first);
+    ASSERT_GT(buttons, 80);
+    const int row = ApplyFilterAndFindTheRow(shell, first, buttons);
+    ASSERT_GT(row, 0);
+    // The document picked, then the "Preview" tab: the pages show.
+    ClickPanel(shell, 40, row - kTitle);
+    const auto showPreview = [&](const char* folder, const juce::Image& before) {
+        ClickPanel(shell, 8 + 170, 40 + 15);
+        juce::Image shown;
+        const juce::Rectangle<int> view(16, kTitle + 40 + 30 + 30, first.getWidth() - 40, 60);
+        EXPECT_TRUE(Eventually([&] {
+            shown = Picture(shell, folder, "panel-object-property.png");
+            return shown.isValid() && !ardotest::SameArea(shown, before, view);
+        })) << shell.Output();
+        return std::make_pair(shown, view);
+    };
+    const auto [shown, view] = showPreview("shown", first);
+    EXPECT_EQ(fPeer.CountRequests(kDownloadItemPreview), 1u) << shell.Output();
+
+    // A click in the pages gives the preview the keyboard; "+" zooms in.
+    ClickPanel(shell, first.getWidth() / 2, view.getCentreY() - kTitle);
+    Do(shell, "type +", "input: type");
+    EXPECT_TRUE(Eventually([&] {
+        const juce::Image zoomed = Picture(shell, "zoomed", "panel-object-property.png");
+        return zoomed.isValid() && !ardotest::SameArea(zoomed, shown, view);
+    })) << shell.Output();
+
+    // The "Filter" tab, then the "Preview" tab again: the same pages, not
+    // fetched again.
+    ClickPanel(shell, 8 + 30, 40 + 15);
+    const juce::Image filter = Picture(shell, "filter", "panel-object-property.png");
+    showPreview("again", filter);
+    EXPECT_EQ(fPeer.CountRequests(kDownloadItemPreview), 1u) << shell.Output();
 
     fInput.Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
