@@ -33,6 +33,16 @@ TwUCSConv::TwUCSConv(const char* text) : fText(kEmpty)
 {
     if (text == nullptr)
         return;
+    // Most texts handed over are element and attribute names: plain ASCII
+    // needs no decoding.
+    size_t length = 0;
+    while (text[length] != 0 && static_cast<unsigned char>(text[length]) < 0x80)
+        ++length;
+    if (text[length] == 0) {
+        fOwned.assign(text, text + length);
+        fText = fOwned.c_str();
+        return;
+    }
     fOwned = ToUtf16(TwUTF8Conv(text, 0).GetWide());
     fText = fOwned.c_str();
 }

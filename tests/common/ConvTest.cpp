@@ -110,6 +110,14 @@ TEST(TwUCSConv, GivesUtf16ForEachInput)
 
     TwUCSConv fromNarrow("caf\xc3\xa9");
     EXPECT_EQ(std::u16string(fromNarrow.GetText()), u"caf\u00e9");
+    // Plain ASCII (every control and printable byte) takes the short way.
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c)
+        ascii += static_cast<char>(c);
+    TwUCSConv fromAscii(ascii.c_str());
+    EXPECT_EQ(std::u16string(fromAscii.GetText()), std::u16string(ascii.begin(), ascii.end()));
+    TwUCSConv fromEmpty("");
+    EXPECT_EQ(fromEmpty.GetLength(), 0u);
 
     TwUCSConv fromNullNarrow(static_cast<const char*>(nullptr));
     EXPECT_EQ(fromNullNarrow.GetLength(), 0u);
