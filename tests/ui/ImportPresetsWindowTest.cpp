@@ -118,15 +118,19 @@ protected:
         Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path);
         return juce::ImageFileFormat::loadFrom(juce::File(path));
     }
-    // The last word of the shell's answer to a script request.
+    // The last word of the shell's answer to a script request, a text
+    // without its quotes.
     std::string Ask(const std::string& request)
     {
         const size_t before = Answers().size();
         std::ofstream(fHome / "requests", std::ios::app) << request << "\n";
         if (!Eventually([&] { return Answers().size() > before; }))
             return "no answer";
-        const std::string answer = Answers()[before];
-        return answer.substr(answer.rfind(' ') + 1);
+        std::string answer = Answers()[before];
+        answer = answer.substr(answer.rfind(' ') + 1);
+        if (answer.size() >= 2 && answer.front() == '"' && answer.back() == '"')
+            answer = answer.substr(1, answer.size() - 2);
+        return answer;
     }
     std::vector<std::string> Answers() const
     {
