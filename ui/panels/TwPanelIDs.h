@@ -24,3 +24,10 @@ inline constexpr ClassID kTwContentPanelBoss{0x186294};
 inline constexpr ClassID kTwContentViewBoss{0x186295};
 inline constexpr WidgetID kTwContentPanelWidget{0x186294};
 inline constexpr WidgetID kTwContentViewWidget{0x186295};
+
+// The import panel.
+inline constexpr ImplementationID kArdoImportViewImpl{0x186283};
+inline constexpr ClassID kArdoImportPanelBoss{0x1862F2};
+inline constexpr ClassID kArdoImportViewBoss{0x1862F3};
+inline constexpr WidgetID kArdoImportPanelWidget{0x1862F2};
+inline constexpr WidgetID kArdoImportViewWidget{0x1862F3};

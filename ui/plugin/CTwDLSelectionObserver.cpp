@@ -1,6 +1,7 @@
 #include "CTwDLSelectionObserver.h"
 
 #include "ArdoAutotagPanel.h"
+#include "ArdoImportPalette.h"
 #include "ArdoTemplateBoxPalette.h"
 #include "ArdoToolInfoPalette.h"
 #include "ArdoContentPalette.h"
@@ -100,6 +101,7 @@ void CTwDLSelectionObserver::UpdatePanels()
     IActiveContext* context = GetActiveContext();
     IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
     if (front == nullptr) {
+        ArdoImportPalette::SetDocument(DLDocument());
         ArdoToolInfoPalette::Clear();
         return;
     }
@@ -111,6 +113,9 @@ void CTwDLSelectionObserver::UpdatePanels()
     }
 
     DLDocument document(frontRef);
+    // The import panel lists the virtual paths of the document's CE.
+    if (document.GetCeId() != ArdoImportPalette::GetCEId())
+        ArdoImportPalette::SetCEId(document.GetCeId());
     const TwOxDocData* data = document.GetDocData();
     const bool linked = data != nullptr && data->GetLinkedToServer();
     TwSelectionState::unlinkedServerDocument = document.GetDocumentId() != 0 && !linked;
@@ -148,6 +153,7 @@ void CTwDLSelectionObserver::UpdatePanels()
         content->OnSelectionChanged(selection);
         ReportSelectionTag(*content, selection, document);
     }
+    ArdoImportPalette::SetDocument(document);
 }
 
 CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());

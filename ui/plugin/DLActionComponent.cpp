@@ -30,6 +30,8 @@
 #include "OxDocument.h"
 #include "InterfacePtr.h"
 #include "TwDAMImageProcess.h"
+#include "TwModalDialog.h"
+#include "TwPresetsDialog.h"
 #include "TwModelIDs.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
@@ -219,6 +221,15 @@ void RunAutotag(const DLActionContext&)
 }
 void RunUndoAllCheckOuts(const DLActionContext&) { DLUndoAllCheckOuts(); }
 
+// The server's and the host's PDF presets; changes reach the server while
+// the dialog is open.
+void RunPresets(const DLActionContext&)
+{
+    TwPresetsDialog dialog;
+    dialog.setBounds(0, 0, 415, 300);
+    TwRunModalDialog(&dialog, L"Ardo Presets", false);
+}
+
 constexpr const char* kMenu = "Main:&Ardo";
 constexpr const char* kCheckIn = "Main:&Ardo:Check In";
 constexpr const char* kView = "Main:&Ardo:View";
@@ -247,7 +258,7 @@ const DLActionEntry kActions[] = {
     {0x3A, "Show Red Page", kView, R::kToggle, &RunToggle},
     {0x3F, "Show Annotation Layer", kView, R::kToggleAlways, &RunToggle},
     {0x40, "Merge Latest Version", kMenu, R::kUndoCheckOut, &RunMerge},
-    {0x46, "PDF Presets...", kMenu, R::kPresets, kNotAvailable},
+    {0x46, "PDF Presets...", kMenu, R::kPresets, &RunPresets},
     {0x47, "Local Login...", kMenu, R::kLocalLogin, kNotAvailable},
     {0x48, "Local Logout", kMenu, R::kLocalLogout, kNotAvailable},
     {0x49, "Create Entity from Selection", kEntities, R::kCreateEntity, &OnDocument<&DLCreateEntityFromSelection>},

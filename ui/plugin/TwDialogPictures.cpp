@@ -18,6 +18,7 @@
 #include "IRunLoop.h"
 #include "InterfacePtr.h"
 #include "TwLocalLoginDialog.h"
+#include "TwPresetsDialog.h"
 #include "TwTranslate.h"
 #include "TwUTF8Conv.h"
 
@@ -135,6 +136,8 @@ const DialogPicture kDialogPictures[] = {
     {"change-stage", Data::kServer, &FrontDocumentStageDialog},
     // The entries of the server's list 7, the entry 2 ticked.
     {"multi-list", Data::kServer, [] { return std::make_unique<InternalMultiListDialog>(7, L"2"); }},
+    // The server's presets and the host's it does not have.
+    {"presets", Data::kServer, [] { return std::make_unique<TwPresetsDialog>(false); }},
 };
 
 bool HasServerSession()

@@ -123,6 +123,14 @@ const PluginResources& TwUIResources()
           kInvalidClass,
           {{IID_ICONTROLVIEW, kTwContentViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
           "kTwContentViewBoss"},
+         {kArdoImportPanelBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
+          "kArdoImportPanelBoss"},
+         {kArdoImportViewBoss,
+          kInvalidClass,
+          {{IID_ICONTROLVIEW, kArdoImportViewImpl}, {IID_IDRAGDROPSOURCE, kTwIDCCDragDropSourceImpl}},
+          "kArdoImportViewBoss"},
          {kArdoObjectPropertyPanelBoss,
           kInvalidClass,
           {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
@@ -230,7 +238,9 @@ const PluginUIResources& TwUIMenus()
                                  kArdoAutotagViewBoss, "Autotag", 250, 225},
                                 {kArdoObjectPropertyPanelWidget, kArdoObjectPropertyPanelBoss,
                                  kArdoObjectPropertyViewWidget, kArdoObjectPropertyViewBoss, "Object Property", 420,
-                                 520}},
+                                 520},
+                                {kArdoImportPanelWidget, kArdoImportPanelBoss, kArdoImportViewWidget,
+                                 kArdoImportViewBoss, "Import", 260, 220}},
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
@@ -272,6 +282,7 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(CusDtLnkLinkResponder);
     REFERENCE_PMINTERFACE(ArdoToolInfoView);
     REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
+    REFERENCE_PMINTERFACE(ArdoImportView);
     REFERENCE_PMINTERFACE(TwAnnotView);
     REFERENCE_PMINTERFACE(TwAnnotDoc);
     REFERENCE_PMINTERFACE(ArdoAutotagDoc);

@@ -121,8 +121,8 @@ UID TaggedFrame(IDataBase* db, UID layer, const PMRect& bounds, const std::wstri
     return frame;
 }
 
-// A photo-like picture: a sky over the sea, kept in the document.
-void Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int32_t box)
+// A photo-like picture: a sky over the sea, kept in the document; its frame.
+UID Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int32_t box)
 {
     const UID frame = HostLayout::NewGraphicFrame(db, layer, bounds);
     Check(frame != kInvalidUID, "an image frame");
@@ -147,6 +147,7 @@ void Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int
     DLPageItem item(UIDRef(db, frame));
     item.SetEiId(entity);
     item.SetBoxId(box);
+    return frame;
 }
 
 // A table of rows of two cells at the end of the frame's text.
@@ -206,7 +207,8 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts)
             .Get();
     const UID body =
         TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 220), kBody, "P", 3, kStoryEntity, 2);
-    Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3);
+    facts.pictureFrame =
+        Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3).Get();
     // The photo's caption belongs to no entity yet.
     Check(HostLayout::NewTextFrame(db, layer, PMRect(left + 292, top + 240, left + 396, top + 300), 1, kCaption) !=
               kInvalidUID,
@@ -340,6 +342,21 @@ std::string DemoBinaries(const fs::path& folder)
     return lines.str();
 }
 
+// The desk's virtual paths (the import panel lists them for CE 1) and the
+// file the server keeps at the harbour chart's path under the registration
+// tag "chart-monday": a magenta chart with white grid lines.
+std::string DemoVirtualPaths(const fs::path& folder)
+{
+    WritePng(folder / "harbour-chart.png", 160, 100, [](uint32_t x, uint32_t y, uint8_t* rgb) {
+        const bool grid = x % 40 == 0 || y % 25 == 0;
+        rgb[0] = grid ? 255 : 200;
+        rgb[1] = grid ? 255 : 0;
+        rgb[2] = grid ? 255 : 200;
+    });
+    return "list|188|1|i:5|s:Harbour charts|i:0|e:|e:|i:0\n"
+           "list|188|1|i:6|s:Weather maps|i:0|e:|e:|i:0\n"
+           "virtualpath|5|chart-monday|harbour-chart.png|harbour-chart.png\n";
+}
 
 std::string EntityXml(const std::wstring& title, const std::wstring& body)
 {
@@ -484,6 +501,7 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
     store << "list|173|*|i:7|i:" << kTemplateDocument << "|e:|e:|e:|s:Front page grid.indd|i:1|b:0"
           << "|r:i:4,s:Section,i:1,b:1,b:1,s:News\n";
     store << DemoBinaries(folder);
+    store << DemoVirtualPaths(folder);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
           "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"

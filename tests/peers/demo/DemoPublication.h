@@ -30,6 +30,7 @@ struct DemoFacts {
     unsigned bodyFrame = 0;    // UID of the text frame that shows it
     std::string bodyText;      // the body as the demo wrote it
     unsigned titleFrame = 0;   // UID of the text frame of the entity's title (not read from "demo.txt")
+    unsigned pictureFrame = 0; // UID of the photo's graphic frame on the first page (not read from "demo.txt")
 
     // Read from the folder (DemoRoundTrip.cpp); throws std::runtime_error.
     static DemoFacts Read(const std::filesystem::path& folder);

@@ -69,7 +69,7 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
             registered.insert(id.Get());
     }
     for (uint32_t id : {0x186200, 0x186202, 0x186203, 0x186204, 0x18620c, 0x18620d, 0x18620e, 0x186220, 0x186221,
-                        0x186280})
+                        0x186280, 0x186283})
         EXPECT_EQ(registered.count(id), 1u) << std::hex << id;
     EXPECT_TRUE(std::includes(kArdoUIImplementations.begin(), kArdoUIImplementations.end(), registered.begin(),
                               registered.end()));
