@@ -4,6 +4,7 @@
 #include "ArdoTemplateBoxPalette.h"
 #include "ArdoToolInfoPalette.h"
 #include "ArdoContentPalette.h"
+#include "ArdoMathManager.h"
 #include "DLDocument.h"
 #include "DLItemHelpers.h"
 #include "IArdoModelUtils.h"
@@ -148,6 +149,8 @@ void CTwDLSelectionObserver::UpdatePanels()
         content->OnSelectionChanged(selection);
         ReportSelectionTag(*content, selection, document);
     }
+    // The math-formula panel hears of the formula frame selected.
+    ArdoMathManager::GetInstance().OnSelectionChanged(selection);
 }
 
 CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());
