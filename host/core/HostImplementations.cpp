@@ -4,6 +4,7 @@
 #include "HostLayoutInternal.h"
 #include "HostLibrary.h"
 #include "HostNotifications.h"
+#include "HostExtensionEvents.h"
 #include "HostRunLoop.h"
 #include "HostSessionImpl.h"
 #include "IBlackBoxData.h"
@@ -645,4 +646,6 @@ void RegisterHostImplementations(HostObjectModel& model)
     RegisterHostViews(model);
     // The run loop plug-ins hand their descriptors to.
     RegisterHostRunLoop(model);
+    // The extension-event bus.
+    RegisterHostExtensionEvents(model);
 }

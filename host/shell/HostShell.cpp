@@ -1,6 +1,7 @@
 #include "HostShell.h"
 
 #include "HostDump.h"
+#include "HostExtensionEvents.h"
 #include "HostImages.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
@@ -368,6 +369,12 @@ int RunHostShell(const HostShellOptions& options)
     if (serves)
         CatchInterruptions();
     int status = 0;
+    // The shell plays the extension panels: every event the plug-ins (or the
+    // input's send-event) dispatch is printed.
+    HostExtensionEventsSetMonitor([](const ExtensionEvent& event) {
+        std::printf("ardo-host: extension event: %s\n", HostExtensionEventLine(event).c_str());
+        std::fflush(stdout);
+    });
     HostSession session;
     session.KeepPluginFilesMapped();  // the shell's process ends with its session
     for (const auto& path : plugins) {
@@ -411,6 +418,7 @@ int RunHostShell(const HostShellOptions& options)
         status = 1;
     std::fflush(stdout);
     session.Shutdown();
+    HostExtensionEventsSetMonitor({});
     std::printf("ardo-host: shut down\n");
     return status;
 }

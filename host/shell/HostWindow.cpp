@@ -5,6 +5,7 @@
 #include "HostLayoutInternal.h"
 #include "HostPortRenderer.h"
 #include "HostProgress.h"
+#include "HostExtensionEvents.h"
 #include "HostRunLoop.h"
 #include "HostSession.h"
 #include "HostUI.h"
@@ -1416,6 +1417,16 @@ private:
                 Say(std::string(image.isValid() && WritePng(image, path) ? "picture written: " : "cannot write ") +
                     path);
             }
+        } else if (command == "send-event") {
+            // send-event TYPE EXTENSION [DATA]: as the extension panel sends it.
+            std::istringstream args(rest);
+            ExtensionEvent event;
+            event.appId = "IDSN";
+            std::string data;
+            args >> event.type >> event.extensionId;
+            std::getline(args >> std::ws, data);
+            event.data = HostExtensionEventData(data);
+            Say(std::string(HostExtensionEventsDispatch(event) ? "event sent: " : "event not sent: ") + event.type);
         } else if (command == "idle") {
             fSession.RunIdlePass();
         } else if (command == "draw") {
@@ -1788,6 +1799,11 @@ const char* HostWindowInputHelp()
            "  alert-button N           answer the alert shown with its button N\n"
            "  screenshot DIR           write the pictures (as --screenshot does), and the\n"
            "                           plug-in's modal windows that are up\n"
+           "  send-event TYPE EXTENSION [DATA]   dispatch an extension event (scope 1,\n"
+           "                           application IDSN) as that extension panel does; the\n"
+           "                           data's \\\\, \\n, \\r, \\t, \\xHH are bytes (every event\n"
+           "                           dispatched is printed: \"extension event: TYPE SCOPE\n"
+           "                           APP EXTENSION DATA\")\n"
            "  idle                     one idle pass\n"
            "  draw                     draw the page now\n"
            "  quit\n";

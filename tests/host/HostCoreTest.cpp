@@ -5,6 +5,7 @@
 
 #include "CAlert.h"
 #include "HostDump.h"
+#include "HostExtensionEvents.h"
 #include "HostLayout.h"
 #include "HostSession.h"
 #include "IBlackBoxData.h"
@@ -392,6 +393,48 @@ TEST_F(HostCore, TheIdleLoopCallsBackForWatchedDescriptorsThatAreReadable)
     EXPECT_EQ(read, "ab");
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+}
+
+// The extension-event bus on the session: an event reaches the functions
+// registered for its type, in order, then the shell's monitor; a function
+// registered once per type; removed, it hears nothing more. The one-line
+// form of an event and the data read back from it are the same bytes.
+std::vector<std::string> gHeard;
+void FirstListener(const ExtensionEvent& event) { gHeard.push_back("first " + event.type + " " + event.data); }
+void SecondListener(const ExtensionEvent& event) { gHeard.push_back("second " + event.extensionId); }
+
+TEST_F(HostCore, ExtensionEventsReachTheListenersOfTheirType)
+{
+    gHeard.clear();
+    InterfacePtr<IExtensionEvents> events(GetExecutionContextSession(), IID_IEXTENSIONEVENTS);
+    ASSERT_TRUE(events);
+    EXPECT_EQ(IID_IEXTENSIONEVENTS.Get(), 134401u);
+    std::vector<std::string> monitored;
+    HostExtensionEventsSetMonitor([&monitored](const ExtensionEvent& event) { monitored.push_back(event.type); });
+    EXPECT_TRUE(events->AddEventListener("a.ok", &FirstListener));
+    EXPECT_FALSE(events->AddEventListener("a.ok", &FirstListener)) << "once per type";
+    EXPECT_TRUE(events->AddEventListener("a.ok", &SecondListener));
+    EXPECT_TRUE(events->AddEventListener("a.other", &SecondListener));
+    EXPECT_FALSE(events->AddEventListener("", &FirstListener));
+    EXPECT_FALSE(events->AddEventListener("a.ok", nullptr));
+
+    EXPECT_TRUE(events->DispatchEvent({"a.ok", 1, "IDSN", "panel", "x y"}));
+    EXPECT_TRUE(HostExtensionEventsDispatch({"a.none", 1, "IDSN", "panel", ""}));
+    EXPECT_FALSE(events->DispatchEvent({"", 1, "IDSN", "panel", ""}));
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"first a.ok x y", "second panel"}));
+    EXPECT_EQ(monitored, (std::vector<std::string>{"a.ok", "a.none"}));
+
+    EXPECT_TRUE(events->RemoveEventListener("a.ok", &FirstListener));
+    EXPECT_FALSE(events->RemoveEventListener("a.ok", &FirstListener));
+    gHeard.clear();
+    events->DispatchEvent({"a.ok", 1, "IDSN", "panel", ""});
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"second panel"}));
+    HostExtensionEventsSetMonitor({});
+
+    const std::string data = "<math>\n\t\x01 a\\b &amp; (c)</math>\xC3\xA9";
+    const std::string line = HostExtensionEventLine({"t", 1, "IDSN", "e", data});
+    EXPECT_EQ(line, "t 1 IDSN e <math>\\n\\t\\x01 a\\\\b &amp; (c)</math>\xC3\xA9");
+    EXPECT_EQ(HostExtensionEventData(line.substr(std::string("t 1 IDSN e ").size())), data);
 }
 
 TEST_F(HostCore, AlertsAreRecordedAndTheLocaleIsTheSessions)

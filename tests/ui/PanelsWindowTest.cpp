@@ -14,6 +14,7 @@
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
+#include "FormulaImagePeer.h"
 #include "MiniServerClient.h"
 #include "PeerReplies.h"
 #include "ShellProcess.h"
@@ -911,6 +912,200 @@ TEST_F(ContentPaletteWindow, AQuerysParameterTypedInItsDialogSelectsWhatIsListed
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// The link with the math-formula panel, whose side the shell plays: it
+// prints every extension event ArdoUI sends and sends the panel's own with
+// its send-event lines. The formula image service is a stand-in on a
+// loopback port; the demo page is saved first, so the picture is
+// downloaded beside it.
+class MathLinkWindow : public PanelsWindow {
+protected:
+    static constexpr const char* kPanel = "com.ardo.ardowiris.panel";
+    static constexpr const char* kOk = "com.ardo.wiris.okclicked";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fImages.Start());
+        fSessions.SetPreference(23, TwUTF8Conv::Wide(fImages.BaseAddress()));
+        fSessions.SetPreference(37, std::wstring(L"http://127.0.0.1/editor?lang=en"));
+        PanelsWindow::SetUp();
+        fs::create_directories(fHome / "math");
+    }
+    std::string Document() const { return fHome / "math/demo.indd"; }
+    std::unique_ptr<ardotest::ShellProcess> StartShell()
+    {
+        auto shell = std::make_unique<ardotest::ShellProcess>(
+            std::vector<std::string>{"--demo", "--save-as", Document(), "--structure", "--windowed", "--input",
+                                     fHome / "input", "--requests", fHome / "requests", "--answers",
+                                     fHome / "answers"},
+            fHome.Path());
+        EXPECT_TRUE(Eventually([&] { return Contains(shell->Output(), "ardo-host: windows open"); }))
+            << shell->Output();
+        std::smatch found;
+        const std::string structure = shell->Output();
+        EXPECT_TRUE(std::regex_search(structure, found, std::regex(R"(graphic frame \(uid (\d+)\))"))) << structure;
+        fFrame = found.size() > 1 ? found[1].str() : "0";
+        return shell;
+    }
+    // The events the shell printed since `from`, without the prefix.
+    static std::vector<std::string> Events(const std::string& output, size_t from)
+    {
+        std::vector<std::string> events;
+        const std::string prefix = "ardo-host: extension event: ";
+        for (size_t at = output.find(prefix, from); at != std::string::npos; at = output.find(prefix, at + 1))
+            events.push_back(output.substr(at + prefix.size(), output.find('\n', at) - at - prefix.size()));
+        return events;
+    }
+    // The last event a click at the point made the panel hear.
+    std::string EventOfClick(ardotest::ShellProcess& shell, const std::string& point)
+    {
+        const size_t before = shell.Output().size();
+        Click(shell, point);
+        // Lines run in order: once the next one has run, the click's events
+        // are all out.
+        Say("draw");
+        EXPECT_TRUE(Since(shell, before, "input: draw")) << shell.Output();
+        const auto events = Events(shell.Output(), before);
+        return events.empty() ? "no event" : events.back();
+    }
+    // Whether the shell said the text after the point of its output.
+    bool Since(ardotest::ShellProcess& shell, size_t from, const std::string& text)
+    {
+        return Eventually([&] { return shell.Output().find(text, from) != std::string::npos; });
+    }
+    // The panel's event, sent once its handling has ended.
+    void Send(ardotest::ShellProcess& shell, const std::string& type, const std::string& extension,
+              const std::string& data)
+    {
+        const size_t before = shell.Output().size();
+        Say("send-event " + type + " " + extension + " " + data);
+        EXPECT_TRUE(Since(shell, before, "event sent: " + type)) << shell.Output();
+    }
+    // The frame's formula source and math flag, as the script requests read them.
+    std::string Formula() { return Property("Twas"); }
+    std::string Property(const std::string& property)
+    {
+        const std::string answer = Ask("get item:" + fFrame + " " + property);
+        const size_t value = answer.find(" = ");
+        return value == std::string::npos ? answer : answer.substr(value + 3);
+    }
+    std::vector<std::string> PicturesLeft() const
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(fHome / "math"))
+            if (entry.path().extension() == ".eps")
+                left.push_back(entry.path().filename());
+        return left;
+    }
+    std::string UILog() const
+    {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(fHome / "ArdoLogs"))
+            if (entry.path().filename().string().rfind("ArdoIDPlugin", 0) == 0)
+                text += ardotest::ReadFile(entry.path());
+        return text;
+    }
+
+    ardopeer::FormulaImagePeer fImages;
+    std::string fFrame;
+};
+
+TEST_F(MathLinkWindow, TheSelectedFormulaGoesToThePanelAndItsOkPlacesThePicture)
+{
+    auto shell = StartShell();
+    ASSERT_NE(fFrame, "0");
+    const std::string panel = std::string(" 1 IDSN ") + kPanel + " ";
+    const auto started = Events(shell->Output(), 0);
+    EXPECT_NE(std::find(started.begin(), started.end(), "com.ardo.wiris.init" + panel + "http://127.0.0.1/editor?lang=en"),
+              started.end())
+        << "the formula editor's address at start-up\n" << shell->Output();
+
+    // The demo's graphic frame (no formula yet), the rectangle (not a
+    // graphic frame), the frame as a formula, both with shift: the panel
+    // may change a formula only when one unlocked formula frame is selected.
+    const std::string readOnlyEmpty = "com.ardo.wiris.readonlymathselected" + panel;
+    EXPECT_EQ(EventOfClick(*shell, "416 520"), readOnlyEmpty);
+    EXPECT_EQ(Ask("set item:" + fFrame + " Twar true"), "ok: set 'Twar' of item:" + fFrame + " done");
+    EXPECT_EQ(Ask("set item:" + fFrame + " Twas x^2"), "ok: set 'Twas' of item:" + fFrame + " done");
+    EXPECT_EQ(EventOfClick(*shell, "148 520"), readOnlyEmpty);
+    EXPECT_EQ(EventOfClick(*shell, "416 520"), "com.ardo.wiris.mathselected" + panel + "x^2");
+    Do(*shell, "modifiers shift", "input: modifiers shift");
+    EXPECT_EQ(EventOfClick(*shell, "148 520"), readOnlyEmpty);
+    Do(*shell, "modifiers", "input: modifiers");
+    EXPECT_EQ(EventOfClick(*shell, "20 16"), readOnlyEmpty) << "nothing selected";
+    EXPECT_EQ(EventOfClick(*shell, "416 520"), "com.ardo.wiris.mathselected" + panel + "x^2");
+
+    // An OK of another extension, or another event of the panel: nothing.
+    Send(*shell, kOk, "com.other.panel", "y");
+    Send(*shell, "com.ardo.wiris.cancelclicked", kPanel, "y");
+    EXPECT_EQ(Formula(), "\"x^2\"");
+    EXPECT_TRUE(fImages.Targets().empty());
+
+    // The panel's OK: the formula is the frame's, its picture asked for
+    // with the formula escaped (parentheses as they are), placed, and the
+    // downloaded file gone.
+    const std::string formula = "a + b & (c)/2 \xC3\xA9";
+    Send(*shell, kOk, kPanel, formula);
+    EXPECT_EQ(fImages.Targets(), (std::vector<std::string>{"/formula?source=a%20%2B%20b%20%26%20(c)%2F2%20%C3%A9"}));
+    EXPECT_TRUE(Contains(Formula(), "\"a + b & (c)/2 ")) << Formula();
+    EXPECT_EQ(Property("Twar"), "true");
+    EXPECT_EQ(PicturesLeft(), std::vector<std::string>());
+    Do(*shell, "menu File:Save", "menu picked: File:Save");
+    Say("quit");
+    EXPECT_EQ(shell->WaitWithin(std::chrono::seconds(120)), 0) << shell->Output();
+
+    // The saved page: the picture is the frame's, embedded (its file is
+    // gone), with the formula.
+    ardotest::TempDir reader{"math-reader"};
+    ardotest::ShellProcess again({Document(), "--structure", "--script", "get item:" + fFrame + " Twas"},
+                                 reader.Path());
+    EXPECT_EQ(again.WaitWithin(std::chrono::seconds(120)), 0) << again.Output();
+    const std::string reopened = again.Output();
+    EXPECT_TRUE(std::regex_search(reopened, std::regex("graphic frame \\(uid " + fFrame +
+                                                       "\\)[^\\n]*\\n\\s+image \\(uid \\d+\\)[^\\n]*\\.eps\"")))
+        << reopened;
+    EXPECT_TRUE(Contains(reopened, "\"a + b & (c)/2 ")) << reopened;
+}
+
+TEST_F(MathLinkWindow, AFailedOrSilentDownloadSaysSoAndLeavesNoFile)
+{
+    fImages.SetMode(ardopeer::FormulaImagePeer::Mode::kStatus, 404);
+    auto shell = StartShell();
+    ASSERT_NE(fFrame, "0");
+    Click(*shell, "416 520");
+    const auto failsWith = [&](const std::string& formula) {
+        const size_t before = shell->Output().size();
+        Say(std::string("send-event ") + kOk + " " + kPanel + " " + formula);
+        EXPECT_TRUE(Since(*shell, before, "plug-in window shown: Ardo (")) << shell->Output();
+        Say("key return");
+        EXPECT_TRUE(Since(*shell, before, "plug-in window closed: Ardo")) << shell->Output();
+        EXPECT_TRUE(Since(*shell, before, std::string("event sent: ") + kOk)) << shell->Output();
+        // The frame keeps the new formula; nothing is left beside the page.
+        EXPECT_EQ(Formula(), "\"" + formula + "\"");
+        EXPECT_EQ(PicturesLeft(), std::vector<std::string>());
+    };
+    failsWith("x^3");
+    EXPECT_TRUE(Contains(UILog(), "answered status 404")) << UILog();
+    // A service that sends its head and then nothing is given up after the
+    // configured silence.
+    fImages.SetMode(ardopeer::FormulaImagePeer::Mode::kStall);
+    failsWith("x^4");
+    EXPECT_TRUE(Contains(UILog(), "did not send the picture in time")) << UILog();
+    EXPECT_EQ(fImages.Targets().size(), 2u);
+    const std::string log = UILog();
+    size_t shown = 0;
+    for (size_t at = log.find("Error downloading image."); at != std::string::npos;
+         at = log.find("Error downloading image.", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 2u) << log;
+
+    Say("quit");
+    EXPECT_EQ(shell->WaitWithin(std::chrono::seconds(120)), 0) << shell->Output();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ArdoTemplateBoxPalette.h"
 #include "ArdoToolInfoPalette.h"
 #include "ArdoContentPalette.h"
+#include "ArdoMathManager.h"
 #include "DLDocument.h"
 #include "DLItemHelpers.h"
 #include "IArdoModelUtils.h"
@@ -154,6 +155,8 @@ void CTwDLSelectionObserver::UpdatePanels()
         ReportSelectionTag(*content, selection, document);
     }
     ArdoImportPalette::SetDocument(document);
+    // The math-formula panel hears of the formula frame selected.
+    ArdoMathManager::GetInstance().OnSelectionChanged(selection);
 }
 
 CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());

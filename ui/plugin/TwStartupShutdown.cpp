@@ -12,6 +12,7 @@
 #include "ArdoItemMenuActions.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
+#include "ArdoMathManager.h"
 #include "ArdoPrivileges.h"
 #include "CAlert.h"
 #include "DLActionHelpers.h"
@@ -218,6 +219,7 @@ void TwStartupShutdown::StartClient()
     if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
         observer->AutoAttach();
     StartMiniServer();
+    ArdoMathManager::GetInstance().Start();
 }
 
 void TwStartupShutdown::StartMiniServer()
@@ -245,6 +247,7 @@ void TwStartupShutdown::StartMiniServer()
 void TwStartupShutdown::Shutdown()
 {
     if (!IsLocalMode() && !IsEngineMode()) {
+        ArdoMathManager::GetInstance().Stop();
         InterfacePtr<IIdleTask> idleTask(QueryIdleTask());
         if (idleTask)
             idleTask->UninstallTask();

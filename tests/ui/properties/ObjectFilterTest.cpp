@@ -11,6 +11,7 @@
 #include "ArdoObjectFilterComponent.h"
 #include "ArdoObjectPropertyComponent.h"
 #include "ArdoObjectPropertyMgr.h"
+#include "ArdoObjectPropertyPalette.h"
 #include "ArdoOperatorFilterComponent.h"
 #include "ArdoPrivileges.h"
 #include "ArdoPropertyEditors.h"
@@ -544,5 +545,51 @@ void ExpectNoChoices(bool localLogin)
 TEST_F(ObjectFilterTest, InLocalLoginModeThePaletteOffersNoChoices) { ExpectNoChoices(true); }
 
 TEST_F(ObjectFilterWithoutPanelTest, WithoutThePrivilegeThePaletteOffersNoChoices) { ExpectNoChoices(false); }
+
+
+// The panel around the content, as start-up completes: active and enabled
+// only with privilege 1087 outside local-login mode; its button says
+// "Import " and the chosen type's title and is enabled only for libraries,
+// with privilege 1090. In local-login mode the view makes no panel.
+void ExpectPanel(bool enabled, bool importsLibraries)
+{
+    ArdoLoginData::GetInstance().SetNotLoggedIn(false);
+    {
+        ArdoObjectPropertyPalette panel;
+        panel.PostInit();
+        ASSERT_NE(panel.GetImportButton(), nullptr);
+        juce::TextButton& import = *panel.GetImportButton();
+        EXPECT_EQ(panel.isEnabled(), enabled);
+        EXPECT_EQ(import.getButtonText(), "Import");
+        if (enabled) {
+            juce::ComboBox& types = panel.GetContent()->GetTypeCombo();
+            types.setSelectedId(kLibraryType, juce::sendNotificationSync);
+            EXPECT_EQ(import.getButtonText(), "Import Library");
+            EXPECT_EQ(import.isEnabled(), importsLibraries);
+            EXPECT_EQ(panel.GetContent()->GetItemsList().GetItemType(), kLibraryType);
+            types.setSelectedId(7, juce::sendNotificationSync);
+            EXPECT_EQ(import.getButtonText(), "Import Document");
+            EXPECT_FALSE(import.isEnabled()) << "only libraries are imported";
+        }
+    }
+    ArdoLoginData::GetInstance().SetNotLoggedIn(true);
+    EXPECT_EQ(ArdoObjectPropertyView(nullptr).CreateComponent(), nullptr);
+}
+
+class ObjectPanelWithImportsTest : public ObjectFilterTest {
+protected:
+    std::vector<int> Privileges() const override { return {1087, 1090}; }
+};
+
+TEST_F(ObjectPanelWithImportsTest, TheImportButtonNamesTheTypeAndImportsLibraries) { ExpectPanel(true, true); }
+
+TEST_F(ObjectFilterTest, WithoutTheImportPrivilegeThePanelsImportButtonStaysDisabled) { ExpectPanel(true, false); }
+
+class ObjectPanelImportsOnlyTest : public ObjectFilterTest {
+protected:
+    std::vector<int> Privileges() const override { return {1090}; }
+};
+
+TEST_F(ObjectPanelImportsOnlyTest, WithoutThePanelsPrivilegeThePanelStaysDisabled) { ExpectPanel(false, false); }
 
 }  // namespace
