@@ -1,6 +1,7 @@
 #include "TwDialogPictures.h"
 
 #include "ArdoChoiseFilterNameDialog.h"
+#include "ArdoColourSelector.h"
 #include "ArdoMultiListPropertyComponent.h"
 
 #include "ArdoBinariesToDAM.h"
@@ -135,6 +136,15 @@ const DialogPicture kDialogPictures[] = {
     {"change-stage", Data::kServer, &FrontDocumentStageDialog},
     // The entries of the server's list 7, the entry 2 ticked.
     {"multi-list", Data::kServer, [] { return std::make_unique<InternalMultiListDialog>(7, L"2"); }},
+    // What a colour swatch of the properties or of the query parameters
+    // opens in its call-out box, on an orange.
+    {"colour-selector", Data::kLocal,
+     []() -> std::unique_ptr<juce::Component> {
+         auto selector = std::make_unique<ArdoColourSelector>();
+         selector->setSize(300, 400);
+         selector->SetColour(juce::Colour(0xFFFF8000), juce::dontSendNotification);
+         return selector;
+     }},
 };
 
 bool HasServerSession()
