@@ -306,6 +306,28 @@ TEST_F(LocalShellWindow, APlugInsModalWindowIsDrivenAndPicturedWhileTheShellGoes
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
+// The screenshot pictures what a colour swatch of the properties or of the
+// query parameters opens: the colour selector on its colour (an orange),
+// with its "Ok" and "Cancel" at the bottom right.
+TEST_F(LocalShellWindow, TheScreenshotPicturesTheColourSwatchesSelector)
+{
+    const std::string pictures = fHome / "pictures";
+    ardotest::ShellProcess shell({"--demo", "--screenshot", pictures}, fHome.Path());
+    ASSERT_EQ(shell.WaitWithin(std::chrono::seconds(240)), 0) << shell.Output();
+    const juce::Image selector = juce::ImageFileFormat::loadFrom(juce::File(pictures + "/dialog-colour-selector.png"));
+    ASSERT_TRUE(selector.isValid()) << shell.Output();
+    EXPECT_EQ(selector.getWidth(), 300);
+    EXPECT_EQ(selector.getHeight(), 400);
+    int orange = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < selector.getWidth(); ++x) {
+            const juce::Colour c = selector.getPixelAt(x, y);
+            orange += c.getRed() > 230 && c.getGreen() > 100 && c.getGreen() < 160 && c.getBlue() < 40 ? 1 : 0;
+        }
+    EXPECT_GT(orange, 1000) << "the current colour at the top";
+    EXPECT_GT(DarkPixels(selector, {60, 370, 240, 24}), 20) << "Ok and Cancel";
+}
+
 // The content palette on the demo publication's page, with the stand-in
 // server's store (its stored queries) and the entities' content: the
 // query the user chose in an earlier run (the display state "QUERYDATA" on
@@ -791,9 +813,10 @@ protected:
     }
 };
 
-// Disabled: now and then (once in a loaded run) the text typed after the
-// click in the node content dialog's editor does not reach it, and the row
-// keeps its old text. Run it with --gtest_also_run_disabled_tests.
+// Disabled: with ten copies at once, two to four fail: the dialog shows
+// the typed text and its window closes on Ok, yet the dialog's modal loop
+// does not return (nothing after it runs), so the node keeps its text. Run
+// it with --gtest_also_run_disabled_tests.
 TEST_F(CheckedOutEntityWindow, DISABLED_EditWritesAManualNodesTextAndTheTreeKeysMoveANode)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
@@ -842,6 +865,58 @@ TEST_F(CheckedOutEntityWindow, DISABLED_EditWritesAManualNodesTextAndTheTreeKeys
         return moved.isValid() && Highlighted(moved, TreeRow(1)) == 0 && Highlighted(moved, TreeRow(2)) > 50 &&
                DarkPixels(moved, TreeRow(1)) > 20 && !SameArea(moved, title, TreeRow(1));
     })) << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The insertion-points strip along the palette's bottom, with the caret in
+// the demo's caption, at whose end lie the insertion points of entities 601
+// and 602: its label names the entity of the insertion point before the
+// caret ("EI none" at the caption's start), the right arrow goes to the
+// next insertion point and from the last one round to the first, the left
+// arrow from the first one round to the last.
+TEST_F(ContentPaletteWindow, TheStripsArrowsWalkTheInsertionPointsRoundTheStories)
+{
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const juce::Image first = ShowPanel(shell);
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    ASSERT_GT(DarkPixels(first, ListRow(first, 1)), 20) << "both entities listed";
+    // The strip (40 high) at the view's bottom: the left arrow at (10, 15),
+    // the right one at (35, 15), 16 by 16; the label from (60, 15), 20 high.
+    const int strip = first.getHeight() - kTitle - 40;
+    const juce::Rectangle<int> label(60, kTitle + strip + 15, first.getWidth() - 65, 20);
+    int pictures = 0;  // each in a folder of its own
+    const auto picture = [&] { return Picture(shell, "walk-" + std::to_string(++pictures), "panel-content.png"); };
+    const auto arrow = [&](bool next) {
+        Do(shell, "click-panel " + std::to_string(next ? 43 : 18) + " " + std::to_string(strip + 23) + " Content",
+           "clicked in Content");
+    };
+    // The picture once the label no longer reads as in `before`.
+    const auto labelChangedFrom = [&](const juce::Image& before) {
+        juce::Image shown;
+        EXPECT_TRUE(Eventually([&] {
+            shown = picture();
+            return shown.isValid() && !SameArea(shown, before, label);
+        })) << shell.Output();
+        return shown;
+    };
+
+    Do(shell, "select-text 340 270 0 0", "text selected");
+    const juce::Image none = picture();
+    ASSERT_TRUE(none.isValid()) << shell.Output();
+    EXPECT_GT(DarkPixels(none, label), 20) << "EI none";
+    arrow(true);
+    const juce::Image story = labelChangedFrom(none);  // EI 601 Harbour reopens after the storm
+    arrow(true);
+    const juce::Image tides = labelChangedFrom(story);  // EI 602 Tides on Monday
+    EXPECT_FALSE(SameArea(tides, none, label));
+    arrow(true);
+    const juce::Image round = labelChangedFrom(tides);
+    EXPECT_TRUE(SameArea(round, story, label)) << "past the last one, the first again";
+    arrow(false);
+    const juce::Image back = labelChangedFrom(round);
+    EXPECT_TRUE(SameArea(back, tides, label)) << "before the first one, the last again";
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

@@ -1,6 +1,7 @@
 #include "TwDialogPictures.h"
 
 #include "ArdoChoiseFilterNameDialog.h"
+#include "ArdoColourSelector.h"
 #include "ArdoMultiListPropertyComponent.h"
 
 #include "ArdoBinariesToDAM.h"
@@ -138,6 +139,15 @@ const DialogPicture kDialogPictures[] = {
     {"multi-list", Data::kServer, [] { return std::make_unique<InternalMultiListDialog>(7, L"2"); }},
     // The server's presets and the host's it does not have.
     {"presets", Data::kServer, [] { return std::make_unique<TwPresetsDialog>(false); }},
+    // What a colour swatch of the properties or of the query parameters
+    // opens in its call-out box, on an orange.
+    {"colour-selector", Data::kLocal,
+     []() -> std::unique_ptr<juce::Component> {
+         auto selector = std::make_unique<ArdoColourSelector>();
+         selector->setSize(300, 400);
+         selector->SetColour(juce::Colour(0xFFFF8000), juce::dontSendNotification);
+         return selector;
+     }},
 };
 
 bool HasServerSession()

@@ -10,12 +10,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-class JuceRunLoop final : private juce::LinuxEventLoopInternal::Listener {
+// JUCE's popup menu takes a button release in its first 250 ms for the end
+// of the press that opened it and ignores it; its window is told to the host
+// once a click in it counts (a little later, as timers may be late).
+constexpr juce::uint32 kMenuTakesClicksAfterMs = 300;
+
+class JuceRunLoop final : private juce::LinuxEventLoopInternal::Listener, private juce::Timer {
 public:
     explicit JuceRunLoop(InterfacePtr<IRunLoop> loop) : fLoop(std::move(loop))
     {
@@ -31,6 +37,7 @@ public:
     }
     ~JuceRunLoop() override
     {
+        stopTimer();
         TwSetModalLoopPass({});
         fLoop->SetModalWindows({});
         juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
@@ -43,6 +50,9 @@ public:
     void ReportModalWindows()
     {
         std::vector<IRunLoop::ModalWindow> windows;
+        std::map<uintptr_t, juce::uint32> menus;
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        bool menuWaits = false;
         if (auto* manager = juce::ModalComponentManager::getInstanceWithoutCreating())
             for (int i = manager->getNumModalComponents(); --i >= 0;) {
                 juce::Component* modal = manager->getModalComponent(i);
@@ -57,14 +67,35 @@ public:
                 if (std::any_of(windows.begin(), windows.end(),
                                 [handle](const IRunLoop::ModalWindow& each) { return each.window == handle; }))
                     continue;
+                if (top->getName() == "menu") {
+                    const auto seen = fMenusSeen.find(handle);
+                    const juce::uint32 since = seen != fMenusSeen.end() ? seen->second : now;
+                    menus[handle] = since;
+                    if (now - since < kMenuTakesClicksAfterMs) {
+                        menuWaits = true;
+                        continue;
+                    }
+                }
                 const juce::String name = top->getName().isNotEmpty() ? top->getName() : juce::String("popup");
                 windows.push_back({handle, PMString(std::wstring(name.toWideCharPointer()),
                                                     PMString::kDontTranslateDuringCall)});
             }
+        fMenusSeen = std::move(menus);
         fLoop->SetModalWindows(windows);
+        // A waiting menu is told once it is old enough, events or not.
+        if (menuWaits && !isTimerRunning())
+            startTimer(50);
+        else if (!menuWaits)
+            stopTimer();
     }
 
 private:
+    void timerCallback() override
+    {
+        ReportModalWindows();
+        TwFlushNativeWindows();
+    }
+
     void fdCallbacksChanged() override
     {
         std::vector<int> now = juce::LinuxEventLoopInternal::getRegisteredFds();
@@ -87,6 +118,7 @@ private:
 
     InterfacePtr<IRunLoop> fLoop;
     std::vector<int> fHanded;  // sorted
+    std::map<uintptr_t, juce::uint32> fMenusSeen;  // popup menus' windows: when first seen
 };
 
 std::unique_ptr<JuceRunLoop> gRunLoop;

@@ -46,13 +46,16 @@ ARDO_ICON(ArdoGetIconRefreshDown, refresh_down_png)
 ARDO_ICON(ArdoGetIconTrash, trash_png)
 ARDO_ICON(ArdoGetIconTrashOver, trash_over_png)
 ARDO_ICON(ArdoGetIconTrashDown, trash_down_png)
-ARDO_ICON(ArdoGetEiIcon, type_ei_png)
-ARDO_ICON(ArdoGetEiCheckedOutIcon, type_ei_checked_out_png)
-ARDO_ICON(ArdoGetObjFuncAltIcon, type_function_object_alt_png)
-ARDO_ICON(ArdoGetPlaceholderImage, no_image_gif)
 // clang-format on
 
 #undef ARDO_ICON
+
+// The item displays' images are the check boxes (an entity free, or checked
+// out), the grey page and the no-image placeholder.
+juce::Image ArdoGetEiIcon() { return ArdoGetIconCheckGreen(); }
+juce::Image ArdoGetEiCheckedOutIcon() { return ArdoGetIconCheckRed(); }
+juce::Image ArdoGetObjFuncAltIcon() { return ArdoGetIconPageGrey(); }
+juce::Image ArdoGetPlaceholderImage() { return ArdoGetNoImagePlaceholder(); }
 
 juce::Image ArdoGetItemTypeIcon(uint32_t itemType)
 {

@@ -44,9 +44,9 @@ juce::Image ArdoGetIconTrashDown();
 // default page).
 juce::Image ArdoGetItemTypeIcon(uint32_t itemType);
 
-// The row icons of information entities (nobody has it checked out; its
-// layout or content is checked out) and the alternative icon of a function
-// object.
+// The row icons of information entities (nobody has it checked out: the
+// green check box; its layout or content is checked out: the red one) and
+// the alternative icon of a function object (the grey page).
 juce::Image ArdoGetEiIcon();
 juce::Image ArdoGetEiCheckedOutIcon();
 juce::Image ArdoGetObjFuncAltIcon();

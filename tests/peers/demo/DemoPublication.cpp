@@ -9,6 +9,7 @@
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
 #include "HostUtils.h"
+#include "IArdoInsPointDataAttr.h"
 #include "IArdoSpreadAutotagData.h"
 #include "ICommand.h"
 #include "IDocument.h"
@@ -121,6 +122,28 @@ UID TaggedFrame(IDataBase* db, UID layer, const PMRect& bounds, const std::wstri
     return frame;
 }
 
+// Insertion points at the end of the frame's text (before its last
+// return), one per entity id, in that order.
+void InsertionPoints(IDataBase* db, UID frame, const std::vector<int32_t>& entities)
+{
+    InterfacePtr<ITextModel> story(db, HostLayout::GetStoryOfFrame(db, frame), IID_ITEXTMODEL);
+    Check(static_cast<bool>(story), "the story of an insertion point");
+    InterfacePtr<ITextModelCmds> commands(story, IID_ITEXTMODELCMDS);
+    for (int32_t entity : entities) {
+        const int32_t at = story->TotalLength() - 1;
+        InterfacePtr<ICommand> insert(commands->InsertCmd(at, std::wstring(1, L'\uFEFF')));
+        Check(insert && CmdUtils::ProcessCommand(insert) == kSuccess, "an insertion point's character");
+        InterfacePtr<IArdoInsPointDataAttr> point(
+            CreateObject2<IArdoInsPointDataAttr>(kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR));
+        Check(static_cast<bool>(point), "an insertion point");
+        point->SetId(entity);
+        AttributeBossList attributes;
+        attributes.ApplyAttribute(point);
+        InterfacePtr<ICommand> apply(commands->ApplyCmd(at, 1, attributes, kCharAttrStrandBoss));
+        Check(apply && CmdUtils::ProcessCommand(apply) == kSuccess, "marking an insertion point");
+    }
+}
+
 // A photo-like picture: a sky over the sea, kept in the document; its frame.
 UID Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int32_t box)
 {
@@ -209,10 +232,12 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts)
         TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 220), kBody, "P", 3, kStoryEntity, 2);
     facts.pictureFrame =
         Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3).Get();
-    // The photo's caption belongs to no entity yet.
-    Check(HostLayout::NewTextFrame(db, layer, PMRect(left + 292, top + 240, left + 396, top + 300), 1, kCaption) !=
-              kInvalidUID,
-          "the caption");
+    // The photo's caption belongs to no entity yet; where it ends, the
+    // insertion points of the two entities.
+    const UID caption = HostLayout::NewTextFrame(db, layer, PMRect(left + 292, top + 240, left + 396, top + 300), 1,
+                                                 kCaption);
+    Check(caption != kInvalidUID, "the caption");
+    InsertionPoints(db, caption, {kStoryEntity, kTideEntity});
     facts.bodyFrame = body.Get();
     facts.bodyStory = HostLayout::GetStoryOfFrame(db, body).Get();
     AutotagRegion(document, first, PMRect(left + 30, top + 30, left + 402, top + 226));

@@ -250,10 +250,9 @@ TEST_F(ItemMenusWindow, ARightClickOnAnEntityOpensItsMenuAndRenameReachesTheServ
         return fs::file_size(folder / "dialog-menu.png") > 500u;
     })) << shell.Output();
 
-    // Rename, the second entry, picked by keys.
-    Do(shell, "key down", "key down");
-    Do(shell, "key down", "key down");
-    Do(shell, "key return", "key return");
+    // Rename, the second entry (the menu's lower half), clicked: the menu
+    // is told to the shell once a click in it counts.
+    Do(shell, "click-dialog " + std::to_string(menu.x / 2) + " " + std::to_string(menu.y * 3 / 4), "clicked in menu");
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: menu"); }))
         << shell.Output();
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: Ardo Rename EI ("); }))

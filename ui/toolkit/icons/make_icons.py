@@ -323,26 +323,6 @@ def item_type_icons():
     c.fill([rect(10, 6, 3, 0.9)], GREY)
     c.fill([rect(10, 8, 3, 0.9)], GREY)
     icons['default'] = c
-    c = Canvas(18, 18)  # information entity: a sheet with a headline and text lines
-    page_outline(c, 3, 1, 12, 16, 3, DARK, 1.0)
-    c.fill([rect(5, 5, 8, 1.6)], DARK_BLUE)
-    for y in (8.5, 10.5, 12.5, 14.5):
-        c.fill([rect(5, y, 8, 0.9)], GREY)
-    icons['ei'] = c
-    c = Canvas(18, 18)  # information entity checked out: the sheet with a red padlock
-    page_outline(c, 2, 1, 11, 15, 3, DARK, 1.0)
-    c.fill([rect(4, 5, 7, 1.6)], DARK_BLUE)
-    for y in (8.5, 10.5):
-        c.fill([rect(4, y, 7, 0.9)], GREY)
-    c.fill([arc(13.5, 11, 2.2, 1.0, 180, 360)], RED)
-    c.fill([rect(10.5, 11, 6, 5.5)], RED)
-    c.fill([rect(13, 12.5, 1, 2)], WHITE)
-    icons['ei-checked-out'] = c
-    c = Canvas(18, 18)  # function object, alternative: heavy outline, two header bars
-    page_outline(c, 3, 1, 12, 16, 0.01, (0, 0, 0), 2.0)
-    c.fill([rect(5, 3, 8, 3)], GREEN)
-    c.fill([rect(5, 7.5, 8, 2)], DARK)
-    icons['function-object-alt'] = c
     return icons
 
 
