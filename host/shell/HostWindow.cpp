@@ -426,7 +426,7 @@ private:
 
 class PanelFrame final : public juce::Component {
 public:
-    PanelFrame(const HostUI::PanelInfo& info, IControlView* view) : fInfo(info), fPalette(view)
+    PanelFrame(const HostUI::PanelInfo& info, IControlView* view) : fInfo(info), fView(view), fPalette(view)
     {
         fTitle.setText(Text(info.name), juce::dontSendNotification);
         fTitle.setColour(juce::Label::backgroundColourId, juce::Colour(0xFF505050));
@@ -442,6 +442,14 @@ public:
     }
     WidgetID GetWidget() const { return fInfo.widget; }
     int PreferredHeight() const { return fInfo.height + 20; }
+    // The narrowest the panel's view may be, as the view constrains it.
+    int MinimumWidth() const
+    {
+        if (fView == nullptr)
+            return 0;
+        const PMPoint size = fView->ConstrainDimensions(PMPoint(0, fInfo.height));
+        return static_cast<int>(std::ceil(size.X()));
+    }
     ViewHost& GetHost() { return fPalette.GetHost(); }
     uintptr_t GetPaletteHandle() const { return fPalette.GetHandle(); }
     // A point of the view, in the frame's pixels.
@@ -449,6 +457,7 @@ public:
 
 private:
     HostUI::PanelInfo fInfo;
+    IControlView* fView;
     juce::Label fTitle;
     PaletteWindow fPalette;
 };
@@ -613,6 +622,8 @@ private:
 
 class MainComponent final : public juce::Component {
 public:
+    static constexpr int kDockWidth = 260;
+
     MainComponent() : fMenuModel(*this), fMenuBar(&fMenuModel)
     {
         addAndMakeVisible(fMenuBar);
@@ -630,7 +641,11 @@ public:
         fMenuBar.setBounds(area.removeFromTop(24));
         fToolBox.setBounds(area.removeFromLeft(110));
         if (!fPanels.empty()) {
-            auto dock = area.removeFromRight(260);
+            // The dock is as wide as its widest panel needs.
+            int width = kDockWidth;
+            for (const auto& panel : fPanels)
+                width = std::max(width, panel->MinimumWidth());
+            auto dock = area.removeFromRight(width);
             for (auto& panel : fPanels)
                 panel->setBounds(dock.removeFromTop(std::min(panel->PreferredHeight(), dock.getHeight())));
         }
@@ -1101,7 +1116,14 @@ public:
         }
         return IDialogMgr::kCancelled;
     }
-    void ToolChanged() override { fWindow.GetContent().GetToolBox().Rebuild(); }
+    void ToolChanged() override
+    {
+        fWindow.GetContent().GetToolBox().Rebuild();
+        // Whoever changed it (the user, a plug-in), the shell says so.
+        InterfacePtr<IToolBoxUtils> tools(GetExecutionContextSession(), IID_ITOOLBOXUTILS);
+        InterfacePtr<ITool> active(tools ? tools->QueryActiveTool() : nullptr);
+        Say("active tool: " + (active ? active->GetName().GetUTF8String() : std::string("none")));
+    }
     int16_t ModalAlert(const std::string& text, const std::vector<std::string>& buttons,
                        int16_t defaultButton) override
     {
@@ -1760,7 +1782,8 @@ const char* HostWindowInputHelp()
            "  menu MENU:ITEM           pick a menu item (\"File:New\", \"Window:PANEL\")\n"
            "  menu-states MENU         print each item of the menu as the bar shows it:\n"
            "                           \"menu state: MENU:ITEM: enabled|disabled[, checked]\"\n"
-           "  tool NAME                make the tool active\n"
+           "  tool NAME                make the tool active (the shell prints \"active tool: NAME\"\n"
+           "                           whenever the active tool changes)\n"
            "  modifiers [shift] [option] [command] [space]   keys held from now on\n"
            "  mouse-down X Y | mouse-move X Y | mouse-up X Y   the mouse in the layout view,\n"
            "                           at pasteboard points\n"

@@ -98,6 +98,9 @@ void CTwDLSelectionObserver::UpdatePanels()
     TwSelectionState::hasLockedItems = 0;
     ISelectionManager* selection = GetSelectionManager();
     IActiveContext* context = GetActiveContext();
+    ArdoContentPalette* content = ArdoContentPalette::GetInstance();
+    if (content != nullptr)
+        content->OnSelectionChanged(selection);
     IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
     if (front == nullptr) {
         ArdoToolInfoPalette::Clear();
@@ -144,10 +147,8 @@ void CTwDLSelectionObserver::UpdatePanels()
         templateBox->OnSelectionChanged(selection);
     if (ArdoToolInfoPalette* toolInfo = ArdoToolInfoPalette::GetInstance())
         toolInfo->OnSelectionChanged(frontRef, selection);
-    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance()) {
-        content->OnSelectionChanged(selection);
+    if (content != nullptr)
         ReportSelectionTag(*content, selection, document);
-    }
 }
 
 CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());
