@@ -235,7 +235,14 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
     // label and button show at the right.
     EXPECT_GE(before.getWidth(), 390);
     EXPECT_GT(DarkPixels(before, {270, h - 100, 110, 15}), 5) << "Background color";
-    EXPECT_GT(DarkPixels(before, {295, h - 80, 50, 20}), 5) << "its button";
+    const auto drawn = [&before](juce::Rectangle<int> area) {
+        int found = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < std::min(area.getRight(), before.getWidth()); ++x)
+                found += before.getPixelAt(x, y) != juce::Colour(0xFFF0F0F0) ? 1 : 0;
+        return found;
+    };
+    EXPECT_GT(drawn({295, h - 80, 50, 20}), 500) << "its button";
 
     // The "+" of the line width: the right half of the slider's buttons.
     Do(shell, "click-panel 97 " + std::to_string(h - kTitle - 70) + " Annotations", "clicked in Annotations");
@@ -299,8 +306,8 @@ TEST_F(LocalShellWindow, TheLocalLoginDialogLogsInAndTheMenuLogsOut)
     const std::string output = shell.Output();
     ASSERT_TRUE(std::regex_search(output, size, shown)) << output;
     const int width = std::stoi(size[1]), height = std::stoi(size[2]);
-    // The dialog's content (270 by 120) fills the window below its title.
-    const int top = height - 120;
+    // The dialog's content fills the window (its fields at the top, its
+    // buttons 34 above the bottom).
 
     // The shell's own input is served while the dialog is up.
     EXPECT_TRUE(menuState("Local Login...", "enabled"));
@@ -310,9 +317,10 @@ TEST_F(LocalShellWindow, TheLocalLoginDialogLogsInAndTheMenuLogsOut)
     EXPECT_GT(DarkPixels(dialog, dialog.getBounds()), 100) << "the labels and the buttons";
 
     // A user name and a password typed into their fields; "OK".
-    Do(shell, "click-dialog 185 " + std::to_string(top + 22), "clicked in Login");
+    Do(shell, "click-dialog 185 22", "clicked in Login");
+    Do(shell, "key command a", "input: key command a");
     Do(shell, "type ana", "input: type ana");
-    Do(shell, "click-dialog 185 " + std::to_string(top + 56), "clicked in Login");
+    Do(shell, "click-dialog 185 56", "clicked in Login");
     Do(shell, "type secret", "input: type secret");
     Do(shell, "click-dialog " + std::to_string(width - 140) + " " + std::to_string(height - 22), "clicked in Login");
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Login"); })) << shell.Output();
