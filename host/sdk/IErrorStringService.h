@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-inline constexpr PMIID IID_IERRORSTRINGSERVICE{0x7F00E0};
-inline constexpr ServiceID kErrorStringService{0x7F03E0};
-inline constexpr ImplementationID kErrorStringProviderImpl{0x7F02E0};
+inline constexpr PMIID IID_IERRORSTRINGSERVICE{0x7F00F7};
+inline constexpr ServiceID kErrorStringService{0x7F03F7};
+inline constexpr ImplementationID kErrorStringProviderImpl{0x7F02F7};
 
 class IErrorStringService : public IPMUnknown {
 public:
