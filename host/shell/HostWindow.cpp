@@ -426,7 +426,7 @@ private:
 
 class PanelFrame final : public juce::Component {
 public:
-    PanelFrame(const HostUI::PanelInfo& info, IControlView* view) : fInfo(info), fView(view), fPalette(view)
+    PanelFrame(const HostUI::PanelInfo& info, IControlView* view) : fInfo(info), fPalette(view)
     {
         fTitle.setText(Text(info.name), juce::dontSendNotification);
         fTitle.setColour(juce::Label::backgroundColourId, juce::Colour(0xFF505050));
@@ -442,14 +442,6 @@ public:
     }
     WidgetID GetWidget() const { return fInfo.widget; }
     int PreferredHeight() const { return fInfo.height + 20; }
-    // The narrowest the panel's view may be, as the view constrains it.
-    int MinimumWidth() const
-    {
-        if (fView == nullptr)
-            return 0;
-        const PMPoint size = fView->ConstrainDimensions(PMPoint(0, fInfo.height));
-        return static_cast<int>(std::ceil(size.X()));
-    }
     ViewHost& GetHost() { return fPalette.GetHost(); }
     uintptr_t GetPaletteHandle() const { return fPalette.GetHandle(); }
     // A point of the view, in the frame's pixels.
@@ -457,7 +449,6 @@ public:
 
 private:
     HostUI::PanelInfo fInfo;
-    IControlView* fView;
     juce::Label fTitle;
     PaletteWindow fPalette;
 };
@@ -641,11 +632,7 @@ public:
         fMenuBar.setBounds(area.removeFromTop(24));
         fToolBox.setBounds(area.removeFromLeft(110));
         if (!fPanels.empty()) {
-            // The dock is as wide as its widest panel needs.
-            int width = kDockWidth;
-            for (const auto& panel : fPanels)
-                width = std::max(width, panel->MinimumWidth());
-            auto dock = area.removeFromRight(width);
+            auto dock = area.removeFromRight(kDockWidth);
             for (auto& panel : fPanels)
                 panel->setBounds(dock.removeFromTop(std::min(panel->PreferredHeight(), dock.getHeight())));
         }

@@ -231,18 +231,6 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
     EXPECT_GT(DarkPixels(before, {10, kTitle + 8, 150, 40}), 50) << "Created by:, Creation:, Modification:";
     const juce::Rectangle<int> lineWidthBox(10, h - 80, 50, 20);
     EXPECT_GT(DarkPixels(before, lineWidthBox), 5);
-    // Docked, the panel is as wide as it needs: its background colour's
-    // label and button show at the right.
-    EXPECT_GE(before.getWidth(), 390);
-    EXPECT_GT(DarkPixels(before, {270, h - 100, 110, 15}), 5) << "Background color";
-    const auto drawn = [&before](juce::Rectangle<int> area) {
-        int found = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < std::min(area.getRight(), before.getWidth()); ++x)
-                found += before.getPixelAt(x, y) != juce::Colour(0xFFF0F0F0) ? 1 : 0;
-        return found;
-    };
-    EXPECT_GT(drawn({295, h - 80, 50, 20}), 500) << "its button";
 
     // The "+" of the line width: the right half of the slider's buttons.
     Do(shell, "click-panel 97 " + std::to_string(h - kTitle - 70) + " Annotations", "clicked in Annotations");

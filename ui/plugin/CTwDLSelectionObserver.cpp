@@ -98,9 +98,6 @@ void CTwDLSelectionObserver::UpdatePanels()
     TwSelectionState::hasLockedItems = 0;
     ISelectionManager* selection = GetSelectionManager();
     IActiveContext* context = GetActiveContext();
-    ArdoContentPalette* content = ArdoContentPalette::GetInstance();
-    if (content != nullptr)
-        content->OnSelectionChanged(selection);
     IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
     if (front == nullptr) {
         ArdoToolInfoPalette::Clear();
@@ -147,8 +144,10 @@ void CTwDLSelectionObserver::UpdatePanels()
         templateBox->OnSelectionChanged(selection);
     if (ArdoToolInfoPalette* toolInfo = ArdoToolInfoPalette::GetInstance())
         toolInfo->OnSelectionChanged(frontRef, selection);
-    if (content != nullptr)
+    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance()) {
+        content->OnSelectionChanged(selection);
         ReportSelectionTag(*content, selection, document);
+    }
 }
 
 CREATE_PMINTERFACE(CTwDLSelectionObserver, kCTwDLSelectionObserverImpl.Get());
