@@ -8,12 +8,17 @@
 #include "HostUI.h"
 #include "IActionComponent.h"
 #include "ICommand.h"
+#include "IErrorStringService.h"
+#include "IK2ServiceRegistry.h"
 #include "IIdleTask.h"
+#include "InterfacePtr.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 const UIDRef UIDRef::gNull;
 
@@ -196,13 +201,69 @@ void PMSetGlobalErrorCode(ErrorCode code, const PMString* message, const PMStrin
     impl->errorString = message != nullptr && code != kSuccess ? *message : PMString();
 }
 
+namespace {
+
+// The text the error-string service owning the code gives it.
+PMString ServiceErrorString(ErrorCode code)
+{
+    InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
+    const int32_t count = registry ? registry->GetServiceProviderCount(kErrorStringService) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kErrorStringService, i));
+        InterfacePtr<IErrorStringService> service(provider.get(), IID_IERRORSTRINGSERVICE);
+        PMString text;
+        if (service && service->OwnsError(code) && service->GetErrorString(code, text))
+            return text;
+    }
+    return PMString();
+}
+
+}  // namespace
+
 PMString PMGetGlobalErrorString()
 {
     HostSession::Impl* impl = SessionImpl();
-    return impl != nullptr ? impl->errorString : PMString();
+    if (impl == nullptr)
+        return PMString();
+    if (impl->errorCode != kSuccess && impl->errorString.IsEmpty())
+        return ServiceErrorString(impl->errorCode);
+    return impl->errorString;
 }
 
 }  // namespace ErrorUtils
+
+// ---- Error-string tables ----
+
+namespace {
+
+std::vector<const ErrorStringTable*>& ErrorStringTables()
+{
+    static std::vector<const ErrorStringTable*> tables;
+    return tables;
+}
+
+}  // namespace
+
+ErrorStringTableRegistration::ErrorStringTableRegistration(const ErrorStringTable& table) : fTable(&table)
+{
+    ErrorStringTables().push_back(fTable);
+}
+
+ErrorStringTableRegistration::~ErrorStringTableRegistration() { std::erase(ErrorStringTables(), fTable); }
+
+bool HostFindErrorString(PluginID prefix, int32_t tableId, ErrorCode code, std::string& text)
+{
+    for (const ErrorStringTable* table : ErrorStringTables()) {
+        if (table->prefix != prefix || table->tableId != tableId)
+            continue;
+        for (const auto& [each, found] : table->texts)
+            if (each == code) {
+                text = found;
+                return true;
+            }
+    }
+    return false;
+}
 
 // ---- Alerts, idle tasks, locale ----
 

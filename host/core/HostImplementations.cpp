@@ -10,6 +10,7 @@
 #include "IBlackBoxData.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
+#include "IErrorStringService.h"
 #include "IK2ServiceRegistry.h"
 #include "IMainWindow.h"
 #include "IPMStream.h"
@@ -130,6 +131,13 @@ class StartupShutdownProviderImpl final : public CServiceProvider {
 public:
     using CServiceProvider::CServiceProvider;
     ServiceID GetServiceID() override { return kStartupShutdownService; }
+};
+
+// The service of a plug-in's error strings (IErrorStringService.h).
+class ErrorStringProviderImpl final : public CServiceProvider {
+public:
+    using CServiceProvider::CServiceProvider;
+    ServiceID GetServiceID() override { return kErrorStringService; }
 };
 
 // ---- Application ----
@@ -559,6 +567,7 @@ constexpr ImplementationRecord kHostRecords[] = {
     Record<PlugInListImpl>(kPlugInListImpl, "PlugInListImpl"),
     Record<ServiceRegistryImpl>(kServiceRegistryImpl, "ServiceRegistryImpl"),
     Record<StartupShutdownProviderImpl>(kStartupShutdownProviderImpl, "StartupShutdownProviderImpl"),
+    Record<ErrorStringProviderImpl>(kErrorStringProviderImpl, "ErrorStringProviderImpl"),
     Record<ApplicationImpl>(kApplicationImpl, "ApplicationImpl"),
     Record<DocumentListImpl>(kDocumentListImpl, "DocumentListImpl"),
     Record<DocFileHandlerImpl>(kDocFileHandlerImpl, "DocFileHandlerImpl"),

@@ -614,6 +614,8 @@ private:
 
 class MainComponent final : public juce::Component {
 public:
+    static constexpr int kDockWidth = 260;
+
     MainComponent() : fMenuModel(*this), fMenuBar(&fMenuModel)
     {
         addAndMakeVisible(fMenuBar);
@@ -631,7 +633,7 @@ public:
         fMenuBar.setBounds(area.removeFromTop(24));
         fToolBox.setBounds(area.removeFromLeft(110));
         if (!fPanels.empty()) {
-            auto dock = area.removeFromRight(260);
+            auto dock = area.removeFromRight(kDockWidth);
             for (auto& panel : fPanels)
                 panel->setBounds(dock.removeFromTop(std::min(panel->PreferredHeight(), dock.getHeight())));
         }
@@ -1102,7 +1104,14 @@ public:
         }
         return IDialogMgr::kCancelled;
     }
-    void ToolChanged() override { fWindow.GetContent().GetToolBox().Rebuild(); }
+    void ToolChanged() override
+    {
+        fWindow.GetContent().GetToolBox().Rebuild();
+        // Whoever changed it (the user, a plug-in), the shell says so.
+        InterfacePtr<IToolBoxUtils> tools(GetExecutionContextSession(), IID_ITOOLBOXUTILS);
+        InterfacePtr<ITool> active(tools ? tools->QueryActiveTool() : nullptr);
+        Say("active tool: " + (active ? active->GetName().GetUTF8String() : std::string("none")));
+    }
     int16_t ModalAlert(const std::string& text, const std::vector<std::string>& buttons,
                        int16_t defaultButton) override
     {
@@ -1771,7 +1780,8 @@ const char* HostWindowInputHelp()
            "  menu MENU:ITEM           pick a menu item (\"File:New\", \"Window:PANEL\")\n"
            "  menu-states MENU         print each item of the menu as the bar shows it:\n"
            "                           \"menu state: MENU:ITEM: enabled|disabled[, checked]\"\n"
-           "  tool NAME                make the tool active\n"
+           "  tool NAME                make the tool active (the shell prints \"active tool: NAME\"\n"
+           "                           whenever the active tool changes)\n"
            "  modifiers [shift] [option] [command] [space]   keys held from now on\n"
            "  mouse-down X Y | mouse-move X Y | mouse-up X Y   the mouse in the layout view,\n"
            "                           at pasteboard points\n"

@@ -19,6 +19,7 @@
 #include "IIdleTask.h"
 #include "IK2ServiceRegistry.h"
 #include "ILayout.h"
+#include "ILayoutAction.h"
 #include "IMainWindow.h"
 #include "ITool.h"
 #include "ISession.h"
@@ -1175,6 +1176,10 @@ public:
         case kDeselectAllAction:
             if (ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr)
                 selection->DeselectAll();
+            // The plug-ins' own selections on the spread follow.
+            if (const UIDRef spread = FrontSpreadOf(); spread != UIDRef::gNull)
+                for (const auto& action : ServicesWith<ILayoutAction>(kLayoutActionService))
+                    action->DeselectAll(spread);
             break;
         case kQuitAction:
             if (gPresenter != nullptr)
@@ -1221,6 +1226,8 @@ const ImplementationRecord kRecords[] = {
         kDataExchangeHandlerProviderImpl.Get(), "DataExchangeHandlerProviderImpl"),
     MakeImplementationRecord<UIServiceProviderImpl<kDragDropTargetFlavorHelperService.Get()>, ImplKind::kPlain>(
         kDragDropTargetFlavorHelperProviderImpl.Get(), "DragDropTargetFlavorHelperProviderImpl"),
+    MakeImplementationRecord<UIServiceProviderImpl<kLayoutActionService.Get()>, ImplKind::kPlain>(
+        kLayoutActionProviderImpl.Get(), "LayoutActionProviderImpl"),
 };
 
 const PluginResources& Resources()

@@ -262,6 +262,33 @@ TEST_F(HostCore, FailuresAndSequencesRollBackOrMakeOneStep)
     EXPECT_EQ(fUndo->GetUndoLevel(db), 2);
 }
 
+// An error code set without a text is named by the error-string service
+// that owns the code's prefix, from its own table; a text set with the code
+// wins, and codes no table names have no text.
+TEST_F(HostCore, ErrorCodesWithoutATextAreNamedByTheirPluginsService)
+{
+    const PMString given("given text");
+    const struct {
+        ErrorCode code;
+        const PMString* text;
+        const char* expected;
+    } cases[] = {
+        {0x7E0001, nullptr, "The counter is out of range."},
+        {0x7E00FF, nullptr, "Last code."},
+        {0x7E0001, &given, "given text"},
+        {0x7E0002, nullptr, ""},  // in another table of the prefix
+        {0x7E0100, nullptr, ""},  // past the prefix's codes
+        {kFailure, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ErrorUtils::PMSetGlobalErrorCode(c.code, c.text);
+        EXPECT_EQ(ErrorUtils::PMGetGlobalErrorString().GetUTF8String(), c.expected);
+    }
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_TRUE(ErrorUtils::PMGetGlobalErrorString().IsEmpty());
+}
+
 TEST_F(HostCore, SavedDocumentsOpenAgainWithEveryObjectAndValue)
 {
     TempDir dir;

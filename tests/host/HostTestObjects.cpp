@@ -1,6 +1,7 @@
 #include "HostTestObjects.h"
 
 #include "HostSession.h"
+#include "IErrorStringService.h"
 #include "IIdleTask.h"
 #include "IK2ServiceRegistry.h"
 #include "IPMStream.h"
@@ -32,6 +33,7 @@ constexpr ImplementationID kTestStartupImpl{0x7E0204};
 constexpr ImplementationID kTestResponderProviderImpl{0x7E0205};
 constexpr ImplementationID kTestResponderImpl{0x7E0206};
 constexpr ImplementationID kTestIdleTaskImpl{0x7E0207};
+constexpr ImplementationID kTestErrorStringImpl{0x7E0208};
 
 struct Live {
     Live() { ++TestLiveObjects(); }
@@ -162,6 +164,20 @@ public:
 };
 CREATE_PMINTERFACE(TestIdleTask, 0x7E0207);
 
+// The texts of the test plug-in's codes in its table.
+class TestErrorStrings final : public CErrorStringService, Live {
+public:
+    explicit TestErrorStrings(IPMUnknown* boss) : CErrorStringService(boss, kTestPluginID, kTestErrorStringTable) {}
+};
+CREATE_PMINTERFACE(TestErrorStrings, 0x7E0208);
+
+const ErrorStringTable kTestErrorTexts{
+    kTestPluginID, kTestErrorStringTable, {{0x7E0001, "The counter is out of range."}, {0x7E00FF, "Last code."}}};
+// Another table of the same prefix, which the service does not read.
+const ErrorStringTable kOtherErrorTexts{kTestPluginID, kTestErrorStringTable + 1, {{0x7E0002, "Not this table."}}};
+ErrorStringTableRegistration gErrorTexts(kTestErrorTexts);
+ErrorStringTableRegistration gOtherErrorTexts(kOtherErrorTexts);
+
 const PluginResources& TestResources()
 {
     static const PluginResources resources{
@@ -181,6 +197,10 @@ const PluginResources& TestResources()
              {{IID_IK2SERVICEPROVIDER, kTestResponderProviderImpl}, {IID_IRESPONDER, kTestResponderImpl}},
              "kTestResponderBoss"},
             {kTestDerivedPageBoss, kPageBoss, {{IID_ITESTMARK, kTestMarkImpl}}, "kTestDerivedPageBoss"},
+            {kTestErrorStringBoss,
+             kInvalidClass,
+             {{IID_IK2SERVICEPROVIDER, kErrorStringProviderImpl}, {IID_IERRORSTRINGSERVICE, kTestErrorStringImpl}},
+             "kTestErrorStringBoss"},
         },
         {
             {kPageBoss, {{IID_ITESTCOUNTER, kTestCounterImpl}, {IID_ITESTMARK, kTestMarkImpl}}},

@@ -16,6 +16,9 @@ inline constexpr ClassID kTestSetCounterCmdBoss{0x7E0100};
 inline constexpr ClassID kTestStartupBoss{0x7E0101};
 inline constexpr ClassID kTestResponderBoss{0x7E0102};
 inline constexpr ClassID kTestDerivedPageBoss{0x7E0103};
+inline constexpr ClassID kTestErrorStringBoss{0x7E0104};
+// The test plug-in's error-string table: texts of two of its codes.
+inline constexpr int32_t kTestErrorStringTable = 7;
 inline constexpr PMIID IID_ITESTCOUNTER{0x7E0001};
 inline constexpr PMIID IID_ITESTMARK{0x7E0002};
 inline constexpr PMIID IID_ITESTIDLETASK{0x7E0003};

@@ -16,6 +16,7 @@
 #include "IDrwEvtHandler.h"
 #include "IK2ServiceRegistry.h"
 #include "ILayout.h"
+#include "ILayoutAction.h"
 #include "ISession.h"
 #include "ITool.h"
 #include "ImplementationRegistry.h"
@@ -50,6 +51,7 @@ constexpr ActionID kSuppressed{0x7B0302};
 constexpr ActionID kInHiddenMenu{0x7B0303};
 constexpr ClassID kPanelBoss{0x7B010C};
 constexpr ClassID kViewBoss{0x7B010D};
+constexpr ClassID kLayoutActionBoss{0x7B010E};
 constexpr WidgetID kPanelWidget{0x7B0400};
 constexpr WidgetID kViewWidget{0x7B0401};
 constexpr WidgetID kHiddenPanelWidget{0x7B0402};
@@ -250,6 +252,18 @@ public:
 };
 CREATE_PMINTERFACE(KeyHandler, 0x7B0210);
 
+// Says which spread it was told of.
+class LayoutAction final : public CPMUnknown<ILayoutAction> {
+public:
+    using CPMUnknown::CPMUnknown;
+    void DeselectAll(const UIDRef& spread) override
+    {
+        Events().push_back("deselect all on spread " + std::to_string(spread.GetUID().Get()));
+    }
+    void SelectAll(const UIDRef&) override {}
+};
+CREATE_PMINTERFACE(LayoutAction, 0x7B0213);
+
 const PluginResources& Resources()
 {
     auto i = [](uint32_t id) { return ImplementationID(id); };
@@ -282,7 +296,11 @@ const PluginResources& Resources()
          {kTrackerBoss, kInvalidClass, {{IID_ITRACKER, i(0x7B020E)}}, "tracker"},
          {kRegisterBoss, kInvalidClass, {{IID_IK2SERVICEPROVIDER, i(0x7B0204)}, {IID_ITRACKERREGISTER, i(0x7B020F)}}, "reg"},
          {kKeyBoss, kInvalidClass, {{IID_IEVENTHANDLER, i(0x7B0210)}}, "keys"},
-         {kCommandBoss, kInvalidClass, {{IID_ICOMMAND, i(0x7B020C)}}, "command"}},
+         {kCommandBoss, kInvalidClass, {{IID_ICOMMAND, i(0x7B020C)}}, "command"},
+         {kLayoutActionBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kLayoutActionProviderImpl}, {IID_ILAYOUTACTION, i(0x7B0213)}},
+          "layout action"}},
         {}};
     return resources;
 }
@@ -388,6 +406,18 @@ TEST_F(HostUITest, TheHostsMasterPagesActionNeedsADocumentAndFollowsTheFilter)
     EXPECT_EQ(state(), "Main:&Layout:Apply Master to Pages");
     EXPECT_TRUE(HostUI::PerformMenuItem("Layout:Apply Master to Pages"));
     EXPECT_EQ(Events(), (std::vector<std::string>{"B does 1814"}));
+}
+
+// Edit > Deselect All tells the layout actions the front spread.
+TEST_F(HostUITest, DeselectAllTellsTheLayoutActionsTheFrontSpread)
+{
+    const UIDRef document = NewDocument();
+    InterfacePtr<ISpreadList> spreads(document, IID_ISPREADLIST);
+    ASSERT_TRUE(spreads);
+    Events().clear();
+    EXPECT_TRUE(HostUI::PerformMenuItem("Edit:Deselect All"));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"deselect all on spread " +
+                                                  std::to_string(spreads->GetNth(0).Get())}));
 }
 
 // Widgets: the suppressed-UI services' answers; a hidden panel does not

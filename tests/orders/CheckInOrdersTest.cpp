@@ -269,6 +269,11 @@ TEST_F(CheckInOrders, CheckInSendsItsCommandsInOrderAndASecondUserSeesTheNewVers
 {
     DLDocument document = CheckedOut();
     AddFrame(document, L"Written before the check-in");
+    // The annotation file beside the page goes with the check-in.
+    std::wstring path;
+    ASSERT_TRUE(document.GetFilePath(path));
+    const boost::filesystem::path annotations = TwWidePath(path).replace_extension(".xal");
+    ardotest::WriteFile(annotations.string(), "annotations");
     const ardopeer::MiniAnswer answer = Ask("checkin page=700 layout content");
     EXPECT_EQ("ok", answer.Describe());
     // 112: the EI's content, fetched by the image-map pass of the previews.
@@ -287,8 +292,9 @@ TEST_F(CheckInOrders, CheckInSendsItsCommandsInOrderAndASecondUserSeesTheNewVers
     EXPECT_FALSE(gStore->DocumentLocked(kDocument));
     // Nothing stays checked out: the document is closed.
     EXPECT_FALSE(DLDocument(kDocument, kTwDocTypePage).IsValid());
-    // The backup copy stays.
+    // The backup copy stays; the annotation file is gone.
     EXPECT_TRUE(boost::filesystem::exists(TwWidePath(Repository("Copias/Paginas/70/Page 70-1.indd"))));
+    EXPECT_FALSE(boost::filesystem::exists(annotations));
 
     // Another user checks the page out and gets the edited version.
     gUser = kOtherUser;
@@ -337,7 +343,12 @@ TEST_F(CheckInOrders, ASecondCheckOutGetsWhatTheFirstCheckedIn)
 TEST_F(CheckInOrders, ARevisionKeepsTheCheckOutAndTheDocumentOpen)
 {
     DLDocument document = CheckedOut();
+    std::wstring path;
+    ASSERT_TRUE(document.GetFilePath(path));
+    const boost::filesystem::path annotations = TwWidePath(path).replace_extension(".xal");
+    ardotest::WriteFile(annotations.string(), "annotations");
     EXPECT_EQ("ok", Ask("checkin page=700 revision layout content").Describe());
+    EXPECT_TRUE(boost::filesystem::exists(annotations)) << "a revision keeps the annotation file";
     EXPECT_EQ(2, gStore->DocumentVersion(kDocument));
     EXPECT_EQ(kUserId, gStore->DocumentHolder(kDocument));
     const DLDocument open(kDocument, kTwDocTypePage);

@@ -726,8 +726,13 @@ TEST_F(ImportRequest, RegistersThePagesAndSavesUnderTheServersName)
         item->SetTagIndex(3);
     }
 
+    // An annotation file left beside the temporary copy goes with it.
+    const fs::path annotations(Repository("Temp/p77(00000).xal"));
+    fs::create_directories(annotations.parent_path());
+    ardotest::WriteFile(annotations.string(), "annotations");
     const auto answer = Ask("import \"Imp.indd\" instpub=3 objfunc=4 page=1:901:1 page=2:902:5");
     EXPECT_EQ("ok", answer.Describe());
+    EXPECT_FALSE(fs::exists(annotations));
 
     std::vector<ardopeer::RecordedRequest> requests = gPeer->Requests();
     std::erase_if(requests, [](const ardopeer::RecordedRequest& request) {

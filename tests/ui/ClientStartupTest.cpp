@@ -135,9 +135,18 @@ TEST_F(ClientStartup, AnIdleServingShellCostsNextToNoProcessorTime)
 {
     const int miniPort = ardotest::ClosedLoopbackPort();
     Configure(miniPort);
+    // What an earlier session left in the read-only and temporary folders
+    // goes at start-up; the folders stay.
+    for (const char* left : {"SoloLectura/500/p500(00001).indd", "Temp/newdoc-1.indd"}) {
+        fs::create_directories(fs::path(Repository(left)).parent_path());
+        ardotest::WriteFile(Repository(left), "left over");
+    }
     ardotest::ShellProcess shell({"--new", "Week 12", "--serve"}, fHome.Path(), "C", false);
     ASSERT_TRUE(shell.Running());
     ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(miniPort, "ready", 5).ready; })) << shell.Output();
+    EXPECT_TRUE(fs::is_empty(Repository("SoloLectura")));
+    EXPECT_TRUE(fs::is_directory(Repository("Temp")));
+    EXPECT_FALSE(fs::exists(Repository("Temp/newdoc-1.indd")));
     ASSERT_TRUE(Eventually([&] { return fPeer.NotificationSessions().size() == 1; })) << shell.Output();
     const auto start = std::chrono::steady_clock::now();
     const double used = ProcessorSeconds(shell.Pid());
@@ -191,7 +200,7 @@ TEST_F(ClientStartup, ARefusedCheckInAndTheShutdownAfterItReadNoFreedMemory)
     }
 }
 
-TEST_F(ClientStartup, TheMiniServerAnswersThroughTheIdleTaskUntilShutdown)
+TEST_F(ClientStartup, TheMiniServerAnswersThroughTheIdleTaskUntilShutdownAfterTheWorkFoldersAreEmptied)
 {
     const int miniPort = ardotest::ClosedLoopbackPort();
     Configure(miniPort);

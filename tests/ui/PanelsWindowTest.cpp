@@ -267,40 +267,73 @@ protected:
     }
 };
 
-TEST_F(LocalShellWindow, APlugInsModalWindowIsDrivenAndPicturedWhileTheShellGoesOn)
+// The local login's dialog, a modal window of ArdoUI's own, is the shell's
+// front window: the shell says when it opens and closes and goes on serving
+// its input meanwhile; clicks and keys reach it through the X server. The
+// Ardo menu offers the login without a local user and the logout with one;
+// the logout, and a login asked for by an annotation tool and cancelled,
+// make the host's selection tool the active one.
+TEST_F(LocalShellWindow, TheLocalLoginDialogLogsInAndTheMenuLogsOut)
 {
     ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
     ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    const std::regex shown(R"(plug-in window shown: Ardo \((\d+)x(\d+)\))");
-    Do(shell, "menu Ardo:Local Login...", "plug-in window shown: Ardo (");
+    const auto since = [&shell](size_t from, const std::string& text) {
+        return shell.Output().find(text, from) != std::string::npos;
+    };
+    const auto menuState = [&](const std::string& item, const char* state) {
+        const size_t from = shell.Output().size();
+        Say("menu-states Ardo");
+        EXPECT_TRUE(Eventually([&] { return since(from, "menu states end: Ardo"); })) << shell.Output();
+        return since(from, "menu state: Ardo:" + item + ": " + state);
+    };
+    EXPECT_TRUE(menuState("Local Login...", "enabled"));
+    EXPECT_TRUE(menuState("Local Logout", "disabled"));
+
+    const std::regex shown(R"(plug-in window shown: Login \((\d+)x(\d+)\))");
+    Do(shell, "menu Ardo:Local Login...", "plug-in window shown: Login (");
     std::smatch size;
     const std::string output = shell.Output();
     ASSERT_TRUE(std::regex_search(output, size, shown)) << output;
     const int width = std::stoi(size[1]), height = std::stoi(size[2]);
+    // The dialog's content fills the window (its fields at the top, its
+    // buttons 34 above the bottom).
 
-    // The shell's own input is served while the alert is up.
-    Do(shell, "menu-states Ardo", "menu states end: Ardo");
-    const juce::Image alert = Picture(shell, "alert", "dialog-ardo.png");
-    ASSERT_TRUE(alert.isValid()) << shell.Output();
-    EXPECT_EQ(alert.getWidth(), width);
-    EXPECT_GT(DarkPixels(alert, alert.getBounds()), 100) << "the message and the button";
+    // The shell's own input is served while the dialog is up.
+    EXPECT_TRUE(menuState("Local Login...", "enabled"));
+    const juce::Image dialog = Picture(shell, "login", "dialog-login.png");
+    ASSERT_TRUE(dialog.isValid()) << shell.Output();
+    EXPECT_EQ(dialog.getWidth(), width);
+    EXPECT_GT(DarkPixels(dialog, dialog.getBounds()), 100) << "the labels and the buttons";
 
-    // Its "Ok" button, centred at the bottom, closes it.
-    Do(shell, "click-dialog " + std::to_string(width / 2) + " " + std::to_string(height - 22),
-       "clicked in Ardo");
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Ardo"); })) << shell.Output();
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Local Login..."); }));
+    // A user name and a password typed into their fields; "OK".
+    Do(shell, "click-dialog 185 22", "clicked in Login");
+    Do(shell, "key command a", "input: key command a");
+    Do(shell, "type ana", "input: type ana");
+    Do(shell, "click-dialog 185 56", "clicked in Login");
+    Do(shell, "type secret", "input: type secret");
+    Do(shell, "click-dialog " + std::to_string(width - 140) + " " + std::to_string(height - 22), "clicked in Login");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Login"); })) << shell.Output();
+    for (const auto& log : fs::directory_iterator(fHome / "ArdoLogs"))
+        EXPECT_FALSE(Contains(ardotest::ReadFile(log.path()), "secret")) << "a password is never logged";
+    EXPECT_TRUE(menuState("Local Login...", "disabled"));
+    EXPECT_TRUE(menuState("Local Logout", "enabled"));
 
-    // Again, closed by the Return key this time.
-    const size_t before = shell.Output().size();
-    Say("menu Ardo:Local Login...");
-    ASSERT_TRUE(Eventually([&] {
-        return shell.Output().find("plug-in window shown: Ardo (", before) != std::string::npos;
-    })) << shell.Output();
-    Do(shell, "key return", "key to the plug-in window Ardo");
-    ASSERT_TRUE(Eventually([&] {
-        return shell.Output().find("plug-in window closed: Ardo", before) != std::string::npos;
-    })) << shell.Output();
+    // The logout: the login is offered again, the selection tool is active.
+    Do(shell, "tool 0x186200kAnnotTextToolStringKey", "active tool: 0x186200kAnnotTextToolStringKey");
+    size_t from = shell.Output().size();
+    Say("menu Ardo:Local Logout");
+    EXPECT_TRUE(Eventually([&] { return since(from, "active tool: Selection"); })) << shell.Output();
+    EXPECT_TRUE(menuState("Local Login...", "enabled"));
+
+    // The note tool without a local user asks for a login at the next idle
+    // pass; cancelled, the selection tool takes over again.
+    from = shell.Output().size();
+    Say("tool 0x186200kAnnotTextToolStringKey");
+    ASSERT_TRUE(Eventually([&] { return since(from, "plug-in window shown: Login ("); })) << shell.Output();
+    EXPECT_TRUE(since(from, "active tool: 0x186200kAnnotTextToolStringKey"));
+    Do(shell, "click-dialog " + std::to_string(width - 50) + " " + std::to_string(height - 22), "clicked in Login");
+    EXPECT_TRUE(Eventually([&] { return since(from, "plug-in window closed: Login"); })) << shell.Output();
+    EXPECT_TRUE(Eventually([&] { return since(from, "active tool: Selection"); })) << shell.Output();
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Ardo:Check In:Layout: enabled", "Ardo:Check In:Content: enabled",
                   "Ardo:Check In:Layout and Content: enabled", "Ardo:Undo Check-Out: enabled",
                   "Ardo:Commit Tags: enabled", "Ardo:Check In:All Documents: enabled",
-                  "Ardo:Local Login...: disabled", "Ardo:Entities:Create Insertion Point: disabled",
+                  "Ardo:Local Login...: disabled", "Ardo:Local Logout: disabled",
+                  "Ardo:Entities:Create Insertion Point: disabled",
                   "Ardo:Ardo Help: enabled", "Layout:Apply Master to Pages: enabled"}},
         // The page's entity checked out for its layout only: the master
         // pages are locked.
@@ -288,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"ReadOnlyCopy", "checkout pages=100 read-only",
                  {"Ardo:Check In:Layout: disabled", "Ardo:Check In:Layout and Content: disabled",
                   "Ardo:Undo Check-Out: disabled", "Ardo:Check In:All Documents: disabled",
-                  "Ardo:Commit Tags: enabled", "Layout:Apply Master to Pages: enabled"}}),
+                  "Ardo:Commit Tags: enabled", "Ardo:Entities:Check Out Layout and Content: enabled",
+                  "Layout:Apply Master to Pages: enabled"}}),
     [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProductFlow, DeletingABoxOfAnEntityNotCheckedOutIsRefusedAndUndone)

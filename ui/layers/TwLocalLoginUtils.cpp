@@ -31,6 +31,19 @@ bool TwLocalLoginUtils::IsLocalLoginMode() const { return ArdoLoginData::GetInst
 
 bool TwLocalLoginUtils::IsLocalUserLoggedIn() const { return fLoggedIn && IsLocalLoginMode(); }
 
+void TwLocalLoginUtils::RequestLogin()
+{
+    fLoginRequested = true;
+    if (fLoginQueued || !IsLocalLoginMode() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    fLoginQueued = true;
+    juce::MessageManager::callAsync([] {
+        TwLocalLoginUtils& utils = GetInstance();
+        utils.fLoginQueued = false;
+        utils.RunPendingLogin();
+    });
+}
+
 bool TwLocalLoginUtils::CheckPassword(const std::wstring& user, const std::wstring& password)
 {
     const auto [it, added] = fUsers.try_emplace(user, password);
@@ -81,8 +94,12 @@ void TwLocalLoginUtils::RunPendingLogin()
     fLoginRequested = false;
     if (!IsLocalLoginMode() || IsLocalUserLoggedIn())
         return;
-    if (ShowLoginDialog())
-        return;
+    if (!ShowLoginDialog())
+        ActivatePointerTool();
+}
+
+void TwLocalLoginUtils::ActivatePointerTool()
+{
     InterfacePtr<IToolBoxUtils> tools(GetExecutionContextSession(), IID_ITOOLBOXUTILS);
     InterfacePtr<ITool> pointer(tools ? tools->QueryTool(kPointerToolBoss) : nullptr);
     if (pointer)

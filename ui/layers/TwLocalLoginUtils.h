@@ -29,8 +29,10 @@ public:
     const std::wstring& GetEnteredPassword() const { return fEnteredPassword; }
     void SetEnteredPassword(const std::wstring& password) { fEnteredPassword = password; }
 
-    // Asks for a login at the idle task's next pass.
-    void RequestLogin() { fLoginRequested = true; }
+    // Asks for a login at the idle task's next pass. Without a server
+    // session no idle task runs: the login is then asked for once the
+    // host's loop is back from the call.
+    void RequestLogin();
     // True when the user is known with this password, or not known yet
     // (then registered with it).
     bool CheckPassword(const std::wstring& user, const std::wstring& password);
@@ -48,11 +50,15 @@ public:
     // The idle task's part: a requested login is asked for once; without
     // one the host's pointer tool becomes active again.
     void RunPendingLogin();
+    // Makes the host's pointer tool the active one (no annotation tool stays
+    // active without a local login).
+    static void ActivatePointerTool();
 
 private:
     TwLocalLoginUtils() = default;
 
     bool fLoginRequested = false;
+    bool fLoginQueued = false;  // a call of RunPendingLogin is on its way
     bool fLoggedIn = false;
     std::wstring fEnteredPassword;
     TwLocalUsers fUsers;

@@ -30,6 +30,7 @@
 #include "OxDocument.h"
 #include "InterfacePtr.h"
 #include "TwDAMImageProcess.h"
+#include "TwLocalLoginUtils.h"
 #include "TwModalDialog.h"
 #include "TwPresetsDialog.h"
 #include "TwModelIDs.h"
@@ -161,6 +162,16 @@ void RunCheckIn(const DLActionContext&)
 
 void RunUndoCheckOut(const DLActionContext&) { DLUndoCheckOutFrontDocument(); }
 
+// The local login of the annotation layer, and its logout, after which the
+// host's pointer tool takes over from an annotation tool.
+void RunLocalLogin(const DLActionContext&) { TwLocalLoginUtils::GetInstance().ShowLoginDialog(); }
+
+void RunLocalLogout(const DLActionContext&)
+{
+    TwLocalLoginUtils::GetInstance().Logout();
+    TwLocalLoginUtils::ActivatePointerTool();
+}
+
 void RunMerge(const DLActionContext& context)
 {
     if (context.document == UIDRef::gNull)
@@ -259,8 +270,8 @@ const DLActionEntry kActions[] = {
     {0x3F, "Show Annotation Layer", kView, R::kToggleAlways, &RunToggle},
     {0x40, "Merge Latest Version", kMenu, R::kUndoCheckOut, &RunMerge},
     {0x46, "PDF Presets...", kMenu, R::kPresets, &RunPresets},
-    {0x47, "Local Login...", kMenu, R::kLocalLogin, kNotAvailable},
-    {0x48, "Local Logout", kMenu, R::kLocalLogout, kNotAvailable},
+    {0x47, "Local Login...", kMenu, R::kLocalLogin, &RunLocalLogin},
+    {0x48, "Local Logout", kMenu, R::kLocalLogout, &RunLocalLogout},
     {0x49, "Create Entity from Selection", kEntities, R::kCreateEntity, &OnDocument<&DLCreateEntityFromSelection>},
     {0x4A, "Refresh Document", kMenu, R::kPageDocument, kNotAvailable},
     {0x5D, "Show Insertion Points", kView, R::kToggle, &RunToggle},
@@ -321,6 +332,7 @@ DLActionInputs GatherInputs(IActiveContext* context)
     InterfacePtr<IArdoKillUserMessage> kills(TwQuerySessionInterface<IArdoKillUserMessage>());
     in.killed = kills && kills->IsKilled();
     in.localLogin = login.GetServerPref22();
+    in.localUserLoggedIn = TwLocalLoginUtils::GetInstance().IsLocalUserLoggedIn();
     in.autotagOff = login.GetServerPref50();
     const UIDRef contextRef = ContextDocument(context);
     if (contextRef != UIDRef::gNull) {

@@ -1,6 +1,8 @@
 #include "DocWchResponder.h"
 
+#include "ArdoAnnotPanel.h"
 #include "ArdoClientConfig.h"
+#include "ArdoLoginData.h"
 #include "ArdoInsPointIterator.h"
 #include "DLDocument.h"
 #include "HostClassIDs.h"
@@ -12,6 +14,7 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "OxPageItem.h"
+#include "TwLocalLoginUtils.h"
 #include "TwOxHostUtils.h"
 #include "TwUIIDs.h"
 
@@ -80,8 +83,19 @@ void DocWchResponder::Respond(ISignalMgr* signalMgr)
     case kAfterOpenDocSignal.Get():
         OnOpened(document);
         break;
+    case kBeforeSaveDocSignal.Get():
+    case kBeforeSaveAsDocSignal.Get():
+        SaveLocalUsers(document);
+        break;
     case kBeforeSaveACopyDocSignal.Get():
+        SaveLocalUsers(document);
         RememberCopy(signalMgr, document);
+        break;
+    case kBeforeCloseDocSignal.Get():
+        // The annotation panel lets go of the shapes of the closing document.
+        if (document != UIDRef::gNull)
+            if (ArdoAnnotPanel* panel = ArdoAnnotPanel::GetInstance())
+                panel->SetSelection({}, false);
         break;
     case kAfterSaveACopyDocSignal.Get():
         sUnlinkURL.Clear();
@@ -101,7 +115,18 @@ void DocWchResponder::OnOpened(const UIDRef& document)
         UnlinkCopy(document);
     if (SameURL(sClearURL, url))
         DLDocument(document).ClearServerData();
+    // In local mode the document's local users join the process's.
+    TwLocalLoginUtils& local = TwLocalLoginUtils::GetInstance();
+    if (ArdoLoginData::GetInstance().GetServerPref20() && local.IsLocalLoginMode())
+        local.LoadDocUsers(document);
     ReimportImages(document);
+}
+
+void DocWchResponder::SaveLocalUsers(const UIDRef& document)
+{
+    TwLocalLoginUtils& local = TwLocalLoginUtils::GetInstance();
+    if (document != UIDRef::gNull && local.IsLocalLoginMode())
+        local.SaveDocUsers(document);
 }
 
 void DocWchResponder::RememberCopy(ISignalMgr* signalMgr, const UIDRef& document)

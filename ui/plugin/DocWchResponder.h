@@ -5,7 +5,9 @@
 // opened while the save is under way (only its server data when the
 // document's bypass flag is set), so that it does not pass for the
 // server's document; an opened document's images are re-linked to the
-// configured re-import folder. Main thread only; nothing is reported and
+// configured re-import folder. In local mode a document carries the local
+// users: read when it opens, written before each save. The annotation panel
+// lets go of its shapes before a document closes. Main thread only; nothing is reported and
 // no signal fails.
 
 #include "PMString.h"
@@ -34,6 +36,7 @@ public:
 private:
     static void OnOpened(const UIDRef& document);
     static void RememberCopy(ISignalMgr* signalMgr, const UIDRef& document);
+    static void SaveLocalUsers(const UIDRef& document);
 
     // The file URLs of the copy being saved, without and with the bypass
     // flag; emptied after the save.

@@ -81,11 +81,12 @@ uint32_t TwIdleTask::RunTask(uint32_t appFlags, IdleTimer* /*timeCheck*/)
         ShowLinkWarning();
         fTagTasks.RunPendingTasks();
         HandleCheckinMessage();
-        // A login asked for by an annotation tool.
-        TwLocalLoginUtils::GetInstance().RunPendingLogin();
         // At most one order a pass.
         DLOrdenManager::GetInstance().RunNext();
     }
+    // A login asked for by an annotation tool, once the pass's own work is
+    // done.
+    TwLocalLoginUtils::GetInstance().RunPendingLogin();
     HandleKillUserMessage();
     return kNextIdle;
 }

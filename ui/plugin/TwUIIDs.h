@@ -29,6 +29,7 @@ inline constexpr ImplementationID kDocWchResponderImpl{0x186203};
 inline constexpr ImplementationID kDocWchServiceProviderImpl{0x186204};
 inline constexpr ImplementationID kCusDtLnkRespServiceProviderImpl{0x186220};
 inline constexpr ImplementationID kCusDtLnkLinkResponderImpl{0x186221};
+inline constexpr ImplementationID kTwDLStringServiceImpl{0x18621E};
 
 // Interfaces.
 inline constexpr PMIID IID_ITWIDLETASK{0x186200};  // the idle task, on the session
@@ -46,6 +47,10 @@ inline constexpr ClassID kSuppUISuppressedUIBoss{0x186206}; // the suppressed-UI
 inline constexpr ClassID kDLCommandInterceptorBoss{0x186207};  // the command interceptor service
 inline constexpr ClassID kDocWchResponderBoss{0x186203};       // the document signals' responder service
 inline constexpr ClassID kCusDtLnkResponderBoss{0x186220};     // the link signals' responder service
+inline constexpr ClassID kTwDLStringServiceBoss{0x18621E};     // the error-string service
+
+// The table of ArdoUI's error strings.
+inline constexpr int32_t kTwDLErrorStringTable = 650;
 
 // ArdoUI's menu actions: 0x186200 + n.
 constexpr ActionID TwAction(uint32_t n) { return ActionID(0x186200 + n); }

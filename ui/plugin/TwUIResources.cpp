@@ -2,13 +2,16 @@
 // session, its tag marks (the draw-event handler's service, the text
 // adornments and the global adornment's service), its action component,
 // action filter, suppressed UI and command interceptor, and its menu actions
-// (from the action table).
+// (from the action table); its error-string service and the autotag
+// layer's layout action.
 
+#include "ArdoAutotagLayoutAction.h"
 #include "DLActionComponent.h"
 #include "HostClassIDs.h"
 #include "IControlView.h"
 #include "IClipboard.h"
 #include "IDragDrop.h"
+#include "IErrorStringService.h"
 #include "IK2ServiceRegistry.h"
 #include "ImplementationRegistry.h"
 #include "HostUIIDs.h"
@@ -86,6 +89,10 @@ const PluginResources& TwUIResources()
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kDocWchServiceProviderImpl}, {IID_IRESPONDER, kDocWchResponderImpl}},
           "kDocWchResponderBoss"},
+         {kTwDLStringServiceBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kErrorStringProviderImpl}, {IID_IERRORSTRINGSERVICE, kTwDLStringServiceImpl}},
+          "kTwDLStringServiceBoss"},
          {kCusDtLnkResponderBoss,
           kInvalidClass,
           {{IID_IK2SERVICEPROVIDER, kCusDtLnkRespServiceProviderImpl}, {IID_IRESPONDER, kCusDtLnkLinkResponderImpl}},
@@ -195,6 +202,11 @@ const PluginResources& TwUIResources()
           {{IID_IK2SERVICEPROVIDER, kTrackerRegisterProviderImpl},
            {IID_ITRACKERREGISTER, kArdoAutotagTrackerRegisterImpl}},
           "kArdoAutotagTrackerRegisterBoss"},
+         // The autotag shapes follow the layout's Deselect All.
+         {kArdoAutotagLayoutActionBoss,
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kLayoutActionProviderImpl}, {IID_ILAYOUTACTION, kArdoAutotagLayoutActionImpl}},
+          "kArdoAutotagLayoutActionBoss"},
          {kArdoAutotagPanelBoss,
           kInvalidClass,
           {{IID_ICONTROLVIEW, kJucePanelViewImpl}, {IID_IPANELCONTROLDATA, kPanelControlDataImpl}},
@@ -280,6 +292,7 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(DocWchResponder);
     REFERENCE_PMINTERFACE(CusDtLnkRespServiceProvider);
     REFERENCE_PMINTERFACE(CusDtLnkLinkResponder);
+    REFERENCE_PMINTERFACE(TwDLStringService);
     REFERENCE_PMINTERFACE(ArdoToolInfoView);
     REFERENCE_PMINTERFACE(ArdoTemplateBoxView);
     REFERENCE_PMINTERFACE(ArdoImportView);
@@ -311,4 +324,5 @@ void TwUIReferenceImplementations()
     REFERENCE_PMINTERFACE(ArdoAutotagTrackerRegister);
     REFERENCE_PMINTERFACE(TwAutotagView);
     REFERENCE_PMINTERFACE(ArdoObjectPropertyView);
+    REFERENCE_PMINTERFACE(ArdoAutotagLayoutAction);
 }

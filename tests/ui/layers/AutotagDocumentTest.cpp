@@ -6,6 +6,7 @@
 #include "ArdoAutotagDefaultValues.h"
 #include "LayerRecordBytes.h"
 #include "ArdoAutotagDoc.h"
+#include "ArdoAutotagLayoutAction.h"
 #include "ArdoAutotagLayer.h"
 #include "ArdoAutotagRegionShape.h"
 #include "HostLayout.h"
@@ -227,6 +228,24 @@ TEST_F(AutotagDocument, DeselectingLeavesNoLayerWithASelection)
     autotag.GetSelectedShapes(selected);
     EXPECT_TRUE(selected.empty());
     EXPECT_TRUE(autotag.CanEdit());
+}
+
+// The layout's Deselect All on a spread deselects that spread's shapes only,
+// without saving them.
+TEST_F(AutotagDocument, TheLayoutActionDeselectsTheSpreadsShapes)
+{
+    Layer(fDoc.spread).SelectShape(Add(fDoc.spread, 1));
+    Layer(fMaster).SelectShape(Add(fMaster, 2));
+    fDoc.document.GetDataBase()->SetModified(false);
+    ArdoAutotagLayoutAction action(nullptr);
+    action.DeselectAll(fDoc.spread);
+    action.DeselectAll(UIDRef::gNull);  // no spread: nothing happens
+    std::vector<ArdoAutotagShape*> selected;
+    Layer(fDoc.spread).GetSelection(selected);
+    EXPECT_TRUE(selected.empty());
+    Layer(fMaster).GetSelection(selected);
+    EXPECT_EQ(selected.size(), 1u) << "another spread keeps its selection";
+    EXPECT_FALSE(fDoc.document.GetDataBase()->IsModified());
 }
 
 TEST_F(AutotagDocument, TheDefaultsComeFromAndGoToTheSessionPreferences)

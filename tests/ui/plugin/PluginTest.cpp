@@ -9,6 +9,7 @@
 #include "HostUI.h"
 #include "IActionComponent.h"
 #include "IDocument.h"
+#include "IErrorStringService.h"
 #include "IK2ServiceRegistry.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
@@ -26,19 +27,29 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Every implementation id ArdoUI may register.
+// ArdoUI's implementation ids: every one of its classes.
 const std::set<uint32_t> kArdoUIImplementations{
     0x186200, 0x186202, 0x186203, 0x186204, 0x18620c, 0x18620d, 0x18620e, 0x186210, 0x186211, 0x186217, 0x186219,
     0x18621e, 0x186220, 0x186221, 0x186236, 0x18623d, 0x18623e, 0x186244, 0x186246, 0x186247, 0x18624c, 0x18624d,
     0x18624f, 0x186250, 0x186251, 0x186252, 0x186254, 0x186255, 0x186256, 0x186257, 0x186258, 0x186259, 0x18625c,
     0x18625f, 0x18626b, 0x18626c, 0x18626d, 0x186274, 0x186275, 0x186277, 0x186278, 0x186279, 0x18627a, 0x18627b,
     0x18627c, 0x18627d, 0x18627e, 0x186280, 0x186281, 0x186282, 0x186283, 0x186284, 0x186285, 0x186286};
+
+std::string HexList(const std::set<uint32_t>& ids)
+{
+    std::ostringstream text;
+    for (uint32_t id : ids)
+        text << std::hex << "0x" << id << ' ';
+    return text.str();
+}
 
 std::string UILog()
 {
@@ -68,11 +79,33 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
         for (ImplementationID id : model->GetRegisteredImplementations(kArdoUIPluginID))
             registered.insert(id.Get());
     }
-    for (uint32_t id : {0x186200, 0x186202, 0x186203, 0x186204, 0x18620c, 0x18620d, 0x18620e, 0x186220, 0x186221,
-                        0x186280, 0x186283})
-        EXPECT_EQ(registered.count(id), 1u) << std::hex << id;
-    EXPECT_TRUE(std::includes(kArdoUIImplementations.begin(), kArdoUIImplementations.end(), registered.begin(),
-                              registered.end()));
+    // Each registered once (the registry's list holds no id twice), and
+    // every class of the plug-in is there.
+    const std::vector<ImplementationID> listed = [] {
+        InterfacePtr<IObjectModel> model(GetExecutionContextSession(), IObjectModel::kDefaultIID);
+        return model->GetRegisteredImplementations(kArdoUIPluginID);
+    }();
+    EXPECT_EQ(listed.size(), registered.size());
+    std::set<uint32_t> missing, foreign;
+    std::set_difference(kArdoUIImplementations.begin(), kArdoUIImplementations.end(), registered.begin(),
+                        registered.end(), std::inserter(missing, missing.end()));
+    std::set_difference(registered.begin(), registered.end(), kArdoUIImplementations.begin(),
+                        kArdoUIImplementations.end(), std::inserter(foreign, foreign.end()));
+    EXPECT_TRUE(foreign.empty());
+    EXPECT_TRUE(missing.empty()) << "not registered: " << HexList(missing);
+
+    // Its error-string service answers the codes of its prefix.
+    {
+        InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
+        bool ownsPrefix = false;
+        for (int32_t i = 0; i < registry->GetServiceProviderCount(kErrorStringService); ++i) {
+            InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kErrorStringService, i));
+            InterfacePtr<IErrorStringService> service(provider, IID_IERRORSTRINGSERVICE);
+            ownsPrefix = ownsPrefix || (service && service->GetPrefix() == kArdoUIPluginID &&
+                                        service->OwnsError(0x186201) && !service->OwnsError(0x186300));
+        }
+        EXPECT_TRUE(ownsPrefix);
+    }
 
     // The tag-marks item is named in Spanish after the preference's state.
     std::string tagMarks;

@@ -3,6 +3,8 @@
 // responder's treatment of saved copies, in the stand-in host with
 // ArdoModel's implementations. Messages are caught through the prompts.
 
+#include "ArdoAnnotPanel.h"
+#include "ArdoLoginData.h"
 #include "CTwDLSelectionObserver.h"
 #include "CusDtLnkLinkResponder.h"
 #include "DLActionComponent.h"
@@ -29,6 +31,8 @@
 #include "InterfacePtr.h"
 #include "OxTestDocument.h"
 #include "TestSupport.h"
+#include "TwAnnotTextShape.h"
+#include "TwLocalLoginUtils.h"
 #include "TwModelIDs.h"
 #include "TwOxDocData.h"
 #include "TwOxHostUtils.h"
@@ -40,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <Magick++.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -368,6 +373,87 @@ TEST_F(SavedCopies, WithTheBypassFlagOnlyTheServerDataGoes)
     ASSERT_NE(copy, UIDRef::gNull);
     EXPECT_EQ(DLDocument(copy).GetDocumentId(), 0);
     EXPECT_EQ(Tagged(copy).GetTagIndex(), 3) << "the items keep their data";
+}
+
+// In local mode the document keeps the process's local users, written
+// before every kind of save and read back when a document opens (when the
+// session asks for it); outside local mode nothing is written or read.
+TEST_F(SelectionActions, LocalUsersAreWrittenBeforeSavesAndReadWhenADocumentOpens)
+{
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    login.Connect();
+    TwLocalLoginUtils& local = TwLocalLoginUtils::GetInstance();
+    const auto stored = [this] { return TwLocalLoginDocData(doc.document).GetUsers(); };
+    DocWchResponder responder(nullptr);
+    const struct {
+        const char* name;
+        ServiceID signal;
+        bool localMode;
+        bool written;
+    } saves[] = {
+        {"save outside local mode", kBeforeSaveDocSignal, false, false},
+        {"save", kBeforeSaveDocSignal, true, true},
+        {"save as", kBeforeSaveAsDocSignal, true, true},
+        {"save a copy", kBeforeSaveACopyDocSignal, true, true},
+        {"after a save", kAfterSaveDocSignal, true, false},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.name);
+        TwLocalLoginDocData(doc.document).SetUsers({});
+        login.SetNotLoggedIn(c.localMode);
+        ASSERT_TRUE(local.CheckPassword(L"local-ana", L"first"));
+        Signal signal(c.signal, doc.document, "");
+        responder.Respond(&signal);
+        EXPECT_EQ(stored().count(L"local-ana"), c.written ? 1u : 0u);
+        if (c.written)
+            EXPECT_EQ(stored(), local.GetUsers());
+    }
+
+    const struct {
+        const char* name;
+        bool localMode;
+        bool readUsers;  // the session's value 20
+        bool read;
+    } opens[] = {
+        {"outside local mode", false, true, false},
+        {"without the session's value", true, false, false},
+        {"read", true, true, true},
+    };
+    int n = 0;
+    for (const auto& c : opens) {
+        SCOPED_TRACE(c.name);
+        const std::wstring user = L"doc-user-" + std::to_wstring(++n);
+        TwLocalLoginDocData(doc.document).SetUsers({{user, L"pw"}});
+        login.SetNotLoggedIn(c.localMode);
+        login.SetServerPref20(c.readUsers);
+        Signal open(kAfterOpenDocSignal, doc.document, "");
+        responder.Respond(&open);
+        EXPECT_EQ(local.GetUsers().count(user), c.read ? 1u : 0u);
+    }
+    login.SetNotLoggedIn(false);
+    login.SetServerPref20(false);
+    login.Disconnect();
+}
+
+// Before a document closes the annotation panel lets go of the shapes it
+// shows.
+TEST_F(SelectionActions, TheAnnotationPanelLetsGoOfItsShapesBeforeADocumentCloses)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ArdoLoginData::GetInstance().Connect();
+    DocWchResponder responder(nullptr);
+    Signal unrelated(kBeforeCloseDocSignal, doc.document, "");
+    responder.Respond(&unrelated);  // no panel: nothing happens
+    {
+        ArdoAnnotPanel panel;
+        TwAnnotTextShape note(0, 0, 100, 50);
+        panel.SetSelection({&note}, false);
+        ASSERT_NE(panel.GetMainComponent().GetMode(), 0);
+        Signal close(kBeforeCloseDocSignal, doc.document, "");
+        responder.Respond(&close);
+        EXPECT_EQ(panel.GetMainComponent().GetMode(), 0);
+    }
+    ArdoLoginData::GetInstance().Disconnect();
 }
 
 // Graphic frames placed from files; the link responder and the re-import
