@@ -8,11 +8,22 @@
 //   the importer cannot read. The engine fetches the page document and the
 //   content, fails the update with the reason, logs which entity was not
 //   updated, answers the server with the error and undoes the fetch:
-//   nothing cut short goes back.
+//   nothing cut short goes back;
+// - place entities: the placed content holds one more insertion point of
+//   the tide table's entity than the story had; the engine copies the
+//   table's frame for it, has the server create an entity for the copy,
+//   and the document goes back with the insertion point on the new entity.
 
 #include "ArdoRecords.h"
 #include "DLDocument.h"
+#include "DLPageItem.h"
 #include "DemoPublication.h"
+#include "HostLayout.h"
+#include "HostLayoutEdit.h"
+#include "IArdoInsPointDataAttr.h"
+#include "ITextModel.h"
+#include "InterfacePtr.h"
+#include "TwModelIDs.h"
 #include "EditorialContents.h"
 #include "EditorialLayoutService.h"
 #include "EditorialPeer.h"
@@ -46,6 +57,10 @@ constexpr int kUndoGetDocuments = 253;
 constexpr int kEntity = 6;
 constexpr int kUnreadableEntity = 650;
 constexpr int kPageDocumentType = 1;
+constexpr int kCreateEI = 75;
+constexpr int kTideEntity = 602;
+constexpr int kTwoTables = 651;
+constexpr int kFirstNewEntity = 80000;  // the store's first new id
 
 class EngineDemoShellTest : public testing::Test {
 protected:
@@ -71,6 +86,40 @@ protected:
                                 "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=20\n"
                                 "[ArdoENGINE]\nEngineMode=true\nHost=127.0.0.1\nPort=0\nUsername=engine\nPassword=pw\n");
+    }
+
+    // The page document as a client keeps it on the server: a page
+    // document by its data.
+    void MarkPageDocument()
+    {
+        OxTestDocument host;
+        const std::string file = publication / "page-500.indd";
+        DLDocument page;
+        ASSERT_TRUE(page.Open(TwUTF8Conv::Wide(file), false));
+        page.GetDocData()->SetDocumentType(kPageDocumentType);
+        page.SaveData();
+        const std::string typed = publication / "page-500-typed.indd";
+        ASSERT_EQ(host.Files()->SaveACopy(page.GetUIDRef(), typed), kSuccess);
+        page.CloseSilently();  // (which lets its file go)
+        fs::rename(typed, file);
+    }
+
+    // The engine places the content of `source` in the placed entity; its
+    // answer.
+    ardopeer::EngineAnswer Place(int source, int placed)
+    {
+        ardotest::ShellProcess shell({"--serve"}, home.string(), "C", false);
+        EXPECT_TRUE(shell.Running());
+        EXPECT_TRUE(layout.WaitForEngine(60000)) << shell.Output();
+        // One pair: the entity whose content is placed, the placed one, the
+        // kind of document.
+        tws__array* pairs = ardopeer::List({});
+        ardopeer::Append(*pairs, ardopeer::List({ardopeer::Int(source), ardopeer::Int(placed),
+                                                 ardopeer::Int(kPageDocumentType)}));
+        const ardopeer::EngineAnswer answer = layout.Send(kPlaceEis, ardopeer::List({pairs}));
+        shell.Interrupt();
+        EXPECT_EQ(shell.Wait(), 0) << shell.Output();
+        return answer;
     }
 
     std::string ModelLog() const
@@ -134,35 +183,12 @@ TEST_F(EngineDemoShellTest, ContentWithAnUnreadableInstructionFailsThePlacementA
                         "<P nodeid=\"3\" style=\"Body\">New <?TEXTINBOX many?>body</P></EI>\n");
     std::ofstream(publication / "contents.txt", std::ios::app)
         << "content|6|" << kUnreadableEntity << "|0|ei-650.xml|ei.xsd|Unreadable story\n";
-    // The page document as a client keeps it on the server: a page
-    // document by its data.
-    {
-        OxTestDocument host;
-        const std::string file = publication / "page-500.indd";
-        DLDocument page;
-        ASSERT_TRUE(page.Open(TwUTF8Conv::Wide(file), false));
-        page.GetDocData()->SetDocumentType(kPageDocumentType);
-        page.SaveData();
-        const std::string typed = publication / "page-500-typed.indd";
-        ASSERT_EQ(host.Files()->SaveACopy(page.GetUIDRef(), typed), kSuccess);
-        page.CloseSilently();  // (which lets its file go)
-        fs::rename(typed, file);
-    }
+    MarkPageDocument();
     StartServer();
     const int version = store->DocumentVersion(demo.document);
     const std::string storyContent = contents->Content(kEntity, demo.entity);
 
-    ardotest::ShellProcess shell({"--serve"}, home.string(), "C", false);
-    ASSERT_TRUE(shell.Running());
-    ASSERT_TRUE(layout.WaitForEngine(60000)) << shell.Output();
-    // One pair: the entity whose content is placed, the placed one, the kind
-    // of document.
-    tws__array* pairs = ardopeer::List({});
-    ardopeer::Append(*pairs, ardopeer::List({ardopeer::Int(kUnreadableEntity), ardopeer::Int(demo.entity),
-                                             ardopeer::Int(kPageDocumentType)}));
-    const ardopeer::EngineAnswer answer = layout.Send(kPlaceEis, ardopeer::List({pairs}));
-    shell.Interrupt();
-    EXPECT_EQ(shell.Wait(), 0) << shell.Output();
+    const ardopeer::EngineAnswer answer = Place(kUnreadableEntity, demo.entity);
 
     // The server hears of the failure and why.
     EXPECT_EQ(answer.status, SOAP_OK) << answer.fault;
@@ -190,6 +216,74 @@ TEST_F(EngineDemoShellTest, ContentWithAnUnreadableInstructionFailsThePlacementA
     EXPECT_EQ(sent, (std::vector<int>{kGetDocuments, kGetSchemaAndContent, kUndoGetDocuments}));
     EXPECT_EQ(store->DocumentVersion(demo.document), version);
     EXPECT_EQ(contents->Content(kEntity, demo.entity), storyContent);
+}
+
+TEST_F(EngineDemoShellTest, AnExtraInsertionPointGetsAnEntityOfItsOwn)
+{
+    // This test's own fixture: the story's content ends with an insertion
+    // point of the tide table's entity, and entity 651's with two of them.
+    const auto story = [](const std::string& points) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"3\">"
+               "<TITLE nodeid=\"2\">Title</TITLE><P nodeid=\"3\" style=\"Body\">Body" + points + "</P></EI>\n";
+    };
+    const std::string point = "<?ArdoINSPOINT 1:602?>";
+    ardotest::WriteFile(publication / "ei-601.xml", story(point));
+    ardotest::WriteFile(publication / "ei-651.xml", story(point + point));
+    std::ofstream(publication / "contents.txt", std::ios::app)
+        << "content|6|" << kTwoTables << "|0|ei-651.xml|ei.xsd|Two tables\n";
+    MarkPageDocument();
+    StartServer();
+
+    const int version = store->DocumentVersion(demo.document);
+    const ardopeer::EngineAnswer answer = Place(kTwoTables, demo.entity);
+    EXPECT_EQ(answer.errorCode, 0) << TwUTF8Conv::Narrow(answer.errorText) << ModelLog();
+
+    // The second insertion point takes a copy of the tide table's frame with
+    // a new entity (75, from the table's entity), whose content is fetched
+    // (112) before the document goes back (180).
+    std::vector<std::pair<int, int>> sent;  // (code, slot looked at)
+    for (const ardopeer::RecordedRequest& request : peer.Requests()) {
+        if (!request.command)
+            continue;
+        const int code = request.command->mCommandType;
+        if (code == kCreateEI)
+            sent.emplace_back(code, ardopeer::Params(request)->GetInt(9));
+        else if (code == kGetSchemaAndContent && ardopeer::Params(request)->GetInt(1) >= kFirstNewEntity)
+            sent.emplace_back(code, ardopeer::Params(request)->GetInt(1));
+        else if (code == kPutDocument)
+            sent.emplace_back(code, 0);
+    }
+    const std::vector<std::pair<int, int>> expected = {
+        {kCreateEI, kTideEntity}, {kGetSchemaAndContent, kFirstNewEntity}, {kPutDocument, 0}};
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(store->EntityExists(kFirstNewEntity));
+    ASSERT_EQ(store->DocumentVersion(demo.document), version + 1);
+
+    // The document put back knows the new entity and holds its frame.
+    const fs::path copy = dir / "put-back.indd";
+    fs::copy_file(store->DocumentFile(demo.document), copy);
+    OxTestDocument host;
+    DLDocument page;
+    ASSERT_TRUE(page.Open(TwUTF8Conv::Wide(copy.string()), false));
+    EXPECT_EQ(page.GetEiLinkedId(kFirstNewEntity), kFirstNewEntity);
+    std::vector<DLPageItem> frames;
+    page.GetPageItemsOfEis({kFirstNewEntity}, frames, false, false);
+    EXPECT_FALSE(frames.empty());
+    // The story's insertion points: the table's, then the new entity's.
+    IDataBase* db = page.GetUIDRef().GetDataBase();
+    InterfacePtr<ITextModel> body(db, HostLayout::GetStoryOfFrame(db, UID(demo.bodyFrame)), IID_ITEXTMODEL);
+    ASSERT_TRUE(body);
+    InterfacePtr<IAttributeStrand> strand(body->QueryStrand(kCharAttrStrandBoss));
+    ASSERT_TRUE(strand);
+    std::vector<int32_t> points;
+    for (int32_t at = 0; at < body->TotalLength(); ++at) {
+        InterfacePtr<IArdoInsPointDataAttr> point(static_cast<IArdoInsPointDataAttr*>(
+            strand->GetLocalOverrides(at).QueryByClassID(kArdoInsPointAttrBoss, IID_IARDOINSPOINTDATAATTR)));
+        if (point)
+            points.push_back(point->GetId());
+    }
+    EXPECT_EQ(points, (std::vector<int32_t>{kTideEntity, kFirstNewEntity}));
+    page.CloseSilently();
 }
 
 }  // namespace
