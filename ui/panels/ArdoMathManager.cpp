@@ -17,7 +17,6 @@
 
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -177,22 +176,17 @@ bool ArdoMathManager::Download(const std::string& address, const juce::File& fil
         ARDO_LOG(error) << L"The formula image service's address is not an http address: " << url.toWideCharPointer();
         return false;
     }
-    fDownloading = true;
+    fDownloadEnded.reset();
     fDownloadTask = juce::URL::createWithoutParsing(url).downloadToFile(
         file, juce::URL::DownloadTaskOptions().withListener(this));
     if (!fDownloadTask) {
-        fDownloading = false;
         ARDO_LOG(error) << L"The formula image service did not answer: " << url.toWideCharPointer();
         return false;
     }
-    // The download thread clears the flag when it has finished.
-    const auto deadline = std::chrono::steady_clock::now() + fDownloadLimit;
-    while (fDownloading && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (fDownloading) {
+    // The download thread signals its end.
+    if (!fDownloadEnded.wait(static_cast<int>(fDownloadLimit.count()))) {
         // Stops the download and waits for its thread.
         fDownloadTask.reset();
-        fDownloading = false;
         ARDO_LOG(error) << L"The formula image service did not send the picture in time: " << url.toWideCharPointer();
         return false;
     }
@@ -205,4 +199,4 @@ bool ArdoMathManager::Download(const std::string& address, const juce::File& fil
     return true;
 }
 
-void ArdoMathManager::finished(juce::URL::DownloadTask*, bool) { fDownloading = false; }
+void ArdoMathManager::finished(juce::URL::DownloadTask*, bool) { fDownloadEnded.signal(); }

@@ -14,7 +14,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -68,6 +67,6 @@ private:
     std::string fOkEventType = kOkClickedEvent;
     DLPageItem fMathFrame;
     std::unique_ptr<juce::URL::DownloadTask> fDownloadTask;
-    std::atomic<bool> fDownloading{false};
+    juce::WaitableEvent fDownloadEnded;
     std::chrono::milliseconds fDownloadLimit;
 };
