@@ -18,7 +18,6 @@
 #include "DLOBookIndesign.h"
 #include "DLOCheckoutDocStyles.h"
 #include "DLODepositarPagina.h"
-#include "DLONotAvailable.h"
 #include "DLORetirarPagina.h"
 #include "DLOShowVersionDoc.h"
 #include "DLOrdenManager.h"
@@ -159,7 +158,6 @@ private:
 // What an order carried when the main thread took it.
 struct OrderSeen {
     int kind = 0;
-    std::wstring what;
     std::vector<std::pair<std::wstring, int>> options;
     std::vector<int> pages;
     std::vector<int> eis;
@@ -172,13 +170,7 @@ OrderSeen Describe(DLOrden* order)
 {
     OrderSeen seen;
     seen.kind = order->GetKind();
-    if (auto* refused = dynamic_cast<DLONotAvailable*>(order)) {
-        seen.what = refused->GetWhat();
-        seen.options = refused->GetOptions();
-        seen.pages = refused->GetPages();
-        seen.eis = refused->GetEis();
-        seen.documents = refused->GetDocuments();
-    } else if (auto* checkIn = dynamic_cast<DLODepositarPagina*>(order)) {
+    if (auto* checkIn = dynamic_cast<DLODepositarPagina*>(order)) {
         seen.options = {{L"revision", checkIn->GetRevision()}, {L"layout", checkIn->GetLayout()},
                         {L"content", checkIn->GetContent()}};
         seen.pages.assign(checkIn->GetPages().begin(), checkIn->GetPages().end());
@@ -878,10 +870,17 @@ protected:
     std::time_t now = 1'700'000'000;
 };
 
+// An order whose run only records that it ran.
+class MarkingOrder : public DLOrden {
+public:
+    MarkingOrder() : DLOrden(kDLORetirarPagina, false) {}
+    void Ejecutar() override { SetResult(8, L"ran"); }
+};
+
 TEST_F(IdleTask, RunsOneOrderAPassUnlessTheHostIsBusy)
 {
-    auto* first = new DLONotAvailable(kDLORetirarPagina, L"First", false);
-    auto* second = new DLONotAvailable(kDLORetirarPagina, L"Second", false);
+    auto* first = new MarkingOrder;
+    auto* second = new MarkingOrder;
     DLOrdenManager::GetInstance().Add(first);
     DLOrdenManager::GetInstance().Add(second);
     TwIdleTask task(nullptr);
