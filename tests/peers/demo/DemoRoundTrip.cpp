@@ -152,9 +152,22 @@ private:
         return value;
     }
 
+    // Runs the request, through the run's measure when it has one; what that
+    // says of it.
+    std::string Measured(const std::string& step, const std::function<void()>& request) const
+    {
+        if (!fRun.measure) {
+            request();
+            return std::string();
+        }
+        return fRun.measure(step, request);
+    }
+
     void CheckOut()
     {
-        Ask(fRun.first, "checkout pages=" + std::to_string(fFacts.page) + " layout content");
+        const std::string measured = Measured("check-out", [this] {
+            Ask(fRun.first, "checkout pages=" + std::to_string(fFacts.page) + " layout content");
+        });
         fOutcome.firstCopy = LocalCopy(fRun.first, fFacts.document, 1);
         if (!fs::is_regular_file(fOutcome.firstCopy))
             throw Failed{"the check-out left no local copy at " + fOutcome.firstCopy.string()};
@@ -165,6 +178,8 @@ private:
                          std::to_string(fFacts.bodyStory) + " reads \"" + body + "\")"};
         Say("checked out: page " + std::to_string(fFacts.page) + " of " + fFacts.serverName + ", version 1, saved as " +
             Shown(fOutcome.firstCopy) + " (" + Bytes(fOutcome.firstCopy) + ") and open in the shell");
+        if (!measured.empty())
+            Say(measured);
     }
 
     std::string Story() const { return "text:" + std::to_string(fFacts.bodyStory); }
@@ -206,7 +221,9 @@ private:
 
     void CheckIn()
     {
-        Ask(fRun.first, "checkin page=" + std::to_string(fFacts.page) + " layout content");
+        const std::string measured = Measured("check-in", [this] {
+            Ask(fRun.first, "checkin page=" + std::to_string(fFacts.page) + " layout content");
+        });
         fOutcome.version1 = StoredVersion(fRun.store, fFacts.document, 1, fFacts.serverName);
         fOutcome.version2 = StoredVersion(fRun.store, fFacts.document, 2, fFacts.serverName);
         if (fOutcome.version2.empty())
@@ -234,6 +251,8 @@ private:
         Say("checked in: version 2 of " + fFacts.serverName + " is in the store as " + Shown(fOutcome.version2) +
             " (" + Bytes(fOutcome.version2) + ", version 1 had " + Bytes(fOutcome.version1) +
             "; it holds the edited text)" + (with.empty() ? "" : ", with " + with));
+        if (!measured.empty())
+            Say(measured);
     }
 
     void SecondCheckOut()
