@@ -36,6 +36,25 @@ std::string ReadAll(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Whether two files hold the same bytes, read a block at a time (a big
+// page's versions weigh hundreds of megabytes).
+bool SameBytes(const fs::path& first, const fs::path& second)
+{
+    if (fs::file_size(first) != fs::file_size(second))
+        return false;
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    std::vector<char> blockA(1 << 20);
+    std::vector<char> blockB(1 << 20);
+    while (a && b) {
+        a.read(blockA.data(), static_cast<std::streamsize>(blockA.size()));
+        b.read(blockB.data(), static_cast<std::streamsize>(blockB.size()));
+        if (a.gcount() != b.gcount() || !std::equal(blockA.begin(), blockA.begin() + a.gcount(), blockB.begin()))
+            return false;
+    }
+    return true;
+}
+
 size_t LineCount(const fs::path& path)
 {
     const std::string text = ReadAll(path);
@@ -228,7 +247,7 @@ private:
         fOutcome.version2 = StoredVersion(fRun.store, fFacts.document, 2, fFacts.serverName);
         if (fOutcome.version2.empty())
             throw Failed{"the store holds no version 2 of " + fFacts.serverName + " in " + fRun.store.string()};
-        if (ReadAll(fOutcome.version2) == ReadAll(fOutcome.version1))
+        if (!fOutcome.version1.empty() && SameBytes(fOutcome.version2, fOutcome.version1))
             throw Failed{"version 2 in the store is the same file as version 1"};
         if (!FileHoldsText(fOutcome.version2, fOutcome.editedText))
             throw Failed{"version 2 in the store does not hold the edited text"};
