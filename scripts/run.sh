@@ -24,14 +24,30 @@
 # demo user's plug-ins' own local port ("HOST.LocalPort1", 10357 by
 # default), ARDO_READER_MINI_PORT the reader's (10359). Arguments are passed
 # on to the demo user's shell.
+#
+# --big (the first argument): the same round trip with a big page. The demo
+# page document also holds four images of about 200 MB in all
+# (ARDO_BIG_MEGABYTES sets the size), and the round trip prints, after the
+# check-out's and the check-in's own lines, the time of each, the memory of
+# the demo user's shell during it (its resident set before, its peak), and
+# the time and peak memory of a bare gSOAP download or upload of the same
+# bytes. ARDO_BUILD_TYPE sets the build type (RelWithDebInfo by default;
+# Release for a build-bench folder of the benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+BIG=0
+if [ "${1:-}" = --big ]; then
+  BIG=1
+  shift
+fi
 
 bash scripts/deps.sh
 source scripts/build-env.sh
 
 BUILD_DIR=${ARDO_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDO_SANITIZE=OFF -DARDO_BUILD_TESTS=ON
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${ARDO_BUILD_TYPE:-RelWithDebInfo}" -DARDO_SANITIZE=OFF \
+  -DARDO_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
   --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client demo-publication demo-round-trip
 
@@ -41,7 +57,7 @@ mkdir -p "$RUN_HOME"
 RUN_HOME=$(cd "$RUN_HOME" && pwd)
 # What an earlier run left: the demo starts from its first version.
 rm -rf "$RUN_HOME/demo" "$RUN_HOME/server-store" "$RUN_HOME/peers" "$RUN_HOME/Ardo-LOCAL" "$RUN_HOME/reader" \
-  "$RUN_HOME/shell-requests" "$RUN_HOME/shell-answers"
+  "$RUN_HOME/shell-requests" "$RUN_HOME/shell-answers" "$RUN_HOME/shell.pid"
 mkdir -p "$RUN_HOME/peers" "$RUN_HOME/reader"
 
 DEMO_USER_ID=1001
@@ -105,7 +121,11 @@ start_peer() {
 }
 
 # The demo publication, made by the stand-in host.
-HOME="$RUN_HOME" "$BIN/demo-publication" "$RUN_HOME/demo" | sed -u -e 's/^/demo: /'
+DEMO_OPTIONS=()
+if [ "$BIG" = 1 ]; then
+  DEMO_OPTIONS=(--image-megabytes "${ARDO_BIG_MEGABYTES:-200}")
+fi
+HOME="$RUN_HOME" "$BIN/demo-publication" "$RUN_HOME/demo" "${DEMO_OPTIONS[@]}" | sed -u -e 's/^/demo: /'
 
 # The server: the publication in its store (every checked-in version kept in
 # server-store/documents/ID/vN), the two users, page PDFs with a check-in
@@ -155,10 +175,15 @@ HOME="$READER_HOME" setsid "$BIN/ardo-host" --serve --requests "$READER_HOME/she
   --answers "$READER_HOME/shell-answers" > "$READER_HOME/shell.log" 2>&1 < /dev/null &
 READER_PID=$!
 
-# The round trip, once both clients answer.
+# The round trip, once both clients answer; with --big, measured (the demo
+# user's shell writes its process id to shell.pid as it starts).
+ROUND_TRIP_OPTIONS=()
+if [ "$BIG" = 1 ]; then
+  ROUND_TRIP_OPTIONS=(--measure "http://127.0.0.1:$SERVER_PORT" --first-pid-file "$RUN_HOME/shell.pid" --wait 900)
+fi
 "$BIN/demo-round-trip" --publication "$RUN_HOME/demo" --store "$RUN_HOME/server-store" \
-  --first "$DEMO_USER:$MINI_PORT:$RUN_HOME" --second "$READER:$READER_MINI_PORT:$READER_HOME" < /dev/null \
-  > >(sed -u -e 's/^/demo: /') &
+  --first "$DEMO_USER:$MINI_PORT:$RUN_HOME" --second "$READER:$READER_MINI_PORT:$READER_HOME" \
+  "${ROUND_TRIP_OPTIONS[@]}" < /dev/null > >(sed -u -e 's/^/demo: /') &
 ROUND_TRIP_PID=$!
 echo "The round trip starts once both clients are ready; Ctrl-C ends the run."
 # Ctrl-C reaches the shell, which shuts down in order; then the reader's
@@ -173,6 +198,9 @@ if [ -n "${DISPLAY:-}" ] && [ "${ARDO_HEADLESS:-0}" != 1 ]; then
 fi
 trap ':' INT TERM
 status=0
-HOME="$RUN_HOME" "$BIN/ardo-host" "${SHELL_MODE[@]}" --requests "$RUN_HOME/shell-requests" \
-  --answers "$RUN_HOME/shell-answers" "$@" || status=$?
+(
+  echo "$BASHPID" > "$RUN_HOME/shell.pid"
+  HOME="$RUN_HOME" exec "$BIN/ardo-host" "${SHELL_MODE[@]}" --requests "$RUN_HOME/shell-requests" \
+    --answers "$RUN_HOME/shell-answers" "$@"
+) || status=$?
 exit "$status"

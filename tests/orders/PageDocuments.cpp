@@ -15,6 +15,7 @@
 #include "InterfacePtr.h"
 #include "OxDocument.h"
 #include "OxPage.h"
+#include "PageImages.h"
 #include "PMString.h"
 #include "TwModelIDs.h"
 
@@ -43,26 +44,6 @@ bool TagWholeText(IDataBase* db, UID frame, const std::wstring& name, int32_t ei
     InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
     InterfacePtr<ICommand> apply(commands->ApplyCmd(0, text->TotalLength() - 1, list, kCharAttrStrandBoss));
     return apply && CmdUtils::ProcessCommand(apply) == kSuccess;
-}
-
-bool AddImage(IDataBase* db, UID layer, const PMRect& bounds, uint32_t side, int seed)
-{
-    const UID frame = HostLayout::NewGraphicFrame(db, layer, bounds);
-    db->BeginTransaction();
-    const UID graphic = db->NewUID(kImageItemBoss);
-    db->EndTransaction();
-    HostPixels pixels;
-    pixels.width = side;
-    pixels.height = side;
-    pixels.samples.resize(static_cast<size_t>(side) * side * 3);
-    for (size_t i = 0; i < pixels.samples.size(); ++i)
-        pixels.samples[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(seed) * 31) & 0xFF);
-    if (frame == kInvalidUID || !HostSetPlacedPixels(db, graphic, pixels))
-        return false;
-    db->BeginTransaction();
-    InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY)->AddChild(graphic);
-    db->EndTransaction();
-    return true;
 }
 
 }  // namespace
@@ -105,7 +86,8 @@ bool MakePageDocument(const std::string& path, const PageDocumentPlan& plan)
         }
         for (int i = 0; i < plan.imagesPerPage; ++i) {
             const double x = left + 20 + i * 110;
-            made = made && AddImage(db, layer, PMRect(x, top + y, x + 100, top + y + 100), plan.imageSide, p * 10 + i);
+            made = made &&
+                   AddPageImage(db, layer, PMRect(x, top + y, x + 100, top + y + 100), plan.imageSide, p * 10 + i);
         }
     }
     made = made && Files()->SaveAs(document, path) == kSuccess;

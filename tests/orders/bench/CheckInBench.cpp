@@ -20,6 +20,7 @@
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
+#include "BareTransfers.h"
 #include "BenchChild.h"
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
@@ -35,8 +36,6 @@
 #include "TwLocalFolder.h"
 #include "TwOxPageData.h"
 #include "TwUTF8Conv.h"
-
-#include "soapDLSSvrProxy.h"
 
 #include <boost/filesystem.hpp>
 
@@ -60,56 +59,16 @@ using ardobench::RunChild;
 constexpr int kDocument = 900;
 constexpr int kPage = 9001;
 constexpr int kEi = 90001;
-constexpr int kUploadFile = 277;
 const wchar_t* const kServerName = L"Big page.indd";
 
 // ---- Children ------------------------------------------------------------------------
-
-void* OpenSource(struct soap* soap, void* handle, const char*, const char*, const char*)
-{
-    FILE* file = std::fopen(static_cast<const char*>(handle), "rb");
-    if (file == nullptr)
-        soap->error = SOAP_EOF;
-    return file;
-}
-
-size_t ReadSource(struct soap*, void* handle, char* data, size_t length)
-{
-    return std::fread(data, 1, length, static_cast<FILE*>(handle));
-}
-
-void CloseSource(struct soap*, void* handle) { std::fclose(static_cast<FILE*>(handle)); }
 
 // The bare upload: the generic command by hand, the file streamed from disk
 // as a DIME attachment.
 int BareUpload(const std::string& endpoint, const std::string& source)
 {
-    DLSSvrProxy proxy(SOAP_IO_CHUNK, SOAP_IO_CHUNK | SOAP_ENC_ZLIB);
-    proxy.soap_endpoint = endpoint.c_str();
-    proxy.fdimereadopen = OpenSource;
-    proxy.fdimeread = ReadSource;
-    proxy.fdimereadclose = CloseSource;
-    const double start = Now();
-    tws__CRequest request;
-    request.mIdSesion = ardobench::kBenchSession;
-    request.mIdUsuario = ardobench::kBenchUser;
-    request.mCommandType = kUploadFile;
-    request.SetClientVersion(ArdoServerCall::kClientVersion);
-    request.mParams = new tws__array;
-    request.mParams->Resize(1);
-    auto* attached = new tws__attachedDataFile;
-    attached->SetDataType("PaginaInDesign");
-    attached->SetStream(const_cast<char*>(source.c_str()));
-    attached->SetName(L"bare.indd");
-    attached->SetSize(static_cast<int>(fs::file_size(source)));
-    *request.mParams->GetItemSlot(0) = attached;
-    proxy.soap_header(ardobench::kBenchSession, true, ardobench::kBenchUser);
-    nsdl__ExecCommandResponse response{};
-    const bool ok = proxy.ExecCommand(&request, response) == SOAP_OK && response.data != nullptr &&
-                    response.data->mError == nullptr;
-    const double seconds = Now() - start;
-    proxy.destroy();
-    if (!ok)
+    double seconds = 0;
+    if (!ardobench::BareUpload(endpoint, source, seconds))
         return 1;
     std::printf("%.6f\n", seconds);
     return 0;

@@ -30,14 +30,12 @@
 #include "HostSession.h"
 #include "ImplementationRegistry.h"
 #include "PageDocuments.h"
+#include "BareTransfers.h"
 #include "BenchChild.h"
 #include "TwUTF8Conv.h"
 
-#include "soapDLSSvrProxy.h"
-
 #include <boost/filesystem.hpp>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +50,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = boost::filesystem;
@@ -63,7 +59,6 @@ using ardobench::RunChild;
 
 constexpr int kDocument = 900;
 constexpr int kPage = 9001;
-constexpr int kDownloadDoc = 49;
 const wchar_t* const kServerName = L"Big page.indd";
 
 // The process's peak resident set in KiB (VmHWM: this program's own, which
@@ -87,49 +82,12 @@ int Print(double seconds)
 
 // ---- Children ------------------------------------------------------------------------
 
-void* OpenTarget(struct soap* soap, const char*, const char*, const char*)
-{
-    FILE* file = std::fopen(static_cast<const char*>(soap->user), "wb");
-    if (file == nullptr)
-        soap->error = SOAP_EOF;
-    return file;
-}
-
-int WriteTarget(struct soap* soap, void* handle, const char* data, size_t length)
-{
-    return std::fwrite(data, 1, length, static_cast<FILE*>(handle)) == length ? SOAP_OK : (soap->error = SOAP_EOF);
-}
-
-void CloseTarget(struct soap*, void* handle) { std::fclose(static_cast<FILE*>(handle)); }
-
 // The bare download: the generic command by hand, the attachment streamed
 // into a file.
 int BareDownload(const std::string& endpoint, const std::string& target)
 {
-    DLSSvrProxy proxy(SOAP_IO_CHUNK, SOAP_IO_CHUNK | SOAP_ENC_ZLIB);
-    proxy.soap_endpoint = endpoint.c_str();
-    proxy.user = const_cast<char*>(target.c_str());
-    proxy.fdimewriteopen = OpenTarget;
-    proxy.fdimewrite = WriteTarget;
-    proxy.fdimewriteclose = CloseTarget;
-    const double start = Now();
-    tws__CRequest request;
-    request.mIdSesion = 31;
-    request.mIdUsuario = 7;
-    request.mCommandType = kDownloadDoc;
-    request.SetClientVersion(ArdoServerCall::kClientVersion);
-    request.mParams = new tws__array;
-    request.mParams->Resize(4);
-    *request.mParams->GetItemSlot(0) = new xsd__string_(kServerName);
-    *request.mParams->GetItemSlot(1) = new xsd__int_(1);
-    *request.mParams->GetItemSlot(3) = new xsd__int_(2);
-    request.mParams->FillEmpty();
-    proxy.soap_header(31, true, 7);
-    nsdl__ExecCommandResponse response{};
-    const bool ok = proxy.ExecCommand(&request, response) == SOAP_OK && response.data != nullptr;
-    const double seconds = Now() - start;
-    proxy.destroy();
-    if (!ok || fs::file_size(target) == 0)
+    double seconds = 0;
+    if (!ardobench::BareDownload(endpoint, kServerName, target, seconds))
         return 1;
     return Print(seconds);
 }

@@ -25,11 +25,13 @@
 #include "OxLibrary.h"
 #include "OxPage.h"
 #include "PMString.h"
+#include "PageImages.h"
 #include "TwBlackBoxSerializer.h"
 #include "TwModelIDs.h"
 #include "TwUTF8Conv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -213,7 +215,7 @@ void AutotagRegion(const UIDRef& document, const OxPage& page, const PMRect& bou
     Check(counter.WriteInt32(1) && counter.WriteInt32(kShapeId), "the autotag shape counter");
 }
 
-void MakePageDocument(const fs::path& path, DemoFacts& facts)
+void MakePageDocument(const fs::path& path, DemoFacts& facts, int imageMegabytes)
 {
     const UIDRef document = NewStyledDocument("Harbour Times, Monday");
     IDataBase* db = document.GetDataBase();
@@ -250,6 +252,15 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts)
         TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 260), L"High and low water:", "P", 3,
                     kTideEntity, 2);
     Table(db, tides, {{L"High water", L"06:12"}, {L"Low water", L"12:25"}, {L"High water", L"18:40"}});
+    // The big page: four images below the tide table whose pixels make up
+    // the size asked for.
+    constexpr int kBigImages = 4;
+    const auto side = static_cast<uint32_t>(std::sqrt(imageMegabytes * 1048576.0 / (kBigImages * 3)));
+    for (int i = 0; imageMegabytes > 0 && i < kBigImages; ++i) {
+        const double x = left + 36 + (i % 2) * 184;
+        const double y = top + 280 + (i / 2) * 184;
+        Check(AddPageImage(db, layer, PMRect(x, y, x + 176, y + 176), side, i), "a big image");
+    }
     Save(document, path);
 }
 
@@ -419,7 +430,7 @@ std::string JobOptions(const std::string& name, const std::string& description)
 
 }  // namespace
 
-DemoFacts MakeDemoPublication(const fs::path& folder)
+DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
 {
     fs::create_directories(folder);
     DemoFacts facts;
@@ -432,7 +443,7 @@ DemoFacts MakeDemoPublication(const fs::path& folder)
         HostSession session;
         std::string error;
         Check(session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error), error);
-        MakePageDocument(folder / "page-500.indd", facts);
+        MakePageDocument(folder / "page-500.indd", facts, imageMegabytes);
         Save(NewStyledDocument("Harbour Times styles"), folder / "styles-900.indd");
         // A library for the object property panel (an empty one).
         UIDRef library;

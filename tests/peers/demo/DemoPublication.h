@@ -37,8 +37,10 @@ struct DemoFacts {
 };
 
 // Makes the publication in the folder (created when missing) with a host
-// session of its own, which must be the only one. Throws std::runtime_error
-// when a step fails.
-DemoFacts MakeDemoPublication(const std::filesystem::path& folder);
+// session of its own, which must be the only one. With `imageMegabytes`,
+// the page document's second page also holds four images whose pixels
+// weigh about that many megabytes (the big page). Throws
+// std::runtime_error when a step fails.
+DemoFacts MakeDemoPublication(const std::filesystem::path& folder, int imageMegabytes = 0);
 
 }  // namespace ardodemo

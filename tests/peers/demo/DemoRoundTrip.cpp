@@ -36,6 +36,25 @@ std::string ReadAll(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Whether two files hold the same bytes, read a block at a time (a big
+// page's versions weigh hundreds of megabytes).
+bool SameBytes(const fs::path& first, const fs::path& second)
+{
+    if (fs::file_size(first) != fs::file_size(second))
+        return false;
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    std::vector<char> blockA(1 << 20);
+    std::vector<char> blockB(1 << 20);
+    while (a && b) {
+        a.read(blockA.data(), static_cast<std::streamsize>(blockA.size()));
+        b.read(blockB.data(), static_cast<std::streamsize>(blockB.size()));
+        if (a.gcount() != b.gcount() || !std::equal(blockA.begin(), blockA.begin() + a.gcount(), blockB.begin()))
+            return false;
+    }
+    return true;
+}
+
 size_t LineCount(const fs::path& path)
 {
     const std::string text = ReadAll(path);
@@ -152,9 +171,22 @@ private:
         return value;
     }
 
+    // Runs the request, through the run's measure when it has one; what that
+    // says of it.
+    std::string Measured(const std::string& step, const std::function<void()>& request) const
+    {
+        if (!fRun.measure) {
+            request();
+            return std::string();
+        }
+        return fRun.measure(step, request);
+    }
+
     void CheckOut()
     {
-        Ask(fRun.first, "checkout pages=" + std::to_string(fFacts.page) + " layout content");
+        const std::string measured = Measured("check-out", [this] {
+            Ask(fRun.first, "checkout pages=" + std::to_string(fFacts.page) + " layout content");
+        });
         fOutcome.firstCopy = LocalCopy(fRun.first, fFacts.document, 1);
         if (!fs::is_regular_file(fOutcome.firstCopy))
             throw Failed{"the check-out left no local copy at " + fOutcome.firstCopy.string()};
@@ -165,6 +197,8 @@ private:
                          std::to_string(fFacts.bodyStory) + " reads \"" + body + "\")"};
         Say("checked out: page " + std::to_string(fFacts.page) + " of " + fFacts.serverName + ", version 1, saved as " +
             Shown(fOutcome.firstCopy) + " (" + Bytes(fOutcome.firstCopy) + ") and open in the shell");
+        if (!measured.empty())
+            Say(measured);
     }
 
     std::string Story() const { return "text:" + std::to_string(fFacts.bodyStory); }
@@ -206,12 +240,14 @@ private:
 
     void CheckIn()
     {
-        Ask(fRun.first, "checkin page=" + std::to_string(fFacts.page) + " layout content");
+        const std::string measured = Measured("check-in", [this] {
+            Ask(fRun.first, "checkin page=" + std::to_string(fFacts.page) + " layout content");
+        });
         fOutcome.version1 = StoredVersion(fRun.store, fFacts.document, 1, fFacts.serverName);
         fOutcome.version2 = StoredVersion(fRun.store, fFacts.document, 2, fFacts.serverName);
         if (fOutcome.version2.empty())
             throw Failed{"the store holds no version 2 of " + fFacts.serverName + " in " + fRun.store.string()};
-        if (ReadAll(fOutcome.version2) == ReadAll(fOutcome.version1))
+        if (!fOutcome.version1.empty() && SameBytes(fOutcome.version2, fOutcome.version1))
             throw Failed{"version 2 in the store is the same file as version 1"};
         if (!FileHoldsText(fOutcome.version2, fOutcome.editedText))
             throw Failed{"version 2 in the store does not hold the edited text"};
@@ -234,6 +270,8 @@ private:
         Say("checked in: version 2 of " + fFacts.serverName + " is in the store as " + Shown(fOutcome.version2) +
             " (" + Bytes(fOutcome.version2) + ", version 1 had " + Bytes(fOutcome.version1) +
             "; it holds the edited text)" + (with.empty() ? "" : ", with " + with));
+        if (!measured.empty())
+            Say(measured);
     }
 
     void SecondCheckOut()

@@ -44,6 +44,11 @@ struct DemoRun {
     DemoClient second;
     std::function<void(const std::string&)> say;
     int waitSeconds = 120;  // for readiness and for each answer
+    // When set, the first user's check-out and check-in requests run
+    // through it (`step` is "check-out" or "check-in"); a line it gives is
+    // said after the step's own (the big round trip: time and memory beside
+    // a bare transfer of the same bytes).
+    std::function<std::string(const std::string& step, const std::function<void()>& request)> measure;
 };
 
 // What the round trip found.
