@@ -132,6 +132,23 @@ protected:
         Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
         return juce::ImageFileFormat::loadFrom(juce::File(path));
     }
+    // The annotation panel shown in the shell's column (the tall content
+    // palette out of it, so the panel docks there), and its picture.
+    juce::Image DockAnnotations(ardotest::ShellProcess& shell)
+    {
+        if (!Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
+            return {};
+        Do(shell, "hide-panel Content", "input: hide-panel Content");
+        Do(shell, "show-panel Annotations", "panel shown: Annotations");
+        return Picture(shell, "before", "panel-annotations.png");
+    }
+    // The annotation panel closed and opened afresh, and its picture.
+    juce::Image ReopenAnnotations(ardotest::ShellProcess& shell)
+    {
+        Do(shell, "hide-panel Annotations", "input: hide-panel Annotations");
+        Do(shell, "show-panel Annotations", "panel shown: Annotations");
+        return Picture(shell, "again", "panel-annotations.png");
+    }
     // The script property of the item, asked through the shell's requests.
     std::string Ask(const std::string& request)
     {
@@ -219,33 +236,90 @@ TEST_F(PanelsWindow, ToolInfoFollowsTheSelectionAndTemplateBoxFlagsBothBoxes)
 TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
 {
     ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    // The tall content palette out of the column, so the panel docks there.
-    Do(shell, "hide-panel Content", "input: hide-panel Content");
-    Do(shell, "show-panel Annotations", "panel shown: Annotations");
-    const juce::Image before = Picture(shell, "before", "panel-annotations.png");
+    const juce::Image before = DockAnnotations(shell);
     ASSERT_TRUE(before.isValid()) << shell.Output();
     // The picture holds the panel's title above its view: the view's
     // bottom is the picture's.
     const int h = before.getHeight();
     constexpr int kTitle = 20;
     EXPECT_GT(DarkPixels(before, {10, kTitle + 8, 150, 40}), 50) << "Created by:, Creation:, Modification:";
-    const juce::Rectangle<int> lineWidthBox(10, h - 80, 50, 20);
+    // Docked, the panel is narrower than two rows of three controls: they
+    // wrap into three rows of two, the line width's at the top.
+    ASSERT_LT(before.getWidth(), 390);
+    const juce::Rectangle<int> lineWidthBox(10, h - 115, 50, 20);
     EXPECT_GT(DarkPixels(before, lineWidthBox), 5);
 
     // The "+" of the line width: the right half of the slider's buttons.
-    Do(shell, "click-panel 97 " + std::to_string(h - kTitle - 70) + " Annotations", "clicked in Annotations");
+    Do(shell, "click-panel 97 " + std::to_string(h - kTitle - 105) + " Annotations", "clicked in Annotations");
     juce::Image after;
     ASSERT_TRUE(Eventually([&] {
         after = Picture(shell, "after", "panel-annotations.png");
         return after.isValid() && !SameArea(before, after, lineWidthBox);
     })) << shell.Output();
 
-    Do(shell, "hide-panel Annotations", "input: hide-panel Annotations");
-    Do(shell, "show-panel Annotations", "panel shown: Annotations");
-    const juce::Image again = Picture(shell, "again", "panel-annotations.png");
+    const juce::Image again = ReopenAnnotations(shell);
     EXPECT_TRUE(SameArea(after, again, lineWidthBox));
     EXPECT_FALSE(SameArea(before, again, lineWidthBox));
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The annotation panel docked in the shell's column: every control shows
+// within the column's width, the background colour's label, swatch and
+// "..." button among them; a click on that button opens the colour
+// selector, and the colour taken there with "Ok" becomes the swatch's and
+// the default background of new notes (the panel opened afresh shows it).
+TEST_F(PanelsWindow, TheDockedAnnotationPanelsBackgroundColourIsChosenInTheSelector)
+{
+    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
+    const juce::Image before = DockAnnotations(shell);
+    ASSERT_TRUE(before.isValid()) << shell.Output();
+    const int w = before.getWidth();
+    const int h = before.getHeight();
+    constexpr int kTitle = 20;
+    // The right column, from 140: the line, background and text colours,
+    // each a label over a swatch (20 wide) and its button (from 165, 50
+    // wide), 45 apart; all of it inside the panel.
+    ASSERT_GE(w, 215);
+    // The pixels of the area not in the panel's grey.
+    const auto drawn = [&before](juce::Rectangle<int> area) {
+        int found = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                found += before.getPixelAt(x, y) != juce::Colour(0xFFF0F0F0) ? 1 : 0;
+        return found;
+    };
+    for (const int top : {h - 135, h - 90, h - 45}) {
+        EXPECT_GT(DarkPixels(before, {140, top, std::min(110, w - 140), 15}), 5) << "the label at " << top;
+        EXPECT_GT(drawn({165, top + 20, 50, 20}), 500) << "the button at " << top;
+    }
+    const juce::Rectangle<int> swatch(142, h - 68, 16, 16);
+    EXPECT_EQ(before.getPixelAt(swatch.getCentreX(), swatch.getCentreY()), juce::Colours::white)
+        << "the default background";
+
+    Do(shell, "click-panel 190 " + std::to_string(h - kTitle - 60) + " Annotations",
+       "plug-in window shown: Select color (");
+    std::smatch size;
+    const std::string output = shell.Output();
+    ASSERT_TRUE(std::regex_search(output, size, std::regex(R"(plug-in window shown: Select color \((\d+)x(\d+)\))")))
+        << output;
+    const int width = std::stoi(size[1]), height = std::stoi(size[2]);
+    // A point of the selector's colour space, then "Ok": the left of its
+    // two buttons, 34 above the bottom, the right one 20 from the right.
+    Do(shell, "click-dialog 150 200", "clicked in Select color");
+    Do(shell, "click-dialog " + std::to_string(width - 205) + " " + std::to_string(height - 22),
+       "clicked in Select color");
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window closed: Select color"); }))
+        << shell.Output();
+    juce::Image chosen;
+    ASSERT_TRUE(Eventually([&] {
+        chosen = Picture(shell, "chosen", "panel-annotations.png");
+        return chosen.isValid() && !SameArea(before, chosen, swatch);
+    })) << shell.Output();
+
+    const juce::Image again = ReopenAnnotations(shell);
+    EXPECT_TRUE(SameArea(chosen, again, swatch)) << "kept as the default";
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
@@ -908,7 +982,8 @@ TEST_F(CheckedOutEntityWindow, DISABLED_EditWritesAManualNodesTextAndTheTreeKeys
 // and 602: its label names the entity of the insertion point before the
 // caret ("EI none" at the caption's start), the right arrow goes to the
 // next insertion point and from the last one round to the first, the left
-// arrow from the first one round to the last.
+// arrow from the first one round to the last. Once the document is closed
+// the label reads "EI none" again.
 TEST_F(ContentPaletteWindow, TheStripsArrowsWalkTheInsertionPointsRoundTheStories)
 {
     ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
@@ -950,6 +1025,12 @@ TEST_F(ContentPaletteWindow, TheStripsArrowsWalkTheInsertionPointsRoundTheStorie
     arrow(false);
     const juce::Image back = labelChangedFrom(round);
     EXPECT_TRUE(SameArea(back, tides, label)) << "before the first one, the last again";
+
+    // The document closed: the palette hears of it first of all, and its
+    // label no longer names an entity of the closed document.
+    Do(shell, "menu File:Close", "menu picked: File:Close");
+    const juce::Image closed = labelChangedFrom(back);
+    EXPECT_TRUE(SameArea(closed, none, label)) << "EI none";
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

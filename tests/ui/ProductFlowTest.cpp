@@ -359,7 +359,9 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
         PageDocumentPlan plan;
         plan.pages = 1;
         plan.imagesPerPage = 0;
-        plan.boxes = {{0, L"Harbour reopens", kCheckedOutEi, 1, 101}, {0, L"Sailing season", kOtherEi, 2, 101}};
+        plan.boxes = {{0, L"Harbour reopens", kCheckedOutEi, 1, 101},
+                      {0, L"Sailing season", kOtherEi, 2, 101},
+                      {0, L"Harbour, continued", kCheckedOutEi, 3, 101}};
         ASSERT_TRUE(MakePageDocument(fWork / "typed.indd", plan));
     }
     fStore->PutDocument(kPageDocument, 1, L"Courier-Monday-p1.indd", fWork / "typed.indd");
@@ -407,16 +409,41 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
     };
 
     // The first box (the page's entity) lies 20 points into the page, whose
-    // top is the pasteboard's.
+    // top is the pasteboard's; the third, of the same entity, 180 points;
+    // both selected, the entity goes to the server once.
     say("tool Selection", "tool selected: Selection");
     for (const char* kind : {"mouse-down 100 50", "mouse-up 100 50"})
         say(kind, std::string("input: ") + kind);
+    say("modifiers shift", "input: modifiers shift");
+    for (const char* kind : {"mouse-down 100 210", "mouse-up 100 210"})
+        say(kind, std::string("input: ") + kind);
+    say("modifiers", "input: modifiers");
     say("menu Ardo:Entities:Check Out Content", "menu picked: Ardo:Entities:Check Out Content");
     const auto checkOuts = requests(48);
     ASSERT_EQ(checkOuts.size(), 1u) << UILog();
     EXPECT_FALSE(checkOuts[0]->GetBool(1)) << "layout";
     EXPECT_TRUE(checkOuts[0]->GetBool(2)) << "content";
     EXPECT_EQ(ints(checkOuts[0]->GetArray(4)), std::vector<int>{kCheckedOutEi});
+
+    // A check-out the server refuses: the order's server call shows the
+    // server's error, the order ends with it as its result, and the action
+    // warns with that result.
+    fPeer->SetFailure({.command = 48, .error = 1, .text = L"The entity is locked by another user"});
+    const size_t refused = shell.Output().size();
+    const auto since = [&](const std::string& text) {
+        return ardotest::Eventually([&] { return shell.Output().find(text, refused) != std::string::npos; });
+    };
+    say("menu Ardo:Entities:Check Out Layout", "input: menu Ardo:Entities:Check Out Layout");
+    EXPECT_TRUE(fPeer->WaitForFailure());
+    ASSERT_TRUE(since("plug-in window shown: Ardo Error (")) << shell.Output();
+    say("key return", "plug-in window closed: Ardo Error");
+    ASSERT_TRUE(since("plug-in window shown: Ardo (")) << shell.Output();
+    const std::string log = UILog();
+    const size_t warned = log.find("Message \"Ardo\": ");
+    ASSERT_NE(warned, std::string::npos) << log;
+    EXPECT_NE(log.substr(warned, 120).find("The entity is locked by another user"), std::string::npos) << log;
+    say("key return", "menu picked: Ardo:Entities:Check Out Layout");
+    EXPECT_EQ(requests(48).size(), 2u) << "the refused one is not tried again";
 
     say("menu Ardo:Check In:Revision and Open Export", "menu picked: Ardo:Check In:Revision and Open Export");
     const auto exports = requests(27);

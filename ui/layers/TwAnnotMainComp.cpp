@@ -276,20 +276,35 @@ void TwAnnotMainComp::resized()
     fAuthor->setBounds(10, 10, w - 20, 15);
     fCreation->setBounds(10, 25, w - 20, 15);
     fModification->setBounds(10, 40, w - 20, 15);
-    fText->setBounds(10, 60, w - 20, h - 170);
-    fLineWidthLabel->setBounds(10, h - 100, 120, 15);
-    fLineWidth->setBounds(10, h - 80, 100, 20);
-    fLineWidth->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 50, 20);
-    fLineColourLabel->setBounds(140, h - 100, 120, 15);
-    fLineColourSwatch->setBounds(140, h - 80, 20, 20);
-    fLineColourButton->setBounds(165, h - 80, 50, 20);
-    fBackgroundLabel->setBounds(270, h - 100, 120, 15);
-    fBackgroundSwatch->setBounds(270, h - 80, 20, 20);
-    fBackgroundButton->setBounds(295, h - 80, 50, 20);
-    fTextSizeLabel->setBounds(10, h - 50, 120, 15);
-    fTextSize->setBounds(10, h - 30, 100, 20);
-    fTextSize->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 50, 20);
-    fTextColourLabel->setBounds(140, h - 50, 120, 15);
-    fTextColourSwatch->setBounds(140, h - 30, 20, 20);
-    fTextColourButton->setBounds(165, h - 30, 50, 20);
+    // A control group: its label over its control. A colour's control is its
+    // swatch and its "..." button.
+    const auto slider = [](juce::Label& label, juce::Slider& control, int x, int y) {
+        label.setBounds(x, y, 120, 15);
+        control.setBounds(x, y + 20, 100, 20);
+        control.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 50, 20);
+    };
+    const auto colour = [](juce::Label& label, juce::Label& swatch, juce::Button& button, int x, int y) {
+        label.setBounds(x, y, 120, 15);
+        swatch.setBounds(x, y + 20, 20, 20);
+        button.setBounds(x + 25, y + 20, 50, 20);
+    };
+    if (w >= kThreeColumnWidth) {
+        // Two rows of three columns: line width, line colour and background
+        // colour; text size and text colour.
+        fText->setBounds(10, 60, w - 20, h - 170);
+        slider(*fLineWidthLabel, *fLineWidth, 10, h - 100);
+        colour(*fLineColourLabel, *fLineColourSwatch, *fLineColourButton, 140, h - 100);
+        colour(*fBackgroundLabel, *fBackgroundSwatch, *fBackgroundButton, 270, h - 100);
+        slider(*fTextSizeLabel, *fTextSize, 10, h - 50);
+        colour(*fTextColourLabel, *fTextColourSwatch, *fTextColourButton, 140, h - 50);
+        return;
+    }
+    // Narrower (a docked panel): three rows of two columns, the sliders at
+    // the left, the three colours one below the other at the right.
+    fText->setBounds(10, 60, w - 20, std::max(0, h - 205));
+    slider(*fLineWidthLabel, *fLineWidth, 10, h - 135);
+    colour(*fLineColourLabel, *fLineColourSwatch, *fLineColourButton, 140, h - 135);
+    slider(*fTextSizeLabel, *fTextSize, 10, h - 90);
+    colour(*fBackgroundLabel, *fBackgroundSwatch, *fBackgroundButton, 140, h - 90);
+    colour(*fTextColourLabel, *fTextColourSwatch, *fTextColourButton, 140, h - 45);
 }

@@ -26,6 +26,10 @@ class TwAnnotMainComp : public juce::Component,
                         public juce::Slider::Listener,
                         public TwPostInit {
 public:
+    // The narrowest width that shows the controls in two rows of three;
+    // narrower, they wrap into three rows of two.
+    static constexpr int kThreeColumnWidth = 390;
+
     class TwAnnotMainCompListener {
     public:
         virtual ~TwAnnotMainCompListener() = default;

@@ -285,6 +285,10 @@ void ArdoContentPalette::OnSelectionChanged(ISelectionManager* selection)
     fInsertionPoints->SetPreviousEnabled(false);
     const UIDRef document = ActiveDocument();
     if (document != fDocument) {
+        // The text focus held is in the document left, which may be closed
+        // by now: its story is gone with it.
+        fTextStory = UIDRef::gNull;
+        fCaret = -1;
         RefreshItemsView();
         fDocument = document;
         UpdateInsertionPointLabel();

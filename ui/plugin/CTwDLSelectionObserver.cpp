@@ -29,6 +29,8 @@
 
 namespace {
 
+constexpr int32_t kEntityObjectType = 6;
+
 // The EI the selected page items of the context's document share: 0 when
 // none carries one, -1 when they differ.
 int32_t SelectedItemsEiId(IActiveContext* context)
@@ -46,30 +48,50 @@ int32_t SelectedItemsEiId(IActiveContext* context)
     return DLGetCommonEiId(list, type);
 }
 
-// The tag of the selection as the content palette hears it: the selected
-// text's tag, or the single selected box's; whether its entity is checked
-// out in the document (its third editing flag).
-void ReportSelectionTag(ArdoContentPalette& palette, ISelectionManager* selection, const DLDocument& document)
+// The tag of the selection: the selected text's tag, or, for boxes, the
+// tag of the selected box. Whether the selected boxes may all be edited
+// goes to `locked` (a text selection leaves it alone).
+DLTagInfo SelectionTag(ISelectionManager* selection, const DLDocument& document, bool linked, int16_t& locked)
 {
-    bool tagged = false, multiple = false;
-    int objectType = 0, objectId = 0, nodeId = 0;
-    if (selection != nullptr && selection->HasTextSelection()) {
+    DLTagInfo tag;
+    if (selection == nullptr)
+        return tag;
+    if (selection->HasTextSelection()) {
         InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE);
-        DLTagInfo tag;
-        if (text && text->GetTagInfo(tag) == kSuccess) {
-            tagged = tag.HasTag(), multiple = tag.HasMultipleTags();
-            objectType = tag.GetObjectType(), objectId = tag.GetObjectId(), nodeId = tag.GetIndex();
-        }
-    } else if (InterfacePtr<IDLItemSuite> items(selection, IID_IDLITEMSUITE); items && !items->IsSelectionEmpty()) {
-        DLTagCajaInfo box;
-        items->GetItemTag(box);
-        tagged = box.GetNodeId() != 0;
-        objectType = box.GetObjectType(), objectId = box.GetObjectId(), nodeId = box.GetNodeId();
+        if (text && text->GetTagInfo(tag) != kSuccess)
+            tag = DLTagInfo();
+        return tag;
     }
-    bool checkedOut = false;
-    if (tagged && !document.GetEiFlagEditable2(document.ResolveEiId(objectId), checkedOut))
-        checkedOut = false;
-    palette.UpdateSelectionState(tagged, objectType, objectId, nodeId, multiple, checkedOut);
+    InterfacePtr<IDLItemSuite> items(selection, IID_IDLITEMSUITE);
+    if (!items)
+        return tag;
+    DLTagCajaInfo box;
+    if (!items->IsSelectionEmpty())
+        items->GetItemTag(box);
+    if (box.GetNodeId() != 0) {
+        tag.SetHasTag(true);
+        tag.SetIndex(box.GetNodeId());
+        tag.SetName(box.GetName());
+        tag.SetObjectType(box.GetObjectType());
+        tag.SetObjectId(box.GetObjectId());
+        tag.SetHasMultipleTags(false);
+    }
+    UIDList selected;
+    items->GetSelectedItems(selected);
+    bool allEditable = true;
+    if (!linked) {
+        std::set<int32_t> editable;
+        document.GetEiIdsWithFlagEditable(editable);
+        for (UID item : selected) {
+            const int32_t ei = DLPageItem(UIDRef(selected.GetDataBase(), item)).GetEiId();
+            if (ei != 0 && !editable.contains(ei)) {
+                allEditable = false;
+                break;
+            }
+        }
+    }
+    locked = allEditable ? 0 : 1;
+    return tag;
 }
 
 }  // namespace
@@ -99,6 +121,9 @@ void CTwDLSelectionObserver::UpdatePanels()
 {
     TwSelectionState::hasLockedItems = 0;
     ISelectionManager* selection = GetSelectionManager();
+    // The content palette hears of the selection before anything else.
+    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance())
+        content->OnSelectionChanged(selection);
     IActiveContext* context = GetActiveContext();
     IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
     if (front == nullptr) {
@@ -114,31 +139,14 @@ void CTwDLSelectionObserver::UpdatePanels()
     }
 
     DLDocument document(frontRef);
-    // The import panel lists the virtual paths of the document's CE.
-    if (document.GetCeId() != ArdoImportPalette::GetCEId())
-        ArdoImportPalette::SetCEId(document.GetCeId());
     const TwOxDocData* data = document.GetDocData();
     const bool linked = data != nullptr && data->GetLinkedToServer();
     TwSelectionState::unlinkedServerDocument = document.GetDocumentId() != 0 && !linked;
+    // The import panel lists the virtual paths of the document's CE.
+    if (document.GetCeId() != ArdoImportPalette::GetCEId())
+        ArdoImportPalette::SetCEId(document.GetCeId());
 
-    // Whether the selected boxes may all be edited.
-    InterfacePtr<IDLItemSuite> items(selection != nullptr && !selection->HasTextSelection() ? selection : nullptr,
-                                     IID_IDLITEMSUITE);
-    if (items && !linked) {
-        UIDList selected;
-        items->GetSelectedItems(selected);
-        std::set<int32_t> editable;
-        document.GetEiIdsWithFlagEditable(editable);
-        bool allEditable = true;
-        for (UID item : selected) {
-            const int32_t ei = DLPageItem(UIDRef(selected.GetDataBase(), item)).GetEiId();
-            if (ei != 0 && !editable.contains(ei)) {
-                allEditable = false;
-                break;
-            }
-        }
-        TwSelectionState::hasLockedItems = !allEditable;
-    }
+    const DLTagInfo tag = SelectionTag(selection, document, linked, TwSelectionState::hasLockedItems);
     TwSelectionState::documentId = document.GetDocumentId();
     InterfacePtr<ITwTransDocData> transient(frontRef, IID_ITWTRANSDOCDATA);
     if (transient)
@@ -150,10 +158,20 @@ void CTwDLSelectionObserver::UpdatePanels()
         templateBox->OnSelectionChanged(selection);
     if (ArdoToolInfoPalette* toolInfo = ArdoToolInfoPalette::GetInstance())
         toolInfo->OnSelectionChanged(frontRef, selection);
-    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance()) {
-        content->OnSelectionChanged(selection);
-        ReportSelectionTag(*content, selection, document);
+
+    // An EI's tag reaches the content palette with the EI's resolved id,
+    // editable when its content is checked out in the document.
+    int32_t objectId = tag.GetObjectId();
+    bool editable = false;
+    if (tag.GetObjectType() == kEntityObjectType && objectId != 0) {
+        objectId = document.ResolveEiId(objectId);
+        std::set<int32_t> contentCheckedOut;
+        document.GetEiIdsWithFlagEditable2(contentCheckedOut);
+        editable = contentCheckedOut.contains(objectId);
     }
+    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance())
+        content->UpdateSelectionState(tag.HasTag(), tag.GetObjectType(), objectId, tag.GetIndex(),
+                                      tag.HasMultipleTags(), editable);
     ArdoImportPalette::SetDocument(document);
     // The math-formula panel hears of the formula frame selected.
     ArdoMathManager::GetInstance().OnSelectionChanged(selection);

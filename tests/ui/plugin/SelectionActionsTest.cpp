@@ -230,10 +230,22 @@ TEST_F(SelectionActions, TheObserverTellsTheModelTheSharedEntityAndWhetherABoxIs
         EXPECT_EQ(TwSelectionState::hasLockedItems, c.locked) << c.boxes.size();
     }
     EXPECT_EQ(TwSelectionState::documentId, 500);
+
+    // A server document linked to the server has no locked boxes, whatever
+    // is selected; unlinked, it is flagged as such.
     const DLDocument document(doc.document);
-    const TwOxDocData* data = document.GetDocData();
+    TwOxDocData* data = document.GetDocData();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(TwSelectionState::unlinkedServerDocument, data->GetLinkedToServer() ? 0 : 1);
+    UIDList mixed(db);
+    mixed.Append(first.GetUID());
+    mixed.Append(other.GetUID());
+    selection->SelectPageItems(mixed);
+    for (const bool linked : {true, false}) {
+        data->SetLinkedToServer(linked);
+        observer.OnSelectionChanged();
+        EXPECT_EQ(TwSelectionState::hasLockedItems, linked ? 0 : 1) << linked;
+        EXPECT_EQ(TwSelectionState::unlinkedServerDocument, linked ? 0 : 1) << linked;
+    }
 }
 
 TEST_F(SelectionActions, CheckOutAndDetachRefuseSelectionsWithoutEntitiesOrOffTheMasters)
