@@ -245,7 +245,9 @@ public:
     // One record per page that holds boxes of the EI, in stacking order;
     // false when none (and for EIs of types 1 and 2).
     bool GetEiLayout(int32_t eiId, std::vector<DLEiLayout>& records) const;
-    void SetPreviewsChanged();
+    // Every page item that carries an inline preview has it made again at
+    // the next export of the previews.
+    void MarkPreviewsChanged();
     // The host's story command (42100) over each story in turn.
     void RunStoryCommand();
     // The host's story command with a flag (42005) over all stories at once.

@@ -352,7 +352,7 @@ bool DLDocument::GetEiLayout(int32_t eiId, std::vector<DLEiLayout>& records) con
     return records.size() > before;
 }
 
-void DLDocument::SetPreviewsChanged()
+void DLDocument::MarkPreviewsChanged()
 {
     std::vector<DLPageItem> items;
     GetPageItems(items, true, false, true, true);

@@ -1,6 +1,7 @@
 #include "DLItemHelpers.h"
 
 #include "ArdoInsPointIterator.h"
+#include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
@@ -10,6 +11,7 @@
 #include "IArdoTagUtils.h"
 #include "IClipboard.h"
 #include "IDLItemSuite.h"
+#include "ITwDLTextSuite.h"
 #include "TwOxHostUtils.h"
 #include "InterfacePtr.h"
 
@@ -225,6 +227,27 @@ void DLUntagPageItems(const std::vector<DLPageItem>& items)
         if (tags && item.IsTextFrame())
             tags->RemoveStoryTags(item.GetUIDRef());
     }
+}
+
+void ArdoRemoveSelectionTags()
+{
+    IActiveContext* context = GetActiveContext();
+    ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+    if (selection == nullptr)
+        return;
+    if (InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE); text && text->HasTextTarget()) {
+        if (text->RemoveTags() != kSuccess)
+            ARDO_LOG(warning) << L"The tags of the selected text could not all be removed";
+        return;
+    }
+    InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE);
+    if (!boxes)
+        return;
+    UIDList items;
+    boxes->GetSelectedItems(items);
+    if (items.Length() != 1 || boxes->UntagSelectedItem() != kSuccess)
+        return;
+    OxDocument(DLDocument::DocumentOfObject(items.GetRef(0))).NotifyDocumentChanged();
 }
 
 void DLRemapFrameInsPointIds(const UIDRef& frame, const std::map<int32_t, int32_t>& ids)

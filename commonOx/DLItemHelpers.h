@@ -61,6 +61,12 @@ void DLCollectRelatedPageItems(const std::vector<DLPageItem>& input, std::vector
 // of the text frames' stories through the model's tag utilities. Nothing
 // without an active context.
 void DLUntagPageItems(const std::vector<DLPageItem>& items);
+// The tags of the active selection go: with a text selection, every tag
+// within the selected text (for a caret, the tag around it) loses its text
+// attribute and its registration; otherwise the one selected box loses the
+// tag and EI fields of its item data and its registration, and is redrawn.
+// Nothing with no selection, or with several boxes selected.
+void ArdoRemoveSelectionTags();
 
 // Gives every insertion point of the text frame's story whose id is a key of
 // the map the mapped id.

@@ -11,6 +11,7 @@
 #include "IDocument.h"
 #include "IDocumentStructure.h"
 #include "IErrorStringService.h"
+#include "ILayout.h"
 #include "IK2ServiceRegistry.h"
 #include "IMainWindow.h"
 #include "IPMStream.h"
@@ -217,6 +218,16 @@ public:
     {
         HostDataBase* found = Find(document);
         return found != nullptr ? Session().CloseDocument(*found) : NotOpen();
+    }
+    ErrorCode Refresh(const UIDRef& document) override
+    {
+        if (Find(document) == nullptr)
+            return NotOpen();
+        HostInternal::LayOutSpreads(document.GetDataBase());
+        InterfacePtr<ILayoutControlData> view(HostInternal::RootRef(document.GetDataBase()), IID_ILAYOUTCONTROLDATA);
+        if (view)
+            view->Invalidate();
+        return kSuccess;
     }
 
 private:

@@ -49,6 +49,9 @@ public:
     virtual ErrorCode SaveACopy(const UIDRef& document, const std::string& path) = 0;
     // Closes without saving.
     virtual ErrorCode Close(const UIDRef& document) = 0;
+    // The document's state read again: its spreads laid out anew from their
+    // stories and frames, its views redrawn. Nothing is saved or dropped.
+    virtual ErrorCode Refresh(const UIDRef& document) = 0;
 };
 
 // Undo and redo of documents (interface 0x101A, on the application). An undo

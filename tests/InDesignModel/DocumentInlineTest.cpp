@@ -176,3 +176,26 @@ TEST_F(DocumentInlineTest, ChangedPreviewsAreWrittenUnderTheirPlainNamesAndRegis
     EXPECT_TRUE(fDoc.ExportInlinePreviews(folder, 1.0, 72, 0));
     EXPECT_FALSE(boost::filesystem::exists(dir + "/plain.png"));
 }
+
+// Marking the previews changed reaches every item that carries one, inline
+// frames in text too, and leaves the others alone.
+TEST_F(DocumentInlineTest, MarkingPreviewsChangedReachesEveryItemWithAPreviewOnly)
+{
+    const UID graphic = HostLayout::NewGraphicFrame(fDb, fLayer, PMRect(10, 10, 110, 60));
+    const UID without = HostLayout::NewGraphicFrame(fDb, fLayer, PMRect(200, 10, 250, 60));
+    const UID frame = HostLayout::NewTextFrame(fDb, fLayer, PMRect(0, 100, 300, 300), 1, L"ab cd");
+    const UID inlined = HostLayout::NewInlineFrame(fDb, HostLayout::GetStoryOfFrame(fDb, frame), 1, PMRect(0, 0, 20, 20));
+    DLPageItem withPreview = Box(graphic, 603, 2);
+    DLPageItem inlinePreview = Box(inlined, 603, 2);
+    DLPageItem plain = Box(without, 603, 2);
+    for (DLPageItem* item : {&withPreview, &inlinePreview}) {
+        item->SetHasPreview(true);
+        item->SetPreviewName(L"p.png");
+    }
+
+    fDoc.MarkPreviewsChanged();
+    EXPECT_TRUE(withPreview.IsPreviewChanged());
+    EXPECT_TRUE(inlinePreview.IsPreviewChanged());
+    EXPECT_FALSE(plain.IsPreviewChanged());
+    EXPECT_FALSE(DLPageItem(UIDRef(fDb, frame)).IsPreviewChanged());
+}

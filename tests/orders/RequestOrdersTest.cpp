@@ -1027,6 +1027,60 @@ TEST_F(IdleTask, ACheckInMessageOffersToMergeTheServersNewerVersion)
     EXPECT_TRUE(questions.empty());
 }
 
+// One pass with every step having work: the server's changed document is
+// saved first, then the refused link is said, the newer version offered,
+// the queued order run and, last, the disconnection said.
+TEST_F(IdleTask, OnePassRunsItsStepsInOrder)
+{
+    class NotedOrder : public DLOrden {
+    public:
+        explicit NotedOrder(std::vector<std::wstring>& steps) : DLOrden(kDLORetirarPagina, false), fSteps(steps) {}
+        void Ejecutar() override { fSteps.push_back(L"order"); }
+
+    private:
+        std::vector<std::wstring>& fSteps;
+    };
+    ArdoLoginData& login = ArdoLoginData::GetInstance();
+    login.SetAutoSaveMinutes(10);
+    login.SetUserId(kUserId);
+    TwIdleTask task(nullptr);
+    DLDocument server = Modified("Checked", 70);
+    server.SetVersion(0);  // the store holds version 1
+    server.GetUIDRef().GetDataBase()->SetModified(true);
+    std::vector<std::wstring> steps;
+    const auto note = [&](const std::wstring& text) {
+        const bool saved = !server.GetUIDRef().GetDataBase()->IsModified();
+        steps.push_back((saved ? L"saved: " : L"") + text);
+    };
+    const DLUIPrompts before = GetDLUIPrompts();
+    DLUIPrompts prompts;
+    prompts.askYesNo = [&](int, const std::wstring&, const std::wstring& text) {
+        note(text);
+        return 0;
+    };
+    prompts.showMessage = [&](int, const std::wstring&, const std::wstring& text) { note(text); };
+    SetDLUIPrompts(prompts);
+
+    InterfacePtr<IArdoModelUtils> utils(TwQuerySessionInterface<IArdoModelUtils>());
+    ASSERT_TRUE(utils);
+    utils->SetLinkWarningPending(true);
+    ArdoCheckinMessage::GetInstance().Post(ArdoCheckinMessageData(70));
+    NotedOrder order(steps);
+    DLOrdenManager::GetInstance().Add(&order);
+    ASSERT_EQ(0, ArdoKillUserMessage::GetInstance().KillIfCurrentUser(kUserId));
+    ArdoKillUserMessage::GetInstance().OnClientStopped();
+    now += 10 * 60;
+    task.RunTask(0, nullptr);
+    SetDLUIPrompts(before);
+    login.SetAutoSaveMinutes(0);
+    EXPECT_EQ(steps, (std::vector<std::wstring>{
+                         L"saved: You can not link elements belonging to different eis",
+                         L"saved: The document you are editing has been modified. Do you want to merge them?",
+                         L"order",
+                         L"saved: You have been disconnected.\nSave your documents locally and close indesign."}));
+    server.CloseSilently();
+}
+
 // The server's disconnection of this user is said once; one stored for
 // another user (the login changed since) is consumed silently.
 TEST_F(IdleTask, TheServersKillOfThisUserIsSaidOnce)

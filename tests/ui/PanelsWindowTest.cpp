@@ -231,6 +231,43 @@ TEST_F(PanelsWindow, ToolInfoFollowsTheSelectionAndTemplateBoxFlagsBothBoxes)
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
+// Without a session (no desktop client answers: local mode) the panels
+// still follow the selection: the tool info panel shows what each click
+// selects.
+class LocalModeWindow : public PanelsWindow {
+protected:
+    void SetUp() override
+    {
+        PanelsWindow::SetUp();
+        if (IsSkipped())
+            return;
+        ardotest::WriteFile(fHome / "ArdoClient.cfg",
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nLocalPort2=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\nConnectTimeout=2\n");
+    }
+};
+
+TEST_F(LocalModeWindow, ToolInfoFollowsTheSelection)
+{
+    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Tool Info", "panel shown: Tool Info");
+    Click(shell, "20 16");
+    const juce::Image page = Picture(shell, "page", "panel-tool-info.png");
+    ASSERT_TRUE(page.isValid()) << shell.Output();
+    const juce::Rectangle<int> text(10, 30, page.getWidth() - 30, page.getHeight() - 40);
+    EXPECT_GT(DarkPixels(page, text), 100) << "the page's data in the editor";
+    Click(shell, "148 520");
+    const juce::Image box = Picture(shell, "box", "panel-tool-info.png");
+    ASSERT_TRUE(box.isValid()) << shell.Output();
+    EXPECT_FALSE(SameArea(page, box, text)) << "the text follows the selection";
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
 // The annotation panel: with nothing selected a click on the line width's
 // "+" changes the default line width, which the panel opened afresh shows.
 TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)

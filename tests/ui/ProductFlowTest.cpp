@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -463,6 +464,133 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
         checkedIn = checkedIn || (all[i].command && all[i].command->mCommandType == 50);
     EXPECT_TRUE(checkedIn) << testing::PrintToString(Commands());
     EXPECT_GE(fStore->DocumentVersion(kPageDocument), 2);
+
+    say("quit", "");
+    EXPECT_EQ(0, shell.WaitWithin(std::chrono::seconds(60))) << shell.Output();
+    close(input);
+}
+
+}  // namespace
+
+namespace {
+
+// The windowed shell's menu actions on the documents' styles, previews and
+// tags: a plain saved document's styles go to the server as a new styles
+// document (and the document closes); on the checked-out page, the tags of
+// the selected text, then the tag of the one selected box, are removed
+// (read back through the shell's script requests), and marking the
+// previews and refreshing the document leave its data as it was.
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(ProductFlow, TheMenuImportsStylesAndRemovesTagsOfTheSelection)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "no X display";
+    constexpr int kImportStylesPrivilege = 1083;
+    constexpr int kRemoveFromEntityPrivilege = 1133;
+    ardopeer::PeerPrivilegeGroup global;
+    global.privileges.emplace_back(kImportStylesPrivilege, 1);
+    global.privileges.emplace_back(kRemoveFromEntityPrivilege, 1);
+    fSessions.SetPrivileges(kUserId, {global}, {});
+
+    const std::string fifo = fWork / "input";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const int input = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(input, 0);
+    const std::string requests = fWork / "requests";
+    const std::string answers = fWork / "answers";
+    ardotest::WriteFile(requests, "");
+    // The structure of the page the server hands out names its frame and
+    // story (the checked-out copy is the same file).
+    ardotest::ShellProcess shell({"--open", fFixture / "page-500.indd", "--structure", "--close", "--new",
+                                  "House styles", "--save-as", fWork / "house-styles.indd", "--windowed", "--input",
+                                  fifo, "--requests", requests, "--answers", answers},
+                                 fHome.Path());
+    const auto say = [&](const std::string& line, const std::string& answer) {
+        const size_t before = shell.Output().size();
+        const std::string text = line + "\n";
+        ASSERT_EQ(static_cast<ssize_t>(text.size()), write(input, text.data(), text.size()));
+        ASSERT_TRUE(ardotest::Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; }))
+            << line << "\n" << shell.Output() << UILog();
+    };
+    const auto script = [&](const std::string& request) {
+        const auto lines = [&] {
+            std::vector<std::string> found;
+            std::ifstream in(answers);
+            for (std::string line; std::getline(in, line);)
+                found.push_back(line);
+            return found;
+        };
+        const size_t before = lines().size();
+        std::ofstream(requests, std::ios::app) << request << "\n";
+        if (!ardotest::Eventually([&] { return lines().size() > before; }))
+            return std::string("no answer");
+        return lines()[before];
+    };
+    // The value of a get request's answer ("ok: get 'P' of T = VALUE").
+    const auto value = [&](const std::string& request) {
+        const std::string answer = script(request);
+        const size_t at = answer.rfind(" = ");
+        return answer.rfind("ok:", 0) == 0 && at != std::string::npos ? answer.substr(at + 3) : answer;
+    };
+    ASSERT_TRUE(ardotest::Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
+        << shell.Output();
+    ASSERT_TRUE(ardotest::Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
+        << shell.Output();
+    std::smatch found;
+    const std::string structure = shell.Output();
+    ASSERT_TRUE(std::regex_search(structure, found, std::regex(R"(text frame \(uid (\d+)\))"))) << structure;
+    const std::string frame = found[1];
+    ASSERT_TRUE(std::regex_search(structure, found, std::regex(R"(story \(uid (\d+)\))"))) << structure;
+    const std::string story = found[1];
+
+    // The plain document's styles.
+    const std::string plain = script("get document Twri");
+    say("menu-states Ardo", "menu states end: Ardo");
+    EXPECT_TRUE(Contains(shell.Output(), "menu state: Ardo:Import Document Styles: enabled")) << shell.Output();
+    fPeer->ClearRequests();
+    say("menu Ardo:Import Document Styles", "menu picked: Ardo:Import Document Styles");
+    bool imported = false;
+    for (const auto& request : fPeer->Requests())
+        imported = imported || (request.command && request.command->mCommandType == 134 &&
+                                request.command->mParams->GetString(0) == L"house-styles.indd");
+    EXPECT_TRUE(imported) << testing::PrintToString(Commands()) << UILog();
+    // The document closed once its styles were in.
+    EXPECT_NE(script("get document Twri"), plain);
+
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout content").Describe()) << shell.Output();
+    say("menu-states Ardo", "menu states end: Ardo");
+    for (const char* state :
+         {"Ardo:Mark Previews as Changed: enabled", "Ardo:Refresh Document: enabled",
+          "Ardo:Entities:Remove Tags: enabled", "Ardo:Import Document Styles: disabled"})
+        EXPECT_TRUE(Contains(shell.Output(), std::string("menu state: ") + state)) << state << "\n" << shell.Output();
+
+    // The tag of the selected text.
+    EXPECT_EQ(script("get text:" + story + " Twtg").rfind("ok:", 0), 0u);
+    say("select-text 100 50 0 15", "text selected");
+    say("menu Ardo:Entities:Remove Tags", "menu picked: Ardo:Entities:Remove Tags");
+    EXPECT_EQ(script("get text:" + story + " Twtg").rfind("error:", 0), 0u) << UILog();
+
+    // The tag of the one selected box; its EI goes with it.
+    EXPECT_EQ(script("set item:" + frame + " {Twab: 2, Twac: 6, Twad: " + std::to_string(kCheckedOutEi) + "}")
+                  .rfind("ok", 0),
+              0u);
+    EXPECT_EQ(value("get item:" + frame + " Twad"), std::to_string(kCheckedOutEi));
+    EXPECT_EQ(value("get item:" + frame + " Twag"), std::to_string(kCheckedOutEi));
+    say("tool Selection", "tool selected: Selection");
+    for (const char* kind : {"mouse-down 100 50", "mouse-up 100 50"})
+        say(kind, std::string("input: ") + kind);
+    say("menu Ardo:Entities:Remove Tags", "menu picked: Ardo:Entities:Remove Tags");
+    EXPECT_EQ(value("get item:" + frame + " Twad"), "0");
+    EXPECT_EQ(value("get item:" + frame + " Twag"), "0");
+
+    const std::string id = value("get document Twri");
+    EXPECT_EQ(id, std::to_string(kPageDocument));
+    say("menu Ardo:Mark Previews as Changed", "menu picked: Ardo:Mark Previews as Changed");
+    say("menu Ardo:Refresh Document", "menu picked: Ardo:Refresh Document");
+    EXPECT_EQ(value("get document Twri"), id);
+    EXPECT_FALSE(Contains(UILog(), "could not be refreshed")) << UILog();
 
     say("quit", "");
     EXPECT_EQ(0, shell.WaitWithin(std::chrono::seconds(60))) << shell.Output();

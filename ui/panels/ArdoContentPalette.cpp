@@ -402,7 +402,7 @@ void ArdoContentPalette::PreviewEntity()
         return;
     DLDocument document;
     if (document.AttachToFrontDocument()) {
-        document.SetPreviewsChanged();
+        document.MarkPreviewsChanged();
         (void)DLTagVerifier(document.GetUIDRef()).CommitTags();
     }
     DLODepositarPagina order(false, true, true, true);
@@ -473,14 +473,7 @@ bool ArdoContentPalette::VerifyNodeTree(DLTagVerifier& verifier, int eiId, xerce
 
 void ArdoContentPalette::UnmarkSelection()
 {
-    ISelectionManager* selection = ActiveSelection();
-    InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE);
-    if (text && text->HasTextTarget()) {
-        (void)text->RemoveTags();
-        return;
-    }
-    if (InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE); boxes)
-        (void)boxes->UntagSelectedItem();
+    ArdoRemoveSelectionTags();
 }
 
 void ArdoContentPalette::AttachContentToDocument(DLXMLContent* content)

@@ -13,6 +13,7 @@
 #include "DLActionHelpers.h"
 #include "DLSelectionActions.h"
 #include "DLDocument.h"
+#include "DLItemHelpers.h"
 #include "DLTagVerifier.h"
 #include "HostUtils.h"
 #include "IArdoKillUserMessage.h"
@@ -21,11 +22,13 @@
 #include "IClipboard.h"
 #include "ICommand.h"
 #include "IDataBase.h"
+#include "IDocument.h"
 #include "ISession.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "ITool.h"
 #include "ITwDLPreferences.h"
+#include "ITwTransDocData.h"
 #include "ImplementationRegistry.h"
 #include "OxDocument.h"
 #include "InterfacePtr.h"
@@ -61,7 +64,6 @@ constexpr int16_t kChecked = kEnabledAction | kSelectedAction;
 constexpr int32_t kPageDocument = 1;
 constexpr int32_t kStylesDocument = 9;
 constexpr int32_t kDamDocument = 3;
-constexpr int kInformationIcon = 3;
 
 const char* const kAboutKey = "0x186200kTwDL4IDCSAboutBoxStringKey";
 const char* const kDisableTagMarksKey = "0x186200kTwDL4IDCSDisableTagMarksMenuItemKey";
@@ -138,15 +140,6 @@ void RunToggle(const DLActionContext& context)
 
 // ---- Handlers ----
 
-// What an action whose work this version of the plug-in does not carry
-// does: it says so.
-void DLReportActionNotAvailable(const DLActionContext& context)
-{
-    const std::wstring item = TwUTF8Conv::Wide(context.entry->item);
-    ARDO_LOG(info) << L"Action \"" << item << L"\" is not available";
-    DLShowMessage(kInformationIcon, L"Ardo", TwTranslate(L"This action is not available:") + L" " + item);
-}
-
 void RunNothing(const DLActionContext&) {}
 
 void RunAbout(const DLActionContext&)
@@ -212,6 +205,40 @@ void RunRemoveFromEntity(const DLActionContext& context)
     DLRemoveSelectionFromEntity(context.document, WithAnchored);
 }
 
+// The inline previews of the front document are made again at its next
+// check-in.
+void RunMarkPreviewsChanged(const DLActionContext&)
+{
+    DLDocument document;
+    if (document.AttachToFrontDocument())
+        document.MarkPreviewsChanged();
+}
+
+// The host reads the context document's state again. Meanwhile the
+// document's bypass flag is set: a copy of it saved on the way would lose
+// only its server data, not its items' (see DocWchResponder).
+void RunRefreshDocument(const DLActionContext& context)
+{
+    InterfacePtr<ITwTransDocData> transient(context.document, IID_ITWTRANSDOCDATA);
+    if (!transient)
+        return;
+    ISession* session = GetExecutionContextSession();
+    InterfacePtr<IApplication> app(session != nullptr ? session->QueryApplication() : nullptr);
+    InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
+    if (!files)
+        return;
+    transient->SetActionFlag(true);
+    if (files->Refresh(context.document) != kSuccess) {
+        ARDO_LOG(warning) << L"The document could not be refreshed";
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    }
+    transient->SetActionFlag(false);
+}
+
+void RunImportDocumentStyles(const DLActionContext& context) { DLImportDocumentStyles(context.document); }
+
+void RunRemoveTags(const DLActionContext&) { ArdoRemoveSelectionTags(); }
+
 void RunCheckInAll(const DLActionContext&) { DLCheckInAllDocuments(); }
 
 // The images of the asset store: the document's own images uploaded, the
@@ -246,8 +273,6 @@ constexpr const char* kCheckIn = "Main:&Ardo:Check In";
 constexpr const char* kView = "Main:&Ardo:View";
 constexpr const char* kEntities = "Main:&Ardo:Entities";
 
-const auto kNotAvailable = &DLReportActionNotAvailable;
-
 // Every action of the plug-in: its menu entry, its state rule and its run.
 const DLActionEntry kActions[] = {
     {0x00, "About Ardo", kMenu, R::kUnchanged, &RunAbout},
@@ -261,7 +286,7 @@ const DLActionEntry kActions[] = {
     {0x13, "Undo Check-Out", kMenu, R::kUndoCheckOut, &RunUndoCheckOut},
     {0x15, "Show Tag Marks", kView, R::kTagMarks, &RunToggle},
     {0x19, "Commit Tags", kMenu, R::kPageDocument, &OnDocument<&DLCommitDocumentTags>},
-    {0x1B, "Mark Previews as Changed", kMenu, R::kPageDocumentOrKeep, kNotAvailable},
+    {0x1B, "Mark Previews as Changed", kMenu, R::kPageDocumentOrKeep, &RunMarkPreviewsChanged},
     {0x22, "Continue Tag", kView, R::kToggle, &RunToggle},
     {0x23, "Show Untagged Text", kView, R::kToggle, &RunToggle},
     {0x31, "Import Asset Images", kMenu, R::kDamImport, &RunImportAssetImages},
@@ -273,7 +298,7 @@ const DLActionEntry kActions[] = {
     {0x47, "Local Login...", kMenu, R::kLocalLogin, &RunLocalLogin},
     {0x48, "Local Logout", kMenu, R::kLocalLogout, &RunLocalLogout},
     {0x49, "Create Entity from Selection", kEntities, R::kCreateEntity, &OnDocument<&DLCreateEntityFromSelection>},
-    {0x4A, "Refresh Document", kMenu, R::kPageDocument, kNotAvailable},
+    {0x4A, "Refresh Document", kMenu, R::kPageDocument, &RunRefreshDocument},
     {0x5D, "Show Insertion Points", kView, R::kToggle, &RunToggle},
     {0x5E, "Check Out Layout and Content", kEntities, R::kPageDocument, &RunCheckOutSelection<true, true>},
     {0x5F, "Check Out Layout", kEntities, R::kPageDocument, &RunCheckOutSelection<true, false>},
@@ -284,13 +309,13 @@ const DLActionEntry kActions[] = {
     {0x67, "Update Document Styles", kMenu, R::kPageDocument, &OnDocument<&DLUpdateDocumentStyles>},
     {0x68, "Check Deleted Entities", kMenu, R::kPageDocumentOrKeep, &RunCheckDeletedEis},
     {0x6C, "Ardo Help", kMenu, R::kAlways, &RunNothing},
-    {0x6D, "Import Document Styles", kMenu, R::kImportStyles, kNotAvailable},
+    {0x6D, "Import Document Styles", kMenu, R::kImportStyles, &RunImportDocumentStyles},
     {0x6E, "Revision and Open Export", kCheckIn, R::kRevisionUrl, &OnDocument<&DLCheckInRevisionAndOpenExport>},
     {0x6F, "Make Current Entity", kEntities, R::kUnlessLocalOrKilled, &OnDocument<&DLChooseCurrentEntity>},
     {0x70, "Create Insertion Point", kEntities, R::kInsertionPoint, &OnDocument<&DLCreateInsertionPoint>},
     {0x71, "Remove from Entity", kEntities, R::kRemoveFromEntity, &RunRemoveFromEntity<false>},
     {0x72, "Remove from Entity Keeping Content", kEntities, R::kRemoveFromEntity, &RunRemoveFromEntity<true>},
-    {0x73, "Remove Tags", kEntities, R::kRemoveFromEntity, kNotAvailable},
+    {0x73, "Remove Tags", kEntities, R::kRemoveFromEntity, &RunRemoveTags},
     {0x74, "All Documents", kCheckIn, R::kAllDocuments, &RunCheckInAll},
     {0x75, "Undo All Check-Outs", kMenu, R::kAllDocuments, &RunUndoAllCheckOuts},
     {0x78, "Verify Tags", kMenu, R::kPageDocumentOrKeep, &RunVerifyTags},

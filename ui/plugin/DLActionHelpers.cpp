@@ -11,6 +11,7 @@
 #include "ArdoServerCommands.h"
 #include "DLDocument.h"
 #include "DLOCheckinDocStyles.h"
+#include "DLOImportDocStyles.h"
 #include "DLODepositarPagina.h"
 #include "DLODeshacerRetirarPagina.h"
 #include "DLOrden.h"
@@ -229,6 +230,15 @@ void DLUndoCheckOutFrontDocument()
     } else if (document.GetDocumentType() == kStylesDocument) {
         RunStylesCheckIn(document.GetDocumentId(), true, false);
     }
+}
+
+void DLImportDocumentStyles(const UIDRef& document)
+{
+    if (document == UIDRef::gNull)
+        return;
+    DLOImportDocStyles order(document, true);
+    order.Run();
+    DLShowOrderResult(order);
 }
 
 void DLCheckDeletedEis(DLDocument& document)

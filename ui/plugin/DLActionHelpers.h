@@ -17,6 +17,7 @@
 
 class DLDocument;
 class DLOrden;
+class UIDRef;
 
 struct DLUIPrompts {
     // Icon (1 question, 2 warning, 3 information), title, text. Answers 1
@@ -84,6 +85,10 @@ void DLUndoCheckOutFrontDocument();
 // Asks the server which of the document's EIs are gone (errors shown) and
 // re-attaches their page items to the EI of the page they lie on.
 void DLCheckDeletedEis(DLDocument& document);
+// The server's styles imported into the document (a plain document, which
+// becomes the styles document); the order's result shown. Nothing without
+// a document.
+void DLImportDocumentStyles(const UIDRef& document);
 
 // What a check-in is handed: the options, the EI ids (ascending) and the
 // server ids of their pages (in page order).

@@ -213,7 +213,7 @@ void DLCheckInRevisionAndOpenExport(const UIDRef& documentRef)
     if (documentRef == UIDRef::gNull)
         return;
     DLDocument document(documentRef);
-    document.SetPreviewsChanged();
+    document.MarkPreviewsChanged();
     (void)DLTagVerifier(documentRef).CommitTags();
 
     DLODepositarPagina order(false, true, true, true);

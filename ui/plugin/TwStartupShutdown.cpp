@@ -93,6 +93,12 @@ IActiveSelectionObserver* QuerySelectionObserver()
                               : nullptr;
 }
 
+void AttachSelectionObserver()
+{
+    if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
+        observer->AutoAttach();
+}
+
 void KeepMainWindowHandle()
 {
     ISession* session = GetExecutionContextSession();
@@ -189,9 +195,13 @@ void TwStartupShutdown::Startup()
     TwInstallDialogPictures(GetExecutionContextSession());
     // The autotag tools' selection shows in the autotag panel.
     gArdoAutotagShowSelection = &ArdoAutotagShowSelection;
-    // Without a server session no display state is read or written.
-    if (IsLocalMode())
+    // Without a server session no display state is read or written. The
+    // selection observer still follows the front document: its local users
+    // decide whether the local user stays logged in.
+    if (IsLocalMode()) {
         ArdoDisplayStatusManager::GetInstance().SetDisabled(true);
+        AttachSelectionObserver();
+    }
     if (!IsLocalMode() && !IsEngineMode())
         StartClient();
     DLDocument::CloseAllServerDocuments();
@@ -216,8 +226,7 @@ void TwStartupShutdown::StartClient()
     SetStageStep(true);
     SetContentPaletteSteps(true);
     KeepMainWindowHandle();
-    if (InterfacePtr<IActiveSelectionObserver> observer{QuerySelectionObserver()})
-        observer->AutoAttach();
+    AttachSelectionObserver();
     StartMiniServer();
     ArdoMathManager::GetInstance().Start();
 }
