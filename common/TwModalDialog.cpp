@@ -54,7 +54,9 @@ private:
             if (fFocus == nullptr)
                 WaitingForFocus().erase(fWindowAddress);
         }
-        if (ModalLoopPass())
+        // Once the window left its modal state the loop is about to end:
+        // the host is not served again before it does.
+        if (ModalLoopPass() && fWindow != nullptr && fWindow->isCurrentlyModal(false))
             ModalLoopPass()(false);
     }
 

@@ -992,8 +992,9 @@ int gQuitWake = -1;
 // shell to serve its own.
 class RunLoopDriver final : public HostRunLoopDriver {
 public:
-    explicit RunLoopDriver(std::function<void(const std::vector<IRunLoop::ModalWindow>&)> changed)
-        : fChanged(std::move(changed))
+    RunLoopDriver(std::function<void(const std::vector<IRunLoop::ModalWindow>&)> changed,
+                  std::function<void()> served)
+        : fChanged(std::move(changed)), fServed(std::move(served))
     {
     }
     void Watch(int fd) override
@@ -1005,15 +1006,21 @@ public:
     }
     void Unwatch(int fd) override { juce::LinuxEventLoop::unregisterFdCallback(fd); }
     void ModalWindowsChanged(const std::vector<IRunLoop::ModalWindow>& before) override { fChanged(before); }
+    // One pass, which must end: the plug-in's loop goes on only once it
+    // returns. The toolkit's pass runs every message in the queue, those
+    // posted meanwhile too, so whatever could keep posting (the input's
+    // lines) waits for the pass's own step instead.
     void Serve() override
     {
         ++gServingPluginLoop;
         juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
+        fServed();
         --gServingPluginLoop;
     }
 
 private:
     std::function<void(const std::vector<IRunLoop::ModalWindow>&)> fChanged;
+    std::function<void()> fServed;
 };
 
 class Shell;
@@ -1025,7 +1032,8 @@ Shell* gProgressShell = nullptr;
 class Shell final : public HostUIPresenter, private juce::Timer {
 public:
     Shell(HostSession& session, const HostWindowOptions& options, const volatile int& interrupted)
-        : fRunLoop([](const std::vector<IRunLoop::ModalWindow>& before) { PluginWindowsChanged(before); }),
+        : fRunLoop([](const std::vector<IRunLoop::ModalWindow>& before) { PluginWindowsChanged(before); },
+                   [this] { RunLineOfPass(); }),
           fSession(session), fOptions(options), fInterrupted(interrupted), fWindow([this] { Quit(); })
     {
         HostRunLoopSetDriver(&fRunLoop);
@@ -1237,28 +1245,45 @@ private:
     }
 
     // The lines that came, in order. Lines wait while the pictures are
-    // taken (their loop runs messages); a modal dialog's loop runs the
-    // lines that answer it.
+    // taken (their loop runs messages) and while a plug-in's modal loop
+    // runs (each of its passes runs one, RunLineOfPass).
     void RunLines()
     {
-        while (!fInPictures) {
-            std::string line;
-            {
-                const std::lock_guard<std::mutex> lock(fLinesMutex);
-                if (fLines.empty())
-                    break;
-                line = std::move(fLines.front());
-                fLines.pop_front();
-            }
-            Run(line);
-            HostX11DispatchQueued();
-            // Inside a plug-in's modal loop, one line per pass: the plug-in
-            // takes in what the line sent it before the next one comes.
-            if (gServingPluginLoop > 0) {
-                juce::MessageManager::callAsync([this] { RunLines(); });
-                break;
-            }
+        while (!fInPictures && gServingPluginLoop == 0 && RunNextLine()) {
         }
+    }
+
+    // The step of a plug-in's modal loop's pass: one line, so that the
+    // plug-in takes in what the line sent it before the next one comes.
+    // The lines left go on once the loop ends.
+    void RunLineOfPass()
+    {
+        if (!fInPictures)
+            RunNextLine();
+        if (LinesWait())
+            juce::MessageManager::callAsync([this] { RunLines(); });
+    }
+
+    // False when no line waited.
+    bool RunNextLine()
+    {
+        std::string line;
+        {
+            const std::lock_guard<std::mutex> lock(fLinesMutex);
+            if (fLines.empty())
+                return false;
+            line = std::move(fLines.front());
+            fLines.pop_front();
+        }
+        Run(line);
+        HostX11DispatchQueued();
+        return true;
+    }
+
+    bool LinesWait()
+    {
+        const std::lock_guard<std::mutex> lock(fLinesMutex);
+        return !fLines.empty();
     }
 
     // One line of input, on the message thread.

@@ -184,6 +184,24 @@ TEST_F(HostWindow, PanelShowsInItsWindowAndItsDragDropsOnAPageItem)
     }
 }
 
+// A plug-in's modal loop ends as soon as it is told to, however many lines
+// wait: each of its passes runs one line, and the lines left run once it
+// has returned.
+TEST_F(HostWindow, APluginsModalLoopReturnsWhileLinesKeepComing)
+{
+    std::string input = "menu Test:Serve Loop\nmenu Test:End Serve Loop\n";
+    for (int i = 0; i < 20; ++i)
+        input += "menu Test:Test Action\n";
+    const auto lines = Said(Run(input + "quit\n", false));
+    const std::string all = Join(lines);
+    const size_t ended = IndexOf(lines, "ardo-host: menu picked: Test:End Serve Loop");
+    ASSERT_NE(ended, std::string::npos) << all;
+    const size_t returned = IndexOf(lines, "test plug-in: serve loop returned");
+    ASSERT_NE(returned, std::string::npos) << all;
+    EXPECT_LT(returned, IndexOf(lines, "ardo-host: input: menu Test:Test Action")) << all;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ardo-host: menu picked: Test:Test Action"), 20) << all;
+}
+
 // While a dialog is modal, keys are its own: Escape cancels it, and the
 // next one runs as the first did. Lines go through a FIFO, each once what
 // the last one did has been seen.

@@ -5,7 +5,8 @@
 //
 // For the windowed shell it has a menu ("Test": an action it runs, one it
 // disables, one it checks, one that gives its panel's view the keyboard
-// focus, two that open and close a progress bar), a draw-event handler that
+// focus, two that open and close a progress bar, one that runs a modal loop
+// of its own serving the host and one that ends it), a draw-event handler that
 // lists the events of each spread drawn, a tool whose tracker says where the
 // mouse goes, drags a green sprite, asks for the crosshair cursor and
 // scrolls the view (and which handles Backspace while it is active), a
@@ -27,6 +28,7 @@
 #include "ILayout.h"
 #include "IDocument.h"
 #include "IK2ServiceRegistry.h"
+#include "IRunLoop.h"
 #include "IScriptProvider.h"
 #include "ISession.h"
 #include "ImplementationRegistry.h"
@@ -138,6 +140,8 @@ constexpr ActionID kTestDialogAction{0x7D0303};
 constexpr ActionID kTestFocusAction{0x7D0304};
 constexpr ActionID kTestProgressAction{0x7D0305};
 constexpr ActionID kTestProgressDoneAction{0x7D0306};
+constexpr ActionID kTestServeLoopAction{0x7D0307};
+constexpr ActionID kTestEndServeLoopAction{0x7D0308};
 constexpr PMFlavor kTestFlavor = 0x54737446;  // 'TstF'
 constexpr WidgetID kTestPanelWidget{0x7D0400};
 constexpr WidgetID kTestViewWidget{0x7D0401};
@@ -185,6 +189,17 @@ public:
         }
         if (action == kTestProgressDoneAction)
             fProgress.reset();
+        if (action == kTestEndServeLoopAction)
+            fServeLoopEnds = true;
+        if (action == kTestServeLoopAction) {
+            // A modal loop of the plug-in's own: it serves the host on each
+            // pass until the loop's end is picked.
+            InterfacePtr<IRunLoop> loop(GetExecutionContextSession(), IID_IRUNLOOP);
+            fServeLoopEnds = false;
+            while (loop && !fServeLoopEnds)
+                loop->ServeHost();
+            Say("serve loop returned");
+        }
         if (action == kTestDialogAction) {
             InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
             InterfacePtr<IDialogMgr> dialogs(app.get(), IID_IDIALOGMGR);
@@ -200,6 +215,7 @@ public:
 private:
     static inline bool fToggled = false;
     static inline std::unique_ptr<RangeProgressBar> fProgress;
+    static inline bool fServeLoopEnds = false;
 };
 CREATE_PMINTERFACE(TestActionComponent, 0x7D0203);
 
@@ -574,7 +590,9 @@ const PluginUIResources& UIResources()
          {kTestDialogAction, kTestActionBoss, "Test Dialog...", "Main:&Test", 4},
          {kTestFocusAction, kTestActionBoss, "Focus Panel", "Main:&Test", 5},
          {kTestProgressAction, kTestActionBoss, "Progress", "Main:&Test", 6},
-         {kTestProgressDoneAction, kTestActionBoss, "Progress Done", "Main:&Test", 7}},
+         {kTestProgressDoneAction, kTestActionBoss, "Progress Done", "Main:&Test", 7},
+         {kTestServeLoopAction, kTestActionBoss, "Serve Loop", "Main:&Test", 8},
+         {kTestEndServeLoopAction, kTestActionBoss, "End Serve Loop", "Main:&Test", 9}},
         {{kTestToolBoss}},
         {{kTestPanelWidget, kTestPanelBoss, kTestViewWidget, kTestViewBoss, "Test panel", 220, 140}},
         {{kTestDialogWidget, kTestDialogBoss, kTestDialogViewWidget, kTestViewBoss, "Test dialog", 240, 120}}};

@@ -9,15 +9,9 @@
 // another of ArdoUI's windows, sends the stages picked in it with the
 // check-in.
 
-#include "DemoPublication.h"
-#include "DesktopClientPeer.h"
-#include "EditorialContents.h"
-#include "EditorialPeer.h"
-#include "EditorialSessions.h"
-#include "EditorialStore.h"
 #include "MiniServerClient.h"
 #include "PagePicture.h"
-#include "ShellProcess.h"
+#include "ShellWindowFixture.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -38,7 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using ardotest::Eventually;
 
-constexpr int kDemoUser = 1001;
 constexpr int kCreateEI = 75;
 constexpr int kCreateEntityPrivilege = 52;
 constexpr int kSyncDocPages = 53;
@@ -50,54 +43,23 @@ constexpr int kEntityObject = 6;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class EntityDialogsWindow : public testing::Test {
+class EntityDialogsWindow : public ardotest::ShellWindowFixture {
 protected:
-    void SetUp() override
+    EntityDialogsWindow() : ShellWindowFixture("entity-dialogs") {}
+
+    void PreparePeers() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display";
-        ardodemo::MakeDemoPublication(fDir / "publication");
-        fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "publication", fDir / "store");
-        fContents = std::make_unique<ardopeer::EditorialContents>(fDir / "publication");
-        fStore->Install(fPeer);
-        fContents->Install(fPeer);
-        fSessions.AddUser(ardopeer::PeerUser(kDemoUser, L"demo", L"demo", L"Demo User"));
         // Granted in the demo publication's context (its CE, 1).
         ardopeer::PeerPrivilegeGroup group;
         group.groupId = 1;
         group.privileges.emplace_back(kCreateEntityPrivilege, 1);
         fSessions.SetPrivileges(kDemoUser, {group}, {group});
-        fSessions.Install(fPeer);
-        ASSERT_TRUE(fPeer.Start());
-        fDesktop.SetSession({701, kDemoUser, L"demo", 1});
-        ASSERT_TRUE(fDesktop.Start());
-        fMiniPort = ardotest::ClosedLoopbackPort();
-        fs::create_directories(fHome);
-        ardotest::WriteFile(fHome / "ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
-                                "\nLocalPort1=" + std::to_string(fMiniPort) +
-                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=60\n");
-        fInput = std::make_unique<ardotest::ShellInput>(fHome / "input");
-        ASSERT_TRUE(fInput->IsOpen());
-    }
-
-    void Say(const std::string& line) { ASSERT_TRUE(fInput->Say(line)); }
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        ASSERT_TRUE(fInput->Do(shell, line, answer)) << line << "\n" << shell.Output();
     }
 
     // The demo user checks page 101 out (its document opens in the shell).
     void CheckOut(ardotest::ShellProcess& shell)
     {
-        // A sanitized shell starts slowly on a loaded machine: up to three
-        // minutes.
-        const auto open = [&] { return Contains(shell.Output(), "ardo-host: windows open"); };
-        ASSERT_TRUE(Eventually(open) || Eventually(open) || Eventually(open)) << shell.Output();
-        ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
-            << shell.Output();
+        ASSERT_NO_FATAL_FAILURE(WaitForWindows(shell));
         ASSERT_EQ(ardopeer::SendMiniCommand(fMiniPort, "checkout pages=101 layout content").Describe(), "ok")
             << shell.Output();
     }
@@ -123,9 +85,7 @@ protected:
 
     juce::Image DialogPicture(ardotest::ShellProcess& shell, const std::string& folder)
     {
-        const fs::path path = fHome / folder / "dialog-create-ei.png";
-        Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path.string());
-        return juce::ImageFileFormat::loadFrom(juce::File(path.string()));
+        return Picture(shell, folder, "dialog-create-ei.png");
     }
 
     // Once the dialog has closed on OK: the success message, closed with
@@ -143,16 +103,6 @@ protected:
         ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "menu picked: Ardo:Entities:Create Entity"); }))
             << shell.Output();
     }
-
-    ardotest::TempDir fDir{"entity-dialogs"};
-    fs::path fHome = fDir / "demo";
-    ardopeer::EditorialSessions fSessions;
-    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fDir.Path())};
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
-    std::unique_ptr<ardopeer::EditorialContents> fContents;
-    ardopeer::DesktopClientPeer fDesktop;
-    int fMiniPort = 0;
-    std::unique_ptr<ardotest::ShellInput> fInput;
 };
 
 TEST_F(EntityDialogsWindow, TheCreateEntityDialogOpensForTheSelectedCaptionAndCancelCreatesNothing)

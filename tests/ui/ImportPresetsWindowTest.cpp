@@ -9,15 +9,9 @@
 // dialog, opened from the Ardo menu, lists the server's presets and then the
 // host's; Add stores a host preset on the server.
 
-#include "DemoPublication.h"
-#include "DesktopClientPeer.h"
-#include "EditorialContents.h"
-#include "EditorialPeer.h"
-#include "EditorialSessions.h"
-#include "EditorialStore.h"
 #include "MiniServerClient.h"
 #include "PagePicture.h"
-#include "ShellProcess.h"
+#include "ShellWindowFixture.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
@@ -37,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using ardotest::Eventually;
 
-constexpr int kDemoUser = 1001;
 constexpr int kPresetsPrivilege = 620;
 constexpr int kDownloadVirtualPath = 187;
 constexpr int kSetPresets = 114;
@@ -58,87 +51,33 @@ int Magenta(const juce::Image& image, juce::Rectangle<int> area)
     return found;
 }
 
-class ImportPresetsWindow : public testing::Test {
+class ImportPresetsWindow : public ardotest::ShellWindowFixture {
 protected:
-    void SetUp() override
+    ImportPresetsWindow() : ShellWindowFixture("import-window") {}
+
+    void AdjustPublication(const fs::path& folder) override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display";
-        fFacts = ardodemo::MakeDemoPublication(fDir / "publication");
         // The server sends the chart under a name that climbs out of the
         // folder it is downloaded into.
-        std::ofstream(fDir / "publication/store.txt", std::ios::app)
+        std::ofstream(folder / "store.txt", std::ios::app)
             << "virtualpath|5|chart-monday|../../harbour-chart.png|harbour-chart.png\n";
-        fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "publication", fDir / "store");
-        fContents = std::make_unique<ardopeer::EditorialContents>(fDir / "publication");
-        fStore->Install(fPeer);
-        fContents->Install(fPeer);
-        fSessions.AddUser(ardopeer::PeerUser(kDemoUser, L"demo", L"demo", L"Demo User"));
+    }
+    void PreparePeers() override
+    {
         ardopeer::PeerPrivilegeGroup group;
         group.privileges.emplace_back(kPresetsPrivilege, 1);
         fSessions.SetPrivileges(kDemoUser, {group}, {});
-        fSessions.Install(fPeer);
-        ASSERT_TRUE(fPeer.Start());
-        fDesktop.SetSession({701, kDemoUser, L"demo", 1});
-        ASSERT_TRUE(fDesktop.Start());
-        fMiniPort = ardotest::ClosedLoopbackPort();
-        fs::create_directories(fHome);
-        ardotest::WriteFile((fHome / "ArdoClient.cfg").string(),
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
-                                "\nLocalPort1=" + std::to_string(fMiniPort) +
-                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=60\n");
-        ardotest::WriteFile((fHome / "requests").string(), "");
-        fInput = std::make_unique<ardotest::ShellInput>((fHome / "input").string());
-        ASSERT_TRUE(fInput->IsOpen());
     }
 
-    std::vector<std::string> ShellArguments() const
-    {
-        return {"--windowed", "--input", (fHome / "input").string(), "--requests", (fHome / "requests").string(),
-                "--answers", (fHome / "answers").string()};
-    }
-    void Say(const std::string& line) { ASSERT_TRUE(fInput->Say(line)); }
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        ASSERT_TRUE(fInput->Do(shell, line, answer)) << line << "\n" << shell.Output();
-    }
-    void WaitForWindows(ardotest::ShellProcess& shell)
-    {
-        // A sanitized shell starts slowly on a loaded machine.
-        const auto open = [&] { return Contains(shell.Output(), "ardo-host: windows open"); };
-        ASSERT_TRUE(Eventually(open) || Eventually(open) || Eventually(open)) << shell.Output();
-        ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
-            << shell.Output();
-    }
-    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
-    {
-        const std::string path = (fHome / folder / name).string();
-        Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
-    }
     // The last word of the shell's answer to a script request, a text
     // without its quotes.
     std::string Ask(const std::string& request)
     {
-        const size_t before = Answers().size();
-        std::ofstream(fHome / "requests", std::ios::app) << request << "\n";
-        if (!Eventually([&] { return Answers().size() > before; }))
-            return "no answer";
-        std::string answer = Answers()[before];
+        std::string answer = ShellWindowFixture::Ask(request);
         answer = answer.substr(answer.rfind(' ') + 1);
         if (answer.size() >= 2 && answer.front() == '"' && answer.back() == '"')
             answer = answer.substr(1, answer.size() - 2);
         return answer;
-    }
-    std::vector<std::string> Answers() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(fHome / "answers");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
     }
     std::string UILog() const
     {
@@ -159,17 +98,6 @@ protected:
                 found.push_back(entry.path());
         return found;
     }
-
-    ardotest::TempDir fDir{"import-window"};
-    fs::path fHome = fDir / "home";
-    ardodemo::DemoFacts fFacts;
-    ardopeer::EditorialSessions fSessions;
-    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fDir / "peer")};
-    ardopeer::DesktopClientPeer fDesktop;
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
-    std::unique_ptr<ardopeer::EditorialContents> fContents;
-    std::unique_ptr<ardotest::ShellInput> fInput;
-    int fMiniPort = 0;
 };
 
 TEST_F(ImportPresetsWindow, AVirtualPathAndTagSetInThePanelImportTheServersFileIntoTheFrame)

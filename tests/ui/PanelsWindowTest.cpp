@@ -957,11 +957,7 @@ protected:
     }
 };
 
-// Disabled: with ten copies at once, two to four fail: the dialog shows
-// the typed text and its window closes on Ok, yet the dialog's modal loop
-// does not return (nothing after it runs), so the node keeps its text. Run
-// it with --gtest_also_run_disabled_tests.
-TEST_F(CheckedOutEntityWindow, DISABLED_EditWritesAManualNodesTextAndTheTreeKeysMoveANode)
+TEST_F(CheckedOutEntityWindow, EditWritesAManualNodesTextAndTheTreeKeysMoveANode)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
                                  fHome.Path());

@@ -7,24 +7,12 @@
 // server, whose content the check-in then brings: the title's element
 // before the body's, in node-id order.
 
-#include "DemoPublication.h"
-#include "DesktopClientPeer.h"
-#include "EditorialContents.h"
-#include "EditorialPeer.h"
-#include "EditorialSessions.h"
-#include "EditorialStore.h"
 #include "MiniServerClient.h"
-#include "ShellProcess.h"
-#include "TestSupport.h"
-#include "TwUTF8Conv.h"
+#include "ShellWindowFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_graphics/juce_graphics.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +25,6 @@ namespace {
 
 using ardotest::Eventually;
 
-constexpr int kUserId = 1001;
 constexpr int kCreateEI = 75;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -60,98 +47,22 @@ bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> a
     return true;
 }
 
-class AutotagShell : public testing::Test {
+class AutotagShell : public ardotest::ShellWindowFixture {
 protected:
-    void SetUp() override
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display";
-        fFacts = ardodemo::MakeDemoPublication(fDir / "publication");
-        fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "publication", fDir / "store");
-        fContents = std::make_unique<ardopeer::EditorialContents>(fDir / "publication");
-        fStore->SetContents(fContents.get());
-        fStore->Install(fPeer);
-        fContents->Install(fPeer);
-        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"demo", L"demo", L"Demo User"));
-        fSessions.Install(fPeer);
-        ASSERT_TRUE(fPeer.Start());
-        fDesktop.SetSession({701, kUserId, L"demo", 1});
-        ASSERT_TRUE(fDesktop.Start());
-        fMiniPort = ardotest::ClosedLoopbackPort();
-        fs::create_directories(fHome);
-        ardotest::WriteFile(fHome / "ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
-                                "\nLocalPort1=" + std::to_string(fMiniPort) +
-                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=60\n");
-        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
-        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fInput, 0);
-        ardotest::WriteFile(fHome / "requests", "");
-    }
-    void TearDown() override
-    {
-        if (fInput >= 0)
-            close(fInput);
-    }
+    AutotagShell() : ShellWindowFixture("autotag-shell") {}
 
-    void Say(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // Says the line and waits for the answer to it (printed after it).
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        const size_t before = shell.Output().size();
-        Say(line);
-        ASSERT_TRUE(Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; }))
-            << line << "\n" << shell.Output();
-    }
-    // A script request to the shell and its answer.
-    std::string Ask(const std::string& request)
-    {
-        const size_t before = Answers().size();
-        std::ofstream(fHome / "requests", std::ios::app) << request << "\n";
-        if (!Eventually([&] { return Answers().size() > before; }))
-            return "no answer";
-        return Answers()[before];
-    }
+    void PreparePeers() override { fStore->SetContents(fContents.get()); }
+
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder)
     {
-        const std::string path = (fHome / folder / "panel-autotag.png").string();
-        Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
+        return ShellWindowFixture::Picture(shell, folder, "panel-autotag.png");
     }
-    std::vector<std::string> Answers()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(fHome / "answers");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    ardotest::TempDir fDir{"autotag-shell"};
-    fs::path fHome = fs::path(fDir.Path()) / "home";
-    ardodemo::DemoFacts fFacts;
-    ardopeer::EditorialSessions fSessions;
-    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fDir.Path())};
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
-    std::unique_ptr<ardopeer::EditorialContents> fContents;
-    ardopeer::DesktopClientPeer fDesktop;
-    int fMiniPort = 0;
-    int fInput = -1;
 };
 
 TEST_F(AutotagShell, AutotaggingTheDemoPageMakesItsEntityWithTheContentInNodeIdOrder)
 {
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", "--requests", fHome / "requests",
-                                  "--answers", fHome / "answers"},
-                                 fHome.string());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
+    ardotest::ShellProcess shell(ShellArguments(), fHome.string());
+    ASSERT_NO_FATAL_FAILURE(WaitForWindows(shell));
     ASSERT_EQ("ok", ardopeer::SendMiniCommand(fMiniPort, "checkout pages=" + std::to_string(fFacts.page) +
                                                              " layout content")
                         .Describe())
