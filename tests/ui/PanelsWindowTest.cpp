@@ -8,14 +8,17 @@
 // loop: the clicks reach its window through its own X connection, and what
 // it draws appears only once its repaint timer ran there.
 
+#include "DLDocument.h"
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
 #include "EditorialContents.h"
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
+#include "IDocument.h"
 #include "FormulaImagePeer.h"
 #include "MiniServerClient.h"
+#include "OxTestDocument.h"
 #include "PeerReplies.h"
 #include "ShellProcess.h"
 #include "StoreSupport.h"
@@ -1064,6 +1067,66 @@ TEST_F(ContentPaletteWindow, TheStripsArrowsWalkTheInsertionPointsRoundTheStorie
     Do(shell, "menu File:Close", "menu picked: File:Close");
     const juce::Image closed = labelChangedFrom(back);
     EXPECT_TRUE(SameArea(closed, none, label)) << "EI none";
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// The palette on the query that follows the front document (13), over the
+// page document as the server knows it (document 500): a new document in
+// front runs the query again, and the run names the new document, not the
+// one left.
+class ContentPaletteOnTheFrontDocument : public ContentPaletteWindow {
+protected:
+    void AdjustPublication(const std::filesystem::path& folder) override
+    {
+        std::ofstream(folder / "store.txt", std::ios::app)
+            << "list|6|*|i:13|s:Stories of the front page|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
+            << "list|154|13|i:0|i:0|e:|i:6|i:0|i:2|i:6|s:Monday|e:|e:\n"
+            << "list|267|13|i:6|i:601|e:|i:0|i:0|i:0|i:0|i:0|s:Harbour reopens after the storm\n";
+        OxTestDocument host;
+        const std::filesystem::path file = folder / "page-500.indd", marked = folder / "page-500-marked.indd";
+        DLDocument page;
+        ASSERT_TRUE(page.Open(TwUTF8Conv::Wide(file.string()), false));
+        page.SetDocumentId(500);
+        page.SaveData();
+        ASSERT_EQ(host.Files()->SaveACopy(page.GetUIDRef(), marked.string()), kSuccess);
+        page.CloseSilently();
+        std::filesystem::rename(marked, file);
+    }
+    int RestoredQuery() const override { return 13; }
+    // The document ids (slot 1) of the query's runs so far.
+    std::vector<std::wstring> RunsDocuments()
+    {
+        std::vector<std::wstring> documents;
+        for (const ardopeer::RecordedRequest& request : fPeer.Requests()) {
+            const tws__array* params = request.command ? ardopeer::Params(request) : nullptr;
+            if (params != nullptr && request.command->mCommandType == 267 && params->GetInt(0) == 13)
+                documents.push_back(params->GetString(1));
+        }
+        return documents;
+    }
+};
+
+TEST_F(ContentPaletteOnTheFrontDocument, ANewFrontDocumentRunsTheQueryForItself)
+{
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const juce::Image first = ShowPanel(shell);
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    // A click on the page's title frame, then the refresh button at the
+    // query row's right end: the run names the page document.
+    Click(shell, "216 58");
+    Do(shell, "click-panel " + std::to_string(first.getWidth() - 11) + " " + std::to_string(QueryRowTop(first) + 11) +
+                  " Content",
+       "clicked in Content");
+    ASSERT_TRUE(Eventually([&] {
+        const auto runs = RunsDocuments();
+        return !runs.empty() && runs.back() == L"500";
+    })) << testing::PrintToString(RunsDocuments()) << "\n" << shell.Output();
+    // The new document has no server id: the query's last run names none.
+    Do(shell, "menu File:New", "menu picked: File:New");
+    EXPECT_TRUE(Eventually([&] { return RunsDocuments().back() == L"0"; }))
+        << testing::PrintToString(RunsDocuments()) << "\n" << shell.Output();
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();

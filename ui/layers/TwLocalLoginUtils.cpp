@@ -33,6 +33,10 @@ bool TwLocalLoginUtils::IsLocalUserLoggedIn() const { return fLoggedIn && IsLoca
 
 void TwLocalLoginUtils::RequestLogin()
 {
+    // A user logged in, or the login dialog up, already answers the request:
+    // kept, it would ask again after a later logout or a cancel.
+    if (IsLocalUserLoggedIn() || fLoginShowing)
+        return;
     fLoginRequested = true;
     if (fLoginQueued || !IsLocalLoginMode() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
@@ -92,9 +96,12 @@ void TwLocalLoginUtils::RunPendingLogin()
     if (!fLoginRequested)
         return;
     fLoginRequested = false;
-    if (!IsLocalLoginMode() || IsLocalUserLoggedIn())
+    if (fLoginShowing || !IsLocalLoginMode() || IsLocalUserLoggedIn())
         return;
-    if (!ShowLoginDialog())
+    fLoginShowing = true;
+    const bool loggedIn = ShowLoginDialog();
+    fLoginShowing = false;
+    if (!loggedIn)
         ActivatePointerTool();
 }
 

@@ -59,6 +59,7 @@ private:
 
     bool fLoginRequested = false;
     bool fLoginQueued = false;  // a call of RunPendingLogin is on its way
+    bool fLoginShowing = false; // the login dialog is up
     bool fLoggedIn = false;
     std::wstring fEnteredPassword;
     TwLocalUsers fUsers;

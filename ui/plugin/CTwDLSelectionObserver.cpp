@@ -121,11 +121,19 @@ void CTwDLSelectionObserver::UpdatePanels()
 {
     TwSelectionState::hasLockedItems = 0;
     ISelectionManager* selection = GetSelectionManager();
-    // The content palette hears of the selection before anything else.
-    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance())
-        content->OnSelectionChanged(selection);
     IActiveContext* context = GetActiveContext();
     IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
+    // The content palette hears of the selection before the other panels.
+    // A new front document makes it run its query again, and the query
+    // names the front document: its ids are recorded first.
+    if (front != nullptr) {
+        const UIDRef frontRef = ::GetUIDRef(front);
+        TwSelectionState::documentId = DLDocument(frontRef).GetDocumentId();
+        if (InterfacePtr<ITwTransDocData> transient(frontRef, IID_ITWTRANSDOCDATA); transient)
+            TwSelectionState::instPubId = transient->GetInstPubId();
+    }
+    if (ArdoContentPalette* content = ArdoContentPalette::GetInstance())
+        content->OnSelectionChanged(selection);
     if (front == nullptr) {
         ArdoImportPalette::SetDocument(DLDocument());
         ArdoToolInfoPalette::Clear();
@@ -147,10 +155,6 @@ void CTwDLSelectionObserver::UpdatePanels()
         ArdoImportPalette::SetCEId(document.GetCeId());
 
     const DLTagInfo tag = SelectionTag(selection, document, linked, TwSelectionState::hasLockedItems);
-    TwSelectionState::documentId = document.GetDocumentId();
-    InterfacePtr<ITwTransDocData> transient(frontRef, IID_ITWTRANSDOCDATA);
-    if (transient)
-        TwSelectionState::instPubId = transient->GetInstPubId();
 
     if (ArdoAutotagPalette* autotag = ArdoAutotagPalette::GetInstance())
         autotag->UpdateFromSelection(selection);

@@ -1,6 +1,7 @@
 #include "DocWchResponder.h"
 
 #include "ArdoAnnotPanel.h"
+#include "ArdoAutotagPanel.h"
 #include "ArdoClientConfig.h"
 #include "ArdoLoginData.h"
 #include "ArdoInsPointIterator.h"
@@ -92,10 +93,13 @@ void DocWchResponder::Respond(ISignalMgr* signalMgr)
         RememberCopy(signalMgr, document);
         break;
     case kBeforeCloseDocSignal.Get():
-        // The annotation panel lets go of the shapes of the closing document.
-        if (document != UIDRef::gNull)
+        // The annotation and autotag panels let go of the shapes of the
+        // closing document.
+        if (document != UIDRef::gNull) {
             if (ArdoAnnotPanel* panel = ArdoAnnotPanel::GetInstance())
                 panel->SetSelection({}, false);
+            ArdoAutotagShowSelection(nullptr);
+        }
         break;
     case kAfterSaveACopyDocSignal.Get():
         sUnlinkURL.Clear();
