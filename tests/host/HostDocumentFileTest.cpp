@@ -9,14 +9,17 @@
 #include "HostPart.h"
 #include "HostSession.h"
 #include "IDocument.h"
+#include "IDocumentStructure.h"
 #include "IImageData.h"
 #include "ISession.h"
+#include "ILayout.h"
 #include "InterfacePtr.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using ardotest::ReadFile;
 using ardotest::TempDir;
@@ -182,6 +185,74 @@ TEST_F(HostDocumentFile, FilesOfTheFirstFormatOpenAndSaveInTheNewOne)
     ASSERT_NE(saved, UIDRef::gNull);
     EXPECT_EQ(Pixels(saved.GetDataBase(), image), pixels);
     EXPECT_EQ(HostDumpDocument(saved.GetDataBase()), dump);
+}
+
+// A refresh lays the document's spreads out anew from what it holds now
+// and redraws its views: a spread moved off its place goes back, and the
+// changes made since the last save stay, unsaved (the file is not read:
+// a document never saved, or whose file is gone or damaged, refreshes the
+// same). A document that is not open fails clearly.
+TEST_F(HostDocumentFile, RefreshLaysOutTheSpreadsAgainAndKeepsUnsavedChanges)
+{
+    TempDir dir;
+    const auto firstSpread = [](IDataBase* db) {
+        InterfacePtr<ISpreadList> spreads(db, db->GetRootUID(), IID_ISPREADLIST);
+        InterfacePtr<ITransform> transform(db, spreads->GetNth(0), IID_ITRANSFORM);
+        return transform;
+    };
+    const struct {
+        const char* name;
+        bool saved;
+        const char* fileAfterSave;  // null: left as saved; "": removed
+    } cases[] = {
+        {"saved", true, nullptr},
+        {"never saved", false, nullptr},
+        {"file gone", true, ""},
+        {"file damaged", true, "not a document"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const UIDRef document = fFiles->NewDocument(PMString("Refreshed"));
+        IDataBase* db = document.GetDataBase();
+        const std::string path = dir / (std::string(item.name) + ".indd");
+        if (item.saved) {
+            ASSERT_EQ(fFiles->SaveAs(document, path), kSuccess);
+        }
+        if (item.fileAfterSave != nullptr && *item.fileAfterSave == '\0')
+            std::filesystem::remove(path);
+        else if (item.fileAfterSave != nullptr)
+            WriteFile(path, item.fileAfterSave);
+        const auto fileNow = [&path] {
+            return std::filesystem::exists(path) ? ReadFile(path) : std::string("(none)");
+        };
+        const std::string fileBefore = fileNow();
+
+        // Changed in memory: a new image, and the first spread moved away.
+        const UID image = AddImage(db, 16, 5);
+        const auto pixels = Pixels(db, image);
+        InterfacePtr<ITransform> spread = firstSpread(db);
+        ASSERT_TRUE(spread);
+        const PMMatrix laidOut = spread->GetInnerToParentMatrix();
+        db->BeginTransaction();
+        spread->SetInnerToParentMatrix(PMMatrix(1, 0, 0, 1, 500, 700));
+        db->EndTransaction();
+        ASSERT_NE(spread->GetInnerToParentMatrix(), laidOut);
+        ASSERT_TRUE(db->IsModified());
+
+        ASSERT_EQ(fFiles->Refresh(document), kSuccess);
+        EXPECT_EQ(spread->GetInnerToParentMatrix(), laidOut) << "the spread back in its place";
+        EXPECT_EQ(Pixels(db, image), pixels) << "the unsaved image kept";
+        EXPECT_TRUE(db->IsModified()) << "nothing saved";
+        EXPECT_EQ(db->GetSysFile(), item.saved ? path : std::string());
+        EXPECT_EQ(fileNow(), fileBefore) << "the file untouched";
+        ASSERT_EQ(fFiles->Close(document), kSuccess);
+
+        // Closed, it is no longer there to refresh.
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        EXPECT_EQ(fFiles->Refresh(document), kFailure);
+        EXPECT_NE(ErrorUtils::PMGetGlobalErrorString().GetUTF8String().find("not open"), std::string::npos)
+            << ErrorUtils::PMGetGlobalErrorString().GetUTF8String();
+    }
 }
 
 }  // namespace

@@ -365,13 +365,12 @@ TEST_F(PanelsWindow, TheDockedAnnotationPanelsBackgroundColourIsChosenInTheSelec
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
-// A modal window of ArdoUI's own (here the alert of an action this version
-// does not carry) is the shell's front window: the shell says when it opens
-// and closes, goes on serving its input meanwhile, pictures it, and its
-// keys and clicks reach it through the X server.
+// The shell with no server nor desktop client configured: the plug-ins
+// start in local mode, where ArdoUI's own local Login dialog is the modal
+// window the tests drive, and where the screenshot pictures ArdoUI's
+// dialogs without a session.
 class LocalShellWindow : public PanelsWindow {
 protected:
-    // No server: the plug-ins start in local mode.
     void SetUp() override
     {
         const char* display = std::getenv("DISPLAY");
