@@ -4,9 +4,8 @@
 // publication in the stand-in editorial server's store (its contents
 // served too), the demo user's session on the stand-in desktop client, the
 // client configuration in the shell's home folder (the mini server on a
-// free loopback port), the input FIFO and the script requests' file; and
-// what the tests do with the shell: lines said and their answers waited
-// for, screenshots, script requests. Without an X display the test skips.
+// free loopback port), and the talk with the shell (ShellTalk: its input,
+// script requests, screenshots). Without an X display the test skips.
 
 #include "DemoPublication.h"
 #include "DesktopClientPeer.h"
@@ -16,6 +15,7 @@
 #include "EditorialStore.h"
 #include "MiniServerClient.h"
 #include "ShellProcess.h"
+#include "ShellTalk.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
@@ -32,7 +32,7 @@
 
 namespace ardotest {
 
-class ShellWindowFixture : public testing::Test {
+class ShellWindowFixture : public testing::Test, protected ShellTalk {
 protected:
     static constexpr int kDemoUser = 1001;
 
@@ -57,15 +57,12 @@ protected:
         ASSERT_TRUE(fPeer.Start());
         fDesktop.SetSession({701, kDemoUser, L"demo", 1});
         ASSERT_TRUE(fDesktop.Start());
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome));
         fMiniPort = ClosedLoopbackPort();
-        std::filesystem::create_directories(fHome);
         WriteFile(fHome / "ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
                                                 "\nLocalPort1=" + std::to_string(fMiniPort) +
                                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                                 "\nConnectTimeout=5\nReceiveTimeout=60\n");
-        WriteFile(fHome / "requests", "");
-        fInput = std::make_unique<ShellInput>(fHome / "input");
-        ASSERT_TRUE(fInput->IsOpen());
     }
 
     // The publication's files before the store reads them.
@@ -75,18 +72,8 @@ protected:
     virtual void PreparePeers() {}
 
     // The shell's input, script requests and answers.
-    std::vector<std::string> ShellArguments() const
-    {
-        return {"--windowed", "--input", fHome / "input", "--requests", fHome / "requests", "--answers",
-                fHome / "answers"};
-    }
+    std::vector<std::string> ShellArguments() const { return TalkArguments(); }
 
-    void Say(const std::string& line) { ASSERT_TRUE(fInput->Say(line)); }
-    // Says the line and waits for the answer to it (printed after it).
-    void Do(ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        ASSERT_TRUE(fInput->Do(shell, line, answer)) << line << "\n" << shell.Output();
-    }
     // The shell's windows open and the client ready (a sanitized shell
     // starts slowly on a loaded machine: up to three minutes).
     void WaitForWindows(ShellProcess& shell)
@@ -95,30 +82,6 @@ protected:
         ASSERT_TRUE(Eventually(open) || Eventually(open) || Eventually(open)) << shell.Output();
         ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
             << shell.Output();
-    }
-    // The picture of that name the screenshot writes into the folder.
-    juce::Image Picture(ShellProcess& shell, const std::string& folder, const std::string& name)
-    {
-        const std::string path = fHome / folder / name;
-        Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
-    }
-    // The shell's answer to a script request ("no answer" when none came).
-    std::string Ask(const std::string& request)
-    {
-        const size_t before = Answers().size();
-        std::ofstream(fHome / "requests", std::ios::app) << request << "\n";
-        if (!Eventually([&] { return Answers().size() > before; }))
-            return "no answer";
-        return Answers()[before];
-    }
-    std::vector<std::string> Answers() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(fHome / "answers");  // none before the first answer
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
     }
 
     TempDir fDir;
@@ -129,7 +92,6 @@ protected:
     ardopeer::DesktopClientPeer fDesktop;
     std::unique_ptr<ardopeer::EditorialStore> fStore;
     std::unique_ptr<ardopeer::EditorialContents> fContents;
-    std::unique_ptr<ShellInput> fInput;
     int fMiniPort = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
 #include "ShellProcess.h"
+#include "ShellTalk.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -28,10 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <juce_graphics/juce_graphics.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,7 +75,7 @@ bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> a
     return true;
 }
 
-class PanelsWindow : public testing::Test {
+class PanelsWindow : public testing::Test, protected ardotest::ShellTalk {
 protected:
     void SetUp() override
     {
@@ -95,46 +92,9 @@ protected:
                                 "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=20\n");
-        OpenInput();
-    }
-    // The input is a FIFO the test keeps open: lines go in one by one, each
-    // once what the last one did has been seen.
-    void OpenInput()
-    {
-        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
-        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fInput, 0);
-        ardotest::WriteFile(fHome / "requests", "");
-    }
-    void TearDown() override
-    {
-        if (fInput >= 0)
-            close(fInput);
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
 
-    void Say(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // Says the line and waits for the shell's answer to it.
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        Say(line);
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), answer); })) << line << "\n" << shell.Output();
-    }
-    // A click at the pasteboard point of the layout.
-    void Click(ardotest::ShellProcess& shell, const std::string& point)
-    {
-        for (const char* kind : {"mouse-down ", "mouse-up "})
-            Do(shell, kind + point, std::string("input: ") + kind + point);
-    }
-    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
-    {
-        const std::string path = fHome / (folder + "/" + name);
-        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
-    }
     // The annotation panel shown in the shell's column (the tall content
     // palette out of it, so the panel docks there), and its picture.
     juce::Image DockAnnotations(ardotest::ShellProcess& shell)
@@ -152,30 +112,12 @@ protected:
         Do(shell, "show-panel Annotations", "panel shown: Annotations");
         return Picture(shell, "again", "panel-annotations.png");
     }
-    // The script property of the item, asked through the shell's requests.
-    std::string Ask(const std::string& request)
-    {
-        const size_t before = Answers().size();
-        std::ofstream(fHome / "requests", std::ios::app) << request << "\n";
-        if (!Eventually([&] { return Answers().size() > before; }))
-            return "no answer";
-        return Answers()[before];
-    }
-    std::vector<std::string> Answers()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(fHome / "answers");  // none before the first answer
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
 
     ardotest::TempDir fPeerDir{"panels-peer"};
     ardotest::TempDir fHome{"panels-home"};
     ardopeer::EditorialSessions fSessions;
     ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
     ardopeer::DesktopClientPeer fDesktop;
-    int fInput = -1;
 };
 
 TEST_F(PanelsWindow, ToolInfoFollowsTheSelectionAndTemplateBoxFlagsBothBoxes)
@@ -376,7 +318,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no X display";
-        OpenInput();
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
 };
 
