@@ -24,6 +24,7 @@
 #include "OxPage.h"
 #include "OxTestDocument.h"
 #include "ShellProcess.h"
+#include "ShellTalk.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
@@ -33,9 +34,6 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -134,7 +132,7 @@ bool ClickPopupUntil(int minHeight, const std::function<juce::Point<int>(const X
     return Eventually(done);
 }
 
-class DamShell : public testing::Test {
+class DamShell : public testing::Test, protected ardotest::ShellTalk {
 protected:
     static bool HasDisplay()
     {
@@ -159,25 +157,7 @@ protected:
                                 "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=20\n" + moreConfig);
-        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
-        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fInput, 0);
-    }
-    void TearDown() override
-    {
-        if (fInput >= 0)
-            close(fInput);
-    }
-
-    void Say(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        Say(line);
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), answer); })) << line << "\n" << shell.Output();
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
 
     void ShowPanel(ardotest::ShellProcess& shell)
@@ -216,7 +196,6 @@ protected:
     ardopeer::EditorialSessions fSessions;
     ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fWork.Path())};
     ardopeer::DesktopClientPeer fDesktop;
-    int fInput = -1;
 };
 
 class DamPanelWindow : public DamShell {
@@ -327,9 +306,7 @@ protected:
     }
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder)
     {
-        const std::string path = fHome / (folder + "/panel-dam.png");
-        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
+        return ShellTalk::Picture(shell, folder, "panel-dam.png");
     }
     std::string Record() const
     {

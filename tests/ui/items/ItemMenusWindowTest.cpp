@@ -19,6 +19,7 @@
 #include "MiniServerClient.h"
 #include "PagePicture.h"
 #include "ShellProcess.h"
+#include "ShellTalk.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
@@ -49,7 +50,7 @@ constexpr const wchar_t* kStatusKey = L"ContentPalette/IDContentComp";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class ItemMenusWindow : public testing::Test {
+class ItemMenusWindow : public testing::Test, protected ardotest::ShellTalk {
 protected:
     void SetUp() override
     {
@@ -99,21 +100,9 @@ protected:
                                 "\nLocalPort1=" + std::to_string(fMiniPort) +
                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=60\n");
-        fInput = std::make_unique<ardotest::ShellInput>(fHome / "input");
-        ASSERT_TRUE(fInput->IsOpen());
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome));
     }
 
-    void Say(const std::string& line) { ASSERT_TRUE(fInput->Say(line)); }
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        ASSERT_TRUE(fInput->Do(shell, line, answer)) << line << "\n" << shell.Output();
-    }
-    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
-    {
-        const fs::path path = fHome / folder / name;
-        Do(shell, "screenshot " + (fHome / folder).string(), "picture written: " + path.string());
-        return juce::ImageFileFormat::loadFrom(juce::File(path.string()));
-    }
     // The size of the plug-in window that opened last with that title.
     static juce::Point<int> ShownSize(const std::string& output, const std::string& title)
     {
@@ -227,7 +216,6 @@ protected:
     std::unique_ptr<ardopeer::EditorialContents> fContents;
     ardopeer::DesktopClientPeer fDesktop;
     int fMiniPort = 0;
-    std::unique_ptr<ardotest::ShellInput> fInput;
 };
 
 TEST_F(ItemMenusWindow, ARightClickOnAnEntityOpensItsMenuAndRenameReachesTheServerAndTheList)

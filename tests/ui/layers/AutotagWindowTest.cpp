@@ -7,15 +7,12 @@
 #include "DemoPublication.h"
 #include "PagePicture.h"
 #include "ShellProcess.h"
+#include "ShellTalk.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_graphics/juce_graphics.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -28,39 +25,23 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // Green over white at a tenth: a little less red and blue than green.
 bool IsTinted(juce::Colour c) { return c.getGreen() > 240 && c.getRed() < 236 && c.getBlue() < 236; }
 
-class AutotagWindow : public testing::Test {
+class AutotagWindow : public testing::Test, protected ardotest::ShellTalk {
 protected:
     void SetUp() override
     {
         if (!ardotest::HaveDisplay())
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fPublication);
-        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
-        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fInput, 0);
-    }
-    void TearDown() override
-    {
-        if (fInput >= 0)
-            close(fInput);
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
 
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), answer); })) << line << "\n" << shell.Output();
-    }
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder)
     {
-        const std::string path = fHome / (folder + "/main-window.png");
-        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
+        return ShellTalk::Picture(shell, folder, "main-window.png");
     }
 
     ardotest::TempDir fHome{"autotag-window"};
     std::filesystem::path fPublication = std::filesystem::path(fHome.Path()) / "publication";
-    int fInput = -1;
 };
 
 TEST_F(AutotagWindow, TheDemoPagesRegionShowsWithItsRowsUntilTheLayerIsSwitchedOff)

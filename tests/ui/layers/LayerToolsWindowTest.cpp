@@ -21,6 +21,7 @@
 #include "OxDocument.h"
 #include "OxTestDocument.h"
 #include "ShellProcess.h"
+#include "ShellTalk.h"
 #include "TestSupport.h"
 #include "TwAnnotBezier.h"
 #include "TwAnnotDefaultValues.h"
@@ -32,10 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <juce_graphics/juce_graphics.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,7 +60,7 @@ bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> a
     return true;
 }
 
-class LayerToolsWindow : public testing::Test {
+class LayerToolsWindow : public testing::Test, protected ardotest::ShellTalk {
 protected:
     void SetUp() override
     {
@@ -81,36 +78,9 @@ protected:
                                 "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
                                 "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=20\n");
-        ASSERT_EQ(mkfifo((fHome / "input").c_str(), 0600), 0);
-        fInput = open((fHome / "input").c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fInput, 0);
-    }
-    void TearDown() override
-    {
-        if (fInput >= 0)
-            close(fInput);
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
 
-    // Says the line and waits until the shell has taken it and the line
-    // after it (each line is done before the next is read).
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer = "")
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        const std::string awaited = answer.empty() ? "input: " + line : answer;
-        ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), awaited); })) << line << "\n" << shell.Output();
-    }
-    juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder, const std::string& name)
-    {
-        const std::string path = fHome / (folder + "/" + name);
-        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
-    }
-    void Click(ardotest::ShellProcess& shell, const std::string& point)
-    {
-        Do(shell, "mouse-down " + point);
-        Do(shell, "mouse-up " + point);
-    }
     // The shell on the demo page saved as the test's document (or on that
     // document, saved before), logged in with the desktop client's session.
     std::unique_ptr<ardotest::ShellProcess> Start(bool reopen = false)
@@ -147,7 +117,6 @@ protected:
     ardopeer::EditorialSessions fSessions;
     ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
     ardopeer::DesktopClientPeer fDesktop;
-    int fInput = -1;
     std::string fOutput;
 };
 

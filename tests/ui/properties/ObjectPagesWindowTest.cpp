@@ -15,6 +15,7 @@
 #include "EditorialStore.h"
 #include "PagePicture.h"
 #include "ShellProcess.h"
+#include "ShellTalk.h"
 #include "TestSupport.h"
 #include "TwUTF8Conv.h"
 
@@ -94,7 +95,7 @@ std::vector<std::pair<int, int>> Runs(const juce::Image& image, const juce::Imag
 
 int Middle(const std::pair<int, int>& run) { return (run.first + run.second) / 2; }
 
-class ObjectPagesWindow : public testing::TestWithParam<PageCase> {
+class ObjectPagesWindow : public testing::TestWithParam<PageCase>, protected ardotest::ShellTalk {
 protected:
     void SetUp() override
     {
@@ -115,16 +116,9 @@ protected:
         fDesktop.SetSession({901, kUserId, L"rosa", 1});
         ASSERT_TRUE(fDesktop.Start());
         ardotest::WriteShellClientConfig(fHome.Path(), fPeer.Port(), fDesktop.Port());
-        ASSERT_TRUE(fInput.IsOpen());
+        ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
 
-    // Says the line and waits for the answer after it.
-    void Do(ardotest::ShellProcess& shell, const std::string& line, const std::string& answer)
-    {
-        const size_t before = shell.Output().size();
-        ASSERT_TRUE(fInput.Say(line) && Eventually([&] { return shell.Output().find(answer, before) != std::string::npos; }))
-            << line << "\n" << shell.Output();
-    }
     // A click at a point of the panel's view (the picture less its title).
     void Click(ardotest::ShellProcess& shell, int x, int y)
     {
@@ -133,9 +127,7 @@ protected:
     }
     juce::Image Picture(ardotest::ShellProcess& shell, const std::string& folder)
     {
-        const std::string path = fHome / (folder + "/panel-object-property.png");
-        Do(shell, "screenshot " + (fHome / folder), "picture written: " + path);
-        return juce::ImageFileFormat::loadFrom(juce::File(path));
+        return ShellTalk::Picture(shell, folder, "panel-object-property.png");
     }
     // The codes of the requests sent so far that are among `codes`, in order.
     std::vector<int> Sent(const std::vector<int>& codes) const
@@ -154,7 +146,6 @@ protected:
     ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
     ardopeer::DesktopClientPeer fDesktop;
     std::unique_ptr<ardopeer::EditorialStore> fStore;
-    ardotest::ShellInput fInput{fHome / "input"};
 };
 
 TEST_P(ObjectPagesWindow, TheChosenObjectShowsItsTypesPageAndAnEditedNameIsStored)
@@ -213,7 +204,7 @@ TEST_P(ObjectPagesWindow, TheChosenObjectShowsItsTypesPageAndAnEditedNameIsStore
 
     // The registry was made once.
     EXPECT_EQ(Sent({163, 174, 222}), (std::vector<int>{163, 174, 222}));
-    fInput.Say("quit");
+    Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }
 
