@@ -105,13 +105,6 @@ bool RunAlready(ITextModel* text, ClassID strand, int32_t position, int32_t leng
     return runs && has(*runs, position, &runLength) && runLength >= length;
 }
 
-bool HasStyle(ITextModel* text, ClassID strand, int32_t position, int32_t length, UID style)
-{
-    return RunAlready(text, strand, position, length, [style](IAttributeStrand& runs, int32_t at, int32_t* runLength) {
-        return runs.GetStyleUID(at, runLength) == style;
-    });
-}
-
 bool Done(ErrorCode result)
 {
     if (result != kSuccess)
@@ -447,7 +440,7 @@ void ArdoContentUpdater::ApplyCharacterFormat(ITextModel* text, int32_t position
     } else if (InterfacePtr<IStyleNameTable> styles(StyleTable(document, IID_ICHARSTYLENAMETABLE)); styles) {
         style = styles->GetDefaultStyleUID();
     }
-    if (style != kInvalidUID && !HasStyle(text, kCharAttrStrandBoss, position, length, style))
+    if (style != kInvalidUID && !TwRunHasStyle(text, kCharAttrStrandBoss, position, length, style))
         Run(commands->ApplyStyleCmd(position, length, style, kCharAttrStrandBoss));
 
     AttributeBossList overrides;

@@ -16,6 +16,15 @@
 #include <functional>
 #include <locale>
 
+bool TwRunHasStyle(ITextModel* text, ClassID strand, int32_t position, int32_t length, UID style)
+{
+    if (text == nullptr)
+        return false;
+    InterfacePtr<IAttributeStrand> runs(text->QueryStrand(strand));
+    int32_t runLength = 0;
+    return runs && runs->GetStyleUID(position, &runLength) == style && runLength >= length;
+}
+
 std::wstring TwPMStringToWString(const PMString& text)
 {
     const std::u16string units = text.GetUTF16String();

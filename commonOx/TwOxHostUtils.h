@@ -20,8 +20,14 @@ class HostFileWriteStream;
 class SnapshotUtilsEx;
 class IPMUnknown;
 class IStyleNameTable;
+class ITextModel;
 
 std::wstring TwPMStringToWString(const PMString& text);
+
+// Whether one run of the strand covers [position, position + length) and
+// already has the style: a command that would set it again changes
+// nothing, and an import would run one per text run.
+bool TwRunHasStyle(ITextModel* text, ClassID strand, int32_t position, int32_t length, UID style);
 
 // An interface of the session's workspace (where ArdoModel's session-wide
 // interfaces live), referenced; null when there is no session or no such

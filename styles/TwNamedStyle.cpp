@@ -4,6 +4,7 @@
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IStyles.h"
+#include "TwOxHostUtils.h"
 
 TwNamedStyle::TwNamedStyle(IDocument* source) : TwStyle(source) {}
 
@@ -69,7 +70,7 @@ void TwNamedStyle::ApplyNamedStyle(int32_t start, int32_t length, PMIID styleTab
     if (!styles)
         return;
     const UID style = styles->FindByFullPath(PMString(fStyleName->GetValue()));
-    if (style == kInvalidUID)
+    if (style == kInvalidUID || TwRunHasStyle(story, strand, start, length, style))
         return;
     InterfacePtr<ICommand> command(commands->ApplyStyleCmd(start, length, style, strand));
     if (command)

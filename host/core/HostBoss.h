@@ -56,6 +56,9 @@ public:
 
     // The stream bytes (and blocks) of a slot.
     HostSlotState Snapshot(int slot) const;
+    // The slot's implementation, made (from its stored state) when it is
+    // not yet; the boss keeps the reference.
+    IPMUnknown* Instance(int slot) const { return Instantiate(slot); }
     // Puts saved stream bytes back. A persistent slot gets a fresh instance
     // read from the bytes, so that it holds exactly the saved state; a
     // snapshot slot reads them into its existing instance.

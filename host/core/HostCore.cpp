@@ -89,14 +89,34 @@ IPMUnknown* CreateObject(ClassID classId, PMIID interfaceId)
     return object;
 }
 
-void HostPreDirty(const IPMUnknown* bossObject, const IPMUnknown* implementation, bool allowModification)
+namespace {
+
+// The boss in a database behind an implementation, and the implementation's
+// slot; null when the implementation is in no database.
+HostBoss* SlotOfImplementation(const IPMUnknown* bossObject, const IPMUnknown* implementation, int& slot)
 {
     HostBoss* boss = HostBossOf(bossObject);
     if (boss == nullptr || boss->GetDataBase() == nullptr)
-        return;
-    const int slot = boss->SlotOfInstance(implementation);
-    if (slot >= 0)
+        return nullptr;
+    slot = boss->SlotOfInstance(implementation);
+    return slot >= 0 ? boss : nullptr;
+}
+
+}  // namespace
+
+void HostPreDirty(const IPMUnknown* bossObject, const IPMUnknown* implementation, bool allowModification)
+{
+    int slot = -1;
+    if (HostBoss* boss = SlotOfImplementation(bossObject, implementation, slot))
         boss->GetDataBase()->PreDirty(*boss, slot, allowModification);
+}
+
+void HostPreDirtyEdit(const IPMUnknown* bossObject, const IPMUnknown* implementation,
+                      const std::function<std::unique_ptr<HostSlotEdit>()>& record)
+{
+    int slot = -1;
+    if (HostBoss* boss = SlotOfImplementation(bossObject, implementation, slot))
+        boss->GetDataBase()->PreDirtyEdit(*boss, slot, record);
 }
 
 namespace {

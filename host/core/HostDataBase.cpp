@@ -140,6 +140,17 @@ void HostDataBase::PreDirty(HostBoss& boss, int slot, bool allowModification)
         HostSession::GetChangeTracker().PreDirty(*this, boss, slot);
 }
 
+void HostDataBase::PreDirtyEdit(HostBoss& boss, int slot,
+                                const std::function<std::unique_ptr<HostSlotEdit>()>& record)
+{
+    fModified = true;
+    if (!fUndoable)
+        return;
+    HostChangeTracker& tracker = HostSession::GetChangeTracker();
+    if (tracker.TakesEdit(*this, boss, slot))
+        tracker.AddEdit(*this, boss, slot, record());
+}
+
 bool HostDataBase::RestoreObject(UID uid, const ObjectState& state)
 {
     auto resolved = HostSession::GetObjectModel().Resolve(state.classId);

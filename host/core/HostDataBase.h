@@ -6,7 +6,9 @@
 #include "HostUndo.h"
 #include "IDataBase.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ public:
     bool HasObserver(const IDatabaseObserver* observer) const;
 
     void PreDirty(HostBoss& boss, int slot, bool allowModification);
+    // PreDirty of an implementation that records its own change: `record`
+    // is called only when the unit open now takes the change.
+    void PreDirtyEdit(HostBoss& boss, int slot, const std::function<std::unique_ptr<HostSlotEdit>()>& record);
 
     // Puts an object back under its UID with a state (undo of a deletion,
     // redo of a creation, loading a file); false for an unknown class.

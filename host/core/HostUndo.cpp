@@ -7,6 +7,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Applies a recorded change and keeps the one that reverses it.
+void ApplyEdit(HostBoss& boss, int slot, SlotChange& change)
+{
+    IPMUnknown* implementation = boss.Instance(slot);
+    if (implementation != nullptr)
+        change.edit = change.edit->Apply(implementation);
+}
+
+}  // namespace
+
 void UndoUnit(HostDataBase& dataBase, UnitChanges& unit)
 {
     for (auto it = unit.deleted.rbegin(); it != unit.deleted.rend(); ++it)
@@ -16,6 +28,10 @@ void UndoUnit(HostDataBase& dataBase, UnitChanges& unit)
         const int slot = boss != nullptr ? boss->SlotOf(it->interfaceId) : -1;
         if (slot < 0)
             continue;
+        if (it->edit) {
+            ApplyEdit(*boss, slot, *it);
+            continue;
+        }
         if (!it->deleted && !it->after)
             it->after = boss->Snapshot(slot);
         boss->Restore(slot, it->before);
@@ -32,10 +48,12 @@ void RedoUnit(HostDataBase& dataBase, UnitChanges& unit)
 {
     for (const auto& [uid, state] : unit.created)
         dataBase.RestoreObject(uid, state);
-    for (const auto& change : unit.changes) {
+    for (auto& change : unit.changes) {
         HostBoss* boss = dataBase.FindBoss(change.uid);
         const int slot = boss != nullptr ? boss->SlotOf(change.interfaceId) : -1;
-        if (slot >= 0 && change.after)
+        if (slot >= 0 && change.edit)
+            ApplyEdit(*boss, slot, change);
+        else if (slot >= 0 && change.after)
             boss->Restore(slot, *change.after);
     }
     for (const auto& item : unit.deleted)
@@ -71,7 +89,31 @@ void HostChangeTracker::PreDirty(HostDataBase& dataBase, HostBoss& boss, int slo
     const PMIID interfaceId = boss.SlotInterface(slot);
     if (unit.WasCreated(uid) || !unit.seen.emplace(uid, interfaceId).second)
         return;
-    unit.changes.push_back(SlotChange{uid, interfaceId, boss.Snapshot(slot), std::nullopt});
+    unit.changes.push_back(SlotChange{uid, interfaceId, boss.Snapshot(slot), std::nullopt, false, nullptr});
+}
+
+bool HostChangeTracker::TakesEdit(HostDataBase& dataBase, HostBoss& boss, int slot)
+{
+    // Past this many changes of one interface in a unit, its whole state
+    // costs less than the changes.
+    constexpr int kMostEdits = 32;
+    if (fDepth == 0 || boss.SlotKind(slot) == ImplKind::kPlain)
+        return false;
+    UnitChanges& unit = UnitOf(dataBase);
+    const std::pair<UID, PMIID> key{boss.GetUID(), boss.SlotInterface(slot)};
+    if (unit.WasCreated(key.first) || unit.seen.count(key) != 0)
+        return false;
+    if (++unit.edits[key] <= kMostEdits)
+        return true;
+    PreDirty(dataBase, boss, slot);
+    return false;
+}
+
+void HostChangeTracker::AddEdit(HostDataBase& dataBase, HostBoss& boss, int slot, std::unique_ptr<HostSlotEdit> edit)
+{
+    if (edit)
+        UnitOf(dataBase).changes.push_back(
+            SlotChange{boss.GetUID(), boss.SlotInterface(slot), {}, std::nullopt, false, std::move(edit)});
 }
 
 void HostChangeTracker::Created(HostDataBase& dataBase, UID uid)

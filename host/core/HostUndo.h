@@ -7,6 +7,10 @@
 // its stream bytes before the first change and, when the unit is undone,
 // after the last; the objects it created (with their final state) and the objects
 // it deleted (with their state when deleted); and the commands it ran.
+//
+// An implementation whose state is large and whose changes are small (a
+// story's text) records each change itself instead (HostSlotEdit): undo
+// then costs what the change touched, not what the object holds.
 
 #include "HostBoss.h"
 #include "ICommand.h"
@@ -14,6 +18,7 @@
 #include "InterfacePtr.h"
 #include "PMString.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +27,15 @@
 #include <vector>
 
 class HostDataBase;
+
+// A change an implementation recorded of itself. Applying it to the
+// implementation puts the change back, and answers the change that puts it
+// forward again.
+class HostSlotEdit {
+public:
+    virtual ~HostSlotEdit() = default;
+    virtual std::unique_ptr<HostSlotEdit> Apply(IPMUnknown* implementation) = 0;
+};
 
 struct SlotChange {
     UID uid;
@@ -32,6 +46,9 @@ struct SlotChange {
     // never undone.
     std::optional<HostSlotState> after;
     bool deleted = false;  // the object went in the unit
+    // Set for a recorded change (`before` and `after` are then unused): it
+    // undoes the change, and after an undo it redoes it.
+    std::shared_ptr<HostSlotEdit> edit;
 };
 
 // A lazy notification of the subject of an object in the unit's database;
@@ -52,6 +69,8 @@ struct HostLooseNotice {
 struct UnitChanges {
     std::vector<SlotChange> changes;
     std::set<std::pair<UID, PMIID>> seen;
+    // How many changes of each interface were recorded (HostSlotEdit).
+    std::map<std::pair<UID, PMIID>, int> edits;
     std::vector<std::pair<UID, ObjectState>> created;
     std::vector<std::pair<UID, ObjectState>> deleted;
     std::vector<InterfacePtr<ICommand>> commands;
@@ -77,6 +96,12 @@ struct UndoStep {
 void UndoUnit(HostDataBase& dataBase, UnitChanges& unit);
 void RedoUnit(HostDataBase& dataBase, UnitChanges& unit);
 
+// Before an implementation that records its own changes changes: marks
+// the document modified and, when the unit open now takes the change, adds
+// the one `record` makes (what `record` captures is the state before).
+void HostPreDirtyEdit(const IPMUnknown* boss, const IPMUnknown* implementation,
+                      const std::function<std::unique_ptr<HostSlotEdit>()>& record);
+
 // The session-wide tracker of the unit in progress. Units nest: only the
 // outermost one makes undo steps.
 class HostChangeTracker {
@@ -85,6 +110,13 @@ public:
     void Begin();
     // Records the first change of an interface in the unit.
     void PreDirty(HostDataBase& dataBase, HostBoss& boss, int slot);
+    // Whether the unit open now takes a recorded change of the slot: not
+    // when no unit is open, nor for an object the unit made, nor when it
+    // keeps the slot's whole state. A unit that changes the slot many times
+    // (an import) keeps its whole state from then on instead, taken now.
+    bool TakesEdit(HostDataBase& dataBase, HostBoss& boss, int slot);
+    // Records a change of the slot (TakesEdit answered true).
+    void AddEdit(HostDataBase& dataBase, HostBoss& boss, int slot, std::unique_ptr<HostSlotEdit> edit);
     void Created(HostDataBase& dataBase, UID uid);
     void Deleted(HostDataBase& dataBase, UID uid, ObjectState state);
     void AddCommand(HostDataBase* dataBase, ICommand* command);

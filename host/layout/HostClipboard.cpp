@@ -785,6 +785,8 @@ void HostNotifySelectionChanged()
 
 void HostNotifySelectionAttributeChanged(IDataBase* document)
 {
+    if (gSelectionObservers.empty())
+        return;  // nobody to tell (every command comes here)
     IActiveContext* context = GetActiveContext();
     SelectionManagerImpl* manager = context != nullptr ? ManagerOf(context->GetContextSelection()) : nullptr;
     if (manager == nullptr || document == nullptr || manager->Story().GetDataBase() != document)

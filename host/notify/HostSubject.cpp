@@ -8,6 +8,7 @@
 #include "IDatabaseObserver.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 // ---- Subjects ----
 
@@ -85,7 +86,11 @@ HostSubject* SubjectOf(HostBoss* boss)
     if (boss == nullptr || boss->SlotOf(IID_ISUBJECT) < 0)
         return nullptr;
     InterfacePtr<ISubject> subject(static_cast<ISubject*>(boss->QueryInterface(IID_ISUBJECT)));
-    return dynamic_cast<HostSubject*>(subject.get());  // the boss keeps it
+    // (The class is final: comparing the type costs less than a cast that
+    // searches the hierarchy, and every command asks.)
+    if (!subject || typeid(*subject) != typeid(HostSubject))
+        return nullptr;
+    return static_cast<HostSubject*>(subject.get());  // the boss keeps it
 }
 
 bool HasHierarchy(ClassID classId)

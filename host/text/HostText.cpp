@@ -11,6 +11,7 @@
 #include "ITextModel.h"
 #include "HostTextHooks.h"
 #include "HostStoryThreads.h"
+#include "HostUndo.h"
 
 #include <algorithm>
 #include <map>
@@ -112,6 +113,46 @@ public:
         }
         MergeBetween(first > 0 ? first - 1 : 0, std::min(last + 1, fRuns.size() - 1));
     }
+    // The runs of [start, end), cut at both ends.
+    std::vector<Run> Slice(int32_t start, int32_t end) const
+    {
+        std::vector<Run> slice;
+        int32_t at = 0;
+        for (size_t i = Locate(start, &at); i < fRuns.size() && at < end; ++i) {
+            const int32_t from = std::max(at, start);
+            const int32_t to = std::min(at + fRuns[i].length, end);
+            if (to > from) {
+                slice.push_back(fRuns[i]);
+                slice.back().length = to - from;
+            }
+            at += fRuns[i].length;
+        }
+        return slice;
+    }
+    // Puts `runs` in place of the runs of the `count` characters at
+    // `position`; only the runs at both ends can merge.
+    void Splice(int32_t position, int32_t count, std::vector<Run> runs)
+    {
+        Split(position);
+        Split(position + count);
+        int32_t at = 0;
+        size_t first = Locate(position, &at);
+        if (at < position)
+            ++first;  // at the end
+        size_t last = first;
+        for (int32_t removed = 0; last < fRuns.size() && removed < count; ++last)
+            removed += fRuns[last].length;
+        fRuns.erase(fRuns.begin() + static_cast<std::ptrdiff_t>(first), fRuns.begin() + static_cast<std::ptrdiff_t>(last));
+        std::erase_if(runs, [](const Run& run) { return run.length <= 0; });
+        int32_t added = 0;
+        for (const Run& run : runs)
+            added += run.length;
+        fRuns.insert(fRuns.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(runs.begin()),
+                     std::make_move_iterator(runs.end()));
+        fTotal += added - count;
+        if (!fRuns.empty())
+            MergeBetween(first > 0 ? first - 1 : 0, std::min(first + runs.size(), fRuns.size() - 1));
+    }
     void MergeBetween(size_t from, size_t to)
     {
         size_t kept = from;
@@ -208,6 +249,28 @@ private:
 };
 
 class TextModelImpl;
+
+// The text, runs and owned items of a stretch of a story.
+struct TextRegion {
+    int32_t start = 0;
+    std::wstring text;
+    std::vector<Run> chars;
+    std::vector<Run> paras;
+    std::vector<std::pair<int32_t, UID>> owned;  // at offsets from the start
+};
+
+// A change of a story's text recorded for undo: what a stretch held before,
+// and how long the stretch is now. Applied, it puts the stretch back and
+// answers the change that puts it forward again.
+class TextEdit final : public HostSlotEdit {
+public:
+    TextEdit(TextRegion region, int32_t length) : fRegion(std::move(region)), fLength(length) {}
+    std::unique_ptr<HostSlotEdit> Apply(IPMUnknown* implementation) override;
+
+private:
+    TextRegion fRegion;
+    int32_t fLength;
+};
 
 // The view of one strand of a text model.
 class StrandView final : public IAttributeStrand {
@@ -328,7 +391,7 @@ public:
             return false;
         const auto count = static_cast<int32_t>(text.size());
         ThreadsEdited(this, TotalLength(), position, count);
-        PreDirty();
+        PreDirtyStretch(position, position, count);
         fText.insert(static_cast<size_t>(position), text);
         fChar.Grow(std::max(0, position - 1), count);
         fPara.Grow(position, count);
@@ -341,7 +404,13 @@ public:
         if (position < 0 || length <= 0 || position + length > ThreadEndAt(this, TotalLength(), position) - 1)
             return false;
         ThreadsEdited(this, TotalLength(), position, -length);
-        PreDirty();
+        {
+            // The paragraph that the deletion joins takes the attributes of
+            // its first character: the stretch is whole paragraphs.
+            const int32_t start = GetParagraphStart(position);
+            const int32_t end = GetParagraphEnd(position + length);
+            PreDirtyStretch(start, end, end - start - length);
+        }
         std::vector<UID> gone;
         for (auto it = fOwned.lower_bound(position); it != fOwned.end() && it->first < position + length;)
             gone.push_back(it->second), it = fOwned.erase(it);
@@ -440,6 +509,36 @@ public:
         return true;
     }
 
+    // What [start, end) holds.
+    TextRegion Capture(int32_t start, int32_t end) const
+    {
+        TextRegion region;
+        region.start = start;
+        region.text = fText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+        region.chars = fChar.Slice(start, end);
+        region.paras = fPara.Slice(start, end);
+        for (auto it = fOwned.lower_bound(start); it != fOwned.end() && it->first < end; ++it)
+            region.owned.emplace_back(it->first - start, it->second);
+        return region;
+    }
+    // Puts the region in place of the `length` characters at its start, and
+    // answers what they were.
+    TextRegion Splice(const TextRegion& region, int32_t length)
+    {
+        const int32_t start = region.start;
+        if (start < 0 || length < 0 || start + length > TotalLength())
+            return Capture(0, 0);
+        TextRegion was = Capture(start, start + length);
+        fText.replace(static_cast<size_t>(start), static_cast<size_t>(length), region.text);
+        fChar.Splice(start, length, region.chars);
+        fPara.Splice(start, length, region.paras);
+        fOwned.erase(fOwned.lower_bound(start), fOwned.lower_bound(start + length));
+        ShiftOwned(start + length, static_cast<int32_t>(region.text.size()) - length);
+        for (const auto& [offset, item] : region.owned)
+            fOwned[start + offset] = item;
+        return was;
+    }
+
     const Runs& CharRuns() const { return fChar; }
     const Runs& ParaRuns() const { return fPara; }
 
@@ -489,6 +588,13 @@ public:
     }
 
 private:
+    // Before a change of [start, end) that leaves `length` characters there:
+    // undo keeps what the stretch holds, not the whole story.
+    void PreDirtyStretch(int32_t start, int32_t end, int32_t length)
+    {
+        HostPreDirtyEdit(GetBoss(), this, [&] { return std::make_unique<TextEdit>(Capture(start, end), length); });
+    }
+
     template <class F>
     bool ChangeRuns(int32_t start, int32_t length, ClassID strand, F&& change)
     {
@@ -503,7 +609,7 @@ private:
         }
         if (end <= start)
             return true;
-        PreDirty();
+        PreDirtyStretch(start, end, end - start);
         (strand == kCharAttrStrandBoss ? fChar : fPara).Change(start, end, change);
         return true;
     }
@@ -556,6 +662,16 @@ private:
     StrandView fCharView;
     StrandView fParaView;
 };
+
+std::unique_ptr<HostSlotEdit> TextEdit::Apply(IPMUnknown* implementation)
+{
+    auto* model = dynamic_cast<TextModelImpl*>(implementation);
+    if (model == nullptr)
+        return nullptr;
+    TextRegion was = model->Splice(fRegion, fLength);
+    const auto length = static_cast<int32_t>(fRegion.text.size());
+    return std::make_unique<TextEdit>(std::move(was), length);
+}
 
 IPMUnknown* StrandView::QueryInterface(PMIID interfaceId) const
 {

@@ -13,12 +13,16 @@
 //   update: the bounded content XML reader reads the same text and the
 //           updater appends it, with its formatting, tables and inline
 //           frames, to an empty story of a document of the stand-in host.
+// Then typing: 2000 characters typed one by one (each its own undo step)
+// at the end of the long story and of a short one, and all undone; undo
+// keeps what each keystroke changed, so both cost about the same.
 
 #include "ArdoContentUpdater.h"
 #include "../../support/BenchSupport.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
+#include "ICommand.h"
 #include "IDataBase.h"
 #include "IDocument.h"
 #include "ISession.h"
@@ -88,11 +92,13 @@ int main(int argc, char** argv)
         const ardobench::Timing xerces = ardobench::BareParseSeconds(runs, xml);
         int32_t length = 0;
         int32_t tables = 0;
+        UID longStory = kInvalidUID;
         const ardobench::Timing update = ardobench::BestOf(runs, [&] {
             db->BeginTransaction();
             const UID storyUID = HostLayout::NewStory(db);
             db->EndTransaction();
             const UIDRef story(db, storyUID);
+            longStory = storyUID;
             std::string error;
             TwDOMDocumentPtr content = TwParseContentXml(xml, error);
             if (!content) {
@@ -115,6 +121,35 @@ int main(int argc, char** argv)
         std::printf("xerces parse: %.3f s\nupdate:       %.3f s (%d characters, %d tables)\n", xerces.seconds,
                     update.seconds, length, tables);
         ardobench::PrintRatio("update", update, xerces);
+
+        db->BeginTransaction();
+        const UID shortStory = HostLayout::NewStory(db);
+        db->EndTransaction();
+        InterfacePtr<ITextModel> shortText(db, shortStory, IID_ITEXTMODEL);
+        db->BeginTransaction();
+        shortText->Insert(0, L"A short story of one paragraph.");
+        db->EndTransaction();
+        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+        InterfacePtr<IUndoFacility> undo(static_cast<IUndoFacility*>(app->QueryInterface(IID_IUNDOFACILITY)));
+        constexpr int kTyped = 2000;
+        const auto type = [&](UID story) {
+            InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+            InterfacePtr<ITextModelCmds> commands(text, IID_ITEXTMODELCMDS);
+            const int32_t at = text->TotalLength() - 1;
+            return ardobench::BestOf(runs, [&] {
+                for (int i = 0; i < kTyped; ++i) {
+                    InterfacePtr<ICommand> key(commands->InsertCmd(at + i, std::wstring(1, L'a' + i % 26)));
+                    CmdUtils::ProcessCommand(key);
+                }
+                undo->UndoSteps(db, kTyped);
+            });
+        };
+        const ardobench::Timing typedLong = type(longStory);
+        const ardobench::Timing typedShort = type(shortStory);
+        std::printf("typing:       %.1f us a character in the long story, %.1f us in a short one (ratio %.2f; "
+                    "%d characters typed and undone)\n",
+                    typedLong.processor * 1e6 / kTyped, typedShort.processor * 1e6 / kTyped,
+                    typedLong.processor / typedShort.processor, kTyped);
     }
     XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
     return 0;
