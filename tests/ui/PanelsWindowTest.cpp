@@ -20,6 +20,7 @@
 #include "MiniServerClient.h"
 #include "OxTestDocument.h"
 #include "PeerReplies.h"
+#include "PagePicture.h"
 #include "ShellProcess.h"
 #include "ShellTalk.h"
 #include "StoreSupport.h"
@@ -40,21 +41,13 @@
 namespace {
 
 using ardotest::Eventually;
+using ardotest::SameArea;
+using ardotest::DarkPixels;
 namespace fs = std::filesystem;
 
 constexpr int kUserId = 31;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The pixels of the picture's area darker than mid grey.
-int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
-{
-    int dark = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
-    return dark;
-}
 
 // The pixels of the area in the light blue of selected rows.
 int Highlighted(const juce::Image& image, juce::Rectangle<int> area)
@@ -64,15 +57,6 @@ int Highlighted(const juce::Image& image, juce::Rectangle<int> area)
         for (int x = area.getX(); x < std::min(area.getRight(), image.getWidth()); ++x)
             found += image.getPixelAt(x, y) == juce::Colour(173, 216, 230) ? 1 : 0;
     return found;
-}
-
-bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
 }
 
 class PanelsWindow : public testing::Test, protected ardotest::ShellTalk {

@@ -8,6 +8,7 @@
 // before the body's, in node-id order.
 
 #include "MiniServerClient.h"
+#include "PagePicture.h"
 #include "ShellWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +25,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using ardotest::Eventually;
+using ardotest::SameArea;
+using ardotest::DarkPixels;
 
 constexpr int kCreateEI = 75;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
-{
-    int dark = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            dark += image.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
-    return dark;
-}
-
-bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
 
 class AutotagShell : public ardotest::ShellWindowFixture {
 protected:

@@ -20,6 +20,7 @@
 #include "InterfacePtr.h"
 #include "OxDocument.h"
 #include "OxTestDocument.h"
+#include "PagePicture.h"
 #include "ShellProcess.h"
 #include "ShellTalk.h"
 #include "TestSupport.h"
@@ -41,6 +42,7 @@
 namespace {
 
 using ardotest::Eventually;
+using ardotest::SameArea;
 
 constexpr int kUserId = 31;
 constexpr int kOtherUserId = 32;
@@ -50,15 +52,6 @@ const std::string kSelectTool = "tool 0x186200kAnnotSelectToolStringKey";
 const std::string kRegionTool = "tool 0x186200kArdoAutotagToolStringKey";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
 
 class LayerToolsWindow : public testing::Test, protected ardotest::ShellTalk {
 protected:
