@@ -5,11 +5,24 @@
 
 int ResolvedClass::SlotOf(PMIID interfaceId) const
 {
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].interfaceId == interfaceId)
-            return static_cast<int>(i);
+    if (fByInterface.size() != slots.size()) {
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i].interfaceId == interfaceId)
+                return static_cast<int>(i);
+        }
+        return -1;
     }
-    return -1;
+    const auto found = std::lower_bound(fByInterface.begin(), fByInterface.end(), interfaceId,
+                                        [](const auto& entry, PMIID id) { return entry.first < id; });
+    return found != fByInterface.end() && found->first == interfaceId ? found->second : -1;
+}
+
+void ResolvedClass::Index()
+{
+    fByInterface.clear();
+    for (size_t i = 0; i < slots.size(); ++i)
+        fByInterface.emplace_back(slots[i].interfaceId, static_cast<int>(i));
+    std::sort(fByInterface.begin(), fByInterface.end());
 }
 
 std::string HostHex(uint32_t value)
@@ -120,6 +133,7 @@ std::shared_ptr<const ResolvedClass> HostObjectModel::Resolve(ClassID classId) c
     auto resolved = std::make_shared<ResolvedClass>();
     resolved->classId = classId;
     ResolveInto(classId, resolved->slots, 0);
+    resolved->Index();
     fResolved.emplace(classId, resolved);
     return resolved;
 }

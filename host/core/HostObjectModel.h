@@ -23,6 +23,12 @@ struct ResolvedClass {
 
     // The slot of the interface, -1 when the class lacks it.
     int SlotOf(PMIID interfaceId) const;
+    // Sorts the interfaces for SlotOf, once the slots are complete (every
+    // query of an interface asks, and a document has over a hundred).
+    void Index();
+
+private:
+    std::vector<std::pair<PMIID, int>> fByInterface;  // sorted by interface
 };
 
 class HostObjectModel {
