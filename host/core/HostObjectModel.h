@@ -24,7 +24,7 @@ struct ResolvedClass {
     // The slot of the interface, -1 when the class lacks it.
     int SlotOf(PMIID interfaceId) const;
     // Sorts the interfaces for SlotOf, once the slots are complete (every
-    // query of an interface asks, and a document has over a hundred).
+    // query of an interface asks, and a class can have dozens).
     void Index();
 
 private:
