@@ -13,7 +13,7 @@ namespace {
 void ApplyEdit(HostBoss& boss, int slot, SlotChange& change)
 {
     IPMUnknown* implementation = boss.Instance(slot);
-    if (implementation != nullptr)
+    if (change.edit && implementation != nullptr)
         change.edit = change.edit->Apply(implementation);
 }
 
@@ -28,7 +28,7 @@ void UndoUnit(HostDataBase& dataBase, UnitChanges& unit)
         const int slot = boss != nullptr ? boss->SlotOf(it->interfaceId) : -1;
         if (slot < 0)
             continue;
-        if (it->edit) {
+        if (it->recorded) {
             ApplyEdit(*boss, slot, *it);
             continue;
         }
@@ -51,7 +51,7 @@ void RedoUnit(HostDataBase& dataBase, UnitChanges& unit)
     for (auto& change : unit.changes) {
         HostBoss* boss = dataBase.FindBoss(change.uid);
         const int slot = boss != nullptr ? boss->SlotOf(change.interfaceId) : -1;
-        if (slot >= 0 && change.edit)
+        if (slot >= 0 && change.recorded)
             ApplyEdit(*boss, slot, change);
         else if (slot >= 0 && change.after)
             boss->Restore(slot, *change.after);
@@ -89,7 +89,7 @@ void HostChangeTracker::PreDirty(HostDataBase& dataBase, HostBoss& boss, int slo
     const PMIID interfaceId = boss.SlotInterface(slot);
     if (unit.WasCreated(uid) || !unit.seen.emplace(uid, interfaceId).second)
         return;
-    unit.changes.push_back(SlotChange{uid, interfaceId, boss.Snapshot(slot), std::nullopt, false, nullptr});
+    unit.changes.push_back(SlotChange{uid, interfaceId, boss.Snapshot(slot), std::nullopt, false, false, nullptr});
 }
 
 bool HostChangeTracker::TakesEdit(HostDataBase& dataBase, HostBoss& boss, int slot)
@@ -113,7 +113,7 @@ void HostChangeTracker::AddEdit(HostDataBase& dataBase, HostBoss& boss, int slot
 {
     if (edit)
         UnitOf(dataBase).changes.push_back(
-            SlotChange{boss.GetUID(), boss.SlotInterface(slot), {}, std::nullopt, false, std::move(edit)});
+            SlotChange{boss.GetUID(), boss.SlotInterface(slot), {}, std::nullopt, false, true, std::move(edit)});
 }
 
 void HostChangeTracker::Created(HostDataBase& dataBase, UID uid)

@@ -46,8 +46,10 @@ struct SlotChange {
     // never undone.
     std::optional<HostSlotState> after;
     bool deleted = false;  // the object went in the unit
-    // Set for a recorded change (`before` and `after` are then unused): it
-    // undoes the change, and after an undo it redoes it.
+    // A recorded change (`before` and `after` are then unused): `edit`
+    // undoes it, and after an undo redoes it; none when it could not be
+    // applied the last time (the change is then left alone).
+    bool recorded = false;
     std::shared_ptr<HostSlotEdit> edit;
 };
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace HostInternal;
@@ -522,12 +523,12 @@ public:
         return region;
     }
     // Puts the region in place of the `length` characters at its start, and
-    // answers what they were.
-    TextRegion Splice(const TextRegion& region, int32_t length)
+    // answers what they were; nothing when the story is too short for them.
+    std::optional<TextRegion> Splice(const TextRegion& region, int32_t length)
     {
         const int32_t start = region.start;
         if (start < 0 || length < 0 || start + length > TotalLength())
-            return Capture(0, 0);
+            return std::nullopt;
         TextRegion was = Capture(start, start + length);
         fText.replace(static_cast<size_t>(start), static_cast<size_t>(length), region.text);
         fChar.Splice(start, length, region.chars);
@@ -668,9 +669,11 @@ std::unique_ptr<HostSlotEdit> TextEdit::Apply(IPMUnknown* implementation)
     auto* model = dynamic_cast<TextModelImpl*>(implementation);
     if (model == nullptr)
         return nullptr;
-    TextRegion was = model->Splice(fRegion, fLength);
+    std::optional<TextRegion> was = model->Splice(fRegion, fLength);
+    if (!was)
+        return nullptr;
     const auto length = static_cast<int32_t>(fRegion.text.size());
-    return std::make_unique<TextEdit>(std::move(was), length);
+    return std::make_unique<TextEdit>(std::move(*was), length);
 }
 
 IPMUnknown* StrandView::QueryInterface(PMIID interfaceId) const

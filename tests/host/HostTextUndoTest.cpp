@@ -216,3 +216,17 @@ TEST_F(HostTextUndoTest, AFailedSequenceRollsItsEditsBack)
     EXPECT_TRUE(StateOf(fDb, fStory) == before);
     EXPECT_EQ(fUndo->GetUndoLevel(fDb), level);
 }
+
+TEST_F(HostTextUndoTest, AnEditThatNoLongerFitsTheStoryLeavesItAloneOnUndoAndRedo)
+{
+    InterfacePtr<ITextModel> text(fDb, fStory, IID_ITEXTMODEL);
+    const int32_t end = text->TotalLength() - 1;
+    ASSERT_TRUE(Process(fCommands->InsertCmd(end, L"typed")));
+    // Changed outside any command: the undo step no longer matches it.
+    ASSERT_TRUE(text->Delete(0, 40));
+    const StoryState shortened = StateOf(fDb, fStory);
+    ASSERT_EQ(fUndo->Undo(fDb), kSuccess);
+    EXPECT_TRUE(StateOf(fDb, fStory) == shortened);
+    ASSERT_EQ(fUndo->Redo(fDb), kSuccess);
+    EXPECT_TRUE(StateOf(fDb, fStory) == shortened);
+}
