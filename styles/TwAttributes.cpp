@@ -114,7 +114,24 @@ std::wstring TwAttributes::ColorName(UID color) const { return TwColorToName(col
 
 UID TwAttributes::FindSwatchByColorName(const std::wstring& colorName) const
 {
-    return FindSwatchInDocument(GetDocumentRef(), colorName);
+    const UIDRef document = GetDocumentRef();
+    IDataBase* db = document.GetDataBase();
+    // A document's swatches are walked once for each colour, not once for
+    // each run that names it: the swatch found before is taken again while
+    // it still is a colour of that text.
+    const auto found = fSwatchesFound.find(colorName);
+    if (found != fSwatchesFound.end() && db != nullptr && found->second.database == db) {
+        const UID swatch = found->second.swatch;
+        if (db->IsValidUID(swatch) && db->GetClass(swatch) == kPMColorBoss &&
+            TwColorToName(swatch, document) == colorName)
+            return swatch;
+    }
+    const UID swatch = FindSwatchInDocument(document, colorName);
+    if (swatch != kInvalidUID)
+        fSwatchesFound[colorName] = FoundSwatch{db, swatch};
+    else
+        fSwatchesFound.erase(colorName);
+    return swatch;
 }
 
 UID TwAttributes::FindSwatchInDocument(const UIDRef& document, const std::wstring& colorName)

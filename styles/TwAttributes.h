@@ -17,6 +17,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -116,4 +117,10 @@ private:
     const wchar_t* fKey;
     InterfacePtr<ITextModel> fHostObject;
     bool fSet = false;
+    // The swatch last found for each colour text, with its database.
+    struct FoundSwatch {
+        IDataBase* database;
+        UID swatch;
+    };
+    mutable std::map<std::wstring, FoundSwatch> fSwatchesFound;
 };

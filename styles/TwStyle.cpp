@@ -8,6 +8,7 @@ void TwStyle::AddAttributes(std::vector<std::unique_ptr<TwAttributes>> attribute
 {
     for (auto& attribute : attributes)
         fAttributes.push_back(std::move(attribute));
+    fHostObjectSet = false;  // the new attributes have no text yet
 }
 
 void TwStyle::Reset()
@@ -26,8 +27,12 @@ bool TwStyle::Write(int32_t textIndex, XERCES_CPP_NAMESPACE::DOMDocument* docume
 
 void TwStyle::SetHostObject(ITextModel* hostObject)
 {
+    if (fHostObjectSet && hostObject == fHostObject)
+        return;
     for (auto& attribute : fAttributes)
         attribute->SetHostObject(hostObject);
+    fHostObject = hostObject;
+    fHostObjectSet = true;
 }
 
 bool TwStyle::SetValueForKey(const std::wstring& key, const std::wstring& value)

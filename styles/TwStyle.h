@@ -41,4 +41,8 @@ public:
 private:
     std::vector<std::unique_ptr<TwAttributes>> fAttributes;
     IDocument* fSource;
+    // The text last given to every attribute (each holds it): a run of an
+    // import sets the same text again and again.
+    const ITextModel* fHostObject = nullptr;
+    bool fHostObjectSet = false;
 };

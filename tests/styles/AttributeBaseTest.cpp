@@ -109,6 +109,44 @@ TEST_F(AttributeBaseTest, SwatchesAreResolvedByUIDWhileItNamesTheColour)
     EXPECT_EQ(TwAttributes::FindSwatchInDocument(UIDRef::gNull, L"#00FF00"), kInvalidUID);
 }
 
+TEST_F(AttributeBaseTest, ASwatchFoundByItsColourIsTakenAgainOnlyWhileItStillIsThatColour)
+{
+    TwStyle style(fDocument.get());
+    PlainAttr attribute(&style);
+    const UID green = Swatch("Green", 0, 1, 0);
+    EXPECT_EQ(attribute.FindSwatchByColorName(L"#00FF00"), green);
+    EXPECT_EQ(attribute.FindSwatchByColorName(L"#00FF00"), green);
+    // The swatch turns red: it no longer answers for green, and a green
+    // swatch made since is found.
+    {
+        InterfacePtr<IColorData> colour(fDb, green, IID_ICOLORDATA);
+        ASSERT_TRUE(colour);
+        colour->SetColor(colour->GetColorSpace(), {1, 0, 0});
+    }
+    EXPECT_EQ(attribute.FindSwatchByColorName(L"#00FF00"), kInvalidUID);
+    EXPECT_EQ(attribute.FindSwatchByColorName(L"#FF0000"), green);
+    const UID another = Swatch("Lime", 0, 1, 0);
+    EXPECT_EQ(attribute.FindSwatchByColorName(L"#00FF00"), another);
+}
+
+TEST_F(AttributeBaseTest, AttributesAddedToAStyleTakeItsTextAtTheNextSetting)
+{
+    TwStyle style(fDocument.get());
+    std::vector<std::unique_ptr<TwAttributes>> first;
+    first.push_back(std::make_unique<PlainAttr>(&style));
+    style.AddAttributes(std::move(first));
+    style.SetHostObject(fText.get());
+    std::vector<std::unique_ptr<TwAttributes>> later;
+    later.push_back(std::make_unique<PlainAttr>(&style));
+    style.AddAttributes(std::move(later));
+    style.SetHostObject(fText.get());
+    for (const auto& attribute : style.GetAttributes())
+        EXPECT_EQ(attribute->GetHostObject(), fText.get());
+    style.SetHostObject(nullptr);
+    for (const auto& attribute : style.GetAttributes())
+        EXPECT_EQ(attribute->GetHostObject(), nullptr);
+}
+
 TEST(AttributeValues, FieldsAndNumbers)
 {
     EXPECT_EQ(TwSplitFields(L"a::b:"), (std::vector<std::wstring>{L"a", L"b"}));
