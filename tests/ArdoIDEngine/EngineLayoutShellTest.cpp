@@ -7,22 +7,11 @@
 //
 // Each command answers without error and leaves its result in the store.
 
-#include "EditorialLayoutService.h"
-#include "EditorialPeer.h"
-#include "EditorialSessions.h"
-#include "EditorialStore.h"
-#include "HostLayout.h"
-#include "HostLayoutEdit.h"
-#include "IDataBase.h"
-#include "IDocument.h"
-#include "OxPage.h"
-#include "OxTestDocument.h"
 #include "ArdoCompression.h"
-#include "DLDocument.h"
+#include "EditorialLayoutService.h"
+#include "PageStoreShellFixture.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
-#include "TwOxDocData.h"
-#include "TwOxPageData.h"
 #include "TwUTF8Conv.h"
 
 #include <gtest/gtest.h>
@@ -41,39 +30,23 @@ const wchar_t* const kEditorName = L"Courier-88.ardoe";
 constexpr int kRegisterEngine = 102;
 constexpr int kUnregisterEngine = 103;
 
-class EngineLayoutShellTest : public testing::Test {
+class EngineLayoutShellTest : public ardotest::PageStoreShellFixture {
 protected:
+    EngineLayoutShellTest() : PageStoreShellFixture("engine-layout") {}
+
     void SetUp() override
     {
-        ardotest::WriteFile(fFixtures / "store.txt", "publication|1|Daily Courier\nissue|10|1|Monday edition\n");
-        fStore = std::make_unique<ardopeer::EditorialStore>(fFixtures.Path(), fStoreWork.Path());
-        fSessions.AddUser(ardopeer::PeerUser(kEngineUserId, L"engine", L"pw", L"Layout engine"));
-        fSessions.Install(fPeer);
-        fStore->Install(fPeer);
+        InstallStore(ardopeer::PeerUser(kEngineUserId, L"engine", L"pw", L"Layout engine"));
         fLayout.Install(fPeer);
         fPeer.SetClientConnectCheck([this](int session) { return fSessions.GetSessions().count(session) != 0; });
         ASSERT_TRUE(fPeer.Start());
-        fs::create_directories(fHome.Path());
         ardotest::WriteFile(fHome / "ArdoClient.cfg",
                             "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
                                 "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
                                 "\nConnectTimeout=5\nReceiveTimeout=20\n"
                                 "[ArdoENGINE]\nEngineMode=true\nHost=127.0.0.1\nPort=0\nUsername=engine\nPassword=pw\n");
         // The template: page document 88 with page 345.
-        DLDocument editorial(fDocument.document);
-        editorial.GetDocData()->SetDocumentId(kTemplateDocument);
-        editorial.GetDocData()->SetDocumentType(1);
-        editorial.SaveData();
-        IDataBase* db = fDocument.document.GetDataBase();
-        TwOxPageData(OxDocument(fDocument.document).GetPage(0).GetUIDRef()).SetPageId(kPage);
-        db->BeginTransaction();
-        HostLayout::NewTextFrame(db, HostLayout::GetSpreadLayer(db, fDocument.spread.GetUID(), kInvalidUID),
-                                 PMRect(10, 10, 200, 60), 1, L"template page");
-        db->EndTransaction();
-        const std::string file = fHome / "template.indd";
-        ASSERT_EQ(fDocument.Files()->SaveAs(fDocument.document, file), kSuccess);
-        fStore->PutDocument(kTemplateDocument, 1, L"Courier-88.indd", file);
-        fStore->PutPage(kPage, 10, 1, kTemplateDocument);
+        ASSERT_NO_FATAL_FAILURE(PutPageDocument(kTemplateDocument, kPage, L"template page", fHome / "template.indd"));
         // Its editor document: a content package without elements.
         const std::string package = fHome / "editor.ardoe";
         const std::string xml = "<ArdoEiDoc docid=\"88\"><LAYOUT/><EIFILES/></ArdoEiDoc>";
@@ -104,16 +77,8 @@ protected:
         return answer.errorCode == 0;
     }
 
-    ardotest::TempDir fFixtures{"engine-layout-fixtures"};
-    ardotest::TempDir fStoreWork{"engine-layout-store"};
-    ardotest::TempDir fPeerDir{"engine-layout-peer"};
-    ardotest::TempDir fHome{"engine-layout-home"};
     ardotest::TempDir fResults{"engine-layout-results"};
-    ardopeer::EditorialSessions fSessions;
-    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
     ardopeer::EditorialLayoutService fLayout{fResults.Path()};
-    OxTestDocument fDocument;
 };
 
 TEST_F(EngineLayoutShellTest, TheLayoutServiceHasTheShellsEngineBuildPagesAndPdfs)
@@ -136,10 +101,12 @@ TEST_F(EngineLayoutShellTest, TheLayoutServiceHasTheShellsEngineBuildPagesAndPdf
         ASSERT_NE(created, 0);
         EXPECT_EQ(fStore->DocumentVersion(created), 1);
     }
-    if (Carried(fLayout.ApplyDocumentPages({{kPage, kTemplateDocument, 1, true}}), 208) && created != 0)
+    if (Carried(fLayout.ApplyDocumentPages({{kPage, kTemplateDocument, 1, true}}), 208) && created != 0) {
         EXPECT_EQ(fStore->DocumentVersion(created), 2);
-    if (Carried(fLayout.MakePdf({kPage}), 101) && created != 0)
+    }
+    if (Carried(fLayout.MakePdf({kPage}), 101) && created != 0) {
         EXPECT_EQ(fStore->DocumentVersion(created), 3);  // put back with its PDFs
+    }
     const ardopeer::EngineAnswer documentPdf = fLayout.MakeDocumentPdf(kTemplateDocument, kEngineUserId, kEditorName);
     if (Carried(documentPdf, 236)) {
         ASSERT_FALSE(documentPdf.results.empty());

@@ -3,30 +3,15 @@
 // document put it back (a new version on the server with its page PDFs) and
 // make its preview, which the server keeps for the user.
 
-#include "DLDocument.h"
 #include "DesktopClientPeer.h"
-#include "EditorialPeer.h"
-#include "EditorialSessions.h"
-#include "EditorialStore.h"
-#include "HostLayout.h"
-#include "IDataBase.h"
-#include "IDocument.h"
-#include "OxPage.h"
-#include "HostLayoutEdit.h"
-#include "OxTestDocument.h"
+#include "PageStoreShellFixture.h"
 #include "ShellProcess.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
-#include "TwOxDocData.h"
-#include "TwOxPageData.h"
-#include "TwUTF8Conv.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,38 +22,19 @@ constexpr int kPreset = 7;
 constexpr int kPutDocument = 180;
 constexpr int kUnlockDocument = 74;
 
-class EngineTransferShellTest : public testing::Test {
+class EngineTransferShellTest : public ardotest::PageStoreShellFixture {
 protected:
+    EngineTransferShellTest() : PageStoreShellFixture("engine-shell") {}
+
     void SetUp() override
     {
-        ardotest::WriteFile(fFixtures / "store.txt", "publication|1|Daily Courier\nissue|10|1|Monday edition\n");
-        fStore = std::make_unique<ardopeer::EditorialStore>(fFixtures.Path(), fStoreWork.Path());
-        fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres"));
-        fSessions.Install(fPeer);
-        fStore->Install(fPeer);
+        InstallStore(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres"));
         ASSERT_TRUE(fPeer.Start());
         fDesktop.SetSession({900, kUserId, L"ana", 1});
         ASSERT_TRUE(fDesktop.Start());
-        fs::create_directories(fHome.Path());
-        ardotest::WriteFile(fHome / "ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
-                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
-                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
+        ardotest::WriteShellClientConfig(fHome.Path(), fPeer.Port(), fDesktop.Port());
         // Page document 88 with page 345, which prints with preset 7.
-        DLDocument editorial(fDocument.document);
-        editorial.GetDocData()->SetDocumentId(kDocumentId);
-        editorial.GetDocData()->SetDocumentType(1);
-        editorial.SaveData();
-        IDataBase* db = fDocument.document.GetDataBase();
-        TwOxPageData(OxDocument(fDocument.document).GetPage(0).GetUIDRef()).SetPageId(kPage);
-        db->BeginTransaction();
-        HostLayout::NewTextFrame(db, HostLayout::GetSpreadLayer(db, fDocument.spread.GetUID(), kInvalidUID),
-                                 PMRect(10, 10, 200, 60), 1, L"front page");
-        db->EndTransaction();
-        ASSERT_EQ(fDocument.Files()->SaveAs(fDocument.document, fFile), kSuccess);
-        fStore->PutDocument(kDocumentId, 1, L"Courier-88.indd", fFile);
-        fStore->PutPage(kPage, 10, 1, kDocumentId);
+        ASSERT_NO_FATAL_FAILURE(PutPageDocument(kDocumentId, kPage, L"front page", fFile));
         fStore->PutPreset(kPreset, {L"Courier Print", 1,
                                     "%ArdoHost PDF export settings\nName: from the server\nDescription: print\n"
                                     "BleedMode: 0\nCropMarks: 1\nColourConversion: none\n"});
@@ -84,15 +50,7 @@ protected:
         return shell.Output();
     }
 
-    ardotest::TempDir fFixtures{"engine-shell-fixtures"};
-    ardotest::TempDir fStoreWork{"engine-shell-store"};
-    ardotest::TempDir fPeerDir{"engine-shell-peer"};
-    ardotest::TempDir fHome{"engine-shell-home"};
-    ardopeer::EditorialSessions fSessions;
-    ardopeer::EditorialPeer fPeer{TwUTF8Conv::Wide(fPeerDir.Path())};
-    std::unique_ptr<ardopeer::EditorialStore> fStore;
     ardopeer::DesktopClientPeer fDesktop;
-    OxTestDocument fDocument;
     std::string fFile = fHome / "page.indd";
 };
 

@@ -6,6 +6,7 @@
 #include "CPMUnknown.h"
 #include "HostGraphicsPort.h"
 #include "HostLayoutEdit.h"
+#include "HostModuleFixture.h"
 #include "HostSession.h"
 #include "HostUI.h"
 #include "IActionComponent.h"
@@ -162,16 +163,8 @@ public:
 };
 CREATE_PMINTERFACE(Suppress, 0x7B020A);
 
-class PanelView final : public PalettePanelView {
-public:
-    using PalettePanelView::PalettePanelView;
-};
-CREATE_PMINTERFACE(PanelView, 0x7B0211);
-class ContentView final : public DVControlView {
-public:
-    using DVControlView::DVControlView;
-};
-CREATE_PMINTERFACE(ContentView, 0x7B0212);
+CREATE_PMINTERFACE(PlainPanelView, 0x7B0211);
+CREATE_PMINTERFACE(PlainContentView, 0x7B0212);
 
 // Sees every command; takes the test command while `take` is set.
 class Interceptor final : public CPMUnknown<ICommandInterceptor> {
@@ -321,26 +314,13 @@ const PluginUIResources& UIResources()
 }
 PluginUIResourcesRegistration gUIResources(&UIResources);
 
-class HostUITest : public testing::Test {
+class HostUITest : public HostModuleTest {
 protected:
     void SetUp() override
     {
         Events().clear();
-        fSession = std::make_unique<HostSession>();
-        std::string error;
-        ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
-        fSession->Startup();
+        HostModuleTest::SetUp();
     }
-    void TearDown() override { fSession.reset(); }
-
-    UIDRef NewDocument()
-    {
-        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
-        InterfacePtr<IDocFileHandler> files(app.get(), IID_IDOCFILEHANDLER);
-        return files->NewDocument(PMString("Test"));
-    }
-
-    std::unique_ptr<HostSession> fSession;
 };
 
 TEST_F(HostUITest, DrawEventsGoToHandlersByPriorityAndADrawnShapeGetsNoBracket)

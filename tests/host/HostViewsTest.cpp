@@ -6,6 +6,7 @@
 #include "CPMUnknown.h"
 #include "HostGraphicsPort.h"
 #include "HostProgress.h"
+#include "HostModuleFixture.h"
 #include "HostSession.h"
 #include "HostUI.h"
 #include "HostUtils.h"
@@ -104,16 +105,8 @@ public:
 };
 CREATE_PMINTERFACE(TrackerRegister, 0x7B1204);
 
-class PanelView final : public PalettePanelView {
-public:
-    using PalettePanelView::PalettePanelView;
-};
-CREATE_PMINTERFACE(PanelView, 0x7B1205);
-class ContentView final : public DVControlView {
-public:
-    using DVControlView::DVControlView;
-};
-CREATE_PMINTERFACE(ContentView, 0x7B1206);
+CREATE_PMINTERFACE(PlainPanelView, 0x7B1205);
+CREATE_PMINTERFACE(PlainContentView, 0x7B1206);
 
 // Says each key it is given and takes it.
 template <char kWho>
@@ -188,30 +181,18 @@ public:
     std::vector<PMRect> invalidated;
 };
 
-class HostViewsTest : public testing::Test {
+class HostViewsTest : public HostModuleTest {
 protected:
     void SetUp() override
     {
         Events().clear();
-        fSession = std::make_unique<HostSession>();
-        std::string error;
-        ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
-        fSession->Startup();
+        HostModuleTest::SetUp();
     }
     void TearDown() override
     {
         HostUI::SetPresenter(nullptr);
-        fSession.reset();
+        HostModuleTest::TearDown();
     }
-
-    UIDRef NewDocument()
-    {
-        InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
-        InterfacePtr<IDocFileHandler> files(app.get(), IID_IDOCFILEHANDLER);
-        return files->NewDocument(PMString("Test"));
-    }
-
-    std::unique_ptr<HostSession> fSession;
 };
 
 TEST_F(HostViewsTest, ASpriteDrawsOverTheViewWhileShownAndMarksNothing)

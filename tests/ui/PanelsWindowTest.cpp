@@ -49,6 +49,13 @@ constexpr int kUserId = 31;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Whether there is an X display to open windows on.
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
 // The pixels of the area in the light blue of selected rows.
 int Highlighted(const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -63,27 +70,37 @@ class PanelsWindow : public testing::Test, protected ardotest::ShellTalk {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
+        if (!HasDisplay())
             GTEST_SKIP() << "no X display";
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
         fSessions.Install(fPeer);
         ASSERT_TRUE(fPeer.Start());
         fDesktop.SetSession({900, kUserId, L"ana", 1});
         ASSERT_TRUE(fDesktop.Start());
-        ardotest::WriteFile(fHome / "ArdoClient.cfg",
-                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(fPeer.Port()) +
-                                "\nLocalPort1=" + std::to_string(ardotest::ClosedLoopbackPort()) +
-                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=20\n");
+        ardotest::WriteShellClientConfig(fHome.Path(), fPeer.Port(), fDesktop.Port());
         ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
+    }
+
+    // The shell's arguments for the demo in its window, its input from the
+    // home folder.
+    std::vector<std::string> DemoArguments() const { return {"--demo", "--windowed", "--input", fHome / "input"}; }
+    // Whether the shell opened its windows.
+    static bool WindowsOpen(const ardotest::ShellProcess& shell)
+    {
+        return Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); });
+    }
+    // The shell told to quit, and ending well.
+    void Quit(ardotest::ShellProcess& shell)
+    {
+        Say("quit");
+        EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
     }
 
     // The annotation panel shown in the shell's column (the tall content
     // palette out of it, so the panel docks there), and its picture.
     juce::Image DockAnnotations(ardotest::ShellProcess& shell)
     {
-        if (!Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
+        if (!WindowsOpen(shell))
             return {};
         Do(shell, "hide-panel Content", "input: hide-panel Content");
         Do(shell, "show-panel Annotations", "panel shown: Annotations");
@@ -109,7 +126,7 @@ TEST_F(PanelsWindow, ToolInfoFollowsTheSelectionAndTemplateBoxFlagsBothBoxes)
     ardotest::ShellProcess shell({"--demo", "--structure", "--windowed", "--input", fHome / "input", "--requests",
                                   fHome / "requests", "--answers", fHome / "answers"},
                                  fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(WindowsOpen(shell)) << shell.Output();
     std::smatch found;
     const std::string structure = shell.Output();
     ASSERT_TRUE(std::regex_search(structure, found, std::regex(R"(rectangle \(uid (\d+)\))"))) << structure;
@@ -156,8 +173,7 @@ TEST_F(PanelsWindow, ToolInfoFollowsTheSelectionAndTemplateBoxFlagsBothBoxes)
     const juce::Image closed = Picture(shell, "closed", "panel-tool-info.png");
     EXPECT_EQ(DarkPixels(closed, text), 0);
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // Without a session (no desktop client answers: local mode) the panels
@@ -180,8 +196,8 @@ protected:
 
 TEST_F(LocalModeWindow, ToolInfoFollowsTheSelection)
 {
-    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ardotest::ShellProcess shell(DemoArguments(), fHome.Path());
+    ASSERT_TRUE(WindowsOpen(shell)) << shell.Output();
     Do(shell, "show-panel Tool Info", "panel shown: Tool Info");
     Click(shell, "20 16");
     const juce::Image page = Picture(shell, "page", "panel-tool-info.png");
@@ -193,15 +209,14 @@ TEST_F(LocalModeWindow, ToolInfoFollowsTheSelection)
     ASSERT_TRUE(box.isValid()) << shell.Output();
     EXPECT_FALSE(SameArea(page, box, text)) << "the text follows the selection";
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The annotation panel: with nothing selected a click on the line width's
 // "+" changes the default line width, which the panel opened afresh shows.
 TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
 {
-    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
+    ardotest::ShellProcess shell(DemoArguments(), fHome.Path());
     const juce::Image before = DockAnnotations(shell);
     ASSERT_TRUE(before.isValid()) << shell.Output();
     // The picture holds the panel's title above its view: the view's
@@ -227,8 +242,7 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
     EXPECT_TRUE(SameArea(after, again, lineWidthBox));
     EXPECT_FALSE(SameArea(before, again, lineWidthBox));
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The annotation panel docked in the shell's column: every control shows
@@ -238,7 +252,7 @@ TEST_F(PanelsWindow, TheAnnotationPanelEditsTheDefaultsWithNothingSelected)
 // the default background of new notes (the panel opened afresh shows it).
 TEST_F(PanelsWindow, TheDockedAnnotationPanelsBackgroundColourIsChosenInTheSelector)
 {
-    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
+    ardotest::ShellProcess shell(DemoArguments(), fHome.Path());
     const juce::Image before = DockAnnotations(shell);
     ASSERT_TRUE(before.isValid()) << shell.Output();
     const int w = before.getWidth();
@@ -287,8 +301,7 @@ TEST_F(PanelsWindow, TheDockedAnnotationPanelsBackgroundColourIsChosenInTheSelec
     const juce::Image again = ReopenAnnotations(shell);
     EXPECT_TRUE(SameArea(chosen, again, swatch)) << "kept as the default";
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The shell with no server nor desktop client configured: the plug-ins
@@ -299,8 +312,7 @@ class LocalShellWindow : public PanelsWindow {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
+        if (!HasDisplay())
             GTEST_SKIP() << "no X display";
         ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
@@ -314,8 +326,8 @@ protected:
 // make the host's selection tool the active one.
 TEST_F(LocalShellWindow, TheLocalLoginDialogLogsInAndTheMenuLogsOut)
 {
-    ardotest::ShellProcess shell({"--demo", "--windowed", "--input", fHome / "input"}, fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ardotest::ShellProcess shell(DemoArguments(), fHome.Path());
+    ASSERT_TRUE(WindowsOpen(shell)) << shell.Output();
     const auto since = [&shell](size_t from, const std::string& text) {
         return shell.Output().find(text, from) != std::string::npos;
     };
@@ -374,8 +386,7 @@ TEST_F(LocalShellWindow, TheLocalLoginDialogLogsInAndTheMenuLogsOut)
     EXPECT_TRUE(Eventually([&] { return since(from, "plug-in window closed: Login"); })) << shell.Output();
     EXPECT_TRUE(Eventually([&] { return since(from, "active tool: Selection"); })) << shell.Output();
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The screenshot pictures what a colour swatch of the properties or of the
@@ -411,8 +422,7 @@ class ContentPaletteWindow : public PanelsWindow {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
+        if (!HasDisplay())
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fHome / "publication");
         AdjustPublication(fHome / "publication");
@@ -449,7 +459,7 @@ protected:
     // The panel shown in the shell's window, and its first picture.
     juce::Image ShowPanel(ardotest::ShellProcess& shell)
     {
-        if (!Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); }))
+        if (!WindowsOpen(shell))
             return {};
         Do(shell, "show-panel Content", "panel shown: Content");
         return Picture(shell, "first", "panel-content.png");
@@ -467,8 +477,7 @@ protected:
     // node's properties below a bar of 8 the rest.
     static int PropertiesY(const juce::Image& picture)
     {
-        const int half = (picture.getHeight() - kTitle - 64 - 15 - 30) / 2;
-        return 24 + 28 + (half - 28 - 8) * 4 / 5 + 8;
+        return 24 + 28 + (Half(picture) - 28 - 8) * 4 / 5 + 8;
     }
     // The first property's label and value, in the picture.
     static juce::Rectangle<int> PropertyLabel(const juce::Image& picture)
@@ -489,7 +498,7 @@ protected:
     // down the pasteboard) has shown the entity's tree; its picture then.
     juce::Image ShowEntityTree(ardotest::ShellProcess& shell)
     {
-        EXPECT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+        EXPECT_TRUE(WindowsOpen(shell)) << shell.Output();
         Do(shell, "show-panel Content", "panel shown: Content");
         Click(shell, "216 58");
         juce::Image shown;
@@ -536,8 +545,7 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
         return saved && *saved == L"<QUERYDATA queryId=\"1\"/>";
     })) << shell.Output();
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The query selector in the palette: a click opens its list of the stored
@@ -546,16 +554,11 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
 // pages and stories) and is kept on the server.
 TEST_F(ContentPaletteWindow, APickedQueryListsWhatItFindsAndIsKept)
 {
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
-                                 fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
-    Do(shell, "show-panel Content", "panel shown: Content");
-    const juce::Image first = Picture(shell, "first", "panel-content.png");
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    const juce::Image first = ShowPanel(shell);
     ASSERT_TRUE(first.isValid()) << shell.Output();
-    const int half = (first.getHeight() - 20 - 64 - 15 - 30) / 2;
-    const int queryRow = 24 + half + 8;
     const size_t before = shell.Output().size();
-    Do(shell, "click-panel 60 " + std::to_string(queryRow + 11) + " Content", "clicked in Content");
+    Do(shell, "click-panel 60 " + std::to_string(QueryRowTop(first) + 11) + " Content", "clicked in Content");
     ASSERT_TRUE(Eventually([&] { return shell.Output().find("plug-in window shown: ", before) != std::string::npos; }))
         << shell.Output();
     // Its first row, by the keys.
@@ -574,8 +577,7 @@ TEST_F(ContentPaletteWindow, APickedQueryListsWhatItFindsAndIsKept)
                DarkPixels(listed, ListRow(listed, 2)) == 0;
     })) << shell.Output();
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The content palette's main road on the checked-out demo page: the query
@@ -646,7 +648,7 @@ protected:
 TEST_F(ContentPaletteRoad, AnEntityPickedTagsTheSelectedTextWithANodeAndTheCheckInCarriesIt)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(WindowsOpen(shell)) << shell.Output();
     ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
     ASSERT_EQ(Ask("checkout pages=101 layout content"), "ok") << shell.Output();
     Do(shell, "show-panel Content", "panel shown: Content");
@@ -694,8 +696,7 @@ TEST_F(ContentPaletteRoad, AnEntityPickedTagsTheSelectedTextWithANodeAndTheCheck
     EXPECT_LT(text, stored.find("nodeid=\"3\"", node)) << stored;
     EXPECT_EQ(stored.find("The harbour at"), std::string::npos) << "only the selected range: " << stored;
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // "Preview EI" on the picked entity: the page goes in as a revision with
@@ -708,7 +709,7 @@ TEST_F(ContentPaletteRoad, PreviewChecksInARevisionAndOpensTheExportedLinkWithou
     const std::string link = "https://export.example/601?x=$(touch${IFS}pwned);touch${IFS}pwned";
     fPeer.SetReply(27, CannedReply{Reply(27, {List({List({Text(L"URL"), Empty(), Text(TwUTF8Conv::Wide(link))})})})});
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome.Path());
-    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(WindowsOpen(shell)) << shell.Output();
     ASSERT_TRUE(Eventually([&] { return SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
     ASSERT_EQ(Ask("checkout pages=101 layout content"), "ok") << shell.Output();
     Do(shell, "show-panel Content", "panel shown: Content");
@@ -747,8 +748,7 @@ TEST_F(ContentPaletteRoad, PreviewChecksInARevisionAndOpensTheExportedLinkWithou
     EXPECT_TRUE(revision);
     EXPECT_EQ(exported, (std::vector<int>{kExportGroup, 6, 601}));
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 }  // namespace
@@ -802,8 +802,7 @@ TEST_F(ItemsViewWindow, TheQuerysTabsShowAndAClickedRowIsSelected)
     EXPECT_FALSE(SameArea(entities, picked, ListRow(entities, 1))) << "the clicked row is selected";
     EXPECT_TRUE(SameArea(entities, picked, ListRow(entities, 0)));
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 }  // namespace
@@ -816,8 +815,7 @@ namespace {
 // properties show it when the node is selected again.
 TEST_F(ContentPaletteWindow, AValueTypedIntoANodesPropertyReachesTheElement)
 {
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
-                                 fHome.Path());
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
     ASSERT_TRUE(ShowEntityTree(shell).isValid());
     ClickTreeRow(shell, 2);  // <P> Fishing boats...: "style" "Body" first
     juce::Image body;
@@ -850,8 +848,7 @@ TEST_F(ContentPaletteWindow, AValueTypedIntoANodesPropertyReachesTheElement)
     EXPECT_FALSE(SameArea(again, body, PropertyValue(body))) << "Quote in place of Body";
     EXPECT_GT(DarkPixels(again, PropertyValue(again)), 10);
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The entity checked out by the user (its record in the query's list says
@@ -887,8 +884,7 @@ protected:
 
 TEST_F(CheckedOutEntityWindow, EditWritesAManualNodesTextAndTheTreeKeysMoveANode)
 {
-    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", (fHome / "publication/page-500.indd")},
-                                 fHome.Path());
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
     ASSERT_TRUE(ShowEntityTree(shell).isValid());
     ClickTreeRow(shell, 1);
     juce::Image title;
@@ -934,8 +930,7 @@ TEST_F(CheckedOutEntityWindow, EditWritesAManualNodesTextAndTheTreeKeysMoveANode
                DarkPixels(moved, TreeRow(1)) > 20 && !SameArea(moved, title, TreeRow(1));
     })) << shell.Output();
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The insertion-points strip along the palette's bottom, with the caret in
@@ -993,8 +988,7 @@ TEST_F(ContentPaletteWindow, TheStripsArrowsWalkTheInsertionPointsRoundTheStorie
     const juce::Image closed = labelChangedFrom(back);
     EXPECT_TRUE(SameArea(closed, none, label)) << "EI none";
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // The palette on the query that follows the front document (13), over the
@@ -1053,8 +1047,7 @@ TEST_F(ContentPaletteOnTheFrontDocument, ANewFrontDocumentRunsTheQueryForItself)
     EXPECT_TRUE(Eventually([&] { return RunsDocuments().back() == L"0"; }))
         << testing::PrintToString(RunsDocuments()) << "\n" << shell.Output();
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 // A stored query with a parameter, picked in the content palette's selector
@@ -1120,8 +1113,7 @@ TEST_F(ContentPaletteWindow, AQuerysParameterTypedInItsDialogSelectsWhatIsListed
                DarkPixels(listed, ListRow(listed, 1)) == 0;
     })) << shell.Output();
 
-    Say("quit");
-    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    Quit(shell);
 }
 
 }  // namespace
@@ -1154,8 +1146,7 @@ protected:
                                      fHome / "input", "--requests", fHome / "requests", "--answers",
                                      fHome / "answers"},
             fHome.Path());
-        EXPECT_TRUE(Eventually([&] { return Contains(shell->Output(), "ardo-host: windows open"); }))
-            << shell->Output();
+        EXPECT_TRUE(WindowsOpen(*shell)) << shell->Output();
         std::smatch found;
         const std::string structure = shell->Output();
         EXPECT_TRUE(std::regex_search(structure, found, std::regex(R"(graphic frame \(uid (\d+)\))"))) << structure;
@@ -1266,8 +1257,7 @@ TEST_F(MathLinkWindow, TheSelectedFormulaGoesToThePanelAndItsOkPlacesThePicture)
     EXPECT_EQ(Property("Twar"), "true");
     EXPECT_EQ(PicturesLeft(), std::vector<std::string>());
     Do(*shell, "menu File:Save", "menu picked: File:Save");
-    Say("quit");
-    EXPECT_EQ(shell->WaitWithin(std::chrono::seconds(120)), 0) << shell->Output();
+    Quit(*shell);
 
     // The saved page: the picture is the frame's, embedded (its file is
     // gone), with the formula.
@@ -1314,8 +1304,7 @@ TEST_F(MathLinkWindow, AFailedOrSilentDownloadSaysSoAndLeavesNoFile)
         ++shown;
     EXPECT_EQ(shown, 2u) << log;
 
-    Say("quit");
-    EXPECT_EQ(shell->WaitWithin(std::chrono::seconds(120)), 0) << shell->Output();
+    Quit(*shell);
 }
 
 }  // namespace

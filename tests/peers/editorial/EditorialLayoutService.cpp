@@ -1,5 +1,6 @@
 #include "EditorialLayoutService.h"
 
+#include "KeptConnection.h"
 #include "PeerReplies.h"
 #include "SoapCommand.h"
 #include "StoreSupport.h"
@@ -22,9 +23,6 @@ constexpr int kRegisterEngine = 102;
 constexpr int kUnregisterEngine = 103;
 // An engine command may take a while: the time its answer may take.
 constexpr int kAnswerSeconds = 600;
-
-// The client engine's connection is open already: the request goes out on it.
-int UseOpenConnection(struct soap*, const char*, const char*, int) { return SOAP_OK; }
 
 std::string ItemText(const xsd__anyType* item)
 {
@@ -56,40 +54,12 @@ xsd__anyType* PageRecord(const LayoutPage& page)
 
 }  // namespace
 
-// A registered engine: where it listens, or the connection it registered on.
-struct EditorialLayoutService::Channel {
-    std::mutex lock;  // one exchange at a time
-    std::mutex socketLock;
-    int socket = SOAP_INVALID_SOCKET;
-    std::unique_ptr<ArdoIDEngineProxy> proxy;
-    int (*closeSocket)(struct soap*, SOAP_SOCKET) = nullptr;
-
-    static int CloseSocket(struct soap* soap, SOAP_SOCKET socket)
-    {
-        auto* channel = static_cast<Channel*>(soap->user);
-        std::lock_guard<std::mutex> guard(channel->socketLock);
-        if (socket == channel->socket)
-            channel->socket = SOAP_INVALID_SOCKET;
-        return channel->closeSocket(soap, socket);
-    }
-
-    void Shutdown()
-    {
-        std::lock_guard<std::mutex> guard(socketLock);
-        if (soap_valid_socket(socket))
-            ::shutdown(socket, SHUT_RDWR);
-    }
-
-    ~Channel()
-    {
-        if (proxy) {
-            proxy->destroy();
-            proxy->keep_alive = 0;
-            soap_closesock(proxy.get());
-        }
-    }
+// A client engine's connection, over which its requests go back.
+struct EditorialLayoutService::Channel : KeptProxy<ArdoIDEngineProxy> {
+    using KeptProxy::KeptProxy;
 };
 
+// A registered engine: where it listens, or the connection it registered on.
 struct EditorialLayoutService::Engine {
     int id = 0;
     std::string host;
@@ -120,21 +90,10 @@ void EditorialLayoutService::Install(EditorialPeer& peer)
         if (params->GetInt(0) == 1) {
             // A client engine: its requests go back over this connection.
             reply.keepConnection = [this, engine](int socket) {
-                auto channel = std::make_shared<Channel>();
-                channel->proxy = std::make_unique<ArdoIDEngineProxy>(SOAP_IO_KEEPALIVE | SOAP_IO_CHUNK,
-                                                                     SOAP_IO_KEEPALIVE | SOAP_IO_CHUNK);
-                ArdoIDEngineProxy& proxy = *channel->proxy;
-                proxy.soap_endpoint = "http://client-engine";
-                proxy.user = channel.get();
-                proxy.socket = socket;
-                proxy.keep_alive = 1;
-                proxy.fconnect = UseOpenConnection;
-                channel->closeSocket = proxy.fclosesocket;
-                proxy.fclosesocket = Channel::CloseSocket;
-                proxy.socket_flags = MSG_NOSIGNAL;
-                proxy.recv_timeout = kAnswerSeconds;
-                proxy.send_timeout = 30;
-                channel->socket = socket;
+                auto channel =
+                    std::make_shared<Channel>(socket, "http://client-engine", SOAP_IO_KEEPALIVE | SOAP_IO_CHUNK);
+                channel->proxy.recv_timeout = kAnswerSeconds;
+                channel->proxy.send_timeout = 30;
                 std::shared_ptr<Engine> previous;
                 {
                     std::lock_guard<std::mutex> guard(fLock);
@@ -276,7 +235,7 @@ EngineAnswer EditorialLayoutService::Send(int commandCode, tws__array* params, b
     };
     if (engine->channel) {
         std::lock_guard<std::mutex> guard(engine->channel->lock);
-        exchange(*engine->channel->proxy, "http://client-engine");
+        exchange(engine->channel->proxy, "http://client-engine");
     } else {
         ArdoIDEngineProxy proxy(SOAP_IO_DEFAULT, SOAP_IO_DEFAULT);
         proxy.socket_flags = MSG_NOSIGNAL;

@@ -1,5 +1,6 @@
 #include "EditorialPeer.h"
 
+#include "KeptConnection.h"
 #include "PeerReplies.h"
 #include "SoapAttachments.h"
 #include "TwFile.h"
@@ -137,9 +138,6 @@ int EndAfterClientConnect(struct soap* soap)
         soap->keep_alive = 0;
     return SOAP_OK;
 }
-
-// The notification connection is open already: a request goes out on it.
-int UseOpenConnection(struct soap*, const char*, const char*, int) { return SOAP_OK; }
 
 std::wstring FileName(const std::wstring& path)
 {
@@ -435,58 +433,15 @@ void EditorialPeer::Serve(DLSSvrService* service)
 }
 
 // A kept notification connection: a client proxy over the accepted socket.
-// The socket is closed only under `socketLock` (the proxy's runtime closes
-// it through CloseSocket), so that a shutdown from another thread never reaches a
-// descriptor that was closed and reused meanwhile.
-struct EditorialPeer::Channel {
-    std::mutex lock;  // one exchange at a time
-    std::mutex socketLock;
-    int socket = SOAP_INVALID_SOCKET;
-    std::unique_ptr<DLSSvrProxy> proxy;
-    int (*closeSocket)(struct soap*, SOAP_SOCKET) = nullptr;
-
-    static int CloseSocket(struct soap* soap, SOAP_SOCKET socket)
-    {
-        auto* channel = static_cast<Channel*>(soap->user);
-        std::lock_guard<std::mutex> guard(channel->socketLock);
-        if (socket == channel->socket)
-            channel->socket = SOAP_INVALID_SOCKET;
-        return channel->closeSocket(soap, socket);
-    }
-
-    // Wakes an exchange that waits on the connection.
-    void Shutdown()
-    {
-        std::lock_guard<std::mutex> guard(socketLock);
-        if (soap_valid_socket(socket))
-            ::shutdown(socket, SHUT_RDWR);
-    }
-
-    ~Channel()
-    {
-        if (proxy) {
-            proxy->destroy();
-            proxy.reset();
-        }
-    }
+struct EditorialPeer::Channel : KeptProxy<DLSSvrProxy> {
+    using KeptProxy::KeptProxy;
 };
 
 void EditorialPeer::KeepNotificationConnection(int sessionId, int socket)
 {
-    auto channel = std::make_shared<Channel>();
-    channel->proxy = std::make_unique<DLSSvrProxy>(SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE);
-    DLSSvrProxy& proxy = *channel->proxy;
-    proxy.soap_endpoint = "http://notification-client";
-    proxy.user = channel.get();
-    proxy.socket = socket;
-    proxy.keep_alive = 1;
-    proxy.fconnect = UseOpenConnection;
-    channel->closeSocket = proxy.fclosesocket;
-    proxy.fclosesocket = Channel::CloseSocket;
-    proxy.socket_flags = MSG_NOSIGNAL;
-    proxy.recv_timeout = 10;
-    proxy.send_timeout = 10;
-    channel->socket = socket;
+    auto channel = std::make_shared<Channel>(socket, "http://notification-client", SOAP_IO_KEEPALIVE);
+    channel->proxy.recv_timeout = 10;
+    channel->proxy.send_timeout = 10;
     std::shared_ptr<Channel> previous;
     {
         std::lock_guard<std::mutex> guard(fLock);
@@ -547,7 +502,7 @@ NotifyResult EditorialPeer::Notify(int sessionId, const std::function<int(DLSSvr
     bool closed = true;
     {
         std::lock_guard<std::mutex> guard(channel->lock);
-        DLSSvrProxy& proxy = *channel->proxy;
+        DLSSvrProxy& proxy = channel->proxy;
         if (soap_valid_socket(proxy.socket)) {
             result.status = call(proxy, result);
             if (result.status != SOAP_OK && proxy.soap_fault_string() != nullptr)
@@ -611,8 +566,8 @@ void EditorialPeer::CloseNotificationConnections()
     for (auto& entry : channels) {
         entry.second->Shutdown();
         std::lock_guard<std::mutex> guard(entry.second->lock);
-        entry.second->proxy->destroy();
-        entry.second->proxy->soap_force_close_socket();
+        entry.second->proxy.destroy();
+        entry.second->proxy.soap_force_close_socket();
     }
 }
 
