@@ -120,12 +120,9 @@ UID TwAttributes::FindSwatchByColorName(const std::wstring& colorName) const
     // each run that names it: the swatch found before is taken again while
     // it still is a colour of that text.
     const auto found = fSwatchesFound.find(colorName);
-    if (found != fSwatchesFound.end() && db != nullptr && found->second.database == db) {
-        const UID swatch = found->second.swatch;
-        if (db->IsValidUID(swatch) && db->GetClass(swatch) == kPMColorBoss &&
-            TwColorToName(swatch, document) == colorName)
-            return swatch;
-    }
+    if (found != fSwatchesFound.end() && db != nullptr && found->second.database == db &&
+        NamesColour(document, found->second.swatch, colorName))
+        return found->second.swatch;
     const UID swatch = FindSwatchInDocument(document, colorName);
     if (swatch != kInvalidUID)
         fSwatchesFound[colorName] = FoundSwatch{db, swatch};
@@ -153,9 +150,14 @@ UID TwAttributes::ResolveSwatch(const std::wstring& uidText, const std::wstring&
     const UID uid(static_cast<uint32_t>(number));
     // The UID comes from outside: it is taken only when it is a colour
     // swatch of the document (any other object would read as "#000000").
-    IDataBase* db = GetDocumentRef().GetDataBase();
-    if (number > 0 && db != nullptr && db->IsValidUID(uid) && db->GetClass(uid) == kPMColorBoss &&
-        ColorName(uid) == colorName)
+    if (number > 0 && NamesColour(GetDocumentRef(), uid, colorName))
         return uid;
     return FindSwatchByColorName(colorName);
+}
+
+bool TwAttributes::NamesColour(const UIDRef& document, UID uid, const std::wstring& colorName)
+{
+    IDataBase* db = document.GetDataBase();
+    return db != nullptr && db->IsValidUID(uid) && db->GetClass(uid) == kPMColorBoss &&
+           TwColorToName(uid, document) == colorName;
 }

@@ -113,6 +113,9 @@ protected:
     std::wstring fLastValue;
 
 private:
+    // Whether the UID is a colour of the document with that colour text.
+    static bool NamesColour(const UIDRef& document, UID uid, const std::wstring& colorName);
+
     TwStyle* fStyle;
     const wchar_t* fKey;
     InterfacePtr<ITextModel> fHostObject;

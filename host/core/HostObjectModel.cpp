@@ -5,13 +5,6 @@
 
 int ResolvedClass::SlotOf(PMIID interfaceId) const
 {
-    if (fByInterface.size() != slots.size()) {
-        for (size_t i = 0; i < slots.size(); ++i) {
-            if (slots[i].interfaceId == interfaceId)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
     const auto found = std::lower_bound(fByInterface.begin(), fByInterface.end(), interfaceId,
                                         [](const auto& entry, PMIID id) { return entry.first < id; });
     return found != fByInterface.end() && found->first == interfaceId ? found->second : -1;

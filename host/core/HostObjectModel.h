@@ -23,8 +23,9 @@ struct ResolvedClass {
 
     // The slot of the interface, -1 when the class lacks it.
     int SlotOf(PMIID interfaceId) const;
-    // Sorts the interfaces for SlotOf, once the slots are complete (every
-    // query of an interface asks, and a class can have dozens).
+    // Sorts the interfaces for SlotOf, once the slots are complete (SlotOf
+    // finds nothing before; every query of an interface asks it, and a
+    // class can have dozens).
     void Index();
 
 private:

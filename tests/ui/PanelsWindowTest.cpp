@@ -49,13 +49,6 @@ constexpr int kUserId = 31;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Whether there is an X display to open windows on.
-bool HasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
 // The pixels of the area in the light blue of selected rows.
 int Highlighted(const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -70,7 +63,7 @@ class PanelsWindow : public testing::Test, protected ardotest::ShellTalk {
 protected:
     void SetUp() override
     {
-        if (!HasDisplay())
+        if (!ardotest::HaveDisplay())
             GTEST_SKIP() << "no X display";
         fSessions.AddUser(ardopeer::PeerUser(kUserId, L"ana", L"secret", L"Ana Torres", 5));
         fSessions.Install(fPeer);
@@ -312,7 +305,7 @@ class LocalShellWindow : public PanelsWindow {
 protected:
     void SetUp() override
     {
-        if (!HasDisplay())
+        if (!ardotest::HaveDisplay())
             GTEST_SKIP() << "no X display";
         ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
@@ -422,7 +415,7 @@ class ContentPaletteWindow : public PanelsWindow {
 protected:
     void SetUp() override
     {
-        if (!HasDisplay())
+        if (!ardotest::HaveDisplay())
             GTEST_SKIP() << "no X display";
         ardodemo::MakeDemoPublication(fHome / "publication");
         AdjustPublication(fHome / "publication");
