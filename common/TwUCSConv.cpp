@@ -62,7 +62,16 @@ std::wstring TwUCSConv::ToWString(const XMLCh* text)
     std::wstring out;
     if (text == nullptr)
         return out;
-    for (size_t i = 0; text[i] != 0; ++i) {
+    // Units outside the surrogate range are characters as they stand: the
+    // usual text is copied in one pass, sized once.
+    size_t length = 0;
+    bool plain = true;
+    for (; text[length] != 0; ++length)
+        plain = plain && (text[length] < 0xD800 || text[length] > 0xDFFF);
+    if (plain)
+        return std::wstring(text, text + length);
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
         char32_t unit = text[i];
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             char32_t next = text[i + 1];

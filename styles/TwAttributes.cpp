@@ -68,6 +68,23 @@ void TwAttributes::AddAttribute(AttributeBossList& list, IPMUnknown* attribute)
         list.ApplyAttribute(held.get());
 }
 
+void TwAttributes::AddAttributeFor(AttributeBossList& list, const std::wstring& value,
+                                   const std::function<IPMUnknown*()>& make)
+{
+    // Enough for the values one attribute meets in a story; more are made
+    // again rather than held.
+    constexpr size_t kKept = 32;
+    auto found = fMade.find(value);
+    if (found == fMade.end()) {
+        AttributeBossList made;
+        AddAttribute(made, make());
+        if (fMade.size() >= kKept)
+            fMade.clear();
+        found = fMade.emplace(value, std::move(made)).first;
+    }
+    list.ApplyAttributes(found->second);
+}
+
 bool TwAttributes::Differs(const std::wstring& value) const { return !value.empty() && value != fLastValue; }
 
 IDocument* TwAttributes::GetStyleDocument() const { return fStyle != nullptr ? fStyle->GetSource() : nullptr; }
@@ -118,17 +135,34 @@ UID TwAttributes::FindSwatchByColorName(const std::wstring& colorName) const
     IDataBase* db = document.GetDataBase();
     // A document's swatches are walked once for each colour, not once for
     // each run that names it: the swatch found before is taken again while
-    // it still is a colour of that text.
+    // it still has the colour it had then.
     const auto found = fSwatchesFound.find(colorName);
-    if (found != fSwatchesFound.end() && db != nullptr && found->second.database == db &&
-        NamesColour(document, found->second.swatch, colorName))
-        return found->second.swatch;
+    if (found != fSwatchesFound.end() && db != nullptr && found->second.database == db) {
+        int32_t space = 0;
+        std::vector<PMReal> components;
+        if (ReadColour(db, found->second.swatch, space, components) && space == found->second.space &&
+            components == found->second.components)
+            return found->second.swatch;
+    }
     const UID swatch = FindSwatchInDocument(document, colorName);
-    if (swatch != kInvalidUID)
-        fSwatchesFound[colorName] = FoundSwatch{db, swatch};
+    FoundSwatch entry{db, swatch, 0, {}};
+    if (swatch != kInvalidUID && ReadColour(db, swatch, entry.space, entry.components))
+        fSwatchesFound[colorName] = std::move(entry);
     else
         fSwatchesFound.erase(colorName);
     return swatch;
+}
+
+bool TwAttributes::ReadColour(IDataBase* db, UID uid, int32_t& space, std::vector<PMReal>& components)
+{
+    if (db == nullptr || !db->IsValidUID(uid) || db->GetClass(uid) != kPMColorBoss)
+        return false;
+    InterfacePtr<IColorData> color(db, uid, IID_ICOLORDATA);
+    if (!color)
+        return false;
+    space = color->GetColorSpace();
+    components = color->GetColorData();
+    return true;
 }
 
 UID TwAttributes::FindSwatchInDocument(const UIDRef& document, const std::wstring& colorName)

@@ -17,9 +17,11 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
@@ -108,6 +110,10 @@ protected:
     bool TakeValue(const std::wstring& key, const std::wstring& value);
     // Adds the attribute to the list and releases it; nothing for null.
     static void AddAttribute(AttributeBossList& list, IPMUnknown* attribute);
+    // Adds the attribute `make` answers for a value, made once: a run that
+    // takes a value met before adds the stored attribute made then. `make`
+    // must answer the same attribute whenever the value is the same.
+    void AddAttributeFor(AttributeBossList& list, const std::wstring& value, const std::function<IPMUnknown*()>& make);
 
     std::wstring fCurrentValue;
     std::wstring fLastValue;
@@ -120,10 +126,16 @@ private:
     const wchar_t* fKey;
     InterfacePtr<ITextModel> fHostObject;
     bool fSet = false;
-    // The swatch last found for each colour text, with its database.
+    // The swatch last found for each colour text, with its database and the
+    // colour it had then: while it has that colour, it has that text.
     struct FoundSwatch {
         IDataBase* database;
         UID swatch;
+        int32_t space;
+        std::vector<PMReal> components;
     };
+    static bool ReadColour(IDataBase* db, UID uid, int32_t& space, std::vector<PMReal>& components);
     mutable std::map<std::wstring, FoundSwatch> fSwatchesFound;
+    // The attributes made for the values met, a few at most.
+    std::map<std::wstring, AttributeBossList> fMade;
 };

@@ -171,7 +171,7 @@ bool TwCFontStyleAttr::Apply(TwAttrList list)
 {
     if (!IsSet())
         return false;
-    AddAttribute(*list, HostNewStringAttribute(kFontStyleClass, PMString(GetValue())));
+    AddAttributeFor(*list, GetValue(), [this] { return HostNewStringAttribute(kFontStyleClass, PMString(GetValue())); });
     return IsSet();
 }
 
@@ -203,11 +203,12 @@ bool TwCColorAttr::Apply(TwAttrList list)
         const std::wstring colorName = fields.Next();
         const UID swatch = ResolveSwatch(fields.Next(), colorName);
         if (swatch != kInvalidUID)
-            AddAttribute(*list, HostNewUIDAttribute(kFillColorClass, swatch));
+            AddAttributeFor(*list, L"swatch " + TwIntText(static_cast<int32_t>(swatch.Get())),
+                            [swatch] { return HostNewUIDAttribute(kFillColorClass, swatch); });
         tint = fields.NextOr();
     }
     const double tintValue = tint.empty() ? 0 : tint == L"auto" ? kTwAutoValue : TwReadReal(tint);
-    AddAttribute(*list, HostNewRealAttribute(kFillTintClass, tintValue));
+    AddAttributeFor(*list, L"tint " + tint, [tintValue] { return HostNewRealAttribute(kFillTintClass, tintValue); });
     return IsSet();
 }
 

@@ -124,6 +124,6 @@ bool TwSimpleAttr::Apply(TwAttrList list)
     if (!IsSet())
         return false;
     if (fRow.grammar != TwGrammar::kWriteOnly)
-        AddAttribute(*list, NewHostAttribute(fRow, GetValue()));
+        AddAttributeFor(*list, GetValue(), [this] { return NewHostAttribute(fRow, GetValue()); });
     return IsSet();
 }

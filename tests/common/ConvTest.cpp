@@ -129,4 +129,21 @@ TEST(TwUCSConv, GivesUtf16ForEachInput)
     EXPECT_EQ(fromXml.GetText(), text);
 
     EXPECT_EQ(TwUCSConv::ToWString(fromWide.GetText()), L"a\u00e9\U0001F600");
+
+    // Plain text is copied as it stands; a surrogate without its partner
+    // becomes the replacement character, wherever it stands.
+    const struct {
+        std::u16string units;
+        std::wstring wide;
+    } kCases[] = {
+        {u"", L""},
+        {u"plain \u00e9\uFFFF", L"plain \u00e9\uFFFF"},
+        {std::u16string{u'a', 0xD83D, 0xDE00}, L"a\U0001F600"},
+        {std::u16string{0xD83D}, L"\uFFFD"},
+        {std::u16string{0xD83D, u'b'}, L"\uFFFDb"},
+        {std::u16string{u'c', 0xDE00, u'd'}, L"c\uFFFDd"},
+        {std::u16string{0xDE00, 0xD83D}, L"\uFFFD\uFFFD"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(TwUCSConv::ToWString(c.units.c_str()), c.wide);
 }
