@@ -9,6 +9,10 @@
 #include "DLTextXmlImporter.h"
 #include "TwContentXml.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 class ContentImportTest : public StylesTest {
@@ -142,6 +146,30 @@ TEST_F(ContentImportTest, FormattingAppliesToTheNextRunOnly)
     EXPECT_EQ(Import("<TEXT><?PSTYLENAME Body?>\nstyled</TEXT>", at), DLContentUpdater::kImported);
     InterfacePtr<IAttributeStrand> strand(fText->QueryStrand(kParaAttrStrandBoss));
     EXPECT_EQ(strand->GetStyleUID(at + 2), body);
+}
+
+TEST_F(ContentImportTest, AValueMetAgainIsAppliedAsTheFirstTime)
+{
+    // More sizes than an attribute keeps made, each met twice, with the
+    // alignments in between; every run has its own size and alignment.
+    const char* aligns[] = {"left", "center", "right"};
+    std::string xml = "<TEXT>";
+    std::vector<double> sizes;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            sizes.push_back(6 + i);
+            xml += "<?PALIGN " + std::string(aligns[i % 3]) + "?><?CFONTSIZE " + std::to_string(6 + i) + "?>x\n";
+        }
+    }
+    ASSERT_EQ(Import(xml + "</TEXT>"), DLContentUpdater::kImported);
+    std::set<int32_t> alignments;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const auto at = static_cast<int32_t>(2 * i);
+        EXPECT_EQ(PointSizeAt(at), sizes[i]) << "paragraph " << i;
+        EXPECT_EQ(AlignmentAt(at), AlignmentAt(static_cast<int32_t>(2 * (i % 3)))) << "paragraph " << i;
+        alignments.insert(AlignmentAt(at));
+    }
+    EXPECT_EQ(alignments.size(), 3u);
 }
 
 TEST_F(ContentImportTest, SpecialCharactersAfterTheLastTextAreKept)
