@@ -166,7 +166,7 @@ TEST_F(ContentImportTest, AValueMetAgainIsAppliedAsTheFirstTime)
     for (size_t i = 0; i < sizes.size(); ++i) {
         const auto at = static_cast<int32_t>(2 * i);
         EXPECT_EQ(PointSizeAt(at), sizes[i]) << "paragraph " << i;
-        EXPECT_EQ(AlignmentAt(at), AlignmentAt(static_cast<int32_t>(2 * (i % 3)))) << "paragraph " << i;
+        EXPECT_EQ(AlignmentAt(at), AlignmentAt(static_cast<int32_t>(2 * (i % 40 % 3)))) << "paragraph " << i;
         alignments.insert(AlignmentAt(at));
     }
     EXPECT_EQ(alignments.size(), 3u);
