@@ -443,15 +443,23 @@ void ArdoContentUpdater::ApplyCharacterFormat(ITextModel* text, int32_t position
     if (style != kInvalidUID && !TwRunHasStyle(text, kCharAttrStrandBoss, position, length, style))
         Run(commands->ApplyStyleCmd(position, length, style, kCharAttrStrandBoss));
 
-    AttributeBossList overrides;
-    if (fFormat.bold || fFormat.italic) {
-        const wchar_t* name = fFormat.bold && fFormat.italic ? L"Bold Italic" : fFormat.bold ? L"Bold" : L"Italic";
-        AddValue<ITextAttrString>(overrides, kFontStyleAttr, PMString(name, PMString::kDontTranslateDuringCall));
+    const int32_t script = fFormat.scriptPosition == 1 || fFormat.scriptPosition == 2 ? fFormat.scriptPosition : 0;
+    const int32_t mix = (fFormat.bold ? 1 : 0) | (fFormat.italic ? 2 : 0) | (fFormat.smallCaps ? 4 : 0) | script << 3;
+    auto made = fCharacterOverrides.find(mix);
+    if (made == fCharacterOverrides.end()) {
+        AttributeBossList list;
+        if (fFormat.bold || fFormat.italic) {
+            const wchar_t* name =
+                fFormat.bold && fFormat.italic ? L"Bold Italic" : fFormat.bold ? L"Bold" : L"Italic";
+            AddValue<ITextAttrString>(list, kFontStyleAttr, PMString(name, PMString::kDontTranslateDuringCall));
+        }
+        if (fFormat.smallCaps)
+            AddInt(list, kCapitalizationAttr, 2);
+        if (script != 0)
+            AddInt(list, kPositionAttr, script);
+        made = fCharacterOverrides.emplace(mix, std::move(list)).first;
     }
-    if (fFormat.smallCaps)
-        AddInt(overrides, kCapitalizationAttr, 2);
-    if (fFormat.scriptPosition == 1 || fFormat.scriptPosition == 2)
-        AddInt(overrides, kPositionAttr, fFormat.scriptPosition);
+    const AttributeBossList& overrides = made->second;
     if (!overrides.IsEmpty())
         Run(commands->ApplyCmd(position, length, overrides, kCharAttrStrandBoss));
 }

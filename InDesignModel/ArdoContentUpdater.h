@@ -12,6 +12,7 @@
 #include "InterfacePtr.h"
 #include "TwContentTables.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ private:
     void TellFramePlaced(const UIDRef& frame, int32_t nodeId);
 
     FormatState fFormat;
+    // The character overrides made for each mix of bold, italic, small caps
+    // and script position met: a story's runs meet few mixes, many times.
+    std::map<int32_t, AttributeBossList> fCharacterOverrides;
     TwContentTables fTables;
     bool fFromPackage = false;
     std::wstring fPackagePath;
