@@ -4,6 +4,7 @@
 #include "TwDateUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -70,7 +71,14 @@ std::wstring TwRealText(double value)
     return text.GetWideString();
 }
 
-std::wstring TwIntText(int32_t value) { return std::to_wstring(value); }
+std::wstring TwIntText(int32_t value)
+{
+    // As std::to_wstring writes it, without its trip through swprintf (an
+    // export writes many numbers).
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::wstring(digits, end);
+}
 
 bool TwNear(double value, double target) { return std::fabs(value - target) <= 1e-8; }
 

@@ -163,6 +163,8 @@ TEST(AttributeValues, FieldsAndNumbers)
     EXPECT_EQ(TwTintText(100.1), L"100");
     EXPECT_EQ(TwTintText(100.000000001), L"100.000000001");
     EXPECT_EQ(TwTintText(-1), L"100");
+    for (int32_t n : {0, 7, -42, 2147483647, -2147483647 - 1})
+        EXPECT_EQ(TwIntText(n), std::to_wstring(n));
     EXPECT_EQ(TwReadInt(L" 12 "), 12);
     for (const wchar_t* bad : {L"", L"1.5", L"12pt", L"1 2", L"--1"})
         EXPECT_THROW(TwReadInt(bad), std::bad_cast);
