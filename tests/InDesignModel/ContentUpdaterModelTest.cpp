@@ -172,6 +172,43 @@ TEST_F(ContentUpdaterModelTest, TextIsAppendedFormattedAndTagged)
     EXPECT_NE(FontStyleAt(story, 4), L"Bold");
 }
 
+TEST_F(ContentUpdaterModelTest, EachMixOfCharacterFormattingHoldsWhereverItComesBack)
+{
+    // The mixes come back in another order, with small caps and a script
+    // position in between; each run has exactly its own mix.
+    const UIDRef story = Story(L"x");
+    EXPECT_EQ(Update(story, "<TEXT>a<?CBOLD on?>b<?CITALIC on?>c<?CBOLD off?>d<?CCAP small_lowercase?>"
+                            "e<?CITALIC off?><?CCAP normal?><?CSCRIPT superscript?>f<?CSCRIPT normal?>"
+                            "<?CBOLD on?>g<?CITALIC on?>h<?CBOLD off?><?CITALIC off?>i</TEXT>"),
+              L"xabcdefghi");
+    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+    InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+    auto intAt = [&](int32_t index, ClassID attribute) {
+        InterfacePtr<ITextAttrInt32> value(
+            static_cast<ITextAttrInt32*>(chars->QueryAttributeAt(index, attribute, IID_ITEXTATTRINT)));
+        return value ? value->Get() : -1;
+    };
+    const struct {
+        int32_t at;
+        const wchar_t* fontStyle;
+        int32_t capitalization;
+        int32_t position;
+    } kRuns[] = {{1, L"", 0, 0}, {2, L"Bold", 0, 0}, {3, L"Bold Italic", 0, 0}, {4, L"Italic", 0, 0},
+                 {5, L"Italic", 2, 0}, {6, L"", 0, 1}, {7, L"Bold", 0, 0}, {8, L"Bold Italic", 0, 0},
+                 {9, L"", 0, 0}};
+    const int32_t plainCapitalization = intAt(0, ClassID(0x1B11));
+    const int32_t plainPosition = intAt(0, ClassID(0x1B3C));
+    for (const auto& run : kRuns) {
+        SCOPED_TRACE(run.at);
+        if (*run.fontStyle != 0)
+            EXPECT_EQ(FontStyleAt(story, run.at), run.fontStyle);
+        else
+            EXPECT_EQ(FontStyleAt(story, run.at), FontStyleAt(story, 0));
+        EXPECT_EQ(intAt(run.at, ClassID(0x1B11)), run.capitalization != 0 ? run.capitalization : plainCapitalization);
+        EXPECT_EQ(intAt(run.at, ClassID(0x1B3C)), run.position != 0 ? run.position : plainPosition);
+    }
+}
+
 TEST_F(ContentUpdaterModelTest, FormattingValuesAreRead)
 {
     struct Case {
