@@ -1,6 +1,5 @@
 #include "CTwDLXMLGenerator.h"
 
-#include "CvMemBufFormatTarget.h"
 #include "ArdoTextModel.h"
 #include "DLDocument.h"
 #include "DLExportStylesUtil.h"
@@ -25,6 +24,7 @@
 #include "ILinks.h"
 #include "OxPage.h"
 #include "TwDateUtils.h"
+#include "TwDomWriter.h"
 #include "OxPageItem.h"
 #include "TwAttrValues.h"
 #include "TwOxColors.h"
@@ -984,19 +984,8 @@ bool CTwDLXMLGenerator::WritePackage(const std::wstring& packagePath, const std:
         return fail(fErrors.front().c_str());
 
     std::vector<uint8_t> content;
-    {
-        CvMemBufFormatTarget target(1023, XMLPlatformUtils::fgMemoryManager);
-        DOMLSSerializer* serializer = fImpl->createLSSerializer();
-        DOMLSOutput* output = fImpl->createLSOutput();
-        output->setEncoding(TwUCSConv("UTF-8").GetText());
-        output->setByteStream(&target);
-        const bool written = serializer->write(fDoc, output);
-        output->release();
-        serializer->release();
-        if (!written)
-            return fail("the document XML could not be serialised");
-        content.assign(target.getRawBuffer(), target.getRawBuffer() + target.getLen());
-    }
+    if (!TwDomWriter::Write(fDoc, content))
+        return fail("the document XML could not be serialised");
 
     // The document's styles; a member whose XML cannot be built stays
     // empty.

@@ -1,7 +1,6 @@
 #include "DLExportStylesUtil.h"
 
 #include "ArdoLoginData.h"
-#include "CvMemBufFormatTarget.h"
 #include "HostLayoutIDs.h"
 #include "IClipboard.h"
 #include "ILanguages.h"
@@ -9,12 +8,10 @@
 #include "ITextModel.h"
 #include "InterfacePtr.h"
 #include "PMString.h"
-#include "TwContainerDevice.h"
+#include "TwDomWriter.h"
 #include "TwOxColors.h"
 #include "TwUCSConv.h"
 
-#include <boost/iostreams/stream.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include <cmath>
 #include <cwctype>
@@ -296,21 +293,8 @@ bool DLExportStylesUtil::ExportStyles(int selection, std::vector<unsigned char>&
     fSelection = selection;
     if (!BuildStyles(kDocumentStyles))
         return false;
-    auto* ls = static_cast<DOMImplementationLS*>(fImplementation);
-    DOMLSSerializer* serializer = ls->createLSSerializer();
-    DOMLSOutput* output = ls->createLSOutput();
-    CvMemBufFormatTarget target(1023, XMLPlatformUtils::fgMemoryManager);
-    output->setEncoding(TwUCSConv("UTF-8").GetText());
-    output->setByteStream(&target);
-    serializer->write(fDocument, output);
-    {
-        boost::iostreams::stream<TwContainerDevice<std::vector<unsigned char>>> stream(out);
-        stream.write(target.getRawBuffer(), static_cast<std::streamsize>(target.getLen()));
-        stream.flush();
-    }
-    output->release();
-    serializer->release();
-    return true;
+    // A styles XML that cannot be written leaves no bytes behind.
+    return TwDomWriter::Write(fDocument, out);
 }
 
 void DLExportStylesUtil::WriteStyle(const UIDRef& style)

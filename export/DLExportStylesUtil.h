@@ -31,8 +31,9 @@ public:
     DLExportStylesUtil& operator=(const DLExportStylesUtil&) = delete;
 
     bool BuildStyles(int mode);
-    // Builds the document styles of the selection and serialises them into
-    // `out` (untouched when the build failed).
+    // Builds the document styles of the selection and writes their XML into
+    // `out` (untouched when the build failed, empty when the XML could not be
+    // written).
     bool ExportStyles(int selection, std::vector<unsigned char>& out);
     void WriteStyle(const UIDRef& style);
     // Appends "N" or "B" when the style's name begins (ignoring case) with

@@ -3,7 +3,9 @@
 // PDF, and the archive's members (read with libarchive).
 
 #include "CorvelFixture.h"
+#include "DLExportStylesUtil.h"
 #include "HostFontManager.h"
+#include "TwDomWriter.h"
 
 using CorvelPackageTest = CorvelTest;
 
@@ -295,6 +297,39 @@ TEST_F(CorvelPackageTest, LineBreaksAndTabsAreCharacterReferencesInTheMember)
     EXPECT_NE(text.find("one&#xA;two&#x9;three&#xD;"), std::string::npos) << text;
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(Narrow(Children(fRoot, "CONTENT").at(0)->getTextContent()), "one\ntwo\tthree\r");
+}
+
+// The members' XML goes out through the package's own writer, not the XML
+// library's serialiser, and with the library's very bytes.
+TEST_F(CorvelPackageTest, TheMembersXmlIsWrittenByTheWriterWithTheLibrarysBytes)
+{
+    const UID layer = LayerOn(fDb, Spread(fDb));
+    const std::wstring paragraph = L"Caf\u00e9 \u20ac 5 < 6 & \"quoted\" 'single' >\tTab \U0001F600 \u00ad\u2002end.\r";
+    const UID frame = HostLayout::NewTextFrame(fDb, layer, PMRect(0, 0, 300, 200), 1, paragraph + paragraph);
+    HostLayout::NewTable(fDb, HostLayout::GetStoryOfFrame(fDb, frame), static_cast<int32_t>(paragraph.size()), 2, 2);
+    HostLayout::NewGraphicFrame(fDb, layer, PMRect(0, 220, 100, 300));
+
+    CTwDLXMLGenerator generator(nullptr, Root(fDb));
+    const Members members = Export(generator);
+    ASSERT_EQ(members.size(), 3u);
+    std::vector<uint8_t> own;
+    std::vector<uint8_t> library;
+    ASSERT_TRUE(TwDomWriter::WriteOwn(generator.GetDocument(), own));
+    ASSERT_TRUE(TwDomWriter::WriteWithLibrary(generator.GetDocument(), library));
+    EXPECT_EQ(own, library);
+    EXPECT_EQ(members[2].second, std::string(own.begin(), own.end()));
+    EXPECT_NE(members[2].second.find("Caf\xc3\xa9 \xe2\x82\xac 5 &lt; 6 &amp; \"quoted\" 'single' &gt;&#x9;Tab \xf0\x9f\x98\x80"),
+              std::string::npos);
+
+    for (const int selection : {DLExportStylesUtil::kCharacterStyles, DLExportStylesUtil::kParagraphStyles}) {
+        DLExportStylesUtil styles(Root(fDb));
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(styles.ExportStyles(selection, bytes));
+        ASSERT_TRUE(TwDomWriter::WriteOwn(styles.GetDocument(), own));
+        ASSERT_TRUE(TwDomWriter::WriteWithLibrary(styles.GetDocument(), library));
+        EXPECT_EQ(own, library);
+        EXPECT_EQ(bytes, own);
+    }
 }
 
 TEST(CorvelOutputTarget, KeepsItsBufferAsTextAndCopy)

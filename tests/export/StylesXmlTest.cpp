@@ -218,4 +218,17 @@ TEST_F(StylesXmlTest, NumberingFormatAndListStyleTypeByName)
     EXPECT_EQ(Attr(StyleNamed(xml, "Plain"), "NUMBERING", "enable"), "");
 }
 
+// A name with a character XML cannot hold: that selection's XML cannot be
+// written and leaves nothing; the other selection is still written.
+TEST_F(StylesXmlTest, AStyleXmlThatCannotBeWrittenLeavesNoBytes)
+{
+    Style(kCharacter, "Bad\x01Name", Attributes().Real(0x1B06, 120));
+    Style(kParagraph, "Title", Attributes().Real(0x1B16, 12));
+    std::vector<unsigned char> bytes = {'o', 'l', 'd'};
+    DLExportStylesUtil characters(fDoc.document);
+    EXPECT_FALSE(characters.ExportStyles(DLExportStylesUtil::kCharacterStyles, bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_NE(StyleNamed(Export(DLExportStylesUtil::kParagraphStyles), "Title"), nullptr);
+}
+
 }  // namespace
