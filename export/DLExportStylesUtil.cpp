@@ -12,7 +12,6 @@
 #include "TwOxColors.h"
 #include "TwUCSConv.h"
 
-
 #include <cmath>
 #include <cwctype>
 
