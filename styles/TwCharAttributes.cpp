@@ -171,7 +171,8 @@ bool TwCFontStyleAttr::Apply(TwAttrList list)
 {
     if (!IsSet())
         return false;
-    AddAttributeFor(*list, GetValue(), [this] { return HostNewStringAttribute(kFontStyleClass, PMString(GetValue())); });
+    AddAttributeFor(*list, GetValue(),
+                    [this] { return HostNewStringAttribute(kFontStyleClass, PMString(GetValue())); });
     return IsSet();
 }
 
