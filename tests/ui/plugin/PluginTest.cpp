@@ -20,13 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <set>
@@ -150,17 +146,33 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
     host.Shutdown();
 }
 
-// Nothing listens on the port of the loopback interface.
-bool NothingListens(int port)
+// This process listens on the TCP port. Other tests running at the same
+// time may take the port once it was free, so the sockets looked at are
+// this process's own: those of its descriptors that /proc/net lists as
+// listening on the port.
+bool ThisProcessListensOn(int port)
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool refused = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
-    ::close(socket);
-    return refused;
+    std::set<std::string> listening;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            const auto colon = local.rfind(':');
+            if (state == "0A" && colon != std::string::npos &&
+                std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+                listening.insert("socket:[" + inode + "]");
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (listening.count(std::filesystem::read_symlink(entry.path(), ec).string()) != 0)
+            return true;
+    }
+    return false;
 }
 
 // Without a session (no desktop client answers) or in engine mode ArdoUI
@@ -184,7 +196,7 @@ void StartsWithoutClient(bool engineMode)
     host.Startup();
     const auto tasks = host.GetInstalledIdleTasks();
     EXPECT_EQ(std::find(tasks.begin(), tasks.end(), "0x186200kTwIdleTaskKey"), tasks.end());
-    EXPECT_TRUE(NothingListens(miniPort));
+    EXPECT_FALSE(ThisProcessListensOn(miniPort));
     host.Shutdown();
 }
 
