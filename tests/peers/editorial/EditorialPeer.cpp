@@ -72,6 +72,9 @@ struct PeerConnection : SoapUserContext {
     int notificationSession = 0;
     // Set by a reply that keeps the connection for its own use.
     std::function<void(int socket)> keep;
+    // Marks the connection as serving a request or waiting for the next;
+    // true when the peer is stopping.
+    std::function<bool(bool busy)> setBusy;
 };
 
 PeerConnection& Connection(struct soap* soap)
@@ -82,6 +85,7 @@ PeerConnection& Connection(struct soap* soap)
 int RecordHeaderLine(struct soap* soap, const char* key, const char* value)
 {
     PeerConnection& connection = Connection(soap);
+    connection.setBusy(true);
     std::string name(key != nullptr ? key : "");
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     connection.record.httpHeaders[name] = value != nullptr ? value : "";
@@ -131,10 +135,12 @@ size_t SourceRead(struct soap*, void* handle, char* buffer, size_t length)
 void SourceClose(struct soap*, void*) {}  // the connection owns its sources
 
 // After each request: once "nsdl:clientConnect" was answered, serving ends
-// and the connection stays open for the notifications.
+// and the connection stays open for the notifications. A stopping peer
+// serves no further request.
 int EndAfterClientConnect(struct soap* soap)
 {
-    if (Connection(soap).notification || Connection(soap).keep)
+    const bool stopping = Connection(soap).setBusy(false);
+    if (Connection(soap).notification || Connection(soap).keep || stopping)
         soap->keep_alive = 0;
     return SOAP_OK;
 }
@@ -388,25 +394,31 @@ void EditorialPeer::AcceptLoop()
         std::lock_guard<std::mutex> guard(fLock);
         // Threads that have finished are joined as new ones start.
         for (auto it = fConnections.begin(); it != fConnections.end();) {
-            if (*it->done) {
+            if (it->state->done) {
                 it->thread.join();
                 it = fConnections.erase(it);
             } else {
                 ++it;
             }
         }
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        fConnections.push_back({std::thread([this, service, done] {
-                                    Serve(service);
-                                    *done = true;
+        auto state = std::make_shared<WorkerState>();
+        state->socket = service->socket;
+        fConnections.push_back({std::thread([this, service, state] {
+                                    Serve(service, *state);
+                                    state->done = true;
                                 }),
-                                done});
+                                state});
     }
 }
 
-void EditorialPeer::Serve(DLSSvrService* service)
+void EditorialPeer::Serve(DLSSvrService* service, WorkerState& state)
 {
     PeerConnection connection(fUploadFolder);
+    connection.setBusy = [this, &state](bool busy) {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.busy = busy;
+        return fStopping.load();
+    };
     service->user = static_cast<SoapUserContext*>(&connection);
     TwInstallAttachmentCallbacks(service);
     service->fdimereadopen = SourceOpen;
@@ -421,6 +433,10 @@ void EditorialPeer::Serve(DLSSvrService* service)
     service->recv_timeout = 30;
     service->send_timeout = 30;
     service->serve();
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.socket = -1;  // handed on or closed below
+    }
     if (connection.notification && soap_valid_socket(service->socket)) {
         KeepNotificationConnection(connection.notificationSession, service->socket);
         service->socket = SOAP_INVALID_SOCKET;
@@ -582,6 +598,11 @@ void EditorialPeer::Stop()
     {
         std::lock_guard<std::mutex> guard(fLock);
         connections.swap(fConnections);
+    }
+    for (Worker& connection : connections) {
+        std::lock_guard<std::mutex> guard(connection.state->lock);
+        if (connection.state->socket >= 0 && !connection.state->busy)
+            ::shutdown(connection.state->socket, SHUT_RDWR);
     }
     for (Worker& connection : connections)
         connection.thread.join();

@@ -211,15 +211,24 @@ public:
     void KeepNotificationConnection(int sessionId, int socket);
 
 private:
+    // A connection's thread and its socket. A stop closes the connections
+    // that wait for their next request, as a server going away does, and
+    // ends the others once their request is answered.
+    struct WorkerState {
+        std::mutex lock;
+        int socket = -1;  // until the connection is closed or handed on
+        bool busy = false;  // between a request's first header line and its answer
+        std::atomic<bool> done{false};
+    };
     struct Worker {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        std::shared_ptr<WorkerState> state;
     };
 
     struct Channel;
 
     void AcceptLoop();
-    void Serve(DLSSvrService* service);
+    void Serve(DLSSvrService* service, WorkerState& state);
     NotifyResult Notify(int sessionId, const std::function<int(DLSSvrProxy&, NotifyResult&)>& call);
 
     std::wstring fUploadFolder;
