@@ -188,7 +188,8 @@ protected:
         ASSERT_TRUE(fSession->RegisterModule(GetModuleResources(), GetModuleImplementationList(), error)) << error;
         fSession->Startup();
     }
-    // The panel shown in the presenter's palette window.
+    // The panel shown in the presenter's palette window. Without a display
+    // the test is skipped, and its body returns at once.
     void ShowInWindow()
     {
         if (!HaveDisplay())
@@ -218,6 +219,8 @@ TEST_F(JuceViewTest, SizesReachThePanelTruncatedAndItsAnswerReachesTheHost)
 TEST_F(JuceViewTest, TheComponentLivesInThePalettesAreaWithTheViewsBox)
 {
     ShowInWindow();
+    if (IsSkipped())
+        return;
     JuceIDPanel* component = View()->GetComponent();
     ASSERT_NE(component, nullptr);
     ASSERT_TRUE(component->isOnDesktop());
@@ -237,6 +240,8 @@ TEST_F(JuceViewTest, TheComponentLivesInThePalettesAreaWithTheViewsBox)
 TEST_F(JuceViewTest, LosingTheWindowDeletesTheComponentAndShowingAgainMakesAFreshOne)
 {
     ShowInWindow();
+    if (IsSkipped())
+        return;
     ASSERT_EQ(Probe::made, 1);
     HostUI::ShowPanel(kPanelWidget, false);
     EXPECT_EQ(View()->GetComponent(), nullptr);
@@ -253,6 +258,8 @@ TEST_F(JuceViewTest, AViewThatDeclinesShowsNothingAndKeepsWorking)
     fSession.reset();
     Start();
     ShowInWindow();
+    if (IsSkipped())
+        return;
     EXPECT_EQ(View()->GetComponent(), nullptr);
     EXPECT_EQ(View()->ConstrainDimensions(PMPoint(100.9, 200.9)), PMPoint(100.9, 200.9));
     View()->SetFrame(PMRect(0, 0, 50, 50));
@@ -264,6 +271,8 @@ TEST_F(JuceViewTest, AViewThatDeclinesShowsNothingAndKeepsWorking)
 TEST_F(JuceViewTest, APanelWithoutDragOperationsStartsNoDragAndLeavesTheOutlineToTheHost)
 {
     ShowInWindow();
+    if (IsSkipped())
+        return;
     EXPECT_EQ(HostUI::DragFromPanel(kPanelWidget, PMPoint(5, 5), PMPoint(0, 0)), "no drag");
     InterfacePtr<IDragDropSource> source(View(), IID_IDRAGDROPSOURCE);
     ASSERT_TRUE(source);
