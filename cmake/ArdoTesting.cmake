@@ -1,19 +1,24 @@
-# ardo_add_test(<name> SOURCES ... LIBS ...)
+# ardo_add_test(<name> [SHARED_DISPLAY] SOURCES ... LIBS ...)
 # One GoogleTest program per source folder; each test case becomes a CTest
 # test. Tests that need a home folder make their own (tests/support).
 # Tests see the stand-in host's internals as well as its public surface.
+# SHARED_DISPLAY: the program opens no windows (nor starts windowed
+# shells), so it runs on the run's display instead of an X server of its own.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(ardo_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_DISPLAY" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ardo_test_support ardo_host_internals GTest::gtest GTest::gmock ardo_build_flags ${ARG_LIBS})
-  # Each test program runs on an X server of its own (and lists its tests
-  # through the same door).
-  set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display.sh
-    TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
+  # A test program with windows runs on an X server of its own (and lists
+  # its tests through the same door): windows of tests run side by side
+  # would cover each other's pictures.
+  if(NOT ARG_SHARED_DISPLAY)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display.sh
+      TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
