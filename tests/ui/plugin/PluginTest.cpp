@@ -146,9 +146,9 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
     host.Shutdown();
 }
 
-// This process listens on the TCP port. Other tests running at the same
-// time may take the port once it was free, so the sockets looked at are
-// this process's own: those of its descriptors that /proc/net lists as
+// Whether this process listens on the TCP port. Other tests running at
+// the same time may take the port once it is free, so only this process's
+// own sockets count: those of its descriptors that /proc/net lists as
 // listening on the port.
 bool ThisProcessListensOn(int port)
 {
