@@ -138,6 +138,19 @@ std::string Describe(const ScriptData& data)
     case ScriptData::kObject:
         data.GetObject(object);
         return "object " + std::to_string(object.GetUID().Get());
+    case ScriptData::kStream: {
+        std::vector<uint8_t> bytes;
+        data.GetStream(bytes);
+        return std::to_string(bytes.size()) + " bytes";
+    }
+    case ScriptData::kList: {
+        std::vector<ScriptData> items;
+        data.GetList(items);
+        std::string listed = "[";
+        for (size_t i = 0; i < items.size(); ++i)
+            listed += (i > 0 ? ", " : "") + Describe(items[i]);
+        return listed + "]";
+    }
     case ScriptData::kEmpty:
         break;
     }

@@ -95,13 +95,15 @@ TEST(HostShell, HandsScriptRequestsToThePluginsProvidersAndPrintsTheAnswers)
     auto result = RunProcess({ardotest::RuntimeDir() + "/ardo-host", "--plugin",
                               ardotest::RuntimeDir() + "/host_test_plugin.so", "--script", "get application Tsth",
                               "--script", "set application Tsth 42", "--script", "get application 'Tsth'", "--new",
-                              "Sample", "--script", "get document Tstd", "--script", "get application Zzzz"},
+                              "Sample", "--script", "get document Tstd", "--script", "get application Tstl", "--script",
+                              "get application Zzzz"},
                              {{"HOME", home.Path()}});
     EXPECT_EQ(result.exitCode, 1) << result.output;  // the last request has no provider
     for (const char* line :
          {"ardo-host: script: get 'Tsth' of application = 7\n", "ardo-host: script: set 'Tsth' of application done\n",
           "ardo-host: script: get 'Tsth' of application = 42\n",
           "ardo-host: script: get 'Tstd' of document = \"Sample\"\n",
+          "ardo-host: script: get 'Tstl' of application = [1, \"two\", [true], 3 bytes]\n",
           "ardo-host: script: get 'Zzzz' of application failed: no script provider answers property 'Zzzz' of the "
           "application\n"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;

@@ -1,7 +1,8 @@
 // A plug-in for the shell's tests: it says on the standard output when the
 // host loads it, starts its service, runs its idle task, shuts the service
 // down and unloads it; its script provider answers the application's 'Tsth'
-// (a number it keeps, 7 at first) and a document's 'Tstd' (its name).
+// (a number it keeps, 7 at first) and 'Tstl' (a list of a number, a text, a
+// list and three bytes) and a document's 'Tstd' (its name).
 //
 // For the windowed shell it has a menu ("Test": an action it runs, one it
 // disables, one it checks, one that gives its panel's view the keyboard
@@ -96,6 +97,7 @@ public:
     void GetScriptElements(std::vector<ScriptElement>& elements) const override
     {
         elements.push_back({ScriptObjectKind::kApplication, MakeScriptID("Tsth")});
+        elements.push_back({ScriptObjectKind::kApplication, MakeScriptID("Tstl")});
         elements.push_back({ScriptObjectKind::kDocument, MakeScriptID("Tstd")});
     }
     ErrorCode AccessProperty(ScriptRequest& request) override
@@ -106,6 +108,14 @@ public:
             if (!document || !request.IsGet())
                 return kFailure;
             request.SetReturnData(ScriptData::Text(document->GetName()));
+            return kSuccess;
+        }
+        if (request.GetProperty() == MakeScriptID("Tstl")) {
+            if (!request.IsGet())
+                return kFailure;
+            request.SetReturnData(ScriptData::List(
+                {ScriptData::Int32(1), ScriptData::Text(PMString("two", PMString::kDontTranslateDuringCall)),
+                 ScriptData::List({ScriptData::Boolean(true)}), ScriptData::Stream({1, 2, 3})}));
             return kSuccess;
         }
         if (request.IsGet()) {
