@@ -236,8 +236,9 @@ void ArdoRemoveSelectionTags()
     if (selection == nullptr)
         return;
     if (InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE); text && text->HasTextTarget()) {
-        if (text->RemoveTags() != kSuccess)
+        if (text->RemoveTags() != kSuccess) {
             ARDO_LOG(warning) << L"The tags of the selected text could not all be removed";
+        }
         return;
     }
     InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE);

@@ -317,7 +317,7 @@ TEST(ConfigStart, AHomeFolderNamedInLatin1KeepsItsBytes)
 // text is plain UTF-8.
 TEST(FilePaths, BytesSurviveTheWideText)
 {
-    for (const std::string bytes : {std::string("/home/caf\xE9"), std::string("/h/\xC3\xA9t\xC3"), std::string("a\xF0\x9F\x98\x80z"),
+    for (const std::string& bytes : {std::string("/home/caf\xE9"), std::string("/h/\xC3\xA9t\xC3"), std::string("a\xF0\x9F\x98\x80z"),
                                     std::string("\xED\xA0\x80"), std::string("\xC0\xAF/x"), std::string("plain")}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(TwWidePathToBytes(TwBytesToWidePath(bytes)), bytes);

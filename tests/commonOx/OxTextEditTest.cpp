@@ -197,18 +197,22 @@ TEST_F(OxTextEditTest, TextOnAPathIsCopiedFromTheOtherItemsPath)
         const UID mine = HostLayout::NewRectangle(db, layer, PMRect(0, top, 200, top + 50));
         const UID other = HostLayout::NewRectangle(db, layer, PMRect(300, top, 500, top + 50));
         top += 60;
-        if (c.mine != nullptr)
+        if (c.mine != nullptr) {
             ASSERT_NE(HostLayout::NewTextOnPath(db, mine, c.mine), kInvalidUID);
-        if (c.other != nullptr)
+        }
+        if (c.other != nullptr) {
             ASSERT_NE(HostLayout::NewTextOnPath(db, other, c.other), kInvalidUID);
+        }
         OxPageItem item(RefOf(db, mine));
         OxPageItem otherItem(RefOf(db, other));
         EXPECT_EQ(item.HasContainerText(), c.mine != nullptr);
         EXPECT_EQ(item.CopyContainerTextFrom(otherItem, 0), c.result);
-        if (c.after != nullptr)
+        if (c.after != nullptr) {
             EXPECT_EQ(Text(db, PathStory(db, mine)), c.after);
-        if (c.other != nullptr)
+        }
+        if (c.other != nullptr) {
             EXPECT_EQ(Text(db, PathStory(db, other)), std::wstring(c.other) + L"\r");
+        }
         ErrorUtils::PMSetGlobalErrorCode(kSuccess);
     }
 }

@@ -118,8 +118,9 @@ TEST_F(HostStoryThreadsTest, EditsStayInsideOneThread)
         EXPECT_EQ(two.start, one.start + one.length);
         EXPECT_EQ(two.start + two.length, Model()->TotalLength());
         EXPECT_EQ(Model()->GetChar(one.start + one.length - 1), kTextChar_CR);
-        if (done)
+        if (done) {
             ASSERT_EQ(fUndo->Undo(db), kSuccess);
+        }
     }
 }
 

@@ -353,8 +353,9 @@ void ArdoMenuActionLibrary::CheckinLibrary(ArdoItemLibrary& item, bool newVersio
     boost::system::error_code error;
     boost::filesystem::create_directories(copies, error);
     const std::wstring copy = TwPathWide(copies / TwWidePath(path).filename());
-    if (!TwCopyFile(path, copy, true))
+    if (!TwCopyFile(path, copy, true)) {
         ARDO_LOG(warning) << L"Cannot keep a copy of the library " << path << L" as " << copy;
+    }
 
     std::unique_ptr<TwFile> file = TwOpenUploadFile(path);
     if (!file) {
