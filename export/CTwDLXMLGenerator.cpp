@@ -24,6 +24,7 @@
 #include "ILinks.h"
 #include "OxPage.h"
 #include "TwDateUtils.h"
+#include "TwDomBuild.h"
 #include "TwDomWriter.h"
 #include "OxPageItem.h"
 #include "TwAttrValues.h"
@@ -64,7 +65,7 @@ std::wstring Flag(bool value) { return value ? L"1" : L"0"; }
 
 void Set(DOMElement* element, const wchar_t* name, const std::wstring& value)
 {
-    element->setAttribute(TwUCSConv(name).GetText(), TwUCSConv(value).GetText());
+    TwDomBuild::SetAttribute(element, TwUCSConv(name).GetText(), TwUCSConv(value).GetText());
 }
 
 // The layer colour as "#RRGGBB".
@@ -125,7 +126,7 @@ CTwDLXMLGenerator::~CTwDLXMLGenerator()
 DOMElement* CTwDLXMLGenerator::Append(DOMElement* parent, const wchar_t* name)
 {
     DOMElement* element = fDoc->createElement(TwUCSConv(name).GetText());
-    parent->appendChild(element);
+    TwDomBuild::AppendNew(parent, element);
     return element;
 }
 
@@ -1060,7 +1061,8 @@ std::wstring NewUUIDText() { return boost::uuids::to_wstring(boost::uuids::rando
 
 void CTwDLXMLGenerator::Instruction(DOMElement* element, const wchar_t* target, const std::wstring& data)
 {
-    element->appendChild(fDoc->createProcessingInstruction(TwUCSConv(target).GetText(), TwUCSConv(data).GetText()));
+    TwDomBuild::AppendNew(element,
+                          fDoc->createProcessingInstruction(TwUCSConv(target).GetText(), TwUCSConv(data).GetText()));
 }
 
 void CTwDLXMLGenerator::Flush(std::wstring& pending, DOMElement* element)
@@ -1111,7 +1113,7 @@ void CTwDLXMLGenerator::WriteFormatting(std::wstring& pending, DOMElement* eleme
     // first.
     Flush(pending, element);
     while (DOMNode* node = fScratch->getFirstChild())
-        element->appendChild(fScratch->removeChild(node));
+        TwDomBuild::AppendNew(element, fScratch->removeChild(node));
 }
 
 void CTwDLXMLGenerator::WriteStories()
@@ -1484,7 +1486,7 @@ void CTwDLXMLGenerator::WriteTextRun(const std::wstring& run, bool lineEnd, bool
 {
     if (fDoc == nullptr || element == nullptr)
         return;
-    element->appendChild(fDoc->createTextNode(TwUCSConv(run).GetText()));
+    TwDomBuild::AppendNew(element, fDoc->createTextNode(TwUCSConv(run).GetText()));
     if (hyphen)
         Instruction(element, L"HYPHEN", std::wstring());
     if (lineEnd)

@@ -4,6 +4,7 @@
 #include "IDocument.h"
 #include "IStyles.h"
 #include "TwAttrValues.h"
+#include "TwDomBuild.h"
 #include "TwOxColors.h"
 #include "TwStyle.h"
 #include "TwUCSConv.h"
@@ -36,7 +37,7 @@ void TwAttributes::AppendInstruction(DOMDocument* document, DOMElement* element,
 {
     TwUCSConv xmlTarget(target);
     TwUCSConv xmlData(data);
-    element->appendChild(document->createProcessingInstruction(xmlTarget.GetText(), xmlData.GetText()));
+    TwDomBuild::AppendNew(element, document->createProcessingInstruction(xmlTarget.GetText(), xmlData.GetText()));
 }
 
 void TwAttributes::SetHostObject(ITextModel* hostObject)

@@ -1,0 +1,23 @@
+#pragma once
+
+// Building a new DOM tree quickly. Xerces checks every node it appends
+// against every ancestor of the parent, through a type cast at each step;
+// a tree several levels deep with many small nodes (a story's formatting
+// instructions, an element's attributes) then spends most of its building
+// time in those checks. A node just made needs none of them, and these
+// append it the way the XML parser does. Whatever they cannot see to be
+// safe goes through the checked calls, so the tree is the same either way.
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+
+namespace TwDomBuild {
+
+// Appends `child`, made by the parent's document and in no tree yet, as
+// the parent's last child; returns it.
+xercesc::DOMNode* AppendNew(xercesc::DOMNode* parent, xercesc::DOMNode* child);
+
+// Sets the element's attribute, as DOMElement::setAttribute does.
+void SetAttribute(xercesc::DOMElement* element, const XMLCh* name, const XMLCh* value);
+
+}  // namespace TwDomBuild

@@ -1,0 +1,116 @@
+// The quick DOM building must give the tree the checked DOM calls give, and
+// leave every case it does not handle to them.
+
+#include "TwDomBuild.h"
+
+#include <gtest/gtest.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+class X {
+public:
+    explicit X(const char* text) : fText(XMLString::transcode(text)) {}
+    ~X() { XMLString::release(&fText); }
+    operator const XMLCh*() const { return fText; }
+
+private:
+    XMLCh* fText;
+};
+
+class DomBuild : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { XMLPlatformUtils::Initialize(); }
+    static void TearDownTestSuite() { XMLPlatformUtils::Terminate(); }
+
+    using Append = std::function<void(DOMNode*, DOMNode*)>;
+    using SetAttr = std::function<void(DOMElement*, const char*, const char*)>;
+
+    // A story-like tree: nested elements, instructions and text appended to
+    // deep parents, attributes set in any order and one set twice, a
+    // subtree filled before it is attached, a node moved from a scratch
+    // element.
+    static std::string Build(const Append& append, const SetAttr& set)
+    {
+        DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(X("Core"));
+        std::unique_ptr<DOMDocument, void (*)(DOMDocument*)> doc(impl->createDocument(nullptr, X("Doc"), nullptr),
+                                                                 [](DOMDocument* d) { d->release(); });
+        DOMElement* root = doc->getDocumentElement();
+        DOMElement* content = doc->createElement(X("CONTENT"));
+        append(root, content);
+        DOMElement* story = doc->createElement(X("STORY"));
+        append(content, story);
+        set(story, "uuid", "u-1");
+        set(story, "id", "7");
+        set(story, "id", "8");
+        set(story, "empty", "");
+        append(story, doc->createProcessingInstruction(X("PSTYLENAME"), X("[Basic Paragraph]")));
+        append(story, doc->createTextNode(X("Text & more\r")));
+        DOMElement* box = doc->createElement(X("BOX"));
+        set(box, "x", "1");
+        append(box, doc->createComment(X("note")));
+        append(story, box);
+        DOMElement* scratch = doc->createElement(X("FORMATTING"));
+        append(scratch, doc->createProcessingInstruction(X("CBOLD"), X("on")));
+        while (DOMNode* node = scratch->getFirstChild())
+            append(story, scratch->removeChild(node));
+        scratch->release();
+
+        DOMLSSerializer* writer = impl->createLSSerializer();
+        XMLCh* text = writer->writeToString(doc.get());
+        char* bytes = XMLString::transcode(text);
+        std::string result(bytes);
+        XMLString::release(&bytes);
+        XMLString::release(&text);
+        writer->release();
+        return result;
+    }
+};
+
+TEST_F(DomBuild, GivesTheTreeTheCheckedCallsGive)
+{
+    const std::string checked = Build([](DOMNode* parent, DOMNode* child) { parent->appendChild(child); },
+                                      [](DOMElement* element, const char* name, const char* value) {
+                                          element->setAttribute(X(name), X(value));
+                                      });
+    const std::string quick = Build([](DOMNode* parent, DOMNode* child) { TwDomBuild::AppendNew(parent, child); },
+                                    [](DOMElement* element, const char* name, const char* value) {
+                                        TwDomBuild::SetAttribute(element, X(name), X(value));
+                                    });
+    EXPECT_EQ(quick, checked);
+    EXPECT_NE(checked.find("<STORY empty=\"\" id=\"8\" uuid=\"u-1\">"), std::string::npos) << checked;
+    EXPECT_NE(checked.find("<?CBOLD on?></STORY>"), std::string::npos) << checked;
+}
+
+TEST_F(DomBuild, LeavesWhatItCannotAppendToTheCheckedCall)
+{
+    DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(X("Core"));
+    DOMDocument* doc = impl->createDocument(nullptr, X("Doc"), nullptr);
+    DOMDocument* other = impl->createDocument(nullptr, X("Other"), nullptr);
+    DOMElement* root = doc->getDocumentElement();
+    DOMElement* child = doc->createElement(X("A"));
+    TwDomBuild::AppendNew(root, child);
+
+    // A node of another document, an ancestor of the parent, a node already
+    // in the tree: the checked call refuses or moves them as it always did.
+    EXPECT_THROW(TwDomBuild::AppendNew(root, other->createElement(X("B"))), DOMException);
+    EXPECT_THROW(TwDomBuild::AppendNew(child, root), DOMException);
+    DOMElement* second = doc->createElement(X("C"));
+    TwDomBuild::AppendNew(root, second);
+    TwDomBuild::AppendNew(second, child);
+    EXPECT_EQ(child->getParentNode(), second);
+    EXPECT_EQ(root->getFirstChild(), second);
+    EXPECT_EQ(root->getChildNodes()->getLength(), 1u);
+    other->release();
+    doc->release();
+}
+
+}  // namespace
