@@ -7,8 +7,10 @@
 // Each page holds a text frame with a few paragraphs and a 4 x 3 table in
 // its story, and a graphic frame; the package also carries a 2 MB file as
 // its PDF. Each side runs R times (default 5); the best time counts. The
-// export side is the whole writer (stories, layout, serialising, zip); the
-// libzip side adds the members the export produced, from memory, and closes.
+// export side is the whole writer (stories, layout, serialising, zip), and
+// its split into building the XML and writing the package is printed too;
+// the libzip side adds the members the export produced, from memory, and
+// closes.
 
 #include "CTwDLXMLGenerator.h"
 #include "../../support/BenchSupport.h"
@@ -132,12 +134,25 @@ int main(int argc, char** argv)
         }
         const std::string package = (dir / "Bench.zip").string();
         bool exported = true;
+        // The split of the quickest run: building the XML from the document,
+        // and writing the package (serialising, deflating, the zip).
+        double quickest = 1e300;
+        double xmlPart = 0;
+        double packagePart = 0;
         const ardobench::Timing exportTime = ardobench::BestOf(runs, [&] {
+            const double start = ardobench::ProcessorSeconds();
             CTwDLXMLGenerator generator(nullptr, UIDRef(db, db->GetRootUID()));
             generator.WriteStories();
             generator.WriteLayout(L"Bench.pdf");
+            const double built = ardobench::ProcessorSeconds();
             exported = generator.WritePackage(boost::filesystem::path(package).wstring(),
                                               boost::filesystem::path(pdf).wstring()) && exported;
+            const double written = ardobench::ProcessorSeconds();
+            if (written - start < quickest) {
+                quickest = written - start;
+                xmlPart = built - start;
+                packagePart = written - built;
+            }
         });
         std::vector<std::pair<std::string, std::vector<char>>> members;
         for (const char* name : {"character.xml", "paragraph.xml", "content.xml"})
@@ -149,6 +164,8 @@ int main(int argc, char** argv)
         std::printf("pages %d, content.xml %zu bytes, package %ju bytes\n", pages, members[2].second.size(),
                     static_cast<uintmax_t>(boost::filesystem::file_size(package)));
         std::printf("Corvel export  %.3f s (best of %d)%s\n", exportTime.seconds, runs, exported ? "" : "  FAILED");
+        std::printf("  of which     XML %.3f s, package %.3f s (processor time of the quickest run)\n", xmlPart,
+                    packagePart);
         std::printf("libzip alone   %.3f s (best of %d)%s\n", zipTime.seconds, runs, zipped ? "" : "  FAILED");
         std::printf("ratio          %.2f (processor time: %.2f)\n", exportTime.seconds / zipTime.seconds,
                     exportTime.processor / zipTime.processor);
