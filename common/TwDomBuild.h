@@ -3,9 +3,9 @@
 // Building a new DOM tree quickly. Xerces checks every node it appends
 // against every ancestor of the parent, through a type cast at each step;
 // a tree several levels deep with many small nodes (a story's formatting
-// instructions, an element's attributes) then spends most of its building
-// time in those checks. A node just made needs none of them, and these
-// append it the way the XML parser does. Whatever they cannot see to be
+// instructions, an element's attributes) spends a good part of its building
+// time in those checks. A node just made needs none of them, and these add
+// it the way the library's own parser does. Whatever they cannot see to be
 // safe goes through the checked calls, so the tree is the same either way.
 
 #include <xercesc/dom/DOMElement.hpp>
