@@ -75,6 +75,9 @@ struct PeerConnection : SoapUserContext {
     // Marks the connection as serving a request or waiting for the next;
     // true when the peer is stopping.
     std::function<bool(bool busy)> setBusy;
+    // Called before the socket closes, and the close it wraps.
+    std::function<void()> closing;
+    int (*close)(struct soap*) = nullptr;
 };
 
 PeerConnection& Connection(struct soap* soap)
@@ -133,6 +136,15 @@ size_t SourceRead(struct soap*, void* handle, char* buffer, size_t length)
 }
 
 void SourceClose(struct soap*, void*) {}  // the connection owns its sources
+
+// The socket closes: from now on its number may be another's, so a stop
+// must no longer shut it down.
+int CloseConnection(struct soap* soap)
+{
+    PeerConnection& connection = Connection(soap);
+    connection.closing();
+    return connection.close(soap);
+}
 
 // After each request: once "nsdl:clientConnect" was answered, serving ends
 // and the connection stays open for the notifications. A stopping peer
@@ -419,6 +431,12 @@ void EditorialPeer::Serve(DLSSvrService* service, WorkerState& state)
         state.busy = busy;
         return fStopping.load();
     };
+    connection.closing = [&state] {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.socket = -1;
+    };
+    connection.close = service->fclose;
+    service->fclose = CloseConnection;
     service->user = static_cast<SoapUserContext*>(&connection);
     TwInstallAttachmentCallbacks(service);
     service->fdimereadopen = SourceOpen;
@@ -433,10 +451,7 @@ void EditorialPeer::Serve(DLSSvrService* service, WorkerState& state)
     service->recv_timeout = 30;
     service->send_timeout = 30;
     service->serve();
-    {
-        std::lock_guard<std::mutex> guard(state.lock);
-        state.socket = -1;  // handed on or closed below
-    }
+    connection.closing();  // the socket is handed on or closed below
     if (connection.notification && soap_valid_socket(service->socket)) {
         KeepNotificationConnection(connection.notificationSession, service->socket);
         service->socket = SOAP_INVALID_SOCKET;
