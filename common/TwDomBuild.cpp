@@ -3,43 +3,120 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/impl/DOMAttrImpl.hpp>
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMCommentImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMElementImpl.hpp>
+#include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
+#include <xercesc/dom/impl/DOMTextImpl.hpp>
+
+#include <typeinfo>
 
 XERCES_CPP_NAMESPACE_USE
 
+// The library reaches the parts of a node (its own flags and owner, its
+// sibling links) through cross casts, several for every node appended. Here
+// the node's type says which class it is, one type check confirms it, and
+// the parts are read off that class. A node of any other class is left to
+// the library.
+
 namespace {
+
+struct Links {
+    DOMNodeImpl* node = nullptr;
+    DOMChildNode* siblings = nullptr;
+};
+
+Links LinksOf(DOMNode* node)
+{
+    switch (node->getNodeType()) {
+    case DOMNode::ELEMENT_NODE:
+        if (typeid(*node) == typeid(DOMElementImpl)) {
+            auto* element = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(node));
+            return {&element->fNode, &element->fChild};
+        }
+        break;
+    case DOMNode::TEXT_NODE:
+        if (typeid(*node) == typeid(DOMTextImpl)) {
+            auto* text = static_cast<DOMTextImpl*>(static_cast<DOMText*>(node));
+            return {&text->fNode, &text->fChild};
+        }
+        break;
+    case DOMNode::PROCESSING_INSTRUCTION_NODE:
+        if (typeid(*node) == typeid(DOMProcessingInstructionImpl)) {
+            auto* instruction =
+                static_cast<DOMProcessingInstructionImpl*>(static_cast<DOMProcessingInstruction*>(node));
+            return {static_cast<HasDOMNodeImpl*>(instruction)->getNodeImpl(),
+                    static_cast<HasDOMChildImpl*>(instruction)->getChildNodeImpl()};
+        }
+        break;
+    case DOMNode::COMMENT_NODE:
+        if (typeid(*node) == typeid(DOMCommentImpl)) {
+            auto* comment = static_cast<DOMCommentImpl*>(static_cast<DOMComment*>(node));
+            return {&comment->fNode, &comment->fChild};
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
 
 // The element's implementation when nodes may be added to it unchecked: it
 // can be changed and its document tracks no ranges (which a fast append
 // would not update).
 DOMElementImpl* OpenElement(DOMNode* node)
 {
-    auto* element = dynamic_cast<DOMElementImpl*>(node);
-    if (element == nullptr || element->fNode.isReadOnly())
+    if (node == nullptr || node->getNodeType() != DOMNode::ELEMENT_NODE || typeid(*node) != typeid(DOMElementImpl))
         return nullptr;
-    auto* document = dynamic_cast<DOMDocumentImpl*>(element->getOwnerDocument());
-    if (document == nullptr)
+    auto* element = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(node));
+    if (element->fNode.isReadOnly())
         return nullptr;
-    Ranges* ranges = document->getRanges();
+    DOMDocument* document = element->fParent.fOwnerDocument;
+    if (document == nullptr || typeid(*document) != typeid(DOMDocumentImpl))
+        return nullptr;
+    Ranges* ranges = static_cast<DOMDocumentImpl*>(document)->getRanges();
     return ranges == nullptr || ranges->size() == 0 ? element : nullptr;
 }
 
-bool IsFreshChild(const DOMNode* child, const DOMElementImpl* parent)
+// Links `child` (parts `links`, in no tree, with no children) in as the
+// last child of `parent`, whose containing node is `owner`. False, changing
+// nothing, when a present child is of a class not known here.
+bool Link(DOMParentNode& parent, DOMNode* owner, DOMNode* child, const Links& links)
 {
-    switch (child->getNodeType()) {
-    case DOMNode::ELEMENT_NODE:
-    case DOMNode::TEXT_NODE:
-    case DOMNode::CDATA_SECTION_NODE:
-    case DOMNode::PROCESSING_INSTRUCTION_NODE:
-    case DOMNode::COMMENT_NODE:
-        break;
-    default:
-        return false;
+    DOMNode* first = parent.fFirstChild;
+    if (first != nullptr) {
+        // The first child's previous sibling is the last child.
+        const Links firstLinks = LinksOf(first);
+        if (firstLinks.siblings == nullptr)
+            return false;
+        DOMNode* last = firstLinks.siblings->previousSibling;
+        const Links lastLinks = last == first ? firstLinks : LinksOf(last);
+        if (lastLinks.siblings == nullptr)
+            return false;
+        lastLinks.siblings->nextSibling = child;
+        links.siblings->previousSibling = last;
+        firstLinks.siblings->previousSibling = child;
+    } else {
+        parent.fFirstChild = child;
+        links.node->isFirstChild(true);
+        links.siblings->previousSibling = child;
     }
-    // (A node with children of its own could hold the parent.)
-    return !child->hasChildNodes() && child->getParentNode() == nullptr &&
-           child->getOwnerDocument() == parent->getOwnerDocument();
+    links.node->fOwnerNode = owner;
+    links.node->isOwned(true);
+    return true;
+}
+
+// The child's parts when it was made by the parent's document and is in no
+// tree and has no children (a node with children could hold the parent).
+Links FreshLinks(DOMNode* child, const DOMElementImpl* parent)
+{
+    if (child == nullptr)
+        return {};
+    const Links links = LinksOf(child);
+    if (links.node == nullptr || links.node->isOwned() || links.node->isReadOnly() ||
+        links.node->fOwnerNode != parent->fParent.fOwnerDocument || child->hasChildNodes())
+        return {};
+    return links;
 }
 
 }  // namespace
@@ -48,9 +125,11 @@ namespace TwDomBuild {
 
 DOMNode* AppendNew(DOMNode* parent, DOMNode* child)
 {
-    DOMElementImpl* element = child != nullptr ? OpenElement(parent) : nullptr;
-    if (element != nullptr && IsFreshChild(child, element))
-        return element->fParent.appendChildFast(child);
+    if (DOMElementImpl* element = child != nullptr ? OpenElement(parent) : nullptr) {
+        const Links links = FreshLinks(child, element);
+        if (links.node != nullptr && Link(element->fParent, element, child, links))
+            return child;
+    }
     return parent->appendChild(child);
 }
 
@@ -62,12 +141,22 @@ void SetAttribute(DOMElement* element, const XMLCh* name, const XMLCh* value)
         element->setAttribute(name, value);
         return;
     }
-    auto* attribute = dynamic_cast<DOMAttrImpl*>(open->getOwnerDocument()->createAttribute(name));
-    if (attribute == nullptr) {
+    DOMDocument* document = open->fParent.fOwnerDocument;
+    DOMAttr* made = document->createAttribute(name);
+    if (made == nullptr || typeid(*made) != typeid(DOMAttrImpl)) {
+        if (made != nullptr)
+            made->release();
         element->setAttribute(name, value);
         return;
     }
-    attribute->setValueFast(value);
+    // The value is the attribute's one text child, as the library's own
+    // parser gives it.
+    auto* attribute = static_cast<DOMAttrImpl*>(made);
+    DOMNode* text = document->createTextNode(value);
+    const Links links = LinksOf(text);
+    if (links.node == nullptr || !Link(attribute->fParent, attribute, text, links))
+        attribute->fParent.appendChildFast(text);
+    attribute->fNode.isSpecified(true);
     open->fAttributes->reserve(4);
     open->fAttributes->setNamedItemFast(attribute);
 }

@@ -5,8 +5,9 @@
 // a tree several levels deep with many small nodes (a story's formatting
 // instructions, an element's attributes) spends a good part of its building
 // time in those checks. A node just made needs none of them, and these add
-// it the way the library's own parser does. Whatever they cannot see to be
-// safe goes through the checked calls, so the tree is the same either way.
+// it the way the library's own parser does, linking it in without the
+// library's casts. Whatever they cannot see to be safe goes through the
+// checked calls, so the tree is the same either way.
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>

@@ -37,7 +37,7 @@ protected:
     // A story-like tree: nested elements, instructions and text appended to
     // deep parents, attributes set in any order and one set twice, a
     // subtree filled before it is attached, a node moved from a scratch
-    // element.
+    // element, children taken away and inserted afterwards.
     static std::string Build(const Append& append, const SetAttr& set)
     {
         DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(X("Core"));
@@ -63,6 +63,13 @@ protected:
         while (DOMNode* node = scratch->getFirstChild())
             append(story, scratch->removeChild(node));
         scratch->release();
+        // The checked calls then find the links the quick ones made: take
+        // the first and last children away and put one in front.
+        append(story, doc->createTextNode(X("tail")));
+        story->removeChild(story->getFirstChild())->release();
+        story->removeChild(story->getLastChild())->release();
+        story->insertBefore(doc->createComment(X("first")), story->getFirstChild());
+        append(story, doc->createTextNode(X("end")));
 
         DOMLSSerializer* writer = impl->createLSSerializer();
         XMLCh* text = writer->writeToString(doc.get());
@@ -87,7 +94,9 @@ TEST_F(DomBuild, GivesTheTreeTheCheckedCallsGive)
                                     });
     EXPECT_EQ(quick, checked);
     EXPECT_NE(checked.find("<STORY empty=\"\" id=\"8\" uuid=\"u-1\">"), std::string::npos) << checked;
-    EXPECT_NE(checked.find("<?CBOLD on?></STORY>"), std::string::npos) << checked;
+    EXPECT_NE(checked.find("<STORY empty=\"\" id=\"8\" uuid=\"u-1\"><!--first-->Text &amp; more"), std::string::npos)
+        << checked;
+    EXPECT_NE(checked.find("<?CBOLD on?>end</STORY>"), std::string::npos) << checked;
 }
 
 TEST_F(DomBuild, LeavesWhatItCannotAppendToTheCheckedCall)
