@@ -199,9 +199,11 @@ ObjectState HostBoss::SaveState() const
     return state;
 }
 
-void HostBoss::LoadState(const ObjectState& state)
+void HostBoss::LoadState(const ObjectState& state) { LoadState(ObjectState(state)); }
+
+void HostBoss::LoadState(ObjectState&& state)
 {
     for (size_t i = 0; i < fSlots.size(); ++i)
         Retire(static_cast<int>(i));
-    fStored = state.slots;
+    fStored = std::move(state.slots);
 }

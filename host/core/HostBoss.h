@@ -70,6 +70,7 @@ public:
     ObjectState SaveState() const;
     // Replaces every instance by the state (read lazily on first query).
     void LoadState(const ObjectState& state);
+    void LoadState(ObjectState&& state);
 
     // Destroys every instance (before the plug-ins' files go).
     void DestroyInstances();

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class ITextAttributes;
+
 class ICommand;
 
 // Implementations that hold UIDs of other objects let a deep copy point
@@ -190,6 +192,10 @@ ErrorCode Fail(const std::string& message);
 
 // The document's default style of a kind (paragraph, character).
 UID DefaultStyle(IDataBase* db, int32_t kind);
+
+// The list a style's attributes are kept in, read in place (no copy); null
+// for attributes the host did not make.
+const AttributeBossList* StyleAttributeList(const ITextAttributes* attributes);
 
 // The deep copy of objects between (or within) databases: copies every
 // object in `uids` with its state, then points the UIDs the copies hold at

@@ -68,6 +68,7 @@ class TextAttributesImpl final : public CPMUnknown<ITextAttributes>, public Host
 public:
     using CPMUnknown::CPMUnknown;
     AttributeBossList GetAttributes() const override { return fList; }
+    const AttributeBossList& List() const { return fList; }
     void SetAttributes(const AttributeBossList& attributes) override
     {
         PreDirty();
@@ -638,6 +639,12 @@ UID NewSwatchObject(IDataBase* db, ClassID classId, const PMString& name, int32_
 }  // namespace
 
 namespace HostInternal {
+
+const AttributeBossList* StyleAttributeList(const ITextAttributes* attributes)
+{
+    const auto* implementation = dynamic_cast<const TextAttributesImpl*>(attributes);
+    return implementation != nullptr ? &implementation->List() : nullptr;
+}
 
 UID DefaultStyle(IDataBase* db, int32_t kind)
 {

@@ -309,7 +309,11 @@ AttributeBossList StyleAttribute(IDataBase* db, UID style, ClassID attributeClas
         InterfacePtr<ITextAttributes> attributes(db, style, IID_ITEXTATTRIBUTES);
         if (!attributes)
             break;
-        const AttributeBossList list = attributes->GetAttributes();
+        // (A style can hold a hundred attributes: they are not copied to
+        // find one.)
+        const AttributeBossList* kept = StyleAttributeList(attributes.get());
+        const AttributeBossList copy = kept != nullptr ? AttributeBossList() : attributes->GetAttributes();
+        const AttributeBossList& list = kept != nullptr ? *kept : copy;
         if (list.ContainsClass(attributeClass))
             return list.Select(attributeClass);
         InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);

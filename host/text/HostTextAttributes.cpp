@@ -471,7 +471,7 @@ IPMUnknown* AttributeBossList::QueryBossN(int32_t index, PMIID interfaceId) cons
     ObjectState state{entry.attributeClass, {}};
     for (const auto& [iid, slot] : *entry.slots)
         state.slots[iid] = HostSlotState{slot.implementationId, slot.bytes, {}};
-    boss->LoadState(state);
+    boss->LoadState(std::move(state));
     IPMUnknown* object = boss->QueryInterface(interfaceId);
     if (object == nullptr) {
         boss->AddRef();
