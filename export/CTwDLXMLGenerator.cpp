@@ -1376,6 +1376,10 @@ void CTwDLXMLGenerator::WriteInlineRef(DOMElement* element, const UIDRef& item)
 void CTwDLXMLGenerator::WriteSpecialChar(std::wstring& pending, wchar_t character, DOMElement* element,
                                          int32_t breakKind, ITextModel* text, int32_t index)
 {
+    if (character >= 0x20 && character < 0xAD) {  // (no mark among them: most of a story's text)
+        pending += character;
+        return;
+    }
     const wchar_t* target = nullptr;
     if (character == 0x0D) {
         target = breakKind > 0 && breakKind < 6 ? kParagraphBreaks[breakKind] : nullptr;
