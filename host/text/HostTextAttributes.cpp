@@ -249,16 +249,24 @@ using OTFeaturesValueImpl = ListValueImpl<ITextAttrOTFeatures, OTFeatureList>;
 class ComposeScannerImpl final : public CPMUnknown<IComposeScanner> {
 public:
     using CPMUnknown::CPMUnknown;
+    // (Each is asked for every attribute of every formatting change an
+    // export writes: the text model is looked up once a call.)
     IPMUnknown* QueryAttributeAt(int32_t start, int32_t, ClassID attributeClass, PMIID interfaceId) const override
     {
-        InterfacePtr<IAttributeStrand> strand(Strand(kCharAttrStrandBoss));
-        return strand && InRange(start) ? strand->QueryAttributeAt(start, attributeClass, interfaceId) : nullptr;
+        InterfacePtr<ITextModel> model(this, IID_ITEXTMODEL);
+        if (!model || !InRange(*model, start))
+            return nullptr;
+        InterfacePtr<IAttributeStrand> strand(model->QueryStrand(kCharAttrStrandBoss));
+        return strand ? strand->QueryAttributeAt(start, attributeClass, interfaceId) : nullptr;
     }
     int32_t GetRunLength(int32_t index) const override
     {
-        InterfacePtr<IAttributeStrand> chars(Strand(kCharAttrStrandBoss));
-        InterfacePtr<IAttributeStrand> paras(Strand(kParaAttrStrandBoss));
-        if (!chars || !paras || !InRange(index))
+        InterfacePtr<ITextModel> model(this, IID_ITEXTMODEL);
+        if (!model || !InRange(*model, index))
+            return 0;
+        InterfacePtr<IAttributeStrand> chars(model->QueryStrand(kCharAttrStrandBoss));
+        InterfacePtr<IAttributeStrand> paras(model->QueryStrand(kParaAttrStrandBoss));
+        if (!chars || !paras)
             return 0;
         return std::min(chars->GetRunLength(index), paras->GetRunLength(index));
     }
@@ -275,16 +283,7 @@ public:
     }
 
 private:
-    IAttributeStrand* Strand(ClassID strand) const
-    {
-        InterfacePtr<ITextModel> model(this, IID_ITEXTMODEL);
-        return model ? model->QueryStrand(strand) : nullptr;
-    }
-    bool InRange(int32_t index) const
-    {
-        InterfacePtr<ITextModel> model(this, IID_ITEXTMODEL);
-        return model && index >= 0 && index < model->TotalLength();
-    }
+    static bool InRange(const ITextModel& model, int32_t index) { return index >= 0 && index < model.TotalLength(); }
 };
 using RealValueImpl = ValueImpl<ITextAttrRealNumber, PMReal>;
 using IntValueImpl = ValueImpl<ITextAttrInt32, int32_t>;
