@@ -19,9 +19,8 @@
 #include <string>
 #include <vector>
 
-class ITextAttributes;
-
 class ICommand;
+class ITextAttributes;
 
 // Implementations that hold UIDs of other objects let a deep copy point
 // them at the copies (UIDs the map does not know become kInvalidUID or are
