@@ -6,8 +6,10 @@
 #include <xercesc/dom/impl/DOMCommentImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMElementImpl.hpp>
+#include <xercesc/dom/impl/DOMNodeVector.hpp>
 #include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include <typeinfo>
 
@@ -119,6 +121,31 @@ Links FreshLinks(DOMNode* child, const DOMElementImpl* parent)
     return links;
 }
 
+// The attribute map's list of nodes, which the library keeps to itself.
+struct AttributeMapNodes : DOMAttrMapImpl {
+    static DOMNodeVector* Of(DOMAttrMapImpl* map) { return map->*(&AttributeMapNodes::fNodes); }
+};
+
+// Where an attribute of the name goes in the name-ordered list; -1 when one
+// of that name is there. (The library's search, which it makes twice for an
+// attribute set: once to look for the name and once to insert.)
+int PlaceOfName(DOMNodeVector& attributes, const XMLCh* name)
+{
+    int first = 0;
+    int last = static_cast<int>(attributes.size()) - 1;
+    while (first <= last) {
+        const int middle = first + (last - first) / 2;
+        const int test = XMLString::compareString(name, attributes.elementAt(static_cast<XMLSize_t>(middle))->getNodeName());
+        if (test == 0)
+            return -1;
+        if (test < 0)
+            last = middle - 1;
+        else
+            first = middle + 1;
+    }
+    return first;
+}
+
 }  // namespace
 
 namespace TwDomBuild {
@@ -136,8 +163,16 @@ DOMNode* AppendNew(DOMNode* parent, DOMNode* child)
 void SetAttribute(DOMElement* element, const XMLCh* name, const XMLCh* value)
 {
     DOMElementImpl* open = OpenElement(element);
-    if (open == nullptr || open->fAttributes == nullptr || open->fAttributes->hasDefaults() || value == nullptr ||
-        open->getAttributeNode(name) != nullptr) {
+    if (open == nullptr || open->fAttributes == nullptr || open->fAttributes->hasDefaults() || value == nullptr) {
+        element->setAttribute(name, value);
+        return;
+    }
+    // The element keeps its attributes ordered by name; the place of this
+    // one, or the library's own call when the name is there already.
+    open->fAttributes->reserve(4);
+    DOMNodeVector* attributes = AttributeMapNodes::Of(open->fAttributes);
+    const int place = attributes != nullptr ? PlaceOfName(*attributes, name) : 0;
+    if (attributes == nullptr || place < 0) {
         element->setAttribute(name, value);
         return;
     }
@@ -157,8 +192,9 @@ void SetAttribute(DOMElement* element, const XMLCh* name, const XMLCh* value)
     if (links.node == nullptr || !Link(attribute->fParent, attribute, text, links))
         attribute->fParent.appendChildFast(text);
     attribute->fNode.isSpecified(true);
-    open->fAttributes->reserve(4);
-    open->fAttributes->setNamedItemFast(attribute);
+    attribute->fNode.fOwnerNode = open;
+    attribute->fNode.isOwned(true);
+    attributes->insertElementAt(attribute, static_cast<XMLSize_t>(place));
 }
 
 }  // namespace TwDomBuild

@@ -35,9 +35,9 @@ protected:
     using SetAttr = std::function<void(DOMElement*, const char*, const char*)>;
 
     // A story-like tree: nested elements, instructions and text appended to
-    // deep parents, attributes set in any order and one set twice, a
-    // subtree filled before it is attached, a node moved from a scratch
-    // element, children taken away and inserted afterwards.
+    // deep parents, attributes set in any order, one set twice and one
+    // taken away, a subtree filled before it is attached, a node moved from
+    // a scratch element, children taken away and inserted afterwards.
     static std::string Build(const Append& append, const SetAttr& set)
     {
         DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(X("Core"));
@@ -52,6 +52,11 @@ protected:
         set(story, "id", "7");
         set(story, "id", "8");
         set(story, "empty", "");
+        set(story, "zz", "gone");
+        set(story, "a", "first");
+        // The library's own calls find the attributes where it keeps them.
+        story->removeAttribute(X("zz"));
+        EXPECT_EQ(story->getAttributeNode(X("a"))->getOwnerElement(), story);
         append(story, doc->createProcessingInstruction(X("PSTYLENAME"), X("[Basic Paragraph]")));
         append(story, doc->createTextNode(X("Text & more\r")));
         DOMElement* box = doc->createElement(X("BOX"));
@@ -93,8 +98,8 @@ TEST_F(DomBuild, GivesTheTreeTheCheckedCallsGive)
                                         TwDomBuild::SetAttribute(element, X(name), X(value));
                                     });
     EXPECT_EQ(quick, checked);
-    EXPECT_NE(checked.find("<STORY empty=\"\" id=\"8\" uuid=\"u-1\">"), std::string::npos) << checked;
-    EXPECT_NE(checked.find("<STORY empty=\"\" id=\"8\" uuid=\"u-1\"><!--first-->Text &amp; more"), std::string::npos)
+    EXPECT_NE(checked.find("<STORY a=\"first\" empty=\"\" id=\"8\" uuid=\"u-1\">"), std::string::npos) << checked;
+    EXPECT_NE(checked.find("<STORY a=\"first\" empty=\"\" id=\"8\" uuid=\"u-1\"><!--first-->Text &amp; more"), std::string::npos)
         << checked;
     EXPECT_NE(checked.find("<?CBOLD on?>end</STORY>"), std::string::npos) << checked;
 }
