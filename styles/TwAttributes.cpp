@@ -124,8 +124,8 @@ IPMUnknown* TwAttributes::QueryRunAttribute(int32_t textIndex, ClassID attribute
     InterfacePtr<IComposeScanner> scanner(QueryComposeScanner());
     if (!scanner)
         return nullptr;
-    return scanner->QueryAttributeAt(textIndex, textIndex + scanner->GetRunLength(textIndex), attributeClass,
-                                     interfaceId);
+    // One character's range: within one run, as the scanner's range must be.
+    return scanner->QueryAttributeAt(textIndex, textIndex + 1, attributeClass, interfaceId);
 }
 
 std::wstring TwAttributes::ColorName(UID color) const { return TwColorToName(color, GetDocumentRef()); }
