@@ -1,21 +1,48 @@
 #include "HostObjectModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+
+namespace {
+
+size_t PlaceOf(PMIID interfaceId, uint32_t shift)
+{
+    return static_cast<size_t>((static_cast<uint64_t>(interfaceId.Get()) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+}  // namespace
 
 int ResolvedClass::SlotOf(PMIID interfaceId) const
 {
-    const auto found = std::lower_bound(fByInterface.begin(), fByInterface.end(), interfaceId,
-                                        [](const auto& entry, PMIID id) { return entry.first < id; });
-    return found != fByInterface.end() && found->first == interfaceId ? found->second : -1;
+    if (fByInterface.empty())
+        return -1;
+    const size_t mask = fByInterface.size() - 1;
+    for (size_t at = PlaceOf(interfaceId, fShift);; at = (at + 1) & mask) {
+        const auto& [id, slot] = fByInterface[at];
+        if (slot < 0 || id == interfaceId)
+            return slot;
+    }
 }
 
 void ResolvedClass::Index()
 {
-    fByInterface.clear();
-    for (size_t i = 0; i < slots.size(); ++i)
-        fByInterface.emplace_back(slots[i].interfaceId, static_cast<int>(i));
-    std::sort(fByInterface.begin(), fByInterface.end());
+    size_t size = 4;
+    fShift = 62;
+    while (size < 2 * slots.size()) {
+        size *= 2;
+        --fShift;
+    }
+    fByInterface.assign(size, {PMIID{}, -1});
+    for (size_t i = 0; i < slots.size(); ++i) {
+        for (size_t at = PlaceOf(slots[i].interfaceId, fShift);; at = (at + 1) & (size - 1)) {
+            auto& place = fByInterface[at];
+            if (place.second < 0 || place.first == slots[i].interfaceId) {
+                place = {slots[i].interfaceId, static_cast<int>(i)};
+                break;
+            }
+        }
+    }
 }
 
 std::string HostHex(uint32_t value)

@@ -23,13 +23,16 @@ struct ResolvedClass {
 
     // The slot of the interface, -1 when the class lacks it.
     int SlotOf(PMIID interfaceId) const;
-    // Sorts the interfaces for SlotOf, once the slots are complete (SlotOf
+    // Indexes the interfaces for SlotOf, once the slots are complete (SlotOf
     // finds nothing before; every query of an interface asks it, and a
     // class can have dozens).
     void Index();
 
 private:
-    std::vector<std::pair<PMIID, int>> fByInterface;  // sorted by interface
+    // An open table of the interfaces (a power of two of places, at most
+    // half used; slot -1 marks an empty place): one probe finds most.
+    std::vector<std::pair<PMIID, int>> fByInterface;
+    uint32_t fShift = 32;
 };
 
 class HostObjectModel {

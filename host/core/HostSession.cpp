@@ -222,6 +222,7 @@ void HostSession::Shutdown()
     }
     impl.sessionBoss = nullptr;
     impl.appBoss = nullptr;
+    impl.attributeDefaults.Clear();
     for (auto it = impl.plugins.rbegin(); it != impl.plugins.rend(); ++it) {
         if (it->plugin != nullptr)
             it->plugin->Unload();

@@ -5,6 +5,7 @@
 #include "HostDataBase.h"
 #include "HostObjectModel.h"
 #include "HostPluginLoader.h"
+#include "HostSharedAttributes.h"
 #include "HostSession.h"
 #include "HostUndo.h"
 #include "IIdleTask.h"
@@ -22,6 +23,9 @@ class IDocument;
 struct HostSession::Impl {
     HostObjectModel objectModel;
     HostChangeTracker tracker;
+    // The attribute classes' default values, read through one object each
+    // (dropped before the plug-ins go).
+    HostSharedAttributes attributeDefaults;
     HostPluginLoader loader;
 
     struct Plugin {

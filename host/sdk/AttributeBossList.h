@@ -47,6 +47,7 @@ public:
     void RemapUIDs(const std::function<UID(UID)>& map);
 
 private:
+    friend class HostSharedAttributes;  // the host's objects for reading values
     using Slots = std::map<PMIID, StoredSlot>;
     // The slots are never changed once made, so copies of a list (text runs
     // split, commands keeping their list) share them.
@@ -60,6 +61,10 @@ private:
     };
     // Puts the entry in class order, replacing the one of its class.
     void ApplyEntry(Entry entry);
+    // The entry of the class, null when absent.
+    const Entry* FindEntry(ClassID attributeClass) const;
+    // A new object holding the entry's value, unreferenced (its boss).
+    static IPMUnknown* NewObject(const Entry& entry);
 
     std::vector<Entry> fEntries;
 };

@@ -141,7 +141,9 @@ public:
 // The attributes in force on the table, a row, a column or a cell
 // (interface 0xB612 on the table model): the override set there, else the
 // class's default (zero, off, no UID). Referenced; null for a class that
-// is no table attribute or an interface its kind lacks.
+// is no table attribute or an interface its kind lacks. The readers of one
+// value share its object: read it, and put a changed value in an object of
+// one's own.
 class ITableAttrAccessor : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ITABLEATTRACCESSOR;

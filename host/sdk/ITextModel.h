@@ -107,7 +107,9 @@ public:
     virtual AttributeBossList GetLocalOverrides(int32_t index, int32_t* runLength = nullptr) const = 0;
     // The attribute of the class that applies at the index: the local
     // override, else the style's (through its based-on chain), else the
-    // document's default style's; referenced, null when none sets it.
+    // document's default style's; referenced, null when none sets it. The
+    // readers of one stored value share its object: read it, and put a
+    // changed value in an object of one's own.
     virtual IPMUnknown* QueryAttributeAt(int32_t index, ClassID attributeClass, PMIID interfaceId,
                                          int32_t* runLength = nullptr) const = 0;
     // The first index in [start, end) from which the run's attribute of
@@ -288,7 +290,7 @@ class IComposeScanner : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_ICOMPOSESCANNER;
     // The attribute of the class in force at `start` (the range's first
-    // run); referenced, null when nothing sets it.
+    // run); referenced, null when nothing sets it; shared, as the strand's.
     virtual IPMUnknown* QueryAttributeAt(int32_t start, int32_t end, ClassID attributeClass,
                                          PMIID interfaceId) const = 0;
     // The characters from the index over which neither strand's run

@@ -3,6 +3,7 @@
 // that add overrides.
 
 #include "HostLayoutInternal.h"
+#include "HostSharedAttributes.h"
 #include "ITableModel.h"
 #include "ImplementationRegistry.h"
 
@@ -59,6 +60,8 @@ public:
     }
     IPMUnknown* QueryCellAttribute(const GridAddress& cell, ClassID c, PMIID iid) const override
     {
+        if (fCells.empty())
+            return Query(nullptr, c, iid);  // no cell has an override
         InterfacePtr<ITableModel> model(this, IID_ITABLEMODEL);
         const GridAddress anchor = model ? model->GetCellAnchor(cell) : cell;
         return Query(Find(fCells, std::make_pair(anchor.row, anchor.col)), c, iid);
@@ -98,17 +101,19 @@ private:
         auto it = map.find(key);
         return it == map.end() ? nullptr : &it->second;
     }
-    static IPMUnknown* Query(const AttributeBossList* overrides, ClassID c, PMIID iid)
+    IPMUnknown* Query(const AttributeBossList* overrides, ClassID c, PMIID iid) const
     {
         if (overrides != nullptr && overrides->ContainsClass(c))
-            return overrides->QueryByClassID(c, iid);
-        return CreateObject(c, iid);  // the class's default value
+            return fShared.Query(*overrides, c, iid);
+        return HostSharedAttributes::QueryClassDefault(c, iid);
     }
 
     AttributeBossList fTable;
     std::map<int32_t, AttributeBossList> fRows;
     std::map<int32_t, AttributeBossList> fCols;
     std::map<std::pair<int32_t, int32_t>, AttributeBossList> fCells;
+    // The objects the overrides are read through.
+    mutable HostSharedAttributes fShared;
 };
 
 class TableCommandsImpl final : public CPMUnknown<ITableCommands> {

@@ -3,6 +3,7 @@
 // utility.
 
 #include "HostLayoutInternal.h"
+#include "HostSharedAttributes.h"
 #include "HostUtils.h"
 #include "IK2ServiceRegistry.h"
 #include "ILayout.h"
@@ -296,31 +297,13 @@ public:
 private:
     const Runs& TheRuns() const;
     AttributeBossList EffectiveAttribute(int32_t index, ClassID attributeClass) const;
+    // The list the attribute in force at the index is read from (the run's
+    // overrides or the kept list of a style in its chain; `copy` when a
+    // style's list had to be copied); null when nothing sets it.
+    const AttributeBossList* EffectiveSource(int32_t index, ClassID attributeClass, AttributeBossList& copy) const;
     const TextModelImpl* fOwner;
     ClassID fStrand;
 };
-
-// The attribute of a class in a style's chain (the style, then its
-// based-on styles), as a list of that one attribute; empty when none sets
-// it.
-AttributeBossList StyleAttribute(IDataBase* db, UID style, ClassID attributeClass)
-{
-    for (int guard = 0; guard < 32 && style != kInvalidUID; ++guard) {
-        InterfacePtr<ITextAttributes> attributes(db, style, IID_ITEXTATTRIBUTES);
-        if (!attributes)
-            break;
-        // (A style can hold a hundred attributes: they are not copied to
-        // find one.)
-        const AttributeBossList* kept = StyleAttributeList(attributes.get());
-        const AttributeBossList copy = kept != nullptr ? AttributeBossList() : attributes->GetAttributes();
-        const AttributeBossList& list = kept != nullptr ? *kept : copy;
-        if (list.ContainsClass(attributeClass))
-            return list.Select(attributeClass);
-        InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
-        style = info ? info->GetBasedOn() : kInvalidUID;
-    }
-    return AttributeBossList();
-}
 
 class TextModelImpl final : public CPMUnknown<ITextModel>, public HostUIDHolder {
 public:
@@ -545,6 +528,8 @@ public:
     }
 
     const Runs& CharRuns() const { return fChar; }
+    // The objects the story's attribute values are read through.
+    HostSharedAttributes& SharedAttributes() const { return fShared; }
     const Runs& ParaRuns() const { return fPara; }
 
     void ReadWrite(IPMStream* stream, ImplementationID)
@@ -666,6 +651,7 @@ private:
     std::map<int32_t, UID> fOwned;
     StrandView fCharView;
     StrandView fParaView;
+    mutable HostSharedAttributes fShared;
 };
 
 std::unique_ptr<HostSlotEdit> TextEdit::Apply(IPMUnknown* implementation)
@@ -731,14 +717,39 @@ AttributeBossList StrandView::GetLocalOverrides(int32_t index, int32_t* runLengt
 
 AttributeBossList StrandView::EffectiveAttribute(int32_t index, ClassID attributeClass) const
 {
+    AttributeBossList copy;
+    const AttributeBossList* source = EffectiveSource(index, attributeClass, copy);
+    return source != nullptr ? source->Select(attributeClass) : AttributeBossList();
+}
+
+const AttributeBossList* StrandView::EffectiveSource(int32_t index, ClassID attributeClass,
+                                                     AttributeBossList& copy) const
+{
     const Run& run = TheRuns().Get()[TheRuns().Locate(index)];
     if (run.overrides.ContainsClass(attributeClass))
-        return run.overrides.Select(attributeClass);
-    AttributeBossList fromStyle = StyleAttribute(::GetDataBase(fOwner), GetStyleUID(index, nullptr), attributeClass);
-    if (!fromStyle.IsEmpty() || fStrand == kParaAttrStrandBoss)
-        return fromStyle;
+        return &run.overrides;
+    IDataBase* db = ::GetDataBase(fOwner);
+    UID style = GetStyleUID(index, nullptr);
+    for (int guard = 0; guard < 32 && style != kInvalidUID; ++guard) {
+        InterfacePtr<ITextAttributes> attributes(db, style, IID_ITEXTATTRIBUTES);
+        if (!attributes)
+            break;
+        // (A style can hold a hundred attributes: they are not copied to
+        // find one.)
+        const AttributeBossList* kept = StyleAttributeList(attributes.get());
+        if (kept == nullptr) {
+            copy = attributes->GetAttributes();
+            kept = &copy;
+        }
+        if (kept->ContainsClass(attributeClass))
+            return kept;
+        InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
+        style = info ? info->GetBasedOn() : kInvalidUID;
+    }
+    if (fStrand == kParaAttrStrandBoss)
+        return nullptr;
     // What the character strand does not set comes from the paragraph.
-    return StrandView(fOwner, kParaAttrStrandBoss).EffectiveAttribute(index, attributeClass);
+    return StrandView(fOwner, kParaAttrStrandBoss).EffectiveSource(index, attributeClass, copy);
 }
 
 IPMUnknown* StrandView::QueryAttributeAt(int32_t index, ClassID attributeClass, PMIID interfaceId,
@@ -746,7 +757,15 @@ IPMUnknown* StrandView::QueryAttributeAt(int32_t index, ClassID attributeClass, 
 {
     if (runLength != nullptr)
         *runLength = GetRunLength(index);
-    return EffectiveAttribute(index, attributeClass).QueryByClassID(attributeClass, interfaceId);
+    AttributeBossList copy;
+    const AttributeBossList* source = EffectiveSource(index, attributeClass, copy);
+    if (source == nullptr)
+        return nullptr;
+    // A style's list that had to be copied (the style's attributes are not
+    // the host's) is new on every read: its values are not kept.
+    if (source == &copy)
+        return copy.QueryByClassID(attributeClass, interfaceId);
+    return fOwner->SharedAttributes().Query(*source, attributeClass, interfaceId);
 }
 
 int32_t StrandView::FindAttribute(ClassID attributeClass, const IPMUnknown* value, int32_t start, int32_t end,

@@ -458,11 +458,8 @@ ClassID AttributeBossList::GetClassN(int32_t index) const
     return index >= 0 && index < CountBosses() ? fEntries[static_cast<size_t>(index)].attributeClass : kInvalidClass;
 }
 
-IPMUnknown* AttributeBossList::QueryBossN(int32_t index, PMIID interfaceId) const
+IPMUnknown* AttributeBossList::NewObject(const Entry& entry)
 {
-    if (index < 0 || index >= CountBosses())
-        return nullptr;
-    const Entry& entry = fEntries[static_cast<size_t>(index)];
     auto resolved = HostSession::GetObjectModel().Resolve(entry.attributeClass);
     if (!resolved)
         return nullptr;
@@ -471,6 +468,25 @@ IPMUnknown* AttributeBossList::QueryBossN(int32_t index, PMIID interfaceId) cons
     for (const auto& [iid, slot] : *entry.slots)
         state.slots[iid] = HostSlotState{slot.implementationId, slot.bytes, {}};
     boss->LoadState(std::move(state));
+    return boss;
+}
+
+const AttributeBossList::Entry* AttributeBossList::FindEntry(ClassID attributeClass) const
+{
+    for (const Entry& entry : fEntries) {
+        if (entry.attributeClass == attributeClass)
+            return &entry;
+    }
+    return nullptr;
+}
+
+IPMUnknown* AttributeBossList::QueryBossN(int32_t index, PMIID interfaceId) const
+{
+    if (index < 0 || index >= CountBosses())
+        return nullptr;
+    IPMUnknown* boss = NewObject(fEntries[static_cast<size_t>(index)]);
+    if (boss == nullptr)
+        return nullptr;
     IPMUnknown* object = boss->QueryInterface(interfaceId);
     if (object == nullptr) {
         boss->AddRef();

@@ -352,6 +352,61 @@ TEST_F(HostLayoutTest, AnAnchorMovesWithItsItemAsOneUndoableCommand)
     EXPECT_EQ(InterfacePtr<ITextModel>(story, IID_ITEXTMODEL)->GetOwnedItemIndex(holder), 3);
 }
 
+TEST_F(HostLayoutTest, ReadersOfOneStoredValueShareAnObjectAndChangesAreReadAfresh)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 300, 300), 1,
+                                               L"Hello world");
+    const UID story = HostLayout::GetStoryOfFrame(db, frame);
+    InterfacePtr<ITextModelCmds> commands(db, story, IID_ITEXTMODELCMDS);
+    InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+    InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+    auto size = [&](int32_t index) {
+        return InterfacePtr<ITextAttrRealNumber>(static_cast<ITextAttrRealNumber*>(
+            chars->QueryAttributeAt(index, HostTextAttr::kPointSize, IID_ITEXTATTRREAL)));
+    };
+    ASSERT_EQ(Process(commands->ApplyCmd(0, 5, List({HostNewRealAttribute(HostTextAttr::kPointSize, 20)}),
+                                         kCharAttrStrandBoss)),
+              kSuccess);
+    const auto first = size(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), size(3).get());
+    EXPECT_EQ(first->Get(), 20);
+    EXPECT_EQ(size(7)->Get(), 12);  // the style's value, another object
+
+    // A new value is read as such; an object already handed out keeps the
+    // value it stood for, and undo brings the old value back.
+    ASSERT_EQ(Process(commands->ApplyCmd(0, 5, List({HostNewRealAttribute(HostTextAttr::kPointSize, 30)}),
+                                         kCharAttrStrandBoss)),
+              kSuccess);
+    EXPECT_EQ(size(1)->Get(), 30);
+    EXPECT_EQ(first->Get(), 20);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    InterfacePtr<IAttributeStrand> restored(text->QueryStrand(kCharAttrStrandBoss));
+    InterfacePtr<ITextAttrRealNumber> back(static_cast<ITextAttrRealNumber*>(
+        restored->QueryAttributeAt(1, HostTextAttr::kPointSize, IID_ITEXTATTRREAL)));
+    EXPECT_EQ(back->Get(), 20);
+
+    // Table cells: the cells without an override share the default; a cell
+    // given one reads it, the others still the default.
+    const UID model = HostLayout::NewTable(db, story, 0, 2, 2);
+    InterfacePtr<ITableAttrAccessor> cells(db, model, IID_ITABLEATTRACCESSOR);
+    constexpr ClassID kTopInset{46635};
+    auto inset = [&](GridAddress cell) {
+        return InterfacePtr<ITextAttrRealNumber>(
+            static_cast<ITextAttrRealNumber*>(cells->QueryCellAttribute(cell, kTopInset, IID_ITEXTATTRREAL)));
+    };
+    const auto plain = inset({0, 0});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain.get(), inset({1, 1}).get());
+    db->BeginTransaction();
+    cells->AddCellOverrides({1, 1}, List({HostNewRealAttribute(kTopInset, 6)}));
+    db->EndTransaction();
+    EXPECT_EQ(inset({1, 1})->Get(), 6);
+    EXPECT_EQ(inset({0, 1})->Get(), plain->Get());
+    EXPECT_EQ(plain->Get(), 0);
+}
+
 TEST_F(HostLayoutTest, TablesMergeCellsAndKeepTheirText)
 {
     IDataBase* db = NewDocument();
