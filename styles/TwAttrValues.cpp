@@ -1,6 +1,5 @@
 #include "TwAttrValues.h"
 
-#include "PMString.h"
 #include "TwDateUtils.h"
 
 #include <algorithm>
@@ -66,9 +65,14 @@ int32_t TwReadInt(const std::wstring& text) { return TwLexicalCastToInt(text, "C
 
 std::wstring TwRealText(double value)
 {
-    PMString text;
-    text.AppendNumber(value, -1);
-    return text.GetWideString();
+    // As the host's PMString::AppendNumber(value, -1) writes it (the
+    // shortest fixed form that reads back as the value), without its trips
+    // through narrow and wide strings: an export writes many numbers.
+    char digits[512];
+    const auto result = std::isfinite(value)
+                            ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed)
+                            : std::to_chars(digits, digits + sizeof digits, value);
+    return result.ec == std::errc() ? std::wstring(digits, result.ptr) : std::wstring();
 }
 
 std::wstring TwIntText(int32_t value)

@@ -4,6 +4,7 @@
 
 #include "TwAttrValues.h"
 #include "IClipboard.h"
+#include "PMString.h"
 #include "TwCharAttributes.h"
 
 #include <cmath>
@@ -159,6 +160,13 @@ TEST(AttributeValues, FieldsAndNumbers)
     EXPECT_EQ(TwFieldName(L"Heads: big"), L"Heads_ big");
     EXPECT_EQ(TwRealText(50.0), L"50");
     EXPECT_EQ(TwRealText(0.1), L"0.1");
+    // Every number as the host's strings write it.
+    for (double value : std::initializer_list<double>{0.0, -0.0, 1e-7, -2.5, 123456789.125, 1.0 / 3, 1e300, -1e-300,
+                                                     HUGE_VAL, -HUGE_VAL, NAN}) {
+        PMString host;
+        host.AppendNumber(value, -1);
+        EXPECT_EQ(TwRealText(value), host.GetWideString()) << value;
+    }
     EXPECT_EQ(TwRealOrAuto(-9999.000000001), L"auto");
     EXPECT_EQ(TwTintText(100.1), L"100");
     EXPECT_EQ(TwTintText(100.000000001), L"100.000000001");
