@@ -300,7 +300,12 @@ private:
     // The list the attribute in force at the index is read from (the run's
     // overrides or the kept list of a style in its chain; `copy` when a
     // style's list had to be copied); null when nothing sets it.
-    const AttributeBossList* EffectiveSource(int32_t index, ClassID attributeClass, AttributeBossList& copy) const;
+    // (`db`: the story's database, looked up once by the caller.)
+    const AttributeBossList* EffectiveSource(IDataBase* db, int32_t index, ClassID attributeClass,
+                                             AttributeBossList& copy) const;
+    // The run's style (the default paragraph style for a paragraph without
+    // one).
+    UID StyleOf(IDataBase* db, const Run& run) const;
     const TextModelImpl* fOwner;
     ClassID fStrand;
 };
@@ -702,10 +707,14 @@ UID StrandView::GetStyleUID(int32_t index, int32_t* runLength) const
 {
     if (runLength != nullptr)
         *runLength = GetRunLength(index);
-    const UID style = TheRuns().Get()[TheRuns().Locate(index)].style;
-    if (style == kInvalidUID && fStrand == kParaAttrStrandBoss)
-        return DefaultStyle(::GetDataBase(fOwner), 1);
-    return style;
+    return StyleOf(::GetDataBase(fOwner), TheRuns().Get()[TheRuns().Locate(index)]);
+}
+
+UID StrandView::StyleOf(IDataBase* db, const Run& run) const
+{
+    if (run.style == kInvalidUID && fStrand == kParaAttrStrandBoss)
+        return DefaultStyle(db, 1);
+    return run.style;
 }
 
 AttributeBossList StrandView::GetLocalOverrides(int32_t index, int32_t* runLength) const
@@ -718,18 +727,17 @@ AttributeBossList StrandView::GetLocalOverrides(int32_t index, int32_t* runLengt
 AttributeBossList StrandView::EffectiveAttribute(int32_t index, ClassID attributeClass) const
 {
     AttributeBossList copy;
-    const AttributeBossList* source = EffectiveSource(index, attributeClass, copy);
+    const AttributeBossList* source = EffectiveSource(::GetDataBase(fOwner), index, attributeClass, copy);
     return source != nullptr ? source->Select(attributeClass) : AttributeBossList();
 }
 
-const AttributeBossList* StrandView::EffectiveSource(int32_t index, ClassID attributeClass,
+const AttributeBossList* StrandView::EffectiveSource(IDataBase* db, int32_t index, ClassID attributeClass,
                                                      AttributeBossList& copy) const
 {
     const Run& run = TheRuns().Get()[TheRuns().Locate(index)];
     if (run.overrides.ContainsClass(attributeClass))
         return &run.overrides;
-    IDataBase* db = ::GetDataBase(fOwner);
-    UID style = GetStyleUID(index, nullptr);
+    UID style = StyleOf(db, run);
     for (int guard = 0; guard < 32 && style != kInvalidUID; ++guard) {
         InterfacePtr<ITextAttributes> attributes(db, style, IID_ITEXTATTRIBUTES);
         if (!attributes)
@@ -749,7 +757,7 @@ const AttributeBossList* StrandView::EffectiveSource(int32_t index, ClassID attr
     if (fStrand == kParaAttrStrandBoss)
         return nullptr;
     // What the character strand does not set comes from the paragraph.
-    return StrandView(fOwner, kParaAttrStrandBoss).EffectiveSource(index, attributeClass, copy);
+    return StrandView(fOwner, kParaAttrStrandBoss).EffectiveSource(db, index, attributeClass, copy);
 }
 
 IPMUnknown* StrandView::QueryAttributeAt(int32_t index, ClassID attributeClass, PMIID interfaceId,
@@ -758,7 +766,7 @@ IPMUnknown* StrandView::QueryAttributeAt(int32_t index, ClassID attributeClass, 
     if (runLength != nullptr)
         *runLength = GetRunLength(index);
     AttributeBossList copy;
-    const AttributeBossList* source = EffectiveSource(index, attributeClass, copy);
+    const AttributeBossList* source = EffectiveSource(::GetDataBase(fOwner), index, attributeClass, copy);
     if (source == nullptr)
         return nullptr;
     // A style's list that had to be copied (the style's attributes are not
