@@ -436,11 +436,16 @@ void ArdoEngine::OnServerClientLost() { fConnected = false; }
 
 void ArdoEngine::Stop()
 {
-    fRunning = false;
+    // A listening engine serves until the server has let it go; a client
+    // engine's connection ends with the unregistration, which is no error
+    // of the serving loop.
+    if (!fEngineMode)
+        fRunning = false;
     if (fConnected) {
         UnregisterEngine();
         fConnected = false;
     }
+    fRunning = false;
     if (fEngineMode) {
         // Shutting the listening socket down makes the blocking accept fail.
         const SOAP_SOCKET listening = fListening.load();
