@@ -28,20 +28,24 @@ struct Links {
     DOMChildNode* siblings = nullptr;
 };
 
+// The parts of a node of class Impl, which keeps them as members.
+template <class Impl, class Interface>
+Links MemberLinks(DOMNode* node)
+{
+    auto* impl = static_cast<Impl*>(static_cast<Interface*>(node));
+    return {&impl->fNode, &impl->fChild};
+}
+
 Links LinksOf(DOMNode* node)
 {
     switch (node->getNodeType()) {
     case DOMNode::ELEMENT_NODE:
-        if (typeid(*node) == typeid(DOMElementImpl)) {
-            auto* element = static_cast<DOMElementImpl*>(static_cast<DOMElement*>(node));
-            return {&element->fNode, &element->fChild};
-        }
+        if (typeid(*node) == typeid(DOMElementImpl))
+            return MemberLinks<DOMElementImpl, DOMElement>(node);
         break;
     case DOMNode::TEXT_NODE:
-        if (typeid(*node) == typeid(DOMTextImpl)) {
-            auto* text = static_cast<DOMTextImpl*>(static_cast<DOMText*>(node));
-            return {&text->fNode, &text->fChild};
-        }
+        if (typeid(*node) == typeid(DOMTextImpl))
+            return MemberLinks<DOMTextImpl, DOMText>(node);
         break;
     case DOMNode::PROCESSING_INSTRUCTION_NODE:
         if (typeid(*node) == typeid(DOMProcessingInstructionImpl)) {
@@ -52,10 +56,8 @@ Links LinksOf(DOMNode* node)
         }
         break;
     case DOMNode::COMMENT_NODE:
-        if (typeid(*node) == typeid(DOMCommentImpl)) {
-            auto* comment = static_cast<DOMCommentImpl*>(static_cast<DOMComment*>(node));
-            return {&comment->fNode, &comment->fChild};
-        }
+        if (typeid(*node) == typeid(DOMCommentImpl))
+            return MemberLinks<DOMCommentImpl, DOMComment>(node);
         break;
     default:
         break;

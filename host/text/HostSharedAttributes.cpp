@@ -16,6 +16,13 @@ HostSharedAttributes::Held& HostSharedAttributes::Find(const void* key, ClassID 
     }
 }
 
+HostSharedAttributes::Held& HostSharedAttributes::PlaceFor(const void* key, ClassID attributeClass)
+{
+    if (fPlaces.empty() || 2 * (fCount + 1) > fPlaces.size())
+        Grow();
+    return Find(key, attributeClass);
+}
+
 IPMUnknown* HostSharedAttributes::Keep(Held& place, const void* key, ClassID attributeClass,
                                        std::shared_ptr<const void> slots, IPMUnknown* boss, PMIID interfaceId)
 {
@@ -30,9 +37,7 @@ IPMUnknown* HostSharedAttributes::Query(const AttributeBossList& list, ClassID a
     const AttributeBossList::Entry* entry = list.FindEntry(attributeClass);
     if (entry == nullptr)
         return nullptr;
-    if (fPlaces.empty() || 2 * (fCount + 1) > fPlaces.size())
-        Grow();
-    Held& place = Find(entry->slots.get(), attributeClass);
+    Held& place = PlaceFor(entry->slots.get(), attributeClass);
     if (place.boss != nullptr)
         return place.boss->QueryInterface(interfaceId);
     IPMUnknown* boss = AttributeBossList::NewObject(*entry);
@@ -43,9 +48,7 @@ IPMUnknown* HostSharedAttributes::Query(const AttributeBossList& list, ClassID a
 
 IPMUnknown* HostSharedAttributes::QueryDefault(ClassID attributeClass, PMIID interfaceId)
 {
-    if (fPlaces.empty() || 2 * (fCount + 1) > fPlaces.size())
-        Grow();
-    Held& place = Find(nullptr, attributeClass);
+    Held& place = PlaceFor(nullptr, attributeClass);
     if (place.boss != nullptr)
         return place.boss->QueryInterface(interfaceId);
     IPMUnknown* object = CreateObject(attributeClass, interfaceId);

@@ -45,6 +45,8 @@ private:
     // would go. (Every read looks here: an open table of a few dozen places
     // stays in the cache, where a node per value would not.)
     Held& Find(const void* key, ClassID attributeClass);
+    // Find, with room made first for one more to be kept there.
+    Held& PlaceFor(const void* key, ClassID attributeClass);
     // Makes room for one more (a table twice the size, or an empty one).
     void Grow();
     IPMUnknown* Keep(Held& place, const void* key, ClassID attributeClass, std::shared_ptr<const void> slots,

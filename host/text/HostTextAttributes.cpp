@@ -497,18 +497,11 @@ IPMUnknown* AttributeBossList::QueryBossN(int32_t index, PMIID interfaceId) cons
 
 IPMUnknown* AttributeBossList::QueryByClassID(ClassID attributeClass, PMIID interfaceId) const
 {
-    for (size_t i = 0; i < fEntries.size(); ++i) {
-        if (fEntries[i].attributeClass == attributeClass)
-            return QueryBossN(static_cast<int32_t>(i), interfaceId);
-    }
-    return nullptr;
+    const Entry* entry = FindEntry(attributeClass);
+    return entry != nullptr ? QueryBossN(static_cast<int32_t>(entry - fEntries.data()), interfaceId) : nullptr;
 }
 
-bool AttributeBossList::ContainsClass(ClassID attributeClass) const
-{
-    return std::any_of(fEntries.begin(), fEntries.end(),
-                       [attributeClass](const Entry& e) { return e.attributeClass == attributeClass; });
-}
+bool AttributeBossList::ContainsClass(ClassID attributeClass) const { return FindEntry(attributeClass) != nullptr; }
 
 AttributeBossList AttributeBossList::Select(ClassID attributeClass) const
 {
