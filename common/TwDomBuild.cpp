@@ -162,6 +162,52 @@ DOMNode* AppendNew(DOMNode* parent, DOMNode* child)
     return parent->appendChild(child);
 }
 
+void MoveChildren(DOMNode* from, DOMNode* to)
+{
+    DOMElementImpl* source = OpenElement(from);
+    DOMElementImpl* target = source != nullptr ? OpenElement(to) : nullptr;
+    bool quick = target != nullptr && source != target && source->fParent.fOwnerDocument == target->fParent.fOwnerDocument;
+    // The target must not be inside the source.
+    for (DOMNode* above = to; quick && above != nullptr; above = above->getParentNode())
+        quick = above != from;
+    DOMNode* first = source != nullptr ? source->fParent.fFirstChild : nullptr;
+    if (quick && first != nullptr) {
+        // Every child must be of a class known here; each then belongs to
+        // the target.
+        for (DOMNode* child = first; quick && child != nullptr;) {
+            const Links links = LinksOf(child);
+            quick = links.node != nullptr;
+            child = quick ? links.siblings->nextSibling : nullptr;
+        }
+        const Links firstLinks = quick ? LinksOf(first) : Links{};
+        DOMNode* last = quick ? firstLinks.siblings->previousSibling : nullptr;
+        DOMNode* targetFirst = target->fParent.fFirstChild;
+        const Links targetFirstLinks = targetFirst != nullptr ? LinksOf(targetFirst) : Links{};
+        DOMNode* targetLast = targetFirstLinks.siblings != nullptr ? targetFirstLinks.siblings->previousSibling : nullptr;
+        const Links targetLastLinks = targetLast != nullptr ? LinksOf(targetLast) : Links{};
+        quick = quick && (targetFirst == nullptr || targetLastLinks.siblings != nullptr);
+        if (quick) {
+            for (DOMNode* child = first; child != nullptr;) {
+                const Links links = LinksOf(child);
+                links.node->fOwnerNode = target;
+                child = links.siblings->nextSibling;
+            }
+            if (targetFirst != nullptr) {
+                targetLastLinks.siblings->nextSibling = first;
+                firstLinks.siblings->previousSibling = targetLast;
+                firstLinks.node->isFirstChild(false);
+                targetFirstLinks.siblings->previousSibling = last;
+            } else {
+                target->fParent.fFirstChild = first;
+            }
+            source->fParent.fFirstChild = nullptr;
+            return;
+        }
+    }
+    while (DOMNode* node = from->getFirstChild())
+        to->appendChild(from->removeChild(node));
+}
+
 void SetAttribute(DOMElement* element, const XMLCh* name, const XMLCh* value)
 {
     DOMElementImpl* open = OpenElement(element);

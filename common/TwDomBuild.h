@@ -18,6 +18,10 @@ namespace TwDomBuild {
 // the parent's last child; returns it.
 xercesc::DOMNode* AppendNew(xercesc::DOMNode* parent, xercesc::DOMNode* child);
 
+// Moves every child of `from` to the end of `to`'s children, in order, as
+// taking each away and appending it would.
+void MoveChildren(xercesc::DOMNode* from, xercesc::DOMNode* to);
+
 // Sets the element's attribute, as DOMElement::setAttribute does.
 void SetAttribute(xercesc::DOMElement* element, const XMLCh* name, const XMLCh* value);
 

@@ -2,32 +2,56 @@
 
 #include "TwUTF8Conv.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 const XMLCh kEmpty[] = {0};
 
-std::u16string ToUtf16(const std::wstring& text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        auto code = static_cast<char32_t>(c);
-        if (code >= 0x10000 && code <= 0x10FFFF) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else if (code > 0x10FFFF) {
-            out.push_back(u'\uFFFD');
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
-TwUCSConv::TwUCSConv(const std::wstring& text) : fOwned(ToUtf16(text)), fText(fOwned.c_str()) {}
+TwUCSConv::TwUCSConv(const std::wstring& text) : fText(kEmpty) { Convert(text.data(), text.size()); }
+
+TwUCSConv::TwUCSConv(const wchar_t* text) : fText(kEmpty)
+{
+    if (text != nullptr)
+        Convert(text, std::char_traits<wchar_t>::length(text));
+}
+
+XMLCh* TwUCSConv::Room(size_t units)
+{
+    XMLCh* room = fInline;
+    if (units >= kInline) {
+        fOwned.resize(units);
+        room = fOwned.data();
+    }
+    room[units] = 0;
+    fText = room;
+    return room;
+}
+
+void TwUCSConv::Convert(const wchar_t* text, size_t length)
+{
+    // Characters beyond the basic plane take two units; the count is known
+    // before anything is written.
+    size_t units = length;
+    for (size_t i = 0; i < length; ++i)
+        units += static_cast<char32_t>(text[i]) >= 0x10000 && static_cast<char32_t>(text[i]) <= 0x10FFFF;
+    XMLCh* out = Room(units);
+    for (size_t i = 0; i < length; ++i) {
+        auto code = static_cast<char32_t>(text[i]);
+        if (code < 0x10000) {
+            *out++ = static_cast<XMLCh>(code);
+        } else if (code <= 0x10FFFF) {
+            code -= 0x10000;
+            *out++ = static_cast<XMLCh>(0xD800 + (code >> 10));
+            *out++ = static_cast<XMLCh>(0xDC00 + (code & 0x3FF));
+        } else {
+            *out++ = u'\uFFFD';
+        }
+    }
+}
 
 TwUCSConv::TwUCSConv(const char* text) : fText(kEmpty)
 {
@@ -39,12 +63,11 @@ TwUCSConv::TwUCSConv(const char* text) : fText(kEmpty)
     while (text[length] != 0 && static_cast<unsigned char>(text[length]) < 0x80)
         ++length;
     if (text[length] == 0) {
-        fOwned.assign(text, text + length);
-        fText = fOwned.c_str();
+        std::copy(text, text + length, Room(length));
         return;
     }
-    fOwned = ToUtf16(TwUTF8Conv(text, 0).GetWide());
-    fText = fOwned.c_str();
+    const std::wstring wide = TwUTF8Conv(text, 0).GetWide();
+    Convert(wide.data(), wide.size());
 }
 
 TwUCSConv::TwUCSConv(const XMLCh* text) : fText(text != nullptr ? text : kEmpty) {}

@@ -1112,8 +1112,7 @@ void CTwDLXMLGenerator::WriteFormatting(std::wstring& pending, DOMElement* eleme
     // What changed applies from this index on: the text before it goes
     // first.
     Flush(pending, element);
-    while (DOMNode* node = fScratch->getFirstChild())
-        TwDomBuild::AppendNew(element, fScratch->removeChild(node));
+    TwDomBuild::MoveChildren(fScratch, element);
 }
 
 void CTwDLXMLGenerator::WriteStories()

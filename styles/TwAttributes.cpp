@@ -32,7 +32,7 @@ bool TwAttributes::Write(int32_t, DOMDocument* document, DOMElement* element)
     return true;
 }
 
-void TwAttributes::AppendInstruction(DOMDocument* document, DOMElement* element, const std::wstring& target,
+void TwAttributes::AppendInstruction(DOMDocument* document, DOMElement* element, const wchar_t* target,
                                      const std::wstring& data)
 {
     TwUCSConv xmlTarget(target);
@@ -47,6 +47,7 @@ void TwAttributes::SetHostObject(ITextModel* hostObject)
     if (hostObject != nullptr)
         hostObject->AddRef();
     fHostObject.reset(hostObject);
+    fScanner.reset(nullptr);
 }
 
 bool TwAttributes::SetValueForKey(const std::wstring&, const std::wstring&) { return false; }
@@ -108,21 +109,31 @@ UIDRef TwAttributes::GetDocumentRef() const
     return document != nullptr ? document->GetDocWorkSpace() : UIDRef::gNull;
 }
 
+IComposeScanner* TwAttributes::Scanner() const
+{
+    if (!fScanner && fHostObject)
+        fScanner.reset(static_cast<IComposeScanner*>(fHostObject->QueryInterface(IID_ICOMPOSESCANNER)));
+    return fScanner.get();
+}
+
 IComposeScanner* TwAttributes::QueryComposeScanner() const
 {
-    return fHostObject ? static_cast<IComposeScanner*>(fHostObject->QueryInterface(IID_ICOMPOSESCANNER)) : nullptr;
+    IComposeScanner* scanner = Scanner();
+    if (scanner != nullptr)
+        scanner->AddRef();
+    return scanner;
 }
 
 int32_t TwAttributes::GetRunLength(int32_t textIndex) const
 {
-    InterfacePtr<IComposeScanner> scanner(QueryComposeScanner());
-    return scanner ? scanner->GetRunLength(textIndex) : 0;
+    IComposeScanner* scanner = Scanner();
+    return scanner != nullptr ? scanner->GetRunLength(textIndex) : 0;
 }
 
 IPMUnknown* TwAttributes::QueryRunAttribute(int32_t textIndex, ClassID attributeClass, PMIID interfaceId) const
 {
-    InterfacePtr<IComposeScanner> scanner(QueryComposeScanner());
-    if (!scanner)
+    IComposeScanner* scanner = Scanner();
+    if (scanner == nullptr)
         return nullptr;
     // One character's range: within one run, as the scanner's range must be.
     return scanner->QueryAttributeAt(textIndex, textIndex + 1, attributeClass, interfaceId);

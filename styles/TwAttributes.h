@@ -102,7 +102,7 @@ public:
 
     // Appends one processing instruction to the element.
     static void AppendInstruction(XERCES_CPP_NAMESPACE::DOMDocument* document,
-                                  XERCES_CPP_NAMESPACE::DOMElement* element, const std::wstring& target,
+                                  XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target,
                                   const std::wstring& data);
 
 protected:
@@ -122,9 +122,15 @@ private:
     // Whether the UID is a colour of the document with that colour text.
     static bool NamesColour(const UIDRef& document, UID uid, const std::wstring& colorName);
 
+    // The story's scanner, not referenced; null without a story.
+    IComposeScanner* Scanner() const;
+
     TwStyle* fStyle;
     const wchar_t* fKey;
     InterfacePtr<ITextModel> fHostObject;
+    // The story's scanner, asked for once: every run's value is read
+    // through it.
+    mutable InterfacePtr<IComposeScanner> fScanner;
     bool fSet = false;
     // The swatch last found for each colour text, with its database and the
     // colour it had then: while it has that colour, it has that text.

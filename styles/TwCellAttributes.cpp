@@ -40,14 +40,26 @@ std::wstring TwTableCellAttr::CellFields(ITableModel* table, const GridAddress& 
     InterfacePtr<ITableAttrAccessor> accessor(table, IID_ITABLEATTRACCESSOR);
     if (!accessor)
         return {};
-    std::wstring text;
-    for (const TwTableFieldRow& field : fields) {
-        InterfacePtr<IPMUnknown> attribute(
+    std::vector<InterfacePtr<IPMUnknown>> values;
+    values.reserve(fields.size());
+    bool same = fMemo.fields.size() == fields.size();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TwTableFieldRow& field = fields[i];
+        values.emplace_back(
             accessor->QueryCellAttribute(cell, ClassID(field.hostClass), TwTableFieldInterface(field.kind)));
-        if (!attribute)
+        if (!values.back())
             return {};
-        text += (text.empty() ? L"" : L":") + TwTableFieldText(*this, field.kind, attribute.get());
+        same = same && fMemo.fields[i].kind == field.kind && fMemo.fields[i].hostClass == field.hostClass &&
+               fMemo.values[i].get() == values.back().get();
     }
+    if (same)
+        return fMemo.text;
+    std::wstring text;
+    for (size_t i = 0; i < fields.size(); ++i)
+        text += (text.empty() ? L"" : L":") + TwTableFieldText(*this, fields[i].kind, values[i].get());
+    fMemo.fields = fields;
+    fMemo.values = std::move(values);
+    fMemo.text = text;
     return text;
 }
 

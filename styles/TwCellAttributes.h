@@ -30,6 +30,20 @@ protected:
                             const std::vector<TwTableFieldRow>& fields) const;
     // Applies the list to the area the cell covers.
     static void ApplyToCell(ITableModel* table, int32_t row, int32_t column, const AttributeBossList& list);
+
+private:
+    // The last fields' text and the values it was made from. The host hands
+    // every reader of one stored value the same object, and a value never
+    // changes while it is held here, so cells that read the same objects
+    // (most cells of a table read its defaults) share one text. A style
+    // writes during one export, while the document's colours stay as they
+    // are.
+    struct FieldsMemo {
+        std::vector<TwTableFieldRow> fields;
+        std::vector<InterfacePtr<IPMUnknown>> values;
+        std::wstring text;
+    };
+    mutable FieldsMemo fMemo;
 };
 
 // A cell value of fields read by the field readers ("TEPROPERTY",

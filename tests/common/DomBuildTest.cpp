@@ -33,12 +33,14 @@ protected:
 
     using Append = std::function<void(DOMNode*, DOMNode*)>;
     using SetAttr = std::function<void(DOMElement*, const char*, const char*)>;
+    using Move = std::function<void(DOMNode*, DOMNode*)>;
 
     // A story-like tree: nested elements, instructions and text appended to
     // deep parents, attributes set in any order, one set twice and one
-    // taken away, a subtree filled before it is attached, a node moved from
-    // a scratch element, children taken away and inserted afterwards.
-    static std::string Build(const Append& append, const SetAttr& set)
+    // taken away, a subtree filled before it is attached, nodes moved from
+    // a scratch element (into an element with children and into an empty
+    // one), children taken away and inserted afterwards.
+    static std::string Build(const Append& append, const SetAttr& set, const Move& move)
     {
         DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(X("Core"));
         std::unique_ptr<DOMDocument, void (*)(DOMDocument*)> doc(impl->createDocument(nullptr, X("Doc"), nullptr),
@@ -65,9 +67,26 @@ protected:
         append(story, box);
         DOMElement* scratch = doc->createElement(X("FORMATTING"));
         append(scratch, doc->createProcessingInstruction(X("CBOLD"), X("on")));
-        while (DOMNode* node = scratch->getFirstChild())
-            append(story, scratch->removeChild(node));
+        append(scratch, doc->createTextNode(X("moved")));
+        DOMElement* inner = doc->createElement(X("INNER"));
+        append(inner, doc->createComment(X("deep")));
+        append(scratch, inner);
+        move(scratch, story);
+        EXPECT_EQ(scratch->getFirstChild(), nullptr);
+        EXPECT_EQ(inner->getParentNode(), story);
+        EXPECT_EQ(story->getLastChild(), inner);
+        EXPECT_EQ(inner->getPreviousSibling()->getPreviousSibling()->getPreviousSibling(), box);
+        append(scratch, doc->createProcessingInstruction(X("CITALIC"), X("on")));
+        move(scratch, box);
+        move(scratch, box);  // nothing left to move
+        append(scratch, doc->createTextNode(X("again")));
+        DOMElement* empty = doc->createElement(X("EMPTY"));
+        append(story, empty);
+        move(scratch, empty);
+        EXPECT_EQ(empty->getFirstChild(), empty->getLastChild());
+        EXPECT_EQ(empty->getFirstChild()->getParentNode(), empty);
         scratch->release();
+        story->removeChild(empty)->release();
         // The checked calls then find the links the quick ones made: take
         // the first and last children away and put one in front.
         append(story, doc->createTextNode(X("tail")));
@@ -92,16 +111,24 @@ TEST_F(DomBuild, GivesTheTreeTheCheckedCallsGive)
     const std::string checked = Build([](DOMNode* parent, DOMNode* child) { parent->appendChild(child); },
                                       [](DOMElement* element, const char* name, const char* value) {
                                           element->setAttribute(X(name), X(value));
+                                      },
+                                      [](DOMNode* from, DOMNode* to) {
+                                          while (DOMNode* node = from->getFirstChild())
+                                              to->appendChild(from->removeChild(node));
                                       });
     const std::string quick = Build([](DOMNode* parent, DOMNode* child) { TwDomBuild::AppendNew(parent, child); },
                                     [](DOMElement* element, const char* name, const char* value) {
                                         TwDomBuild::SetAttribute(element, X(name), X(value));
-                                    });
+                                    },
+                                    TwDomBuild::MoveChildren);
     EXPECT_EQ(quick, checked);
+    EXPECT_NE(checked.find("<BOX x=\"1\"><!--note--><?CITALIC on?></BOX><?CBOLD on?>moved<INNER><!--deep--></INNER>"),
+              std::string::npos)
+        << checked;
     EXPECT_NE(checked.find("<STORY a=\"first\" empty=\"\" id=\"8\" uuid=\"u-1\">"), std::string::npos) << checked;
     EXPECT_NE(checked.find("<STORY a=\"first\" empty=\"\" id=\"8\" uuid=\"u-1\"><!--first-->Text &amp; more"), std::string::npos)
         << checked;
-    EXPECT_NE(checked.find("<?CBOLD on?>end</STORY>"), std::string::npos) << checked;
+    EXPECT_NE(checked.find("</INNER>end</STORY>"), std::string::npos) << checked;
 }
 
 TEST_F(DomBuild, LeavesWhatItCannotAppendToTheCheckedCall)
@@ -123,6 +150,9 @@ TEST_F(DomBuild, LeavesWhatItCannotAppendToTheCheckedCall)
     EXPECT_EQ(child->getParentNode(), second);
     EXPECT_EQ(root->getFirstChild(), second);
     EXPECT_EQ(root->getChildNodes()->getLength(), 1u);
+
+    // Children moved into one of themselves: the checked calls refuse it.
+    EXPECT_THROW(TwDomBuild::MoveChildren(root, child), DOMException);
     other->release();
     doc->release();
 }
