@@ -58,6 +58,8 @@ HostBoss::~HostBoss() { DestroyInstances(); }
 
 void HostBoss::DestroyInstances()
 {
+    if (fDataBase != nullptr)
+        fDataBase->CountChange();
     for (auto* list : {&fSlots, &fRetired}) {
         for (auto& slot : *list) {
             if (slot.instance != nullptr)
@@ -173,6 +175,8 @@ void HostBoss::Retire(int index)
 
 void HostBoss::Restore(int index, const HostSlotState& stored)
 {
+    if (fDataBase != nullptr)
+        fDataBase->CountChange();
     const ResolvedSlot& resolved = fClass->slots[static_cast<size_t>(index)];
     Slot& slot = fSlots[static_cast<size_t>(index)];
     if (slot.instance != nullptr && slot.record->kind == ImplKind::kSnapshot) {
@@ -203,6 +207,8 @@ void HostBoss::LoadState(const ObjectState& state) { LoadState(ObjectState(state
 
 void HostBoss::LoadState(ObjectState&& state)
 {
+    if (fDataBase != nullptr)
+        fDataBase->CountChange();
     for (size_t i = 0; i < fSlots.size(); ++i)
         Retire(static_cast<int>(i));
     fStored = std::move(state.slots);

@@ -32,6 +32,7 @@ HostBoss* HostDataBase::FindBoss(UID uid) const
 
 void HostDataBase::Index(UID uid, HostBoss* boss)
 {
+    CountChange();
     fObjects.emplace(uid, boss);
     if (uid.Get() >= kDenseLimit)
         return;
@@ -42,6 +43,7 @@ void HostDataBase::Index(UID uid, HostBoss* boss)
 
 void HostDataBase::Unindex(std::map<UID, HostBoss*>::iterator it)
 {
+    CountChange();
     if (it->first.Get() < fDense.size())
         fDense[it->first.Get()] = nullptr;
     fObjects.erase(it);
@@ -134,6 +136,7 @@ bool HostDataBase::HasObserver(const IDatabaseObserver* observer) const
 
 void HostDataBase::PreDirty(HostBoss& boss, int slot, bool allowModification)
 {
+    CountChange();
     if (allowModification)
         fModified = true;
     if (fUndoable)
@@ -143,6 +146,7 @@ void HostDataBase::PreDirty(HostBoss& boss, int slot, bool allowModification)
 void HostDataBase::PreDirtyEdit(HostBoss& boss, int slot,
                                 const std::function<std::unique_ptr<HostSlotEdit>()>& record)
 {
+    CountChange();
     fModified = true;
     if (!fUndoable)
         return;

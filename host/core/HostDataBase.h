@@ -49,6 +49,12 @@ public:
     uint32_t GetNextUID() const { return fNextUID; }
     void SetNextUID(uint32_t next) { fNextUID = next; }
     bool IsUndoable() const { return fUndoable; }
+    // Counts the changes to the database's objects: each change announced
+    // (PreDirty), each object made, deleted or put back, each state
+    // restored. What a reader works out from the objects stays true while
+    // the count stays.
+    uint64_t GetChangeCount() const { return fChangeCount; }
+    void CountChange() { ++fChangeCount; }
     HostBoss* FindBoss(UID uid) const;
     const std::vector<IDatabaseObserver*>& GetObservers() const { return fObservers; }
     bool HasObserver(const IDatabaseObserver* observer) const;
@@ -84,6 +90,7 @@ private:
     UID fRoot;
     uint32_t fNextUID = 1;
     bool fModified = false;
+    uint64_t fChangeCount = 0;
     bool fUndoable;
     int fTransactionDepth = 0;
     std::string fSysFile;

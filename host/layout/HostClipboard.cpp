@@ -100,6 +100,8 @@ void CopyObjects(CopyResolver& resolver, const std::vector<UID>& uids)
             }
         }
     }
+    // The copies' UIDs changed without an announcement.
+    target->CountChange();
 }
 
 namespace {

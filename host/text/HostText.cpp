@@ -2,7 +2,9 @@
 // that composes the text into the frames, the text commands and the text
 // utility.
 
+#include "HostDataBase.h"
 #include "HostLayoutInternal.h"
+#include "HostSession.h"
 #include "HostSharedAttributes.h"
 #include "HostUtils.h"
 #include "IK2ServiceRegistry.h"
@@ -18,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 using namespace HostInternal;
 
@@ -274,6 +277,80 @@ private:
     int32_t fLength;
 };
 
+// What a story's reads found out about its database's styles: the default
+// paragraph style, and for a style and an attribute class the list in its
+// chain that sets the class. Kept while the database's objects and the
+// object model stay as they were; each read would otherwise walk the style
+// chain through the database.
+class StyleMemo {
+public:
+    // Whether lookups in the database can be kept (a stand-in database);
+    // what was kept before a change is dropped.
+    bool Ready(IDataBase* db)
+    {
+        if (db != fDataBase) {
+            fDataBase = db;
+            fHost = dynamic_cast<const HostDataBase*>(db);
+            Clear();
+        }
+        if (fHost == nullptr)
+            return false;
+        const uint64_t changes = fHost->GetChangeCount();
+        const uint32_t generation = HostSession::GetObjectModel().GetGeneration();
+        if (changes != fChanges || generation != fGeneration) {
+            Clear();
+            fChanges = changes;
+            fGeneration = generation;
+        }
+        return true;
+    }
+    UID DefaultParagraphStyle()
+    {
+        if (!fDefaultKnown) {
+            fDefaultParagraph = DefaultStyle(fDataBase, 1);
+            fDefaultKnown = true;
+        }
+        return fDefaultParagraph;
+    }
+    // False when nothing is kept for the style and class.
+    bool Find(UID style, ClassID attributeClass, const AttributeBossList*& source) const
+    {
+        const auto found = fSources.find(Key(style, attributeClass));
+        if (found == fSources.end())
+            return false;
+        source = found->second;
+        return true;
+    }
+    void Keep(UID style, ClassID attributeClass, const AttributeBossList* source)
+    {
+        // A story reads the classes of a few styles; past this the kept
+        // lookups start again.
+        constexpr size_t kMost = 4096;
+        if (fSources.size() >= kMost)
+            fSources.clear();
+        fSources.emplace(Key(style, attributeClass), source);
+    }
+
+private:
+    static uint64_t Key(UID style, ClassID attributeClass)
+    {
+        return (static_cast<uint64_t>(style.Get()) << 32) | attributeClass.Get();
+    }
+    void Clear()
+    {
+        fSources.clear();
+        fDefaultKnown = false;
+    }
+
+    IDataBase* fDataBase = nullptr;
+    const HostDataBase* fHost = nullptr;
+    uint64_t fChanges = 0;
+    uint32_t fGeneration = 0;
+    bool fDefaultKnown = false;
+    UID fDefaultParagraph = kInvalidUID;
+    std::unordered_map<uint64_t, const AttributeBossList*> fSources;
+};
+
 // The view of one strand of a text model.
 class StrandView final : public IAttributeStrand {
 public:
@@ -304,8 +381,12 @@ private:
     const AttributeBossList* EffectiveSource(IDataBase* db, int32_t index, ClassID attributeClass,
                                              AttributeBossList& copy) const;
     // The run's style (the default paragraph style for a paragraph without
-    // one).
-    UID StyleOf(IDataBase* db, const Run& run) const;
+    // one); `memo` when lookups can be kept.
+    UID StyleOf(IDataBase* db, const Run& run, StyleMemo* memo) const;
+    // The list in the style's chain that sets the class, null when none;
+    // `kept` is false when a style's list had to be copied into `copy`.
+    static const AttributeBossList* ChainSource(IDataBase* db, UID style, ClassID attributeClass,
+                                                AttributeBossList& copy, bool& kept);
     const TextModelImpl* fOwner;
     ClassID fStrand;
 };
@@ -535,6 +616,9 @@ public:
     const Runs& CharRuns() const { return fChar; }
     // The objects the story's attribute values are read through.
     HostSharedAttributes& SharedAttributes() const { return fShared; }
+    // The story's kept style lookups in its database; null when none can be
+    // kept.
+    StyleMemo* Styles(IDataBase* db) const { return fStyles.Ready(db) ? &fStyles : nullptr; }
     const Runs& ParaRuns() const { return fPara; }
 
     void ReadWrite(IPMStream* stream, ImplementationID)
@@ -657,6 +741,7 @@ private:
     StrandView fCharView;
     StrandView fParaView;
     mutable HostSharedAttributes fShared;
+    mutable StyleMemo fStyles;
 };
 
 std::unique_ptr<HostSlotEdit> TextEdit::Apply(IPMUnknown* implementation)
@@ -707,13 +792,14 @@ UID StrandView::GetStyleUID(int32_t index, int32_t* runLength) const
 {
     if (runLength != nullptr)
         *runLength = GetRunLength(index);
-    return StyleOf(::GetDataBase(fOwner), TheRuns().Get()[TheRuns().Locate(index)]);
+    IDataBase* db = ::GetDataBase(fOwner);
+    return StyleOf(db, TheRuns().Get()[TheRuns().Locate(index)], fOwner->Styles(db));
 }
 
-UID StrandView::StyleOf(IDataBase* db, const Run& run) const
+UID StrandView::StyleOf(IDataBase* db, const Run& run, StyleMemo* memo) const
 {
     if (run.style == kInvalidUID && fStrand == kParaAttrStrandBoss)
-        return DefaultStyle(db, 1);
+        return memo != nullptr ? memo->DefaultParagraphStyle() : DefaultStyle(db, 1);
     return run.style;
 }
 
@@ -737,27 +823,46 @@ const AttributeBossList* StrandView::EffectiveSource(IDataBase* db, int32_t inde
     const Run& run = TheRuns().Get()[TheRuns().Locate(index)];
     if (run.overrides.ContainsClass(attributeClass))
         return &run.overrides;
-    UID style = StyleOf(db, run);
+    StyleMemo* memo = fOwner->Styles(db);
+    const UID style = StyleOf(db, run, memo);
+    if (style != kInvalidUID) {
+        const AttributeBossList* source = nullptr;
+        if (memo == nullptr || !memo->Find(style, attributeClass, source)) {
+            bool kept = true;
+            source = ChainSource(db, style, attributeClass, copy, kept);
+            if (memo != nullptr && kept)
+                memo->Keep(style, attributeClass, source);
+        }
+        if (source != nullptr)
+            return source;
+    }
+    if (fStrand == kParaAttrStrandBoss)
+        return nullptr;
+    // What the character strand does not set comes from the paragraph.
+    return StrandView(fOwner, kParaAttrStrandBoss).EffectiveSource(db, index, attributeClass, copy);
+}
+
+const AttributeBossList* StrandView::ChainSource(IDataBase* db, UID style, ClassID attributeClass,
+                                                 AttributeBossList& copy, bool& kept)
+{
     for (int guard = 0; guard < 32 && style != kInvalidUID; ++guard) {
         InterfacePtr<ITextAttributes> attributes(db, style, IID_ITEXTATTRIBUTES);
         if (!attributes)
             break;
         // (A style can hold a hundred attributes: they are not copied to
         // find one.)
-        const AttributeBossList* kept = StyleAttributeList(attributes.get());
-        if (kept == nullptr) {
+        const AttributeBossList* list = StyleAttributeList(attributes.get());
+        if (list == nullptr) {
             copy = attributes->GetAttributes();
-            kept = &copy;
+            list = &copy;
+            kept = false;
         }
-        if (kept->ContainsClass(attributeClass))
-            return kept;
+        if (list->ContainsClass(attributeClass))
+            return list;
         InterfacePtr<IStyleInfo> info(db, style, IID_ISTYLEINFO);
         style = info ? info->GetBasedOn() : kInvalidUID;
     }
-    if (fStrand == kParaAttrStrandBoss)
-        return nullptr;
-    // What the character strand does not set comes from the paragraph.
-    return StrandView(fOwner, kParaAttrStrandBoss).EffectiveSource(db, index, attributeClass, copy);
+    return nullptr;
 }
 
 IPMUnknown* StrandView::QueryAttributeAt(int32_t index, ClassID attributeClass, PMIID interfaceId,

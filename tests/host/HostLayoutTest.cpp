@@ -407,6 +407,71 @@ TEST_F(HostLayoutTest, ReadersOfOneStoredValueShareAnObjectAndChangesAreReadAfre
     EXPECT_EQ(plain->Get(), 0);
 }
 
+TEST_F(HostLayoutTest, ValuesFromStylesFollowEveryChangeOfTheStylesAndItsUndo)
+{
+    IDataBase* db = NewDocument();
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 300, 300), 1,
+                                               L"Head\rBody");
+    const UID story = HostLayout::GetStoryOfFrame(db, frame);
+    InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
+    auto size = [&](int32_t index) {
+        InterfacePtr<IAttributeStrand> chars(text->QueryStrand(kCharAttrStrandBoss));
+        return PointSize(chars, index);
+    };
+    auto change = [&](const std::function<void()>& edit) {
+        db->BeginTransaction();
+        edit();
+        db->EndTransaction();
+    };
+    InterfacePtr<IStyleNameTable> paragraphStyles(Root(db), IID_IPARASTYLENAMETABLE);
+    const UID basic = paragraphStyles->GetDefaultStyleUID();
+    ASSERT_NE(basic, kInvalidUID);
+    EXPECT_EQ(size(1), 12);  // the default paragraph style's
+    EXPECT_EQ(size(6), 12);
+
+    // The default style's own value changes, and undo takes it back.
+    InterfacePtr<ITextAttributes> basicValues(db, basic, IID_ITEXTATTRIBUTES);
+    change([&] {
+        InterfacePtr<IPMUnknown> value(HostNewRealAttribute(HostTextAttr::kPointSize, 14));
+        basicValues->ApplyAttribute(value.get());
+    });
+    EXPECT_EQ(size(1), 14);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(size(1), 12);
+
+    // Another style made the default; one based on it, given to the first
+    // paragraph, takes what it does not set from the style it is based on,
+    // also when that changes.
+    const UID large = HostLayout::NewStyle(db, 1, kInvalidUID, PMString("Large"), basic,
+                                           List({HostNewRealAttribute(HostTextAttr::kPointSize, 30)}));
+    const UID plain = HostLayout::NewStyle(db, 1, kInvalidUID, PMString("Plain"), basic, AttributeBossList());
+    // (Objects are asked for afresh after an undo, which replaces them.)
+    auto makeDefault = [&](UID style) {
+        InterfacePtr<IStyleGroupManager> manager(paragraphStyles->GetStyleGroupManagerRef(), IID_ISTYLEGROUPMANAGER);
+        change([&] { manager->SetDefaultStyleUID(style); });
+    };
+    makeDefault(large);
+    EXPECT_EQ(size(6), 30);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(size(6), 12);
+    change([&] { text->ApplyStyle(0, 5, plain, kParaAttrStrandBoss); });
+    EXPECT_EQ(size(1), 12);
+    InterfacePtr<IStyleInfo> plainInfo(db, plain, IID_ISTYLEINFO);
+    change([&] { plainInfo->SetBasedOn(large); });
+    EXPECT_EQ(size(1), 30);
+    EXPECT_EQ(size(6), 12);
+    ASSERT_EQ(fUndo->Undo(db), kSuccess);
+    EXPECT_EQ(size(1), 12);
+
+    // A style's whole list replaced.
+    makeDefault(large);
+    EXPECT_EQ(size(6), 30);
+    InterfacePtr<ITextAttributes> largeValues(db, large, IID_ITEXTATTRIBUTES);
+    change([&] { largeValues->SetAttributes(List({HostNewRealAttribute(HostTextAttr::kPointSize, 40)})); });
+    EXPECT_EQ(size(6), 40);
+    EXPECT_EQ(size(1), 12);  // "Plain" is based on the basic style again
+}
+
 TEST_F(HostLayoutTest, TablesMergeCellsAndKeepTheirText)
 {
     IDataBase* db = NewDocument();
