@@ -15,8 +15,23 @@ TwUCSConv::TwUCSConv(const std::wstring& text) : fText(kEmpty) { Convert(text.da
 
 TwUCSConv::TwUCSConv(const wchar_t* text) : fText(kEmpty)
 {
-    if (text != nullptr)
-        Convert(text, std::char_traits<wchar_t>::length(text));
+    if (text == nullptr)
+        return;
+    // Names and short values of the basic plane are converted as they are
+    // read, in one pass; anything else is measured first.
+    size_t length = 0;
+    for (; length + 1 < kInline; ++length) {
+        const auto code = static_cast<char32_t>(text[length]);
+        if (code == 0) {
+            fInline[length] = 0;
+            fText = fInline;
+            return;
+        }
+        if (code >= 0x10000)
+            break;
+        fInline[length] = static_cast<XMLCh>(code);
+    }
+    Convert(text, length + std::char_traits<wchar_t>::length(text + length));
 }
 
 XMLCh* TwUCSConv::Room(size_t units)

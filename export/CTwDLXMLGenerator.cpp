@@ -68,6 +68,22 @@ void Set(DOMElement* element, const wchar_t* name, const std::wstring& value)
     TwDomBuild::SetAttribute(element, TwUCSConv(name).GetText(), TwUCSConv(value).GetText());
 }
 
+// Numbers go to the attribute as the same text, without a string of their
+// own (the layout writes thousands).
+void SetReal(DOMElement* element, const wchar_t* name, double value)
+{
+    char digits[kTwNumberDigits];
+    TwRealDigits(value, digits);
+    TwDomBuild::SetAttribute(element, TwUCSConv(name).GetText(), TwUCSConv(digits).GetText());
+}
+
+void SetInt(DOMElement* element, const wchar_t* name, int32_t value)
+{
+    char digits[kTwNumberDigits];
+    TwIntDigits(value, digits);
+    TwDomBuild::SetAttribute(element, TwUCSConv(name).GetText(), TwUCSConv(digits).GetText());
+}
+
 // The layer colour as "#RRGGBB".
 std::wstring ColourName(int32_t rgb)
 {
@@ -169,9 +185,9 @@ void CTwDLXMLGenerator::WriteBaselineGrid(DOMElement* layout)
         return;
     const BaselineGridPrefs prefs = grid->Get();
     DOMElement* element = Append(layout, L"BASELINEGRID");
-    Set(element, L"start", TwRealText(prefs.start));
-    Set(element, L"relativeto", TwIntText(prefs.relativeTo));
-    Set(element, L"increament", TwRealText(prefs.increment));
+    SetReal(element, L"start", prefs.start);
+    SetInt(element, L"relativeto", prefs.relativeTo);
+    SetReal(element, L"increament", prefs.increment);
 }
 
 void CTwDLXMLGenerator::WriteTextOptions(DOMElement* layout)
@@ -184,11 +200,11 @@ void CTwDLXMLGenerator::WriteTextOptions(DOMElement* layout)
     const TextPrefs prefs = text->Get();
     const TextWrapPrefs wrapPrefs = wrap->Get();
     DOMElement* element = Append(layout, L"TEXTOPTIONS");
-    Set(element, L"scsize", TwRealText(prefs.smallCapsSize));
-    Set(element, L"supersize", TwRealText(prefs.superscriptSize));
-    Set(element, L"subsize", TwRealText(prefs.subscriptSize));
-    Set(element, L"subpos", TwRealText(prefs.subscriptPosition));
-    Set(element, L"superpos", TwRealText(prefs.superscriptPosition));
+    SetReal(element, L"scsize", prefs.smallCapsSize);
+    SetReal(element, L"supersize", prefs.superscriptSize);
+    SetReal(element, L"subsize", prefs.subscriptSize);
+    SetReal(element, L"subpos", prefs.subscriptPosition);
+    SetReal(element, L"superpos", prefs.superscriptPosition);
     Set(element, L"JustifyTextWrap", Flag(wrapPrefs.justifyNextToObject));
     Set(element, L"ZOrderTextWrap", Flag(wrapPrefs.onlyTextBeneath));
     Set(element, L"LeadingTextWrap", Flag(wrapPrefs.skipByLeading));
@@ -196,7 +212,7 @@ void CTwDLXMLGenerator::WriteTextOptions(DOMElement* layout)
     if (!units || HostMeasurementUnitCount() == 0)
         return;
     const UnitPrefs unitPrefs = units->Get();
-    Set(element, L"ppi", TwRealText(unitPrefs.pointsPerInch));
+    SetReal(element, L"ppi", unitPrefs.pointsPerInch);
     Set(element, L"huom", HostMeasurementUnitName(unitPrefs.horizontalUnit).GetWideString());
     Set(element, L"vuom", HostMeasurementUnitName(unitPrefs.verticalUnit).GetWideString());
 }
@@ -259,18 +275,18 @@ void CTwDLXMLGenerator::WritePageSetting(DOMElement* layout)
     const PMRect spreadBounds = GetBoundsInSpread(UIDRef(db, spreads->GetNth(0)));
 
     DOMElement* setting = Append(layout, L"PAGESETTING");
-    Set(setting, L"width", TwRealText(setup->GetWidth()));
-    Set(setting, L"height", TwRealText(setup->GetHeight()));
+    SetReal(setting, L"width", setup->GetWidth());
+    SetReal(setting, L"height", setup->GetHeight());
     Set(setting, L"facingpages", Flag(setup->GetFacingPages()));
     Set(setting, L"columns", L"1");
-    Set(setting, L"gutter", TwRealText(0));
-    Set(setting, L"topmargin", TwRealText(top));
-    Set(setting, L"bottommargin", TwRealText(bottom));
-    Set(setting, L"leftmargin", TwRealText(left));
-    Set(setting, L"rightmargin", TwRealText(right));
-    Set(setting, L"spreadwidth", TwRealText(spreadBounds.Width()));
-    Set(setting, L"spreadheight", TwRealText(spreadBounds.Height()));
-    Set(setting, L"spreadcount", TwIntText(spreads->Count()));
+    SetReal(setting, L"gutter", 0);
+    SetReal(setting, L"topmargin", top);
+    SetReal(setting, L"bottommargin", bottom);
+    SetReal(setting, L"leftmargin", left);
+    SetReal(setting, L"rightmargin", right);
+    SetReal(setting, L"spreadwidth", spreadBounds.Width());
+    SetReal(setting, L"spreadheight", spreadBounds.Height());
+    SetInt(setting, L"spreadcount", spreads->Count());
     Set(setting, L"shuffle", Flag(firstSpread->GetAllowPageShuffle()));
 }
 
@@ -285,11 +301,11 @@ void CTwDLXMLGenerator::WriteSections(DOMElement* layout)
         DOMElement* element = Append(layout, L"SECTION");
         // Sections of the stand-in host are records without UIDs, names or
         // markers: the id is the section's index.
-        Set(element, L"id", TwIntText(i));
+        SetInt(element, L"id", i);
         Set(element, L"name", L"");
         Set(element, L"marker", L"");
         Set(element, L"startpageid", section.startPage == kInvalidUID ? L"-1" : Id(section.startPage));
-        Set(element, L"startpagenumber", TwIntText(section.startNumber));
+        SetInt(element, L"startpagenumber", section.startNumber);
         Set(element, L"default", Flag(i == 0));
         Set(element, L"continueprev", L"0");
         Set(element, L"pageincprefix", Flag(section.includePrefix));
@@ -313,7 +329,7 @@ void CTwDLXMLGenerator::WriteSpreads(DOMElement* layout)
         DOMElement* element = Append(layout, L"SPREAD");
         Set(element, L"id", Id(spreadUID));
         Set(element, L"ActiveLayer", Id(activeLayer));
-        Set(element, L"zorder", TwIntText(z));
+        SetInt(element, L"zorder", z);
 
         VisitChildren(element, spread->GetPagesLayerUID(), &CTwDLXMLGenerator::WritePage);
         // The stand-in host lists only content layers (its pages layer is
@@ -353,8 +369,8 @@ DOMElement* CTwDLXMLGenerator::WritePage(DOMElement* parent, UID page)
     Utils<IPageUtils> pageUtils;
     DOMElement* element = Append(parent, L"PAGE");
     Set(element, L"id", Id(page));
-    Set(element, L"x", TwRealText(bounds.Left()));
-    Set(element, L"y", TwRealText(bounds.Top()));
+    SetReal(element, L"x", bounds.Left());
+    SetReal(element, L"y", bounds.Top());
     Set(element, L"spread", Id(pageUtils ? pageUtils->GetSpreadUID(ref) : kInvalidUID));
     return element;
 }
@@ -464,10 +480,10 @@ void CTwDLXMLGenerator::WriteIdentity(DOMElement* box, const UIDRef& item, UID i
     auto hierarchy = Query<IHierarchy>(item.GetDataBase(), item.GetUID());
     const UID ownerPage = pageUtils && hierarchy ? pageUtils->GetOwnerPageUID(hierarchy) : kInvalidUID;
     Set(box, L"id", Id(id));
-    Set(box, L"height", TwRealText(bounds.Height()));
-    Set(box, L"width", TwRealText(bounds.Width()));
-    Set(box, L"x", TwRealText(bounds.Left()));
-    Set(box, L"y", TwRealText(bounds.Top()));
+    SetReal(box, L"height", bounds.Height());
+    SetReal(box, L"width", bounds.Width());
+    SetReal(box, L"x", bounds.Left());
+    SetReal(box, L"y", bounds.Top());
     Set(box, L"ownerpage", Id(ownerPage));
     Set(box, L"drawingpage", Id(ownerPage));
     if (frameLocks) {
@@ -491,10 +507,10 @@ void CTwDLXMLGenerator::WriteTransform(const UIDRef& item, DOMElement* box)
     const double scaleY = scaleX > 0 ? determinant / scaleX : 0;
     const double skew = scaleX > 0 ? std::atan2(m.A() * m.C() + m.B() * m.D(), determinant) * 180 / M_PI : 0;
     DOMElement* element = Append(box, L"TRANSFORM");
-    Set(element, L"ItemScaleX", TwRealText(scaleX));
-    Set(element, L"ItemScaleY", TwRealText(scaleY));
-    Set(element, L"ItemSkewAngle", TwRealText(skew));
-    Set(element, L"ItemRotationAngle", TwRealText(m.GetRotationAngle()));
+    SetReal(element, L"ItemScaleX", scaleX);
+    SetReal(element, L"ItemScaleY", scaleY);
+    SetReal(element, L"ItemSkewAngle", skew);
+    SetReal(element, L"ItemRotationAngle", m.GetRotationAngle());
 }
 
 void CTwDLXMLGenerator::WriteColumns(const UIDRef& textBox, DOMElement* box)
@@ -509,9 +525,9 @@ void CTwDLXMLGenerator::WriteColumns(const UIDRef& textBox, DOMElement* box)
     // The stand-in host keeps no column mode: the number of columns is
     // never fixed.
     Set(element, L"fixed", L"0");
-    Set(element, L"number", TwIntText(sizer->GetNumberOfColumns()));
-    Set(element, L"gutter", TwRealText(sizer->GetGutter()));
-    Set(element, L"width", TwRealText(first ? first->GetPathBoundingBox().Width() : PMReal(0)));
+    SetInt(element, L"number", sizer->GetNumberOfColumns());
+    SetReal(element, L"gutter", sizer->GetGutter());
+    SetReal(element, L"width", first ? first->GetPathBoundingBox().Width() : PMReal(0));
 }
 
 namespace {
@@ -530,10 +546,10 @@ void CTwDLXMLGenerator::WriteInset(const UIDRef& textBox, DOMElement* box)
     if (!o)
         return;
     DOMElement* element = Append(box, L"INSET");
-    Set(element, L"bottominset", TwRealText(o->insetBottom));
-    Set(element, L"leftinset", TwRealText(o->insetLeft));
-    Set(element, L"rightinset", TwRealText(o->insetRight));
-    Set(element, L"topinset", TwRealText(o->insetTop));
+    SetReal(element, L"bottominset", o->insetBottom);
+    SetReal(element, L"leftinset", o->insetLeft);
+    SetReal(element, L"rightinset", o->insetRight);
+    SetReal(element, L"topinset", o->insetTop);
 }
 
 void CTwDLXMLGenerator::WriteBaseline(const UIDRef& textBox, DOMElement* box)
@@ -542,11 +558,11 @@ void CTwDLXMLGenerator::WriteBaseline(const UIDRef& textBox, DOMElement* box)
     if (!o)
         return;
     DOMElement* element = Append(box, L"BASELINE");
-    Set(element, L"offset", TwIntText(o->firstBaseline));
-    Set(element, L"minimum", TwRealText(o->firstBaselineMinimum));
-    Set(element, L"start", TwRealText(o->gridStart));
-    Set(element, L"relativeto", TwIntText(o->gridRelativeTo));
-    Set(element, L"increament", TwRealText(o->gridIncrement));
+    SetInt(element, L"offset", o->firstBaseline);
+    SetReal(element, L"minimum", o->firstBaselineMinimum);
+    SetReal(element, L"start", o->gridStart);
+    SetInt(element, L"relativeto", o->gridRelativeTo);
+    SetReal(element, L"increament", o->gridIncrement);
     Set(element, L"use", Flag(o->useBaselineGrid));
 }
 
@@ -557,7 +573,7 @@ void CTwDLXMLGenerator::WriteVerticalAlignment(const UIDRef& textBox, DOMElement
         return;
     static const wchar_t* const kAlignments[] = {L"top", L"center", L"bottom", L"justify"};
     DOMElement* element = Append(box, L"VALIGNMENT");
-    Set(element, L"paraspacing", TwRealText(o->paragraphSpacingLimit));
+    SetReal(element, L"paraspacing", o->paragraphSpacingLimit);
     const int32_t v = o->verticalJustification;
     Set(element, L"valign", v > 0 && v < 4 ? kAlignments[v] : kAlignments[0]);
 }
@@ -580,21 +596,21 @@ void CTwDLXMLGenerator::WriteInline(const UIDRef& item, DOMElement* box)
     const AnchorSettings a = settings->Get();
     const PMPoint offset = anchored->GetOffset();
     DOMElement* element = Append(box, L"INLINE");
-    Set(element, L"position", TwIntText(anchored->GetPosition()));
-    Set(element, L"xoffset", TwRealText(offset.X()));
-    Set(element, L"yoffset", TwRealText(offset.Y()));
-    Set(element, L"yabove", TwRealText(a.spaceAbove));
-    Set(element, L"spine", TwIntText(a.relativeToSpine ? 1 : 0));
-    Set(element, L"typehor", TwIntText(a.horizontalReference));
-    Set(element, L"typever", TwIntText(a.verticalReference));
-    Set(element, L"objhor", TwIntText(a.objectHorizontal));
-    Set(element, L"objver", TwIntText(a.objectVertical));
-    Set(element, L"pthor", TwIntText(a.anchorHorizontal));
-    Set(element, L"ptver", TwIntText(a.anchorVertical));
-    Set(element, L"pin", TwIntText(a.keepWithinColumn ? 1 : 0));
-    Set(element, L"lock", TwIntText(a.lockPosition ? 1 : 0));
+    SetInt(element, L"position", anchored->GetPosition());
+    SetReal(element, L"xoffset", offset.X());
+    SetReal(element, L"yoffset", offset.Y());
+    SetReal(element, L"yabove", a.spaceAbove);
+    SetInt(element, L"spine", a.relativeToSpine ? 1 : 0);
+    SetInt(element, L"typehor", a.horizontalReference);
+    SetInt(element, L"typever", a.verticalReference);
+    SetInt(element, L"objhor", a.objectHorizontal);
+    SetInt(element, L"objver", a.objectVertical);
+    SetInt(element, L"pthor", a.anchorHorizontal);
+    SetInt(element, L"ptver", a.anchorVertical);
+    SetInt(element, L"pin", a.keepWithinColumn ? 1 : 0);
+    SetInt(element, L"lock", a.lockPosition ? 1 : 0);
     Set(element, L"owner", Id(columnHierarchy->GetParentUID()));
-    Set(element, L"textindex", TwIntText(owned->GetTextIndex()));
+    SetInt(element, L"textindex", owned->GetTextIndex());
 }
 
 void CTwDLXMLGenerator::WritePathGeometry(const UIDRef& item, DOMElement* box)
@@ -634,15 +650,15 @@ void CTwDLXMLGenerator::WritePaths(DOMElement* parent, const UIDRef& owner, cons
         const PMPoint points[3] = {p.left, p.right, p.anchor};
         for (int i = 0; i < 3; ++i) {
             const PMPoint mapped = toSpread.Transform(points[i]);
-            Set(element, names[i][0], TwRealText(centre.X() - mapped.X()));
-            Set(element, names[i][1], TwRealText(centre.Y() - mapped.Y()));
+            SetReal(element, names[i][0], centre.X() - mapped.X());
+            SetReal(element, names[i][1], centre.Y() - mapped.Y());
         }
     };
     DOMElement* geometry = Append(parent, L"PATHGEOMETRY");
     Set(geometry, L"type", NameOf(kPathTypes, HostClassifyPaths(paths), L"unknown"));
     for (const HostPath& path : paths) {
         DOMElement* element = Append(geometry, L"PATH");
-        Set(element, L"points", TwIntText(static_cast<int32_t>(path.points.size())));
+        SetInt(element, L"points", static_cast<int32_t>(path.points.size()));
         Set(element, L"isclosed", Flag(path.closed));
         for (const PathPoint& p : path.points)
             point(Append(element, L"PATHPOINT"), p);
@@ -702,12 +718,12 @@ void CTwDLXMLGenerator::WriteTextWrap(const UIDRef& item, DOMElement* parent, co
         auto options = Query<ITextFrameOptions>(db, frame->GetTextContentUID());
         Set(element, L"ignore", Flag(options && options->Get().ignoreTextWrap));
     }
-    Set(element, L"type", TwIntText(settings.mode));
-    Set(element, L"topoffset", TwRealText(settings.top));
-    Set(element, L"bottomoffset", TwRealText(settings.bottom));
-    Set(element, L"leftoffset", TwRealText(settings.left));
-    Set(element, L"rightoffset", TwRealText(settings.right));
-    Set(element, L"side", TwIntText(settings.side));
+    SetInt(element, L"type", settings.mode);
+    SetReal(element, L"topoffset", settings.top);
+    SetReal(element, L"bottomoffset", settings.bottom);
+    SetReal(element, L"leftoffset", settings.left);
+    SetReal(element, L"rightoffset", settings.right);
+    SetInt(element, L"side", settings.side);
     Set(element, L"invert", Flag(settings.invert));
     parent->appendChild(element);
     WriteTextWrapPath(element, item);
@@ -879,10 +895,10 @@ void CTwDLXMLGenerator::WriteEntityItem(const UIDRef& item, UID box)
     const DLPageItem pageItem(item);
     DOMElement* entity = Append(entities, L"EIITEM");
     Set(entity, L"id", Id(box));
-    Set(entity, L"ei", TwIntText(pageItem.GetEiId()));
+    SetInt(entity, L"ei", pageItem.GetEiId());
     Set(entity, L"box", Id(box));
     Set(entity, L"automatic", Flag(pageItem.IsEiAutomatic()));
-    Set(entity, L"type", TwIntText(pageItem.GetEiType()));
+    SetInt(entity, L"type", pageItem.GetEiType());
 }
 
 void CTwDLXMLGenerator::AddHidden(UID item)
@@ -1627,7 +1643,7 @@ void CTwDLXMLGenerator::WriteInlineGraphic(ITextModel* text, int32_t index, DOME
     Set(graphic, L"inlineid", Id(owned));
     Set(graphic, L"INDDinlineUID", Id(owned));
     if (item.GetTagIndex() != 0)
-        Set(graphic, L"relatednodeid", TwIntText(item.GetTagIndex()));
+        SetInt(graphic, L"relatednodeid", item.GetTagIndex());
 }
 
 DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* parent, int32_t documentId,
@@ -1667,11 +1683,11 @@ DOMElement* CTwDLXMLGenerator::WriteGraphic(const UIDRef& frame, DOMElement* par
 
     Set(graphic, L"src", src);
     Set(graphic, L"preview", preview);
-    Set(graphic, L"docid", TwIntText(documentId));
+    SetInt(graphic, L"docid", documentId);
     Set(graphic, L"boxid", Id(frame.GetUID()));
     Set(graphic, L"pagewidth", PageWidthText(frame));
     Set(graphic, L"backgroundcolor", TwColorToName(item.GetFillColorUID(), UIDRef(db, db->GetRootUID())));
-    Set(graphic, L"binaryId", TwIntText(data.GetBinaryId()));
+    SetInt(graphic, L"binaryId", data.GetBinaryId());
     if (!hyperlink.empty())
         Set(graphic, L"HYPERLINK", hyperlink);
     Set(graphic, L"ismath", math ? L"true" : L"false");
@@ -1731,13 +1747,13 @@ void CTwDLXMLGenerator::WriteCellGraphic(DOMElement* element, ITableModel* table
     DOMElement* graphic = fDoc->createElement(TwUCSConv("GRAPHIC").GetText());
     Set(graphic, L"src", LinkedSource(item));
     Set(graphic, L"preview", preview);
-    Set(graphic, L"docid", TwIntText(DocumentId(db)));
+    SetInt(graphic, L"docid", DocumentId(db));
     Set(graphic, L"boxid", L"0");
     Set(graphic, L"pagewidth", PageWidthText(item));
     const UID fill = OxPageItem(item).GetFillColorUID();
     Set(graphic, L"backgroundcolor",
         fill == kInvalidUID ? std::wstring(L"#000000") : TwColorToName(fill, UIDRef(db, db->GetRootUID())));
-    Set(graphic, L"binaryId", TwIntText(data.GetBinaryId()));
+    SetInt(graphic, L"binaryId", data.GetBinaryId());
 
     // The image's place in the cell item, turned as on the spread, in
     // pixels of the image.
@@ -1766,7 +1782,7 @@ void CTwDLXMLGenerator::WriteCellGraphic(DOMElement* element, ITableModel* table
         const PMReal members[] = {matrix.A(), matrix.B(), matrix.C(), matrix.D(), matrix.Tx(), matrix.Ty()};
         const wchar_t* const names[] = {L"mat00", L"mat10", L"mat01", L"mat11", L"mat02", L"mat12"};
         for (int i = 0; i < 6; ++i)
-            Set(graphic, names[i], TwRealText(members[i]));
+            SetReal(graphic, names[i], members[i]);
         Set(graphic, L"previewwidth", TwUIntToWString(width, "C"));
         Set(graphic, L"previewheight", TwUIntToWString(height, "C"));
     }

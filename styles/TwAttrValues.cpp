@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <optional>
 
@@ -63,25 +64,35 @@ double TwReadReal(const std::wstring& text)
 
 int32_t TwReadInt(const std::wstring& text) { return TwLexicalCastToInt(text, "C"); }
 
-std::wstring TwRealText(double value)
+void TwRealDigits(double value, char (&digits)[kTwNumberDigits])
 {
     // As the host's PMString::AppendNumber(value, -1) writes it (the
     // shortest fixed form that reads back as the value), without its trips
     // through narrow and wide strings: an export writes many numbers.
-    char digits[512];
-    const auto result = std::isfinite(value)
-                            ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed)
-                            : std::to_chars(digits, digits + sizeof digits, value);
-    return result.ec == std::errc() ? std::wstring(digits, result.ptr) : std::wstring();
+    char* const last = digits + kTwNumberDigits - 1;  // room for the zero
+    const auto result = std::isfinite(value) ? std::to_chars(digits, last, value, std::chars_format::fixed)
+                                             : std::to_chars(digits, last, value);
+    *(result.ec == std::errc() ? result.ptr : digits) = 0;
+}
+
+void TwIntDigits(int32_t value, char (&digits)[kTwNumberDigits])
+{
+    // As std::to_wstring writes it, without its trip through swprintf.
+    *std::to_chars(digits, digits + kTwNumberDigits - 1, value).ptr = 0;
+}
+
+std::wstring TwRealText(double value)
+{
+    char digits[kTwNumberDigits];
+    TwRealDigits(value, digits);
+    return std::wstring(digits, digits + std::strlen(digits));
 }
 
 std::wstring TwIntText(int32_t value)
 {
-    // As std::to_wstring writes it, without its trip through swprintf (an
-    // export writes many numbers).
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::wstring(digits, end);
+    char digits[kTwNumberDigits];
+    TwIntDigits(value, digits);
+    return std::wstring(digits, digits + std::strlen(digits));
 }
 
 bool TwNear(double value, double target) { return std::fabs(value - target) <= 1e-8; }

@@ -23,6 +23,12 @@ int32_t TwReadInt(const std::wstring& text);
 // A real as the host formats it (precision -1): 50.0 gives "50".
 std::wstring TwRealText(double value);
 std::wstring TwIntText(int32_t value);
+// The same texts as zero-terminated ASCII in a buffer of the caller's, for a
+// writer that hands them on without a string of their own (a real that
+// cannot be written leaves the text empty, as TwRealText does).
+constexpr size_t kTwNumberDigits = 512;
+void TwRealDigits(double value, char (&digits)[kTwNumberDigits]);
+void TwIntDigits(int32_t value, char (&digits)[kTwNumberDigits]);
 // True within 1e-8 of the value.
 bool TwNear(double value, double target);
 // "auto" near -9999, else the real.

@@ -37,8 +37,13 @@ bool TwTableCellAttr::ApplyCell(ITableModel* table, int32_t row, int32_t column)
 std::wstring TwTableCellAttr::CellFields(ITableModel* table, const GridAddress& cell,
                                          const std::vector<TwTableFieldRow>& fields) const
 {
-    InterfacePtr<ITableAttrAccessor> accessor(table, IID_ITABLEATTRACCESSOR);
-    if (!accessor)
+    if (table != fMemo.table || !fMemo.accessor) {
+        fMemo.accessor.reset(table != nullptr ? static_cast<ITableAttrAccessor*>(table->QueryInterface(IID_ITABLEATTRACCESSOR))
+                                              : nullptr);
+        fMemo.table = table;
+    }
+    ITableAttrAccessor* accessor = fMemo.accessor.get();
+    if (accessor == nullptr)
         return {};
     std::vector<InterfacePtr<IPMUnknown>> values;
     values.reserve(fields.size());

@@ -39,6 +39,10 @@ private:
     // writes during one export, while the document's colours stay as they
     // are.
     struct FieldsMemo {
+        // The table last read and its accessor (held, so that the table
+        // stays the one at that address).
+        const ITableModel* table = nullptr;
+        InterfacePtr<ITableAttrAccessor> accessor;
         std::vector<TwTableFieldRow> fields;
         std::vector<InterfacePtr<IPMUnknown>> values;
         std::wstring text;

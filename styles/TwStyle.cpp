@@ -1,5 +1,7 @@
 #include "TwStyle.h"
 
+#include <cwchar>
+
 TwStyle::TwStyle(IDocument* source) : fSource(source) {}
 
 TwStyle::~TwStyle() = default;
@@ -55,10 +57,10 @@ bool TwStyle::Apply(TwAttrList list)
 
 TwAttributes* TwStyle::FindAttribute(const wchar_t* key) const
 {
-    const std::wstring wanted = key != nullptr ? key : L"";
+    const wchar_t* wanted = key != nullptr ? key : L"";
     for (const auto& attribute : fAttributes) {
         const wchar_t* own = attribute->GetKey();
-        if (wanted == (own != nullptr ? own : L""))
+        if (std::wcscmp(wanted, own != nullptr ? own : L"") == 0)
             return attribute.get();
     }
     return nullptr;

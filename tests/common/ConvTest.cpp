@@ -147,3 +147,27 @@ TEST(TwUCSConv, GivesUtf16ForEachInput)
     for (const auto& c : kCases)
         EXPECT_EQ(TwUCSConv::ToWString(c.units.c_str()), c.wide);
 }
+
+TEST(TwUCSConv, ShortAndLongTextsGiveTheSameUnits)
+{
+    // Short texts are converted within the holder, longer ones into a
+    // buffer of its own: lengths around that edge, with a character beyond
+    // the basic plane and one that is no character at either end.
+    for (size_t length : {0u, 1u, 62u, 63u, 64u, 65u, 200u}) {
+        for (const std::wstring& tail : {std::wstring(), std::wstring(L"😀"),
+                                         std::wstring(1, static_cast<wchar_t>(0x110000))}) {
+            std::wstring wide(length, L'x');
+            wide += tail;
+            std::u16string expected(length, u'x');
+            if (tail == L"😀")
+                expected += u"😀";
+            else if (!tail.empty())
+                expected += u'\uFFFD';
+            EXPECT_EQ(std::u16string(TwUCSConv(wide).GetText()), expected) << length;
+            EXPECT_EQ(std::u16string(TwUCSConv(wide.c_str()).GetText()), expected) << length;
+            const std::string narrow = Narrow(wide.substr(0, length), 0);
+            EXPECT_EQ(std::u16string(TwUCSConv(narrow.c_str()).GetText()), std::u16string(length, u'x')) << length;
+        }
+    }
+    EXPECT_EQ(TwUCSConv(static_cast<const wchar_t*>(nullptr)).GetLength(), 0u);
+}
