@@ -154,11 +154,15 @@ bool TwDomWriter::WriteChars(const XMLCh* s, const XMLCh* end, Context context)
 {
     const uint8_t* classes = kClasses[context].data();
     uint8_t* out = fPosition;
+    // (The bytes written could be the writer's own members as far as the
+    // compiler knows: the end of the room is kept here.)
+    const uint8_t* roomEnd = fEnd;
     for (; end != nullptr ? s < end : *s != 0; ++s) {
-        if (fEnd - out < kMostPerChar) {
+        if (roomEnd - out < kMostPerChar) {
             fPosition = out;
             Grow(kMostPerChar);
             out = fPosition;
+            roomEnd = fEnd;
         }
         const uint32_t c = *s;
         if (c < 0x80) {

@@ -37,6 +37,7 @@ void HostBoss::Refresh() const
     if (fGeneration == model.GetGeneration())
         return;
     fGeneration = model.GetGeneration();
+    fLastInstance = nullptr;
     auto resolved = model.Resolve(fClass->classId);
     if (!resolved)
         return;
@@ -60,6 +61,7 @@ void HostBoss::DestroyInstances()
 {
     if (fDataBase != nullptr)
         fDataBase->CountChange();
+    fLastInstance = nullptr;
     for (auto* list : {&fSlots, &fRetired}) {
         for (auto& slot : *list) {
             if (slot.instance != nullptr)
@@ -91,12 +93,19 @@ IPMUnknown* HostBoss::QueryInterface(PMIID interfaceId) const
         return const_cast<HostBoss*>(this);
     }
     Refresh();
+    if (fLastInstance != nullptr && interfaceId == fLastInterface) {
+        AddRef();
+        return fLastInstance;
+    }
     const int slot = fClass->SlotOf(interfaceId);
     if (slot < 0)
         return nullptr;
     IPMUnknown* instance = Instantiate(slot);
-    if (instance != nullptr)
+    if (instance != nullptr) {
         AddRef();
+        fLastInterface = interfaceId;
+        fLastInstance = instance;
+    }
     return instance;
 }
 
@@ -166,6 +175,8 @@ void HostBoss::Retire(int index)
     Slot& slot = fSlots[static_cast<size_t>(index)];
     if (slot.instance == nullptr)
         return;
+    if (slot.instance == fLastInstance)
+        fLastInstance = nullptr;
     if (fRefCount <= 1)
         slot.record->destroy(slot.instance);
     else

@@ -100,6 +100,10 @@ private:
     mutable std::vector<Slot> fSlots;
     mutable std::map<PMIID, HostSlotState> fStored;
     mutable std::vector<Slot> fRetired;
+    // The interface asked for last and its instance (an object is mostly
+    // asked for one interface over and over); null when none is kept.
+    mutable PMIID fLastInterface{};
+    mutable IPMUnknown* fLastInstance = nullptr;
 };
 
 // The boss behind an interface of the stand-in host, null for any other.
