@@ -208,6 +208,15 @@ void MoveChildren(DOMNode* from, DOMNode* to)
         to->appendChild(from->removeChild(node));
 }
 
+DOMNodeVector* KeptAttributes(const DOMElement* element, bool& known)
+{
+    known = element != nullptr && typeid(*element) == typeid(DOMElementImpl);
+    if (!known)
+        return nullptr;
+    const auto* impl = static_cast<const DOMElementImpl*>(element);
+    return impl->fAttributes != nullptr ? AttributeMapNodes::Of(impl->fAttributes) : nullptr;
+}
+
 void SetAttribute(DOMElement* element, const XMLCh* name, const XMLCh* value)
 {
     DOMElementImpl* open = OpenElement(element);

@@ -1,6 +1,7 @@
 #include "TwDomWriter.h"
 
 #include "CvMemBufFormatTarget.h"
+#include "TwDomBuild.h"
 
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMException.hpp>
@@ -9,6 +10,10 @@
 #include <xercesc/dom/DOMLSOutput.hpp>
 #include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/impl/DOMAttrImpl.hpp>
+#include <xercesc/dom/impl/DOMNodeVector.hpp>
+#include <xercesc/dom/impl/DOMStringPool.hpp>
+#include <xercesc/dom/impl/DOMTextImpl.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -17,6 +22,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 using namespace xercesc;
 
@@ -217,32 +223,71 @@ bool TwDomWriter::WriteStartTag(const DOMElement* element, bool empty)
     WriteAscii("<");
     if (!WriteChars(element->getNodeName(), kMarkup))
         return false;
-    const DOMNamedNodeMap* attributes = element->getAttributes();
-    const XMLSize_t count = attributes != nullptr ? attributes->getLength() : 0;
-    for (XMLSize_t i = 0; i < count; ++i) {
-        const auto* attribute = static_cast<const DOMAttr*>(attributes->item(i));
-        // Attributes the parser filled in from a document type are left out.
-        if (!attribute->getSpecified())
-            continue;
-        if (attribute->getNamespaceURI() != nullptr)
-            return false;
-        WriteAscii(" ");
-        if (!WriteChars(attribute->getNodeName(), kMarkup))
-            return false;
-        WriteAscii("=\"");
-        for (const DOMNode* part = attribute->getFirstChild(); part != nullptr; part = part->getNextSibling()) {
-            const DOMNode::NodeType type = part->getNodeType();
-            if (type == DOMNode::ENTITY_REFERENCE_NODE)
-                return false;
-            if (type == DOMNode::TEXT_NODE && !WriteChars(part->getNodeValue(), kAttribute))
+    // The library's own elements and attributes are read off their members;
+    // others through the interface.
+    bool known = false;
+    if (DOMNodeVector* kept = TwDomBuild::KeptAttributes(element, known)) {
+        for (XMLSize_t i = 0; i < kept->size(); ++i) {
+            if (!WriteAttribute(static_cast<const DOMAttr*>(kept->elementAt(i))))
                 return false;
         }
-        WriteAscii("\"");
+    } else if (!known) {
+        const DOMNamedNodeMap* attributes = element->getAttributes();
+        const XMLSize_t count = attributes != nullptr ? attributes->getLength() : 0;
+        for (XMLSize_t i = 0; i < count; ++i) {
+            if (!WriteAttribute(static_cast<const DOMAttr*>(attributes->item(i))))
+                return false;
+        }
     }
     if (empty)
         WriteAscii("/>");
     else
         WriteAscii(">");
+    return true;
+}
+
+bool TwDomWriter::WriteAttribute(const DOMAttr* attribute)
+{
+    if (typeid(*attribute) == typeid(DOMAttrImpl)) {
+        // A plain attribute (no namespace) whose value is its one text child,
+        // as the parser and the quick building leave it.
+        const auto* impl = static_cast<const DOMAttrImpl*>(attribute);
+        if (!impl->fNode.isSpecified())
+            return true;
+        const DOMNode* child = impl->fParent.fFirstChild;
+        if (child == nullptr || typeid(*child) == typeid(DOMTextImpl)) {
+            const auto* text = child != nullptr ? static_cast<const DOMTextImpl*>(static_cast<const DOMText*>(child))
+                                                : nullptr;
+            if (text == nullptr || text->fChild.nextSibling == nullptr) {
+                WriteAscii(" ");
+                if (!WriteChars(impl->fName, kMarkup))
+                    return false;
+                WriteAscii("=\"");
+                const DOMBuffer* value = text != nullptr ? text->fCharacterData.fDataBuf : nullptr;
+                if (value != nullptr && !WriteChars(value->getRawBuffer(), kAttribute))
+                    return false;
+                WriteAscii("\"");
+                return true;
+            }
+        }
+    }
+    // Attributes the parser filled in from a document type are left out.
+    if (!attribute->getSpecified())
+        return true;
+    if (attribute->getNamespaceURI() != nullptr)
+        return false;
+    WriteAscii(" ");
+    if (!WriteChars(attribute->getNodeName(), kMarkup))
+        return false;
+    WriteAscii("=\"");
+    for (const DOMNode* part = attribute->getFirstChild(); part != nullptr; part = part->getNextSibling()) {
+        const DOMNode::NodeType type = part->getNodeType();
+        if (type == DOMNode::ENTITY_REFERENCE_NODE)
+            return false;
+        if (type == DOMNode::TEXT_NODE && !WriteChars(part->getNodeValue(), kAttribute))
+            return false;
+    }
+    WriteAscii("\"");
     return true;
 }
 

@@ -43,6 +43,9 @@ private:
 
     bool WriteTree(const xercesc::DOMDocument* document);
     bool WriteStartTag(const xercesc::DOMElement* element, bool empty);
+    // One attribute, with the space before it (nothing when the document
+    // type filled it in); false when the library has to write it.
+    bool WriteAttribute(const xercesc::DOMAttr* attribute);
     bool WriteEndTag(const xercesc::DOMNode* element);
     bool WriteCData(const XMLCh* value);
     bool WriteChars(const XMLCh* text, Context context);

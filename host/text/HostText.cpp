@@ -20,7 +20,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 using namespace HostInternal;
 
@@ -315,10 +314,12 @@ public:
     // False when nothing is kept for the style and class.
     bool Find(UID style, ClassID attributeClass, const AttributeBossList*& source) const
     {
-        const auto found = fSources.find(Key(style, attributeClass));
-        if (found == fSources.end())
+        if (fCount == 0)
             return false;
-        source = found->second;
+        const Place& place = PlaceOf(Key(style, attributeClass));
+        if (place.epoch != fEpoch)
+            return false;
+        source = place.source;
         return true;
     }
     void Keep(UID style, ClassID attributeClass, const AttributeBossList* source)
@@ -326,20 +327,66 @@ public:
         // A story reads the classes of a few styles; past this the kept
         // lookups start again.
         constexpr size_t kMost = 4096;
-        if (fSources.size() >= kMost)
-            fSources.clear();
-        fSources.emplace(Key(style, attributeClass), source);
+        if (fCount >= kMost)
+            Clear();
+        if (2 * (fCount + 1) > fPlaces.size())
+            Grow();
+        Place& place = PlaceOf(Key(style, attributeClass));
+        if (place.epoch != fEpoch)
+            ++fCount;
+        place = Place{Key(style, attributeClass), source, fEpoch};
     }
 
 private:
+    // An open table: a place holds a lookup while its epoch is the table's
+    // (so that dropping every lookup is one step).
+    struct Place {
+        uint64_t key = 0;
+        const AttributeBossList* source = nullptr;
+        uint32_t epoch = 0;
+    };
+
     static uint64_t Key(UID style, ClassID attributeClass)
     {
         return (static_cast<uint64_t>(style.Get()) << 32) | attributeClass.Get();
     }
+    // The place of the key, or the empty place where it would go (the
+    // table is never full).
+    Place& PlaceOf(uint64_t key) const
+    {
+        const size_t mask = fPlaces.size() - 1;
+        for (size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; at = (at + 1) & mask) {
+            Place& place = fPlaces[at];
+            if (place.epoch != fEpoch || place.key == key)
+                return place;
+        }
+    }
+    void Grow()
+    {
+        std::vector<Place> places = std::move(fPlaces);
+        fPlaces.assign(std::max<size_t>(64, places.size() * 2), Place{});
+        const uint32_t epoch = fEpoch;
+        NewEpoch();
+        for (const Place& place : places) {
+            if (place.epoch == epoch) {
+                PlaceOf(place.key) = Place{place.key, place.source, fEpoch};
+                ++fCount;
+            }
+        }
+    }
     void Clear()
     {
-        fSources.clear();
+        NewEpoch();
         fDefaultKnown = false;
+    }
+    // Empties every place.
+    void NewEpoch()
+    {
+        fCount = 0;
+        if (++fEpoch == 0) {
+            std::fill(fPlaces.begin(), fPlaces.end(), Place{});
+            fEpoch = 1;
+        }
     }
 
     IDataBase* fDataBase = nullptr;
@@ -348,7 +395,9 @@ private:
     uint32_t fGeneration = 0;
     bool fDefaultKnown = false;
     UID fDefaultParagraph = kInvalidUID;
-    std::unordered_map<uint64_t, const AttributeBossList*> fSources;
+    mutable std::vector<Place> fPlaces;
+    uint32_t fEpoch = 1;
+    size_t fCount = 0;
 };
 
 // The view of one strand of a text model.
