@@ -27,7 +27,10 @@ bool TwAttributes::Write(int32_t, DOMDocument* document, DOMElement* element)
 {
     if (!Differs(fCurrentValue))
         return false;
-    AppendInstruction(document, element, fKey, fCurrentValue);
+    if (fKeyText.empty())
+        fKeyText = TwUCSConv(fKey).GetText();
+    TwUCSConv data(fCurrentValue);
+    TwDomBuild::AppendNew(element, document->createProcessingInstruction(fKeyText.c_str(), data.GetText()));
     fLastValue = fCurrentValue;
     return true;
 }

@@ -127,6 +127,8 @@ private:
 
     TwStyle* fStyle;
     const wchar_t* fKey;
+    // The key as the XML library's text, made on the first write.
+    std::u16string fKeyText;
     InterfacePtr<ITextModel> fHostObject;
     // The story's scanner, asked for once: every run's value is read
     // through it.

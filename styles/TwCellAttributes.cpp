@@ -34,9 +34,10 @@ bool TwTableCellAttr::ApplyCell(ITableModel* table, int32_t row, int32_t column)
     return true;
 }
 
-std::wstring TwTableCellAttr::CellFields(ITableModel* table, const GridAddress& cell,
-                                         const std::vector<TwTableFieldRow>& fields) const
+const std::wstring& TwTableCellAttr::CellFields(ITableModel* table, const GridAddress& cell,
+                                                const std::vector<TwTableFieldRow>& fields) const
 {
+    static const std::wstring kNone;
     if (table != fMemo.table || !fMemo.accessor) {
         fMemo.accessor.reset(table != nullptr ? static_cast<ITableAttrAccessor*>(table->QueryInterface(IID_ITABLEATTRACCESSOR))
                                               : nullptr);
@@ -44,16 +45,16 @@ std::wstring TwTableCellAttr::CellFields(ITableModel* table, const GridAddress& 
     }
     ITableAttrAccessor* accessor = fMemo.accessor.get();
     if (accessor == nullptr)
-        return {};
-    std::vector<InterfacePtr<IPMUnknown>> values;
-    values.reserve(fields.size());
+        return kNone;
+    std::vector<InterfacePtr<IPMUnknown>>& values = fMemo.reading;
+    values.clear();
     bool same = fMemo.fields.size() == fields.size();
     for (size_t i = 0; i < fields.size(); ++i) {
         const TwTableFieldRow& field = fields[i];
         values.emplace_back(
             accessor->QueryCellAttribute(cell, ClassID(field.hostClass), TwTableFieldInterface(field.kind)));
         if (!values.back())
-            return {};
+            return kNone;
         same = same && fMemo.fields[i].kind == field.kind && fMemo.fields[i].hostClass == field.hostClass &&
                fMemo.values[i].get() == values.back().get();
     }
@@ -63,9 +64,9 @@ std::wstring TwTableCellAttr::CellFields(ITableModel* table, const GridAddress& 
     for (size_t i = 0; i < fields.size(); ++i)
         text += (text.empty() ? L"" : L":") + TwTableFieldText(*this, fields[i].kind, values[i].get());
     fMemo.fields = fields;
-    fMemo.values = std::move(values);
-    fMemo.text = text;
-    return text;
+    fMemo.values.swap(values);
+    fMemo.text = std::move(text);
+    return fMemo.text;
 }
 
 void TwTableCellAttr::ApplyToCell(ITableModel* table, int32_t row, int32_t column, const AttributeBossList& list)
@@ -155,7 +156,11 @@ TwTERStrokeAttr::TwTERStrokeAttr(TwStyle* style) : TwTEStrokeAttr(style, L"TERST
 bool TwTEStrokeAttr::WriteEdgeStroke(ITableModel* table, const TwStrokeClasses& classes, const GridAddress& cell,
                                      DOMDocument* document, DOMElement* element)
 {
-    fCurrentValue = CellFields(table, cell, TwStrokeFieldRows(classes));
+    if (fRowsOf != &classes) {
+        fRows = TwStrokeFieldRows(classes);
+        fRowsOf = &classes;
+    }
+    fCurrentValue = CellFields(table, cell, fRows);
     return TwAttributes::Write(0, document, element);
 }
 
@@ -189,9 +194,12 @@ TwTEDiagnalsLineAttr::TwTEDiagnalsLineAttr(TwStyle* style) : TwTableCellAttr(sty
 bool TwTEDiagnalsLineAttr::WriteCell(ITableModel* table, const GridAddress& cell, DOMDocument* document,
                                      DOMElement* element)
 {
-    std::vector<TwTableFieldRow> rows = TwStrokeFieldRows(kDiagonal);
-    rows.push_back(kDiagonalFlag);
-    fCurrentValue = CellFields(table, cell, rows);
+    static const std::vector<TwTableFieldRow> kRows = [] {
+        std::vector<TwTableFieldRow> rows = TwStrokeFieldRows(kDiagonal);
+        rows.push_back(kDiagonalFlag);
+        return rows;
+    }();
+    fCurrentValue = CellFields(table, cell, kRows);
     return TwAttributes::Write(0, document, element);
 }
 
@@ -207,7 +215,8 @@ TwTEFillColorAttr::TwTEFillColorAttr(TwStyle* style) : TwTableCellAttr(style, L"
 bool TwTEFillColorAttr::WriteCell(ITableModel* table, const GridAddress& cell, DOMDocument* document,
                                   DOMElement* element)
 {
-    fCurrentValue = CellFields(table, cell, {{F::kColor, 46653}, {F::kReal, 46654}, {F::kFlag, 46649}});
+    static const std::vector<TwTableFieldRow> kRows{{F::kColor, 46653}, {F::kReal, 46654}, {F::kFlag, 46649}};
+    fCurrentValue = CellFields(table, cell, kRows);
     return TwAttributes::Write(0, document, element);
 }
 

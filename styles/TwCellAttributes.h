@@ -25,9 +25,9 @@ protected:
     // Applies the taken value to the cell (the table has commands).
     virtual void ApplyTaken(ITableModel* table, int32_t row, int32_t column) {}
     // The cell's text of the fields (each "UID:colour text" for a colour);
-    // empty when one is missing.
-    std::wstring CellFields(ITableModel* table, const GridAddress& cell,
-                            const std::vector<TwTableFieldRow>& fields) const;
+    // empty when one is missing. (Good until the next call.)
+    const std::wstring& CellFields(ITableModel* table, const GridAddress& cell,
+                                   const std::vector<TwTableFieldRow>& fields) const;
     // Applies the list to the area the cell covers.
     static void ApplyToCell(ITableModel* table, int32_t row, int32_t column, const AttributeBossList& list);
 
@@ -46,6 +46,8 @@ private:
         std::vector<TwTableFieldRow> fields;
         std::vector<InterfacePtr<IPMUnknown>> values;
         std::wstring text;
+        // The values being read (kept for its room).
+        std::vector<InterfacePtr<IPMUnknown>> reading;
     };
     mutable FieldsMemo fMemo;
 };
@@ -90,6 +92,11 @@ public:
 
 protected:
     const TwStrokeClasses& fClasses;
+
+private:
+    // The field rows of the classes last written.
+    const TwStrokeClasses* fRowsOf = nullptr;
+    std::vector<TwTableFieldRow> fRows;
 };
 
 #define TW_CELL_ATTR_CLASS(Class, Base, ...)                 \
