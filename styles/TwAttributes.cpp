@@ -29,8 +29,7 @@ bool TwAttributes::Write(int32_t, DOMDocument* document, DOMElement* element)
         return false;
     if (fKeyText.empty())
         fKeyText = TwUCSConv(fKey).GetText();
-    TwUCSConv data(fCurrentValue);
-    TwDomBuild::AppendNew(element, document->createProcessingInstruction(fKeyText.c_str(), data.GetText()));
+    AppendInstruction(document, element, fKeyText.c_str(), fCurrentValue);
     fLastValue = fCurrentValue;
     return true;
 }
@@ -38,9 +37,13 @@ bool TwAttributes::Write(int32_t, DOMDocument* document, DOMElement* element)
 void TwAttributes::AppendInstruction(DOMDocument* document, DOMElement* element, const wchar_t* target,
                                      const std::wstring& data)
 {
-    TwUCSConv xmlTarget(target);
-    TwUCSConv xmlData(data);
-    TwDomBuild::AppendNew(element, document->createProcessingInstruction(xmlTarget.GetText(), xmlData.GetText()));
+    AppendInstruction(document, element, TwUCSConv(target).GetText(), data);
+}
+
+void TwAttributes::AppendInstruction(DOMDocument* document, DOMElement* element, const XMLCh* target,
+                                     const std::wstring& data)
+{
+    TwDomBuild::AppendNew(element, document->createProcessingInstruction(target, TwUCSConv(data).GetText()));
 }
 
 void TwAttributes::SetHostObject(ITextModel* hostObject)

@@ -104,6 +104,9 @@ public:
     static void AppendInstruction(XERCES_CPP_NAMESPACE::DOMDocument* document,
                                   XERCES_CPP_NAMESPACE::DOMElement* element, const wchar_t* target,
                                   const std::wstring& data);
+    static void AppendInstruction(XERCES_CPP_NAMESPACE::DOMDocument* document,
+                                  XERCES_CPP_NAMESPACE::DOMElement* element, const XMLCh* target,
+                                  const std::wstring& data);
 
 protected:
     // Sets the last value and the taken flag (the shared way of taking).

@@ -153,13 +153,9 @@ TwTELStrokeAttr::TwTELStrokeAttr(TwStyle* style) : TwTEStrokeAttr(style, L"TELST
 TwTEBStrokeAttr::TwTEBStrokeAttr(TwStyle* style) : TwTEStrokeAttr(style, L"TEBSTROKE", kBottom) {}
 TwTERStrokeAttr::TwTERStrokeAttr(TwStyle* style) : TwTEStrokeAttr(style, L"TERSTROKE", kRight) {}
 
-bool TwTEStrokeAttr::WriteEdgeStroke(ITableModel* table, const TwStrokeClasses& classes, const GridAddress& cell,
-                                     DOMDocument* document, DOMElement* element)
+bool TwTEStrokeAttr::WriteCell(ITableModel* table, const GridAddress& cell, DOMDocument* document,
+                               DOMElement* element)
 {
-    if (fRowsOf != &classes) {
-        fRows = TwStrokeFieldRows(classes);
-        fRowsOf = &classes;
-    }
     fCurrentValue = CellFields(table, cell, fRows);
     return TwAttributes::Write(0, document, element);
 }

@@ -75,17 +75,12 @@ private:
 class TwTEStrokeAttr : public TwTableCellAttr {
 public:
     TwTEStrokeAttr(TwStyle* style, const wchar_t* key, const TwStrokeClasses& classes)
-        : TwTableCellAttr(style, key), fClasses(classes)
+        : TwTableCellAttr(style, key), fClasses(classes), fRows(TwStrokeFieldRows(classes))
     {
     }
     bool WriteCell(ITableModel* table, const GridAddress& cell, XERCES_CPP_NAMESPACE::DOMDocument* document,
-                   XERCES_CPP_NAMESPACE::DOMElement* element) override
-    {
-        return WriteEdgeStroke(table, fClasses, cell, document, element);
-    }
+                   XERCES_CPP_NAMESPACE::DOMElement* element) override;
     void ApplyTaken(ITableModel* table, int32_t row, int32_t column) override;
-    bool WriteEdgeStroke(ITableModel* table, const TwStrokeClasses& classes, const GridAddress& cell,
-                         XERCES_CPP_NAMESPACE::DOMDocument* document, XERCES_CPP_NAMESPACE::DOMElement* element);
     // Throws std::bad_cast; nothing applied for a short value.
     static void ApplyEdgeStroke(ITableModel* table, const std::wstring& value, int32_t row, int32_t column,
                                 const TwStrokeClasses& classes, const TwTableFieldRow* extraFlag = nullptr);
@@ -94,9 +89,7 @@ protected:
     const TwStrokeClasses& fClasses;
 
 private:
-    // The field rows of the classes last written.
-    const TwStrokeClasses* fRowsOf = nullptr;
-    std::vector<TwTableFieldRow> fRows;
+    const std::vector<TwTableFieldRow> fRows;  // the fields of the classes
 };
 
 #define TW_CELL_ATTR_CLASS(Class, Base, ...)                 \
