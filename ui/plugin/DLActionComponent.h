@@ -7,6 +7,7 @@
 // filter, which hands it on to the host's own component.
 
 #include "IActionComponent.h"
+#include "PluginUIResources.h"
 #include "UIDRef.h"
 
 #include <cstdint>
@@ -68,13 +69,17 @@ struct DLActionInputs {
 
 struct DLActionContext;
 
-// One row of the action table.
+// One row of the action table. An action of no menu path has no menu
+// entry. The host starts an action of custom enabling disabled, so that
+// only its rule enables it; it keeps one that needs a document disabled
+// while none is open.
 struct DLActionEntry {
     uint32_t n;           // the action is 0x186200 + n
     const char* item;     // the menu item's text
     const char* menuPath;
     DLActionRule rule;
     void (*run)(const DLActionContext& context);
+    uint32_t enabling = kCustomEnabling;  // the host's flags (PluginUIResources.h)
 };
 
 // The table, in menu order.

@@ -70,17 +70,29 @@ std::set<uint32_t> With(const std::map<uint32_t, int16_t>& states, int16_t value
     return found;
 }
 
+// Every action but the help item, which does nothing, names an item of the
+// Ardo menu; only the about boxes start enabled, and the actions on the
+// context document that their rules enable without one need a document.
 TEST(ActionTable, EveryActionIsOnceInTheTableAndNamesAMenuItem)
 {
     std::set<uint32_t> seen;
+    std::set<uint32_t> enabledByDefault;
+    std::set<uint32_t> needDocument;
     for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry) {
         EXPECT_TRUE(seen.insert(entry->n).second) << entry->n;
         EXPECT_NE(std::string(entry->item), "");
-        EXPECT_EQ(std::string(entry->menuPath).rfind("Main:&Ardo", 0), 0u) << entry->item;
+        if (entry->n != 0x6C)
+            EXPECT_EQ(std::string(entry->menuPath).rfind("Main:&Ardo", 0), 0u) << entry->item;
+        if ((entry->enabling & kCustomEnabling) == 0)
+            enabledByDefault.insert(entry->n);
+        if ((entry->enabling & kDisableIfNoFrontDocument) != 0)
+            needDocument.insert(entry->n);
     }
     EXPECT_EQ(seen.size(), 45u);
     EXPECT_EQ(DLFindAction(TwAction(0x01)), nullptr);
-    EXPECT_EQ(DLFindAction(TwAction(0x6C))->n, 0x6Cu);
+    EXPECT_EQ(DLFindAction(TwAction(0x6C))->menuPath, nullptr);
+    EXPECT_EQ(enabledByDefault, (std::set<uint32_t>{0x00, 0x02}));
+    EXPECT_EQ(needDocument, (std::set<uint32_t>{0x39, 0x6D, 0x6F}));
 }
 
 // With neither a context document nor local-login mode: the check-in,
