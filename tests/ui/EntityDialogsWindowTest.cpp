@@ -172,19 +172,20 @@ TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithT
     GrantStageMoves();
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
 
-    // The page row's box (at 330, 67 of the dialog) and the entity row's
-    // (418, 230) each open their list, in which the down key moves from the
-    // row's stage to the next one and Return picks it; OK (26, 351) closes.
+    // The dialog has no title (the shell calls it a popup). The page row's
+    // box (at 330, 67 of the dialog) and the entity row's (418, 230) each
+    // open their list, in which the down key moves from the row's stage to
+    // the next one and Return picks it; OK, at the right (526, 351), closes.
     const auto checkInToTheNextStages = [&](const std::string& pictures) {
         const size_t before = shell.Output().size();
-        Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: Change Stage (");
+        Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: popup (");
         for (const char* box : {"click-dialog 330 67", "click-dialog 418 230"}) {
             Do(shell, box, "plug-in window shown: menu (");
             Do(shell, "key down", "key to the plug-in window menu");
             Do(shell, "key return", "plug-in window closed: menu");
         }
-        Do(shell, "screenshot " + (fHome / pictures).string(), "dialog-change-stage.png");
-        Do(shell, "click-dialog 26 351", "plug-in window closed: Change Stage");
+        Do(shell, "screenshot " + (fHome / pictures).string(), "dialog-popup.png");
+        Do(shell, "click-dialog 526 351", "plug-in window closed: popup");
         // The check-in (its PDFs and uploads) may take minutes on a loaded
         // machine.
         const auto checkedIn = [&] {
@@ -195,7 +196,7 @@ TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithT
 
     ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
     ASSERT_NO_FATAL_FAILURE(checkInToTheNextStages("first"));
-    EXPECT_GT(fs::file_size(fHome / "first/dialog-change-stage.png"), 1000u);
+    EXPECT_GT(fs::file_size(fHome / "first/dialog-popup.png"), 1000u);
     ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(kSyncDocPages) == 1; })) << shell.Output();
     EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 11) << "Proofs, after Layout";
     EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 2) << "Editing, after Writing";
@@ -219,11 +220,11 @@ TEST_F(EntityDialogsWindow, TheChangeStageDialogClosedWithEscapeChangesNoStage)
     GrantStageMoves();
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
     ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
-    Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: Change Stage (");
+    Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: popup (");
     Do(shell, "click-dialog 330 67", "plug-in window shown: menu (");
     Do(shell, "key down", "key to the plug-in window menu");
     Do(shell, "key return", "plug-in window closed: menu");
-    Do(shell, "key escape", "plug-in window closed: Change Stage");
+    Do(shell, "key escape", "plug-in window closed: popup");
     const auto checkedIn = [&] { return Contains(shell.Output(), "menu picked: Ardo:Check In:Layout and Content"); };
     ASSERT_TRUE(Eventually(checkedIn) || Eventually(checkedIn) || Eventually(checkedIn)) << shell.Output();
     ASSERT_EQ(fPeer.CountRequests(kSyncDocPages), 1u);
