@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -104,6 +105,43 @@ protected:
             << shell.Output();
     }
 };
+
+// The Ardo menu enables only what acts when picked: with a session and no
+// document, the about boxes and the display toggles; with page 101 checked
+// out and the caption selected, what acts on the page, its entities and
+// the selection too (the user holds no privilege for the presets, the
+// removal from entities and the import of styles).
+TEST_F(EntityDialogsWindow, TheArdoMenuEnablesOnlyWhatActs)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(WaitForWindows(shell));
+    const std::set<std::string> always{"About Ardo",
+                                       "About Ardo Client",
+                                       "View:Hide Tag Marks",
+                                       "View:Continue Tag",
+                                       "View:Show Untagged Text",
+                                       "View:Show Red Page",
+                                       "View:Show Annotation Layer",
+                                       "View:Show Insertion Points",
+                                       "View:Show Autotag Layer"};
+    EXPECT_EQ(EnabledMenuItems(shell, "Ardo"), always);
+
+    ASSERT_NO_FATAL_FAILURE(CheckOutAndSelectTheCaption(shell));
+    std::set<std::string> page = always;
+    page.insert({"Undo Check-Out", "Commit Tags", "Mark Previews as Changed", "Import Asset Images",
+                 "Update Images from Assets", "Merge Latest Version", "Refresh Document", "Autotag Document",
+                 "Update Document Styles", "Check Deleted Entities", "Undo All Check-Outs", "Verify Tags",
+                 "Remove Orphan Insertion Points", "Check In:Layout", "Check In:Content",
+                 "Check In:Layout and Content", "Check In:Layout Revision", "Check In:Content Revision",
+                 "Check In:Layout and Content Revision", "Check In:Revision and Open Export",
+                 "Check In:All Documents", "Entities:Create Entity from Selection",
+                 "Entities:Check Out Layout and Content", "Entities:Check Out Layout", "Entities:Check Out Content",
+                 "Entities:Detach Master Entities", "Entities:Make Current Entity"});
+    EXPECT_EQ(EnabledMenuItems(shell, "Ardo"), page);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
 
 TEST_F(EntityDialogsWindow, TheCreateEntityDialogOpensForTheSelectedCaptionAndCancelCreatesNothing)
 {

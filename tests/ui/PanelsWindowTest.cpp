@@ -330,7 +330,10 @@ TEST_F(LocalShellWindow, TheLocalLoginDialogLogsInAndTheMenuLogsOut)
         EXPECT_TRUE(Eventually([&] { return since(from, "menu states end: Ardo"); })) << shell.Output();
         return since(from, "menu state: Ardo:" + item + ": " + state);
     };
-    EXPECT_TRUE(menuState("Local Login...", "enabled"));
+    // Only what acts in local mode is enabled.
+    EXPECT_EQ(EnabledMenuItems(shell, "Ardo"),
+              (std::set<std::string>{"About Ardo", "About Ardo Client", "Local Login...", "View:Show Annotation Layer",
+                                     "View:Show Autotag Layer"}));
     EXPECT_TRUE(menuState("Local Logout", "disabled"));
 
     const std::regex shown(R"(plug-in window shown: Login \((\d+)x(\d+)\))");

@@ -417,7 +417,7 @@ void CopyMasterAutotagShapes(const UIDRef& document)
     Utils<IPageUtils> pageUtils;
     if (db == nullptr || !pageUtils)
         return;
-    for (UID page : DLSelectedPages(document)) {
+    for (UID page : DLSelectedPages(document, false)) {
         InterfacePtr<IMasterPage> master(db, page, IID_IMASTERPAGE);
         InterfacePtr<ISpread> masterSpread(db, master ? master->GetMasterSpreadUID() : kInvalidUID, IID_ISPREAD);
         InterfacePtr<IArdoSpreadAutotagData> masterShapes(masterSpread, IID_IARDOSPREADAUTOTAGDATA);
@@ -533,13 +533,13 @@ PMString DLStringKeyText(const char* key)
     return PMString(text, PMString::kDontTranslateDuringCall);
 }
 
-std::vector<UID> DLSelectedPages(const UIDRef& document)
+std::vector<UID> DLSelectedPages(const UIDRef& document, bool currentPageWhenNone)
 {
     Utils<ILayoutUIUtils> layout;
-    InterfacePtr<ILayoutControlData> view(layout ? layout->QueryFrontLayoutData() : nullptr);
-    if (!view || view->GetDocumentRef() != document || view->GetPage() == kInvalidUID)
-        return {};
-    return {view->GetPage()};
+    UIDList pages(document.GetDataBase());
+    if (layout && document.GetDataBase() != nullptr)
+        layout->GetSelectedPages(pages, currentPageWhenNone);
+    return std::vector<UID>(pages.begin(), pages.end());
 }
 
 std::map<int32_t, int32_t>& DLCurrentEntities()

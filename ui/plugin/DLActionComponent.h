@@ -98,10 +98,9 @@ const char* DLTagMarksItemKey(bool tagMarksOn);
 // it is none of the plug-in's).
 PMString DLStringKeyText(const char* key);
 
-// The pages of the document the user selected: the page its front layout
-// view shows (the host has no page selection of its own); none when the
-// document is not in front.
-std::vector<UID> DLSelectedPages(const UIDRef& document);
+// The pages of the document the user selected, as the host lists them (with
+// `currentPageWhenNone`, the page its view shows when none is selected).
+std::vector<UID> DLSelectedPages(const UIDRef& document, bool currentPageWhenNone);
 
 // The current entity of each document, by the document's server id.
 std::map<int32_t, int32_t>& DLCurrentEntities();
