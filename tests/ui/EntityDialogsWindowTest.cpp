@@ -7,7 +7,8 @@
 // Cancel button closes it without creating anything, and a name typed into
 // it names the entity that OK creates. The check-in's change-stage dialog,
 // another of ArdoUI's windows, sends the stages picked in it with the
-// check-in.
+// check-in. The Ardo menu enables only what acts, with and without the
+// page; the page's untagged text shows through its fill.
 
 #include "MiniServerClient.h"
 #include "PagePicture.h"
@@ -21,6 +22,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -138,6 +140,44 @@ TEST_F(EntityDialogsWindow, TheArdoMenuEnablesOnlyWhatActs)
                  "Entities:Check Out Layout and Content", "Entities:Check Out Layout", "Entities:Check Out Content",
                  "Entities:Detach Master Entities", "Entities:Make Current Entity"});
     EXPECT_EQ(EnabledMenuItems(shell, "Ardo"), page);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// Show Untagged Text fills the lines of the checked-out page's untagged text
+// (the photo's caption) in the server's adornment colour, a pale yellow,
+// behind the text: the page gains pixels of that colour, and its text stays
+// as dark as it was.
+TEST_F(EntityDialogsWindow, UntaggedTextStaysLegibleOverItsFill)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
+    const juce::Image plain = Picture(shell, "plain", "main-window.png");
+    Do(shell, "menu Ardo:View:Show Untagged Text", "menu picked: Ardo:View:Show Untagged Text");
+    const juce::Image filled = Picture(shell, "filled", "main-window.png");
+    ASSERT_TRUE(plain.isValid() && filled.isValid()) << shell.Output();
+    const ardotest::Outline page = ardotest::FindOutline(plain);
+    ASSERT_GE(page.left, 0) << shell.Output();
+    const auto area = juce::Rectangle<int>::leftTopRightBottom(page.left, page.top, page.right, page.bottom);
+    const juce::Colour fill(0xFFFFF3B0);
+    const auto filledPixels = [&](const juce::Image& image) {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                count += std::abs(c.getRed() - fill.getRed()) + std::abs(c.getGreen() - fill.getGreen()) +
+                                     std::abs(c.getBlue() - fill.getBlue()) < 24
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(filledPixels(plain), 0);
+    EXPECT_GT(filledPixels(filled), 300);
+    // A fill over the text would hide the caption's dark letters.
+    const int dark = ardotest::DarkPixels(plain, area);
+    EXPECT_NEAR(ardotest::DarkPixels(filled, area), dark, 10);
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
