@@ -8,6 +8,7 @@
 #include "HostExtensionEvents.h"
 #include "HostRunLoop.h"
 #include "HostSession.h"
+#include "HostDataBase.h"
 #include "HostUI.h"
 #include "HostX11.h"
 #include "IClipboard.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -117,6 +119,21 @@ PMRect PagesBounds(const UIDRef& spread)
 class LayoutView final : public juce::Component {
 public:
     LayoutView() { setWantsKeyboardFocus(true); }
+
+    // Draws the front spread again when another one became the front one
+    // or its document changed since (scripts, the plug-ins' orders and
+    // idle tasks change documents without a gesture in the view).
+    void RepaintWhenChanged()
+    {
+        const UIDRef front = HostUI::FrontSpread();
+        const auto* db = dynamic_cast<const HostDataBase*>(front.GetDataBase());
+        const uint64_t changes = db != nullptr ? db->GetChangeCount() : 0;
+        if (front == fShownFront && changes == fShownChanges)
+            return;
+        fShownFront = front;
+        fShownChanges = changes;
+        repaint();
+    }
 
     // Spread coordinates ↔ the view's pixels for the spread shown now.
     void Recompute()
@@ -315,6 +332,8 @@ private:
     }
 
     UIDRef fSpread = UIDRef::gNull;
+    UIDRef fShownFront = UIDRef::gNull;  // what RepaintWhenChanged saw last
+    uint64_t fShownChanges = 0;
     PMPoint fScroll;  // pasteboard units the view was scrolled by
     PMRect fArea;
     double fScale = 1;
@@ -572,8 +591,48 @@ private:
     std::vector<std::string> fMenus;
 };
 
+// A tool's label on its button: its name, or for a name that is a plug-in
+// string key ("0x186200kAnnotSelectToolStringKey"; the stand-in host does
+// not translate keys) the words of the key between its "k" and "Tool...":
+// "Annot Select". The plug-ins' own prefix "Ardo" is left out.
+std::string ToolLabel(const std::string& name)
+{
+    std::string key = name;
+    if (key.rfind("0x", 0) == 0) {
+        const size_t k = key.find('k');
+        key = k == std::string::npos ? key : key.substr(k + 1);
+    }
+    for (const char* suffix : {"ToolStringKey", "StringKey"}) {
+        const size_t at = key.rfind(suffix);
+        if (at != std::string::npos && at > 0 && at + std::strlen(suffix) == key.size()) {
+            key.resize(at);
+            break;
+        }
+    }
+    if (key == name)
+        return name;
+    if (key.rfind("Ardo", 0) == 0 && key.size() > 4 && std::isupper(static_cast<unsigned char>(key[4])))
+        key = key.substr(4);
+    std::string label;
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (i > 0 && std::isupper(static_cast<unsigned char>(key[i])) && std::islower(static_cast<unsigned char>(key[i - 1])))
+            label += ' ';
+        label += key[i];
+    }
+    return label.empty() ? name : label;
+}
+
+// The tool buttons' text, all in one size.
+class ToolLook final : public juce::LookAndFeel_V4 {
+public:
+    juce::Font getTextButtonFont(juce::TextButton&, int) override { return juce::Font(13.0f); }
+};
+
 class ToolBox final : public juce::Component {
 public:
+    ToolBox() { setLookAndFeel(&fLook); }
+    ~ToolBox() override { setLookAndFeel(nullptr); }
+
     // Marks the active tool; the buttons are made again only when the
     // tools changed (a button's own click may be what changed the tool).
     void Rebuild()
@@ -588,7 +647,8 @@ public:
         ITool* active = HostUI::GetActiveTool();
         for (ITool* tool : HostUI::GetTools()) {
             const std::string name = tool->GetName().GetUTF8String();
-            auto button = std::make_unique<juce::TextButton>(Text(name));
+            auto button = std::make_unique<juce::TextButton>(Text(ToolLabel(name)));
+            button->setTooltip(Text(name));
             button->setClickingTogglesState(false);
             button->setToggleState(tool == active, juce::dontSendNotification);
             button->setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xFF1A73E8));
@@ -609,6 +669,7 @@ public:
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFFEDEDED)); }
 
 private:
+    ToolLook fLook;  // outlives the buttons
     std::vector<std::unique_ptr<juce::TextButton>> fButtons;
 };
 
@@ -1235,6 +1296,7 @@ private:
         if (gServingPluginLoop > 0)
             return;
         fSession.RunIdlePass();
+        fWindow.GetContent().GetLayout().RepaintWhenChanged();
         if (fOptions.afterIdle)
             fOptions.afterIdle();
         if (!fOptions.screenshotDir.empty() && !fPicturesTaken && ++fTicks > 5) {
@@ -1439,6 +1501,21 @@ private:
                     const auto result = dialogs->RunModalDialog(dialog.widget);
                     Say("dialog " + rest + (result == IDialogMgr::kOK ? ": OK" : ": cancelled"));
                 }
+        } else if (command == "picture") {
+            // The main window as a person sees it, with the plug-ins'
+            // windows over it (their dialogs, alerts and menus).
+            std::vector<uintptr_t> windows;
+            if (juce::ComponentPeer* peer = fWindow.getPeer())
+                windows.push_back(reinterpret_cast<uintptr_t>(peer->getNativeHandle()));
+            for (const auto& window : HostRunLoopModalWindows())
+                windows.push_back(window.window);
+            fWindow.GetContent().GetLayout().RepaintWhenChanged();
+            if (HostRunLoopModalWindows().empty())
+                WaitForStillScreen();
+            if (!std::filesystem::path(rest).parent_path().empty())
+                std::filesystem::create_directories(std::filesystem::path(rest).parent_path());
+            const juce::Image image = HostX11GrabAround(windows);
+            Say(std::string(image.isValid() && WritePng(image, rest) ? "picture written: " : "cannot write ") + rest);
         } else if (command == "screenshot") {
             TakePictures(rest);
             std::set<std::string> named;
@@ -1839,6 +1916,8 @@ const char* HostWindowInputHelp()
            "  alert-button N           answer the alert shown with its button N\n"
            "  screenshot DIR           write the pictures (as --screenshot does), and the\n"
            "                           plug-in's modal windows that are up\n"
+           "  picture FILE             write a PNG picture of the main window as the screen\n"
+           "                           shows it, with the plug-in's modal windows over it\n"
            "  send-event TYPE EXTENSION [DATA]   dispatch an extension event (scope 1,\n"
            "                           application IDSN) as that extension panel does; the\n"
            "                           data's \\\\, \\n, \\r, \\t, \\xHH are bytes (every event\n"
