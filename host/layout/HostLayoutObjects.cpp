@@ -2,6 +2,7 @@
 // locks, inline objects, guides, and the small command data.
 
 #include "HostLayoutInternal.h"
+#include "HostUI.h"
 #include "IItemAdornmentList.h"
 #include "ICommandData.h"
 #include "IDocument.h"
@@ -1149,7 +1150,13 @@ public:
         return page != kInvalidUID ? UIDRef(::GetDataBase(this), SpreadOf(::GetDataBase(this), page)) : UIDRef::gNull;
     }
     int32_t GetInvalidationCount() const override { return fInvalidations; }
-    void Invalidate() override { ++fInvalidations; }
+    // The windows redraw the layout view.
+    void Invalidate() override
+    {
+        ++fInvalidations;
+        if (HostUIPresenter* presenter = HostUI::GetPresenter())
+            presenter->InvalidateLayout();
+    }
 
 private:
     UID fPage;

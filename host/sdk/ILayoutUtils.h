@@ -174,6 +174,9 @@ public:
     static constexpr PMIID kDefaultIID = IID_ILAYOUTUIUTILS;
     // The layout view of the front document, referenced; null when none.
     virtual ILayoutControlData* QueryFrontLayoutData() const = 0;
+    // The view that shows the front document's layout, referenced; null
+    // when no document is open or there are no windows.
+    virtual IControlView* QueryFrontView() const = 0;
     // Redraws the views of the document.
     virtual void InvalidateViews(const UIDRef& document) const = 0;
     // The content point (pasteboard for the layout view) under a global

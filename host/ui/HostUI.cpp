@@ -535,8 +535,8 @@ public:
     }
     void Invalidate() override
     {
-        With<int>([](ILayoutControlData& d) { return d.Invalidate(), 0; }, 0);
-        if (gPresenter != nullptr)
+        // The document's redraws the view.
+        if (!With<bool>([](ILayoutControlData& d) { return d.Invalidate(), true; }, false) && gPresenter != nullptr)
             gPresenter->InvalidateLayout();
     }
 

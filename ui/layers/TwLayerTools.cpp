@@ -4,6 +4,7 @@
 #include "ArdoAutotagDefaultValues.h"
 #include "ArdoLoginData.h"
 #include "IArdoAutotagDoc.h"
+#include "IDataBase.h"
 #include "IDocument.h"
 #include "ISession.h"
 #include "ITwAnnotDoc.h"
@@ -339,9 +340,18 @@ void ArdoAutotagShapeTracker::Commit()
 {
     if (!fRegion)
         return;
-    InterfacePtr<IArdoAutotagDoc> autotag(TwFrontDocument(), IID_IARDOAUTOTAGDOC);
+    const UIDRef document = TwFrontDocument();
+    InterfacePtr<IArdoAutotagDoc> autotag(document, IID_IARDOAUTOTAGDOC);
     if (!autotag)
         return;
+    // The id taken and the layer written are one step for undo: the
+    // region drawn goes with one Undo.
+    IDataBase* db = document.GetDataBase();
+    db->BeginTransaction();
+    const struct Ended {
+        IDataBase* db;
+        ~Ended() { db->EndTransaction(); }
+    } ended{db};
     fRegion->SetShapeId(autotag->NextShapeId());
     ArdoAutotagLayer* layer = GetLayer();
     if (layer == nullptr)

@@ -1,5 +1,6 @@
 #include "ArdoContentPalette.h"
 
+#include "ArdoAutotagEngine.h"
 #include "ArdoContentMainComp.h"
 #include "ArdoContentManagerUtil.h"
 #include "ArdoInsPointIterator.h"
@@ -179,6 +180,11 @@ ArdoContentPalette::ArdoContentPalette()
     setOpaque(true);
     setEnabled(false);
     gPalette = this;
+    // The autotag engine hands the palette what it tagged.
+    gArdoAutotagContentTagged = [](DLXMLContent* content) {
+        if (gPalette != nullptr)
+            gPalette->ContentReplaced(content);
+    };
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
     const std::pair<juce::TextButton*, const char*> buttons[] = {
@@ -217,6 +223,7 @@ ArdoContentPalette::~ArdoContentPalette()
     if (InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>()); contents)
         contents->RemoveListener(this);
     gPalette = nullptr;
+    gArdoAutotagContentTagged = nullptr;
     TwPostInitManager::GetInstance().Unregister(this);
     fMainComp.reset();
     fPreview.reset();
