@@ -826,6 +826,8 @@ void SetFocus(IControlView* view)
     state.keyFocus = view;
     state.keyFocusHandler = view != nullptr ? InterfacePtr<IEventHandler>(view, IID_IEVENTHANDLER)
                                             : InterfacePtr<IEventHandler>();
+    if (gPresenter != nullptr)
+        gPresenter->KeyFocusChanged(view);
 }
 
 class EventDispatcherImpl final : public CPMUnknown<IEventDispatcher> {
@@ -859,6 +861,8 @@ public:
         if (handler != nullptr)
             handler->AddRef();
         state.keyFocusHandler.reset(handler);
+        if (gPresenter != nullptr)
+            gPresenter->KeyFocusChanged(view.get());
     }
     IEventHandler* QueryKeyFocusHandler() const override
     {
