@@ -12,12 +12,15 @@
 #include "SoapServe.h"
 #include "TwUTF8Conv.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -26,6 +29,15 @@ namespace {
 
 constexpr int kBacklog = 50;
 constexpr int kKeepAliveIdleSeconds = 60;
+
+// Wakes the engine thread's watch of the connections.
+void WakeWatcher(int wake)
+{
+    if (wake >= 0) {
+        const char one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake, &one, 1);
+    }
+}
 
 }  // namespace
 
@@ -69,6 +81,26 @@ int ArdoEngineService::serve()
     return SOAP_OK;
 }
 
+bool ArdoEngineService::ServeWaiting()
+{
+    do {
+        if (keep_alive > 0 && max_keep_alive > 0)
+            --keep_alive;
+        if (ArdoBeginServe(this) != SOAP_OK)
+            return false;  // answered with a fault, or the peer is gone
+        if (dispatch() != SOAP_OK && error != SOAP_OK && error < SOAP_STOP) {
+            ArdoEndRequestStream(this);  // the rest of the request is not read
+            soap_send_fault(this);
+            return false;
+        }
+        soap_destroy(this);
+        soap_end(this);
+        // A request already read behind this one is served now: the
+        // connection's watcher would not see it.
+    } while (keep_alive && soap_valid_socket(socket) && bufidx < buflen);
+    return keep_alive && soap_valid_socket(socket);
+}
+
 int ArdoEngineService::EngineExecCommand(tws__CRequest* command, ide__EngineExecCommandResponse& response)
 {
     if (header != nullptr) {
@@ -82,50 +114,18 @@ int ArdoEngineService::EngineExecCommand(tws__CRequest* command, ide__EngineExec
 
 // ArdoEngineThread -------------------------------------------------------------
 
-ArdoEngineThread::ArdoEngineThread(ArdoIDEngineService* service) : fService(service) {}
+ArdoEngineThread::ArdoEngineThread(std::function<void()> work) : fWork(std::move(work)) {}
 
-ArdoEngineThread::~ArdoEngineThread()
-{
-    Join();
-    if (fService != nullptr) {
-        fService->destroy();
-        delete fService;
-    }
-}
+ArdoEngineThread::~ArdoEngineThread() { Join(); }
 
 void ArdoEngineThread::Start()
 {
     try {
-        fThread = boost::thread([this] { Run(); });
+        fThread = boost::thread(fWork);
     } catch (const boost::thread_resource_error& e) {
         throw std::system_error(e.code(), e.what());
     }
     pthread_setname_np(fThread.native_handle(), "ardo-engine-con");
-}
-
-void ArdoEngineThread::Run()
-{
-    try {
-        fService->serve();
-    } catch (const std::exception& e) {
-        ARDO_LOG(error) << L"Engine: serving a connection failed: " << TwUTF8Conv::Wide(e.what());
-    } catch (...) {
-        ARDO_LOG(error) << L"Engine: serving a connection failed";
-    }
-    {
-        std::lock_guard<std::mutex> guard(fLock);
-        fService->destroy();
-        delete fService;  // closes the connection
-        fService = nullptr;
-    }
-    fDone = true;
-}
-
-void ArdoEngineThread::ShutDown()
-{
-    std::lock_guard<std::mutex> guard(fLock);
-    if (fService != nullptr && soap_valid_socket(fService->socket))
-        ::shutdown(fService->socket, SHUT_RDWR);
 }
 
 void ArdoEngineThread::Join()
@@ -163,9 +163,10 @@ ArdoEngine::~ArdoEngine()
         if (soap_valid_socket(listening))
             ::shutdown(listening, SHUT_RDWR);
         DropClientConnection();
+        WakeWatcher(fWake[1]);
         fThread.join();
     }
-    ReapConnections(true);
+    StopServing();
     const SOAP_SOCKET listening = fListening.exchange(SOAP_INVALID_SOCKET);
     if (soap_valid_socket(listening)) {
         ::close(listening);
@@ -177,6 +178,9 @@ void ArdoEngine::StartThread()
 {
     if (fThread.joinable())
         return;
+    // The engine thread's watch of the connections is woken through it.
+    if (fEngineMode && fWake[0] < 0 && pipe2(fWake, O_CLOEXEC | O_NONBLOCK) != 0)
+        fWake[0] = fWake[1] = -1;
     fThreadRunning = true;
     try {
         if (fEngineMode)
@@ -215,64 +219,206 @@ bool ArdoEngine::Listen()
 void ArdoEngine::ListenLoop()
 {
     ARDO_LOG(info) << L"Starting Engine";
-    const bool listening = fRunning && Listen();
+    bool listening = fRunning && Listen();
+    if (listening && fWake[0] < 0) {
+        ARDO_LOG(error) << L"Engine: cannot watch connections";
+        listening = false;
+    }
+    if (listening) {
+        try {
+            StartServingThreads();
+        } catch (const std::system_error& e) {
+            ARDO_LOG(error) << L"Engine: cannot start serving: " << TwUTF8Conv::Wide(e.what());
+            listening = false;
+        }
+    }
     {
         std::lock_guard<std::mutex> guard(fClientLock);
         fListenTried = true;
     }
     fClientChanged.notify_all();
-    if (listening) {
-        while (fRunning) {
-            if (!soap_valid_socket(accept())) {
-                if (!fRunning)
-                    break;
-                if (error != SOAP_OK) {
-                    ARDO_LOG(error) << ArdoSoapFaultText(this);
-                } else {
-                    ARDO_LOG(error) << L"Unknown error in soap_accept errno = " << errno << L" errnum = " << errnum;
-                }
-                continue;
-            }
-            ReapConnections(false);
-            ArdoIDEngineService* connection = copy();
-            const SOAP_SOCKET accepted = socket;
-            socket = SOAP_INVALID_SOCKET;  // the copy owns the connection
-            if (connection == nullptr) {
-                ::close(accepted);
-                ARDO_LOG(error) << L"Engine: cannot serve a connection: out of memory";
-                continue;
-            }
-            auto worker = std::make_unique<ArdoEngineThread>(connection);
-            std::lock_guard<std::mutex> guard(fConnectionsLock);
-            try {
-                worker->Start();
-            } catch (const std::system_error& e) {
-                ARDO_LOG(error) << L"Engine: cannot serve a connection: " << TwUTF8Conv::Wide(e.what());
-                continue;  // the worker closes the connection
-            }
-            fConnections.push_back(std::move(worker));
-        }
-    }
+    if (listening)
+        WatchConnections();
     ARDO_LOG(info) << L"Stop Engine";
     fThreadRunning = false;
 }
 
-void ArdoEngine::ReapConnections(bool all)
+void ArdoEngine::StartServingThreads()
 {
-    std::list<std::unique_ptr<ArdoEngineThread>> ended;
-    {
-        std::lock_guard<std::mutex> guard(fConnectionsLock);
-        for (auto it = fConnections.begin(); it != fConnections.end();) {
-            if (all || (*it)->IsDone()) {
-                if (all)
-                    (*it)->ShutDown();
-                ended.splice(ended.end(), fConnections, it++);
-            } else {
-                ++it;
+    for (int i = 0; i < kServingThreads; ++i) {
+        auto thread = std::make_unique<ArdoEngineThread>([this] { ServeConnections(); });
+        thread->Start();
+        fServingThreads.push_back(std::move(thread));
+    }
+}
+
+void ArdoEngine::WatchConnections()
+{
+    std::vector<HeldConnection> idle;
+    uint64_t now = 0;
+    std::vector<pollfd> watched;
+    while (fRunning) {
+        watched.assign({{fListening.load(), POLLIN, 0}, {fWake[0], POLLIN, 0}});
+        for (const HeldConnection& connection : idle)
+            watched.push_back({connection.socket, POLLIN, 0});
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            ARDO_LOG(error) << L"Engine: watching connections failed (errno " << errno << L")";
+            break;
+        }
+        if (!fRunning)
+            break;
+        ++now;
+        // A request has come (or the peer went): the connection is served,
+        // which also finds a peer gone.
+        std::vector<HeldConnection> stillIdle;
+        std::vector<HeldConnection> ready;
+        for (size_t i = 0; i < idle.size(); ++i)
+            (watched[i + 2].revents != 0 ? ready : stillIdle).push_back(idle[i]);
+        idle.swap(stillIdle);
+        {
+            std::lock_guard<std::mutex> guard(fPoolLock);
+            for (HeldConnection& connection : ready)
+                fReady.push_back(connection);
+            for (HeldConnection& connection : fReturned) {
+                connection.lastUse = now;
+                idle.push_back(connection);
+            }
+            fReturned.clear();
+        }
+        if (!ready.empty())
+            fPoolChanged.notify_all();
+        if (watched[1].revents != 0) {
+            char drained[64];
+            while (::read(fWake[0], drained, sizeof drained) > 0) {
             }
         }
+        if (watched[0].revents != 0)
+            AcceptConnection(idle, now);
     }
-    ended.clear();  // joins each
+    for (const HeldConnection& connection : idle)
+        ::close(connection.socket);
+}
+
+void ArdoEngine::AcceptConnection(std::vector<HeldConnection>& idle, uint64_t now)
+{
+    if (!soap_valid_socket(accept())) {
+        if (!fRunning)
+            return;
+        if (error != SOAP_OK) {
+            ARDO_LOG(error) << ArdoSoapFaultText(this);
+        } else {
+            ARDO_LOG(error) << L"Unknown error in soap_accept errno = " << errno << L" errnum = " << errnum;
+        }
+        return;
+    }
+    HeldConnection accepted;
+    accepted.socket = socket;
+    socket = SOAP_INVALID_SOCKET;  // the engine keeps it apart from its context
+    accepted.keepAlive = max_keep_alive + 1;
+    accepted.lastUse = now;
+    size_t held = idle.size();
+    {
+        std::lock_guard<std::mutex> guard(fPoolLock);
+        held += fReady.size() + fReturned.size();
+    }
+    if (held >= kHeldConnections) {
+        // Full: the connection idle the longest makes room; with none idle,
+        // the new one is refused.
+        auto oldest = std::min_element(idle.begin(), idle.end(), [](const HeldConnection& a, const HeldConnection& b) {
+            return a.lastUse < b.lastUse;
+        });
+        if (oldest == idle.end()) {
+            ::close(accepted.socket);
+            return;
+        }
+        if (!fDroppedIdle) {
+            ARDO_LOG(warning) << L"Engine: " << held
+                              << L" connections open; those idle the longest are closed to take new ones";
+            fDroppedIdle = true;
+        }
+        ::close(oldest->socket);
+        idle.erase(oldest);
+    }
+    idle.push_back(accepted);
+}
+
+void ArdoEngine::ServeConnections()
+{
+    for (;;) {
+        HeldConnection connection;
+        {
+            std::unique_lock<std::mutex> guard(fPoolLock);
+            fPoolChanged.wait(guard, [this] { return fPoolStopping || !fReady.empty(); });
+            if (fPoolStopping)
+                return;
+            connection = fReady.front();
+            fReady.pop_front();
+            fServing.insert(connection.socket);
+        }
+        bool kept = false;
+        std::unique_ptr<ArdoEngineService> service(new (std::nothrow) ArdoEngineService());
+        if (service) {
+            service->socket = connection.socket;
+            service->keep_alive = connection.keepAlive;
+            try {
+                kept = service->ServeWaiting() && fRunning;
+            } catch (const std::exception& e) {
+                ARDO_LOG(error) << L"Engine: serving a connection failed: " << TwUTF8Conv::Wide(e.what());
+            } catch (...) {
+                ARDO_LOG(error) << L"Engine: serving a connection failed";
+            }
+            connection.keepAlive = service->keep_alive;
+        } else {
+            ARDO_LOG(error) << L"Engine: cannot serve a connection: out of memory";
+        }
+        {
+            std::lock_guard<std::mutex> guard(fPoolLock);
+            fServing.erase(connection.socket);
+            kept = kept && !fPoolStopping;
+            if (kept)
+                fReturned.push_back(connection);
+        }
+        if (service) {
+            const SOAP_SOCKET own = service->socket;
+            service->socket = SOAP_INVALID_SOCKET;  // the connection is not the context's to close
+            service->destroy();
+            if (!kept && soap_valid_socket(own))
+                ::close(own);
+        } else {
+            ::close(connection.socket);
+        }
+        if (kept)
+            WakeWatcher(fWake[1]);
+    }
+}
+
+void ArdoEngine::StopServing()
+{
+    {
+        std::lock_guard<std::mutex> guard(fPoolLock);
+        fPoolStopping = true;
+        // A request being read or answered ends now.
+        for (SOAP_SOCKET served : fServing)
+            ::shutdown(served, SHUT_RDWR);
+    }
+    fPoolChanged.notify_all();
+    for (auto& thread : fServingThreads)
+        thread->Join();
+    fServingThreads.clear();
+    std::lock_guard<std::mutex> guard(fPoolLock);
+    for (const HeldConnection& connection : fReady)
+        ::close(connection.socket);
+    for (const HeldConnection& connection : fReturned)
+        ::close(connection.socket);
+    fReady.clear();
+    fReturned.clear();
+    for (int& end : fWake) {
+        if (end >= 0)
+            ::close(end);
+        end = -1;
+    }
 }
 
 void ArdoEngine::ServeClientEngineConnection()
@@ -424,6 +570,10 @@ bool ArdoEngine::UnregisterEngine()
 
 void ArdoEngine::OnServerClientConnected()
 {
+    // A reconnection after the stop began registers nothing: nobody would
+    // undo it.
+    if (!fRunning)
+        return;
     RegisterEngine();
     {
         std::lock_guard<std::mutex> guard(fClientLock);
@@ -455,9 +605,10 @@ void ArdoEngine::Stop()
         DropClientConnection();
     }
     fClientChanged.notify_all();
+    WakeWatcher(fWake[1]);
     if (fThread.joinable())
         fThread.join();  // on the thread itself: boost::thread_resource_error
-    ReapConnections(true);
+    StopServing();
     const SOAP_SOCKET listening = fListening.exchange(SOAP_INVALID_SOCKET);
     if (soap_valid_socket(listening)) {
         ::close(listening);

@@ -9,8 +9,13 @@
 // Two modes, fixed by "ArdoENGINE.EngineMode" when the engine is made:
 // - engine mode: the engine listens on "ArdoENGINE.Host" and
 //   "ArdoENGINE.Port" (localhost:10362 by default), registers that address
-//   with the server (SCRegisterEngine, mode 0) and serves every connection
-//   the server opens on a thread of its own;
+//   with the server (SCRegisterEngine, mode 0) and serves the connections
+//   the server opens: a connection waiting for its next request is only
+//   watched (by the engine thread, no thread of its own); one whose request
+//   comes is served by one of a few serving threads (kServingThreads). At
+//   most kHeldConnections connections are kept: a new one beyond them
+//   closes the one idle the longest. Connections beyond what the engine
+//   accepts wait in the listen queue. No connection is timed out;
 // - client mode: the engine opens a second keep-alive connection to the
 //   server, registers it as a client engine (mode 1) and serves the requests
 //   the server sends back over it.
@@ -28,10 +33,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <list>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 class ArdoServer;
 
@@ -51,6 +59,11 @@ public:
     // request that cannot be read or dispatched is answered with a fault and
     // ends serving. Answers SOAP_OK or the error that ended serving.
     int serve() override;
+    // Serves the request that has come on the socket, and those right
+    // behind it that are read already; the keep-alive count carries on from
+    // `keep_alive` as set. True when the connection stays open for a later
+    // request, false when it ended (closed, or to be closed).
+    bool ServeWaiting();
     // Runs the request's engine command and answers its reply (none for a
     // code the engine does not run). A header with the compressed-response
     // flag switches deflate of the answer on, one without it off. Always
@@ -58,29 +71,20 @@ public:
     int EngineExecCommand(tws__CRequest* command, ide__EngineExecCommandResponse& response) override;
 };
 
-// One accepted connection of engine mode, served on a thread of its own.
+// One of the threads that serve the engine's connections in engine mode.
 class ArdoEngineThread {
 public:
-    // Takes the service copy that holds the accepted socket.
-    explicit ArdoEngineThread(ArdoIDEngineService* service);
+    explicit ArdoEngineThread(std::function<void()> work);
     virtual ~ArdoEngineThread();
     ArdoEngineThread(const ArdoEngineThread&) = delete;
     ArdoEngineThread& operator=(const ArdoEngineThread&) = delete;
 
-    // Starts serving. A thread the system cannot make: std::system_error.
+    // Starts it. A thread the system cannot make: std::system_error.
     void Start();
-    // True once serving has ended and the connection is closed.
-    bool IsDone() const { return fDone; }
-    // Wakes a serving that waits on the peer: the connection is shut down.
-    void ShutDown();
     void Join();
 
 private:
-    void Run();
-
-    std::mutex fLock;  // the service's socket is closed and shut down under it
-    ArdoIDEngineService* fService;
-    std::atomic<bool> fDone{false};
+    std::function<void()> fWork;
     boost::thread fThread;
 };
 
@@ -115,6 +119,11 @@ public:
     void OnServerClientConnected() override;
     void OnServerClientLost() override;
 
+    // Engine mode: how many connections are served at once, and how many
+    // are kept open at most.
+    static constexpr int kServingThreads = 4;
+    static constexpr size_t kHeldConnections = 64;
+
     bool IsEngineMode() const { return fEngineMode; }
     bool IsRunning() const { return fRunning; }
     bool IsConnected() const { return fConnected; }
@@ -128,11 +137,27 @@ public:
 private:
     ArdoEngine();
 
+    // A connection kept open between its requests (engine mode).
+    struct HeldConnection {
+        SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
+        int keepAlive = 0;     // the runtime's keep-alive count, carried on
+        uint64_t lastUse = 0;  // when it was last accepted or served
+    };
+
     void ListenLoop();
     bool Listen();
+    // Engine mode: accepts, watches the held connections and hands those
+    // whose request comes to the serving threads, until the engine stops.
+    void WatchConnections();
+    void AcceptConnection(std::vector<HeldConnection>& idle, uint64_t now);
+    // A serving thread's loop: serves the connections handed to it.
+    void ServeConnections();
+    void StartServingThreads();
+    // Ends the serving threads (a connection served is shut down) and
+    // closes every connection left.
+    void StopServing();
     void ServeClientEngineConnection();
     bool RegisterClientEngine();
-    void ReapConnections(bool all);
     // Shuts the client-engine connection down (waking its serving) and lets
     // go of it; the last holder closes it.
     void DropClientConnection();
@@ -147,9 +172,18 @@ private:
     std::atomic<int> fListeningPort{0};
     std::atomic<SOAP_SOCKET> fListening{SOAP_INVALID_SOCKET};
 
-    // Engine mode: the connections being served.
-    std::mutex fConnectionsLock;
-    std::list<std::unique_ptr<ArdoEngineThread>> fConnections;
+    // Engine mode: connections whose request has come, waiting for a
+    // serving thread; those served and kept, back to the engine thread; the
+    // sockets being served; the serving threads. The engine thread wakes on
+    // fWake.
+    std::mutex fPoolLock;
+    std::condition_variable fPoolChanged;
+    std::deque<HeldConnection> fReady;
+    std::vector<HeldConnection> fReturned;
+    std::set<SOAP_SOCKET> fServing;
+    bool fPoolStopping = false;
+    int fWake[2] = {-1, -1};
+    std::vector<std::unique_ptr<ArdoEngineThread>> fServingThreads;
 
     // Client mode: the registered connection. The thread serving it holds a
     // reference, so a new registration or the unregistration never frees a
@@ -161,6 +195,9 @@ private:
     uint64_t fClientGeneration = 0;
     // Engine mode: set once the engine thread has tried to bind.
     bool fListenTried = false;
+    // Engine mode: an idle connection was closed to take a new one (said
+    // once in the log).
+    bool fDroppedIdle = false;
 
     boost::thread fThread;
 };

@@ -10,22 +10,28 @@
 #include <boost/throw_exception.hpp>
 
 #include <cstdint>
+#include <source_location>
 
 namespace ardoengine {
 
-// A command's failure: the internal error with the translated text.
-[[noreturn]] inline void Refuse(const wchar_t* text)
+// A command's failure: the internal error with the translated text, thrown
+// as from the place that called this (the check that refused), so that the
+// reply's detail names it.
+[[noreturn]] inline void Refuse(const wchar_t* text,
+                                const std::source_location& where = std::source_location::current())
 {
-    BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal, TwTranslate(text)));
+    boost::throw_exception(TwSoapException(SCErrInternal, TwTranslate(text)),
+                           boost::source_location(where.file_name(), where.line(), where.function_name()));
 }
 
 // Record `index` of a command's page list; "Invalid data" when it cannot
 // be read.
 template <class Command>
-void ReadPageRecord(const Command& command, int index, SDApplyDocPage& record)
+void ReadPageRecord(const Command& command, int index, SDApplyDocPage& record,
+                    const std::source_location& where = std::source_location::current())
 {
     if (!command.GetPage(index, record))
-        Refuse(L"Invalid data");
+        Refuse(L"Invalid data", where);
 }
 
 // The side of page a record wants: right-hand (2) for an odd order number,

@@ -68,27 +68,17 @@ namespace {
 // One run of the command: the records, the order rule and the numbering.
 class CreatePagesRun {
 public:
-    CreatePagesRun(const SCCreateDocPages& command, const PageOrderRule& rule, const ArdoDocFromServer& templates)
-        : fCommand(command), fRule(rule), fTemplates(templates)
-    {
-    }
+    CreatePagesRun(const SCCreateDocPages& command, const PageOrderRule& rule) : fCommand(command), fRule(rule) {}
 
-    // The open template document with the server id: the open page
-    // document, else the document fetched for it when its data names no
-    // type (a template the server keeps without one).
-    DLDocument Template(int32_t id) const
-    {
-        DLDocument document(id, kTwDocTypePage);
-        if (document.IsValid())
-            return document;
-        const auto fetched = fTemplates.GetFetchedDocuments().find(id);
-        if (fetched != fTemplates.GetFetchedDocuments().end() && fetched->second.GetDocumentType() == kTwDocTypeNone)
-            return fetched->second;
-        return DLDocument();
-    }
+    // The open template document with the server id.
+    static DLDocument Template(int32_t id) { return DLDocument(id, kTwDocTypePage); }
 
     int Count() const { return fCommand.GetPageCount(); }
-    void Read(int index, SDApplyDocPage& record) const { ReadPageRecord(fCommand, index, record); }
+    void Read(int index, SDApplyDocPage& record,
+              const std::source_location& where = std::source_location::current()) const
+    {
+        ReadPageRecord(fCommand, index, record, where);
+    }
     // Numbers the page with record `index`.
     void Number(DLPage& page, int index) const
     {
@@ -207,7 +197,6 @@ public:
 private:
     const SCCreateDocPages& fCommand;
     PageOrderRule fRule;
-    const ArdoDocFromServer& fTemplates;
 };
 
 }  // namespace
@@ -230,15 +219,18 @@ void SCCreateDocPagesEng::Execute()
             fAuxFetcher.AddDocumentId(record.GetDocumentId());
     }
     fAuxFetcher.GetDocuments(false, false, false, false);
-    const CreatePagesRun run(
-        *this, PageOrderRule(orderZeroRule && BothKeyPagesListed(*this, firstKey, secondKey), secondKey), fAuxFetcher);
+    const CreatePagesRun run(*this,
+                             PageOrderRule(orderZeroRule && BothKeyPagesListed(*this, firstKey, secondKey), secondKey));
 
     DLDocument document;
     int placed = 0;
     const int existing = GetDocumentId();
     if (existing != 0) {
+        // The document goes back to the server, so the main fetcher holds
+        // it, also when it is one of the templates (read through the
+        // auxiliary fetcher, which then leaves it open).
         document = DLDocument(existing, kTwDocTypePage);
-        if (!document.IsValid()) {
+        if (!document.IsValid() || fAuxFetcher.HasOpened(existing)) {
             fMainFetcher.AddDocumentId(existing);
             fMainFetcher.GetDocuments(true, true, false, false);
             document = DLDocument(existing, kTwDocTypePage);
@@ -301,10 +293,10 @@ void SCCreateDocPagesEng::ReleaseDocuments()
     SoapCommandEng::ReleaseDocuments();
     if (fCreatedDocument != UIDRef::gNull && IsOpen(fCreatedDocument)) {
         DLDocument document(fCreatedDocument);
-        if (document.GetDocumentId() != 0)
-            fMainFetcher.CloseDocument(document.GetDocumentId(), false);
-        else
-            document.CloseSilently();
+        const int32_t id = document.GetDocumentId();
+        document.CloseSilently();
+        if (id != 0)
+            fMainFetcher.CloseDocument(id, false);  // the content manager forgets it
     }
     fCreatedDocument = UIDRef::gNull;
     if (!fCreatedPath.empty()) {

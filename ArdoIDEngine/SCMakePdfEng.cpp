@@ -4,8 +4,10 @@
 
 #include "ArdoEngineCommands.h"
 
+#include "ArdoEnginePageRecords.h"
 #include "ArdoModelRecords.h"
 #include "DLDocument.h"
+#include "DLPage.h"
 
 void SCMakePdfEng::Execute()
 {
@@ -23,6 +25,14 @@ void SCMakePdfEng::Execute()
         }
     }
     fMainFetcher.GetDocuments(true, true, true, false);
+    // A page the server gave no document of would make no PDF: the command
+    // did not do its work.
+    for (int i = 0; i < GetPageCount(); ++i) {
+        SDPagePresetInfo page;
+        DLDocument holder;
+        if (GetPage(i, page) && !DLDocument::FindPageInOpenDocuments(page.GetPageId(), kTwDocTypePage, holder).IsValid())
+            ardoengine::Refuse(L"Page not found");
+    }
 
     std::vector<DLDocument> documents;
     DLDocument::GetOpenDocumentsOfType(kTwDocTypePage, documents);

@@ -4,7 +4,10 @@
 #include "ArdoDPlaceProcessor.h"
 #include "ArdoEngineCommangManager.h"
 #include "ArdoEngineExec.h"
+#include "ArdoLog.h"
 #include "ImplementationRegistry.h"
+#include "OxDocument.h"
+#include "SoapCommand.h"
 #include "SoapCommandEng.h"
 #include "TwDLTextUpdateManager.h"
 #include "TwModelIDs.h"
@@ -61,6 +64,13 @@ void ArdoEngineIdleTask::Run(SoapCommandEng& command, bool engineMode)
         guarded([&command] { command.UndoDocuments(); });
     guarded([&command] { command.CloseDocuments(); });
     guarded([&command] { command.ReleaseDocuments(); });
+    if (engineMode) {
+        // What an engine keeps open between commands, for whoever watches it.
+        std::vector<OxDocument> open;
+        OxDocument::GetOpenDocuments(open);
+        ARDO_LOG(info) << L"Engine command " << command.GetCommand()->GetCode() << L" done; " << open.size()
+                       << L" documents open";
+    }
     command.SignalDone();
 }
 

@@ -1,6 +1,8 @@
 #include "ArdoTagUtils.h"
 
+#include "ArdoContentManagerUtil.h"
 #include "ArdoInsPointIterator.h"
+#include "CTwDLXMLGenerator.h"
 #include "CTwDLTagIterator.h"
 #include "DLDocument.h"
 #include "DLPageItem.h"
@@ -36,6 +38,7 @@ using namespace xercesc;
 namespace {
 
 constexpr int32_t kInformationEntity = 6;
+constexpr int32_t kImageNode = 3;  // "nodeType" "image"
 constexpr wchar_t kTableAnchor = 0x16;
 constexpr wchar_t kTableEndAnchor = 0x17;
 constexpr wchar_t kObjectReplacement = 0xFFFC;
@@ -341,13 +344,16 @@ void ArdoTagUtils::UpdateContentFromItem(int32_t objectType, int32_t objectId, i
                            : nullptr;
     if (node == nullptr)
         return;
+    const int32_t nodeType = ArdoContentManagerUtil::NodeTypeFromName(
+        TwUCSConv::ToWString(node->getAttribute(TwUCSConv("nodeType").GetText())).c_str());
     MarkModified(*held.content, document);
-    InterfacePtr<ITextModel> text(item, IID_ITEXTMODEL);
-    PMString written;
-    if (text && GetText(text, range.start, range.end - range.start, written) == kSuccess)
-        node->appendChild(node->getOwnerDocument()->createTextNode(TwUCSConv(written.GetWideString()).GetText()));
-    // An image node (type 3) is left empty: the document package's graphic
-    // writer is not part of this build yet.
+    // The node is written as the document's XML writes it: a story's text
+    // with its formatting, an image node's graphic (inline).
+    CTwDLXMLGenerator generator(node->getOwnerDocument(), document.GetUIDRef());
+    if (InterfacePtr<ITextModel>(item, IID_ITEXTMODEL))
+        generator.WriteTextRange(item, range.start, range.end, node, objectType, objectId);
+    else if (nodeType == kImageNode)
+        generator.WriteGraphic(item, node, document.GetDocumentId(), objectType, objectId, true);
     Notify(true, [&](Listener* listener) { listener->ContentChanged(objectType, id, tagIndex); });
 }
 

@@ -1,5 +1,7 @@
 #include "TwDLTextUpdateManager.h"
 
+#include "OxDocument.h"
+
 #include "CTwDLTagIterator.h"
 #include "HostProgress.h"
 #include "IArdoLoginData.h"
@@ -121,9 +123,22 @@ void TwDLTextUpdateManager::Flush()
     }
     TaskProgressBar progress(PMString(TwTranslate(L"Updating XML..."), PMString::kDontTranslateDuringCall),
                              static_cast<int32_t>(work.size()));
+    // A change queued for a document that has closed since has nothing to
+    // write back to: its database is gone and is not touched.
+    std::vector<OxDocument> open;
+    OxDocument::GetOpenDocuments(open);
+    const auto isOpen = [&open](const IDataBase* db) {
+        return std::any_of(open.begin(), open.end(),
+                           [db](const OxDocument& document) { return document.GetUIDRef().GetDataBase() == db; });
+    };
     while (!work.empty()) {
         const TwDLTextUpdateEntry first = *work.begin();
         const UIDRef story = first.story;
+        if (!isOpen(story.GetDataBase())) {
+            for (auto it = work.begin(); it != work.end();)
+                it = it->story.GetDataBase() == story.GetDataBase() ? work.erase(it) : std::next(it);
+            continue;
+        }
         InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
         if (text) {
             CTwDLTagIterator runs(story, 0, text->TotalLength());

@@ -36,6 +36,38 @@ int32_t FolderId(const std::set<int32_t>& pages, const std::set<int32_t>& docume
     BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal));
 }
 
+// The fetchers' hold on an open document: how many hold it, and whether a
+// fetcher opened it (else it was open before, the user's). Main thread only.
+struct Hold {
+    int holders = 0;
+    bool fetched = false;
+};
+
+// The holds by the document's data (which the fetchers' wrappers keep
+// alive), else its database.
+std::map<const void*, Hold>& Holders()
+{
+    static std::map<const void*, Hold> holders;
+    return holders;
+}
+
+const void* HolderKey(const DLDocument& document)
+{
+    if (document.GetDocData() != nullptr)
+        return document.GetDocData();
+    return document.GetUIDRef().GetDataBase();
+}
+
+// The document already open for the server id: the page document with that
+// id, else the document of the file the download wrote. Unbound when none.
+DLDocument AlreadyOpen(int32_t documentId, const std::wstring& path)
+{
+    DLDocument open(documentId, kTwDocTypePage);
+    if (open.IsValid())
+        return open;
+    return DLDocument(path);
+}
+
 void ReleaseContents(int32_t documentId)
 {
     ISession* session = GetExecutionContextSession();
@@ -50,6 +82,29 @@ void ReleaseContents(int32_t documentId)
 }  // namespace
 
 ArdoDocFromServer::~ArdoDocFromServer() { Clear(); }
+
+void ArdoDocFromServer::Keep(int32_t documentId, const DLDocument& document, bool opened)
+{
+    Forget(documentId);
+    fDocuments[documentId] = document;
+    Hold& hold = Holders()[HolderKey(document)];
+    ++hold.holders;
+    hold.fetched = hold.fetched || opened;
+    if (opened)
+        fOpened.insert(documentId);
+}
+
+void ArdoDocFromServer::Forget(int32_t documentId)
+{
+    fOpened.erase(documentId);
+    auto found = fDocuments.find(documentId);
+    if (found == fDocuments.end())
+        return;
+    auto holder = Holders().find(HolderKey(found->second));
+    if (holder != Holders().end() && --holder->second.holders <= 0)
+        Holders().erase(holder);
+    fDocuments.erase(found);
+}
 
 // Writes the server's EI records of the document into its EI table.
 void ArdoDocFromServer::ApplyEiRecords(DLDocument& document, int32_t documentId, const SDArrayInfoEI& eis)
@@ -127,6 +182,7 @@ void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool sl
     // What this call opened is closed again when a later step fails, so no
     // document stays open without anyone knowing of it.
     std::vector<int32_t> opened;
+    std::vector<int32_t> seen;
     try {
         SDArrayInfoEI eis;
         command.GetArrayInfoEI(eis);
@@ -137,19 +193,37 @@ void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool sl
             // A document the reply names twice would be opened twice, and the
             // first copy lost to the clean-up: the reply is refused.
             const int32_t id = record.GetId();
-            if (std::find(opened.begin(), opened.end(), id) != opened.end())
+            if (std::find(seen.begin(), seen.end(), id) != seen.end())
                 BOOST_THROW_EXCEPTION(TwSoapException(
                     SCErrInternal, L"The server sent document " + std::to_wstring(id) + L" twice"));
+            seen.push_back(id);
             // The server names the file; only its plain name counts, inside
             // the folder.
             const std::wstring name = TwPlainFileName(record.GetFileAttachedName());
             const std::wstring path = TwPathWide(TwWidePath(folder) / TwWidePath(name));
-            DLDocument document;
+            DLDocument document = AlreadyOpen(id, path);
+            if (document.IsValid()) {
+                // Open already: it keeps its own version and data (a newer
+                // server version is merged when it goes back) and learns
+                // what the server says of its EIs now.
+                Keep(id, document, HasOpened(id));
+                if (document.GetDocumentId() == 0)
+                    document.SetDocumentId(id);
+                if (document.GetDocumentType() == kTwDocTypeNone)
+                    document.SetDocumentType(kTwDocTypePage);
+                ApplyEiRecords(document, id, eis);
+                document.SaveData();
+                continue;
+            }
             if (name.empty() || !document.Open(path, true))
                 BOOST_THROW_EXCEPTION(TwSoapException(SCErrUnableToOpenDocument, path));
             opened.push_back(id);
-            fDocuments[id] = document;
+            Keep(id, document, true);
+            // A page document, as a check-out makes it (unless its file says
+            // it is a document of another kind).
             document.SetDocumentId(id);
+            if (document.GetDocumentType() == kTwDocTypeNone)
+                document.SetDocumentType(kTwDocTypePage);
             document.SetVersion(record.GetVersion());
             document.SetFirstPageId(record.GetFirstPageId());
             document.ClearEiTable();
@@ -163,8 +237,9 @@ void ArdoDocFromServer::GetDocuments(bool slot3, bool slot4, bool slot5, bool sl
             if (found == fDocuments.end())
                 continue;
             ARDO_LOG(info) << L"Closing document " << id << L" of a failed fetch";
-            found->second.CloseSilently();
-            fDocuments.erase(found);
+            DLDocument document = found->second;
+            Forget(id);
+            document.CloseSilently();
         }
         throw;
     }
@@ -190,31 +265,48 @@ void ArdoDocFromServer::GetPage(int32_t documentId, int32_t pageNumber, DLPage& 
 
 void ArdoDocFromServer::CloseDocument(int32_t documentId, bool afterCheckin)
 {
-    DLDocument document(documentId, kTwDocTypePage);
+    auto found = fDocuments.find(documentId);
+    DLDocument document = found != fDocuments.end() ? found->second : DLDocument();
     CloseAndForget(document, documentId, afterCheckin);
 }
 
-void ArdoDocFromServer::CloseAndForget(DLDocument& document, int32_t documentId, bool afterCheckin)
+void ArdoDocFromServer::CloseAndForget(DLDocument& given, int32_t documentId, bool afterCheckin)
 {
-    if (document.IsValid()) {
+    DLDocument document = given;  // (the given wrapper may be the one kept)
+    // Only the last holder of a document a fetcher opened closes it: a
+    // document the user had open, or one another fetcher still works on,
+    // stays open. A document this fetcher was given, not holding it, is
+    // closed as asked.
+    bool close = document.IsValid();
+    if (fDocuments.count(documentId) != 0 && document.IsValid()) {
+        const auto hold = Holders().find(HolderKey(document));
+        close = hold != Holders().end() && hold->second.fetched && hold->second.holders == 1;
+    }
+    Forget(documentId);
+    if (close) {
         if (afterCheckin)
             document.CloseAfterCheckin();
         else
             document.CloseSilently();
     }
     ReleaseContents(documentId);
-    fDocuments.erase(documentId);
 }
 
 void ArdoDocFromServer::CloseDocuments(bool afterCheckin)
 {
-    for (int32_t id : fDocumentIds)
+    for (const auto& [id, document] : std::map<int32_t, DLDocument>(fDocuments))
         CloseDocument(id, afterCheckin);
 }
 
 void ArdoDocFromServer::Clear()
 {
-    fDocuments.clear();
+    while (!fDocuments.empty())
+        Forget(fDocuments.begin()->first);
+    RemoveTempFiles();
+}
+
+void ArdoDocFromServer::RemoveTempFiles()
+{
     for (std::list<std::wstring>* files : {&fTempFiles, &fEditorPackages}) {
         for (const std::wstring& path : *files) {
             boost::system::error_code ignored;

@@ -2,12 +2,18 @@
 
 // Fetches a set of editorial documents from the server in one exchange
 // ("Get documents"), saves their files into the user's local repository,
-// opens them, writes the server's view of each into its document data and
-// keeps the opened documents by server id until the caller closes or
-// forgets them. One fetcher serves one task: made on the stack, ids added,
-// GetDocuments called once, the documents worked on and closed or forgotten
-// before the fetcher goes. Destroying it forgets the documents without
-// closing them.
+// opens them as page documents, writes the server's view of each into its
+// document data and keeps the opened documents by server id until the
+// caller closes or forgets them. One fetcher serves one task: made on the
+// stack, ids added, GetDocuments called once, the documents worked on and
+// closed or forgotten before the fetcher goes. Destroying it forgets the
+// documents without closing them.
+//
+// A document already open (the user's, or one another fetcher holds) is not
+// opened a second time: the fetcher takes the open one. A fetcher's close
+// (CloseDocument, CloseDocuments, an undone fetch) closes a document only
+// when a fetcher opened it and no other fetcher still holds it; the others
+// are only forgotten (the last holder closes it).
 //
 // ArdoModel's engine adds its own operations (ArdoDocFromServerEngine.cpp,
 // compiled into ArdoModel only): it stamps its request-wide settings into
@@ -59,27 +65,35 @@ public:
     // further ids in slot 7) with the four flags in slots 3, 4, 5 and 8,
     // receives the files into the repository folder "Paginas/<id>" of the
     // smallest page id (else document id, else EI id), opens each document
-    // and records it. Throws TwSoapException: 36 without any id or for a
-    // reply record that cannot be read, the server's code and text when the
-    // call fails, 34 with the path when a file does not open. On a failure
-    // the documents this call opened are closed again and forgotten.
+    // (or takes the open one, see above) and records it: a document it
+    // opened takes the server's id, version, first page and EIs, and is a
+    // page document unless its file names another kind; one taken keeps
+    // its own data and learns the EIs of the reply. Throws TwSoapException: 36 without any id or for a reply record
+    // that cannot be read, the server's code and text when the call fails,
+    // 34 with the path when a file does not open. On a failure the documents
+    // this call opened are closed again and forgotten.
     void GetDocuments(bool slot3, bool slot4, bool slot5, bool slot8);
     // Binds `page` to the first right-hand page (odd number) or left-hand
     // page (even number) of the open page document with the server id, or
     // to its first page when none is. TwSoapException 36 "Document page not
     // found" when no such document is open.
     void GetPage(int32_t documentId, int32_t pageNumber, DLPage& page);
-    // Closes the open page document with the id (after a check-in or
-    // silently), has the content manager release its contents, and forgets
-    // it.
+    // Closes the fetched document with the id (after a check-in or
+    // silently) when a fetcher opened it and no other holds it, has the
+    // content manager release its contents, and forgets it.
     void CloseDocument(int32_t documentId, bool afterCheckin);
-    // CloseDocument for every id of the document ids, ascending.
+    // CloseDocument for every fetched document, ascending.
     void CloseDocuments(bool afterCheckin);
     // Forgets the documents (they stay open) and deletes the temporary files.
     void Clear();
+    // Deletes the temporary files (page PDFs of a preview, content packages
+    // of a put).
+    void RemoveTempFiles();
 
-    // The documents GetDocuments opened, by server id.
+    // The documents GetDocuments opened or took, by server id.
     const std::map<int32_t, DLDocument>& GetFetchedDocuments() const { return fDocuments; }
+    // True when this fetcher opened the document of the id itself.
+    bool HasOpened(int32_t documentId) const { return fOpened.count(documentId) != 0; }
 
     // ---- The engine's operations (ArdoModel only) ----
     // Registers the open document, built in the host, as a server document
@@ -153,9 +167,13 @@ protected:
     // Writes the server's entity records of the document into its entity
     // table.
     static void ApplyEiRecords(DLDocument& document, int32_t documentId, const SDArrayInfoEI& eis);
-    // Closes the document (when open), has the content manager release the
-    // id's contents and forgets the id.
+    // Closes the document when a fetcher opened it and no other holds it,
+    // has the content manager release the id's contents and forgets the id.
     void CloseAndForget(DLDocument& document, int32_t documentId, bool afterCheckin);
+    // Keeps the document under the id (`opened`: this fetcher opened it).
+    void Keep(int32_t documentId, const DLDocument& document, bool opened);
+    // Lets go of the id's document without closing it.
+    void Forget(int32_t documentId);
 
     std::set<int32_t> fPageIds;
     std::set<int32_t> fDocumentIds;
@@ -163,7 +181,8 @@ protected:
     std::set<int32_t> fPresetFilter;
     std::list<std::wstring> fTempFiles;  // page PDFs of a preview; deleted by Clear
     std::map<int32_t, int32_t> fPagePrintPresets;
-    std::map<int32_t, DLDocument> fDocuments;
+    std::map<int32_t, DLDocument> fDocuments;  // through Keep and Forget only
+    std::set<int32_t> fOpened;                 // ids of the documents this fetcher opened
     std::set<int32_t> fEiDocumentIds;
     int32_t fTransactionId = 0;
     int32_t fActingUserId = 0;

@@ -123,7 +123,7 @@ void ArdoDocFromServer::ImportDocument(DLDocument& document, int32_t a, int32_t 
     const int32_t documentId = info.GetId();
     ApplyRegisteredIdentity(document, info);
     document.SaveData();
-    fDocuments[documentId] = document;
+    Keep(documentId, document, true);  // the command made it
 
     for (int i = 0; i < command.GetCreateEICount(); ++i) {
         SDCreateEI created;
@@ -218,6 +218,6 @@ void ArdoDocFromServer::UndoAllDocuments()
                               << L" was not undone on the server: " << TwExceptionText(error);
             CloseAndForget(document, id, true);
         }
-        fDocuments.erase(id);
+        Forget(id);
     }
 }

@@ -121,7 +121,9 @@ std::wstring ArdoDocFromServer::MakeDocumentPreviewToUser(int32_t documentId, in
     const DLDocument document(documentId, kPageDocument);
     if (!document.IsValid())
         BOOST_THROW_EXCEPTION(TwSoapException(static_cast<SCErrorTypes>(2), L"Doc Id: " + std::to_wstring(documentId)));
-    Clear();
+    // The page PDFs of an earlier preview go; the documents stay held, so
+    // that the command still closes them.
+    RemoveTempFiles();
     const std::wstring folder = PdfFolder();
     std::vector<DLPage> pages;
     document.GetPages(pages);
@@ -146,14 +148,27 @@ std::wstring ArdoDocFromServer::MakeDocumentPreviewToUser(int32_t documentId, in
         double height = 0;
         const std::wstring path = GetPagePdfPath(folder, page, preset.GetPresetName(), preset.GetExportText(), width,
                                                  height, presetId, false);
-        const bool joined = fTempFiles.empty() ? preview.Open(path) : preview.AppendPage(path, 0);
+        const bool first = fTempFiles.empty();
+        if (!path.empty())
+            fTempFiles.push_back(path);  // removed by Clear, joined or not
+        const bool joined = first ? preview.Open(path) : preview.AppendPage(path, 0);
         if (!joined)
             BOOST_THROW_EXCEPTION(TwSoapException(SCErrInternal));
-        fTempFiles.push_back(path);
     }
     const std::wstring name = Formatted(L"PDF_U%d_D%d", ArdoLoginData::GetInstance().GetUserId(), documentId) + L".pdf";
     const std::wstring path = TwPathWide(TwWidePath(folder) / name);
     preview.Save(path);
+    // The preview goes once its upload is over, whether it succeeded or not.
+    struct RemoveFile {
+        const std::wstring& path;
+        ~RemoveFile()
+        {
+            try {
+                TwRemoveFileIfExists(path);
+            } catch (const std::exception&) {
+            }
+        }
+    } removePreview{path};
 
     SCUploadDocumentPreview upload;
     if (std::unique_ptr<TwFile> file = TwOpenUploadFile(path))
@@ -162,7 +177,5 @@ std::wstring ArdoDocFromServer::MakeDocumentPreviewToUser(int32_t documentId, in
     upload.SetUserId(userId);
     if (!call.Execute(upload, nullptr, false))
         ThrowFailure(upload);
-    // The server has the preview now.
-    TwRemoveFileIfExists(path);
     return name;
 }

@@ -207,7 +207,21 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
     const int32_t documentId = document.GetDocumentId();
     ArdoServerCall call;
     bool locked = false;  // from the synchronisation on, until the put is done
+    // The page PDFs go once their transfer is over, whether the put
+    // succeeded or not.
     std::vector<std::wstring> pdfs;
+    struct RemoveFiles {
+        std::vector<std::wstring>& files;
+        ~RemoveFiles()
+        {
+            for (const std::wstring& file : files) {
+                try {
+                    TwRemoveFileIfExists(file);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } removePdfs{pdfs};
     try {
         // 1.
         SCPutDocument put;
@@ -216,8 +230,8 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         StampRequest(put);
         for (int32_t id : fExtraIds)
             put.AddExtraId(id);
-        // 2.
-        if (!document.SaveIfModified())
+        // 2. The file goes without the EIs' check-outs.
+        if (!document.ResetEiFlags())
             Fail(kCouldNotSave, WithId(L"Doc Id: ", documentId));
         // 3.
         SCSyncDocPages sync;
@@ -266,7 +280,7 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
                 Fail(SCErrInternal, WithId(L"Error merging document Id: ", documentId));
         }
         // 9.
-        if (!document.SaveIfModified())
+        if (!document.ResetEiFlags())
             Fail(SCErrInternal, WithId(L"Error saving document Id: ", documentId));
         // 10.
         MakePutPdfs(*this, put, document, sync, fPresetFilter, pdfs);
@@ -314,10 +328,10 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
                 document.SetVersion(stored.GetVersion());
             document.SaveData();
         } else {
+            Forget(documentId);
             document.CloseAfterCheckin();
             if (InterfacePtr<IArdoContentManager> contents{TwQuerySessionInterface<IArdoContentManager>()})
                 contents->ReleaseDocument(documentId);
-            fDocuments.erase(documentId);
         }
     } catch (...) {
         const auto [code, text] = [] {
@@ -344,9 +358,6 @@ void ArdoDocFromServer::PutDocument(DLDocument& document, bool keepOpen, bool wi
         }
         Fail(static_cast<SCErrorTypes>(code), text);
     }
-    // The server has the PDFs: the local copies go.
-    for (const std::wstring& pdf : pdfs)
-        TwRemoveFileIfExists(pdf);
 }
 
 void ArdoDocFromServer::PutAllDocuments()

@@ -239,6 +239,11 @@ public:
     // off, then puts the flags back; the document's own file is not
     // written. True when the copy was written.
     bool SaveCopyWithoutEditFlags(const std::wstring& path);
+    // Saves the document (when modified) with every EI's check-out flags
+    // cleared, then gives the flags back to the document's data, so that
+    // the file holds no check-out while the open document keeps its own.
+    // False when the save failed.
+    bool ResetEiFlags();
     // The selected items and those that belong with them lose their EI;
     // false when nothing is selected.
     bool DetachSelectedItemsFromEi(bool withAnchored);

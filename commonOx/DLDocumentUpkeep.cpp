@@ -273,6 +273,41 @@ bool DLDocument::SaveCopyWithoutEditFlags(const std::wstring& path)
     return saved;
 }
 
+bool DLDocument::ResetEiFlags()
+{
+    std::vector<TwDocEiInfo> kept;
+    if (fData != nullptr) {
+        std::set<int32_t> ids;
+        GetEiIds(ids);
+        for (int32_t id : ids) {
+            const TwDocEiInfo* entry = fData->FindEi(id);
+            if (entry == nullptr || (!entry->GetFlagA() && !entry->GetEditFlag() && !entry->GetEditFlag2()))
+                continue;
+            kept.push_back(*entry);
+            TwDocEiInfo cleared = *entry;
+            cleared.SetFlagA(false);
+            cleared.SetEditFlag(false);
+            cleared.SetEditFlag2(false);
+            fData->PutEi(cleared);
+        }
+    }
+    const auto restore = [&] {
+        for (const TwDocEiInfo& entry : kept)
+            fData->PutEi(entry);
+        SaveData();
+    };
+    bool saved = false;
+    try {
+        SaveData();
+        saved = SaveIfModified();
+    } catch (...) {
+        restore();  // the open document never stays without its flags
+        throw;
+    }
+    restore();
+    return saved;
+}
+
 bool DLDocument::DetachSelectedItemsFromEi(bool withAnchored)
 {
     std::vector<DLPageItem> selected;

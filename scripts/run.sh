@@ -131,13 +131,14 @@ HOME="$RUN_HOME" "$BIN/demo-publication" "$RUN_HOME/demo" "${DEMO_OPTIONS[@]}" |
 # server-store/documents/ID/vN), the two users, page PDFs with a check-in
 # (preference 3); the demo user also browses, imports, checks in and deletes
 # the asset store's pictures (privileges 1114, 1050, 1051, 1052) and, in the
-# publication's workflow (context 1), moves pages and entities on to their
-# next stages when checking in from the menu (104, 1100).
+# publication's workflow (context 1), makes new entities of selected frames
+# (52) and moves pages and entities on to their next stages when checking
+# in from the menu (104, 1100).
 start_peer "$RUN_HOME/peers/editorial-server.log" "$BIN/editorial-server" \
   --port "${ARDO_SERVER_PORT:-0}" --uploads "$RUN_HOME/peers" \
   --store "$RUN_HOME/demo" --store-work "$RUN_HOME/server-store" --preference 3=true \
   --user "$DEMO_USER_ID:$DEMO_USER:demo:Demo User" --grant "$DEMO_USER_ID:1,2,3,52,1050,1051,1052,1114" \
-  --grant "$DEMO_USER_ID:104,1100:1" \
+  --grant "$DEMO_USER_ID:52,104,1100:1" \
   --user "$READER_ID:$READER:reader:Second User" --grant "$READER_ID:1,2,3,52"
 SERVER_PORT=$PORT
 start_peer "$RUN_HOME/peers/desktop-client.log" "$BIN/desktop-client" \

@@ -20,6 +20,7 @@ std::map<int, std::shared_ptr<IRunLoop::Callback>> gWatched;
 HostRunLoopDriver* gDriver = nullptr;
 std::vector<IRunLoop::ModalWindow> gModalWindows;
 std::map<std::string, IPluginPictures::Taker> gPictureTakers;
+std::map<std::string, IPluginPictures::Watcher> gPictureWatchers;
 
 bool SameWindows(const std::vector<IRunLoop::ModalWindow>& a, const std::vector<IRunLoop::ModalWindow>& b)
 {
@@ -73,6 +74,13 @@ public:
             gPictureTakers[plugin] = std::move(taker);
         else
             gPictureTakers.erase(plugin);
+    }
+    void SetWatcher(const std::string& plugin, Watcher watcher) override
+    {
+        if (watcher)
+            gPictureWatchers[plugin] = std::move(watcher);
+        else
+            gPictureWatchers.erase(plugin);
     }
 };
 
@@ -148,6 +156,13 @@ std::vector<int> HostRunLoopWatched()
 }
 
 const std::vector<IRunLoop::ModalWindow>& HostRunLoopModalWindows() { return gModalWindows; }
+
+void HostPluginPicturesUnderway(bool taking)
+{
+    const auto watchers = gPictureWatchers;  // a watcher may change them
+    for (const auto& [plugin, watcher] : watchers)
+        watcher(taking);
+}
 
 std::vector<std::string> HostPluginPicturesTake(const std::string& folder)
 {

@@ -37,6 +37,8 @@ std::vector<int> HostRunLoopWatched();
 // The plug-ins' modal windows now, the front one last.
 const std::vector<IRunLoop::ModalWindow>& HostRunLoopModalWindows();
 
+// Tells every plug-in that the host's pictures begin (true) or end (false).
+void HostPluginPicturesUnderway(bool taking);
 // Every plug-in's pictures of its own dialogs, written into the folder; the
 // paths written.
 std::vector<std::string> HostPluginPicturesTake(const std::string& folder);

@@ -12,6 +12,7 @@
 #include "IControlView.h"
 #include "ICommandData.h"
 #include "IDocument.h"
+#include "IDocumentStructure.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "ISession.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace HostInternal;
 
@@ -566,6 +568,34 @@ public:
         if (view != nullptr)
             view->AddRef();
         return view;
+    }
+    void GetSelectedPages(UIDList& pages, bool currentPageWhenNone) const override
+    {
+        IDataBase* db = pages.GetDataBase();
+        if (db == nullptr)
+            return;
+        Utils<ISelectionUtils> selections;
+        ISelectionManager* selection = selections ? selections->GetActiveSelection() : nullptr;
+        InterfacePtr<ILayoutTarget> target(selection, IID_ILAYOUTTARGET);
+        const UIDList selected = target ? target->GetUIDList() : UIDList();
+        Utils<IPageUtils> pageUtils;
+        std::set<UID> held;
+        if (selected.GetDataBase() == db && pageUtils)
+            for (UID item : selected) {
+                InterfacePtr<IHierarchy> hierarchy(db, item, IID_IHIERARCHY);
+                const UID page = pageUtils->GetOwnerPageUID(hierarchy.get());
+                if (page != kInvalidUID)
+                    held.insert(page);
+            }
+        InterfacePtr<IPageList> list(RootRef(db), IID_IPAGELIST);
+        for (int32_t i = 0; list && i < list->Count(); ++i)
+            if (held.count(list->GetNth(i)) != 0)
+                pages.Append(list->GetNth(i));
+        if (!pages.IsEmpty() || !currentPageWhenNone)
+            return;
+        InterfacePtr<ILayoutControlData> view(RootRef(db), IID_ILAYOUTCONTROLDATA);
+        if (view && view->GetPage() != kInvalidUID)
+            pages.Append(view->GetPage());
     }
     void InvalidateViews(const UIDRef& document) const override
     {

@@ -123,6 +123,7 @@ public:
         PMString name;      // the item's text (a string key is translated)
         PMString menuPath;  // "Main:&File"
         double position;
+        uint32_t enabling;  // as the definition's (PluginUIResources.h)
     };
     virtual std::vector<Action> GetActions() const = 0;
     // The states the components set, for every action (an action whose

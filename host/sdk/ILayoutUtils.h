@@ -177,6 +177,11 @@ public:
     // The view that shows the front document's layout, referenced; null
     // when no document is open or there are no windows.
     virtual IControlView* QueryFrontView() const = 0;
+    // Appends the selected pages of the list's document, in page order: the
+    // pages that hold the page items of the layout selection. With
+    // `currentPageWhenNone`, when none is selected, the page its front
+    // layout view shows.
+    virtual void GetSelectedPages(UIDList& pages, bool currentPageWhenNone) const = 0;
     // Redraws the views of the document.
     virtual void InvalidateViews(const UIDRef& document) const = 0;
     // The content point (pasteboard for the layout view) under a global

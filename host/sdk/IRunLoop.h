@@ -58,4 +58,10 @@ public:
     using Taker = std::function<std::vector<std::string>(const std::string& folder)>;
     // Replaces the plug-in's taker (an empty one takes it away).
     virtual void SetTaker(const std::string& plugin, Taker taker) = 0;
+    // Told when the host's pictures begin (true) and end (false). What the
+    // host shows for them and takes away again (the panels it opens) is no
+    // change of the user's: the plug-in keeps nothing of it meanwhile.
+    using Watcher = std::function<void(bool taking)>;
+    // Replaces the plug-in's watcher (an empty one takes it away).
+    virtual void SetWatcher(const std::string& plugin, Watcher watcher) = 0;
 };

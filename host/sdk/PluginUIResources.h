@@ -7,17 +7,29 @@
 
 #include "HostUIIDs.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+// How the host sets an action's state before the action's component sees
+// it (the flags of the action's definition): enabled by default; with
+// kCustomEnabling disabled, so that only the component enables it; with
+// kDisableIfNoFrontDocument disabled while no document is open, whatever
+// the component says.
+inline constexpr uint32_t kEnabledByDefault = 0;
+inline constexpr uint32_t kCustomEnabling = 1u << 0;
+inline constexpr uint32_t kDisableIfNoFrontDocument = 1u << 1;
+
 // A menu action: its id, the class carrying its action component, the
-// item's text, the menu path ("Main:&Ardo") and the position in that menu.
+// item's text, the menu path ("Main:&Ardo"), the position in that menu and
+// how the host enables it (the flags above).
 struct ActionDefinition {
     ActionID id;
     ClassID component;
     std::string name;
     std::string menuPath;
     double position = 0;
+    uint32_t enabling = kEnabledByDefault;
 };
 
 // A tool of the tool box: the class carrying its ITool.

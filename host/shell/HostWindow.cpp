@@ -1654,6 +1654,11 @@ private:
     void TakePictures(const std::string& folder)
     {
         std::filesystem::create_directories(folder);
+        // The plug-ins keep nothing of the panels shown for the pictures.
+        HostPluginPicturesUnderway(true);
+        struct Ended {
+            ~Ended() { HostPluginPicturesUnderway(false); }
+        } ended;
         MainComponent& main = fWindow.GetContent();
         // Every panel shown for the pictures, then as before; while a
         // plug-in's modal window is up, only those shown (the window stays

@@ -262,7 +262,7 @@ void ReadActions(UIState& state)
         state.actions.push_back({action->id, action->component,
                                  PMString(HostWideFromUTF8(action->name), PMString::kDontTranslateDuringCall),
                                  PMString(HostWideFromUTF8(action->menuPath), PMString::kDontTranslateDuringCall),
-                                 action->position});
+                                 action->position, action->enabling});
 }
 
 IActionComponent* Component(UIState& state, ClassID componentClass)
@@ -288,11 +288,15 @@ bool MenuSuppressed(const PMString& menuPath, bool hidden)
     });
 }
 
-// The states of the actions: each component sets those of its actions;
-// suppressed actions and menus are disabled (hidden ones left out).
+// The states of the actions: each component sets those of its actions,
+// from enabled or, for those of custom enabling, from disabled; actions
+// that need a document, suppressed actions and menus are disabled (hidden
+// ones left out).
 void UpdateStates(UIState& state, IActionStateList& list, std::vector<const IActionManager::Action*>* order)
 {
     ReadActions(state);
+    IActiveContext* context = GetActiveContext();
+    const bool hasDocument = context != nullptr && context->GetContextDocument() != nullptr;
     std::map<ClassID, std::vector<const IActionManager::Action*>> byComponent;
     for (const auto& action : state.actions) {
         if (AnySuppressed([&](ISuppressedUI& ui) { return ui.IsActionHidden(action.id); }) ||
@@ -303,13 +307,15 @@ void UpdateStates(UIState& state, IActionStateList& list, std::vector<const IAct
     for (const auto& [componentClass, actions] : byComponent) {
         IActionStateList part;
         for (const auto* action : actions)
-            part.AddAction(action->id, kEnabledAction);
+            part.AddAction(action->id, (action->enabling & kCustomEnabling) != 0 ? kDisabled_Unselected
+                                                                                 : kEnabledAction);
         if (IActionComponent* component = Component(state, componentClass))
-            component->UpdateActionStates(GetActiveContext(), &part, gGlobalMouse, nullptr);
+            component->UpdateActionStates(context, &part, gGlobalMouse, nullptr);
         for (int32_t i = 0; i < part.Length(); ++i) {
             const auto* action = actions[static_cast<size_t>(i)];
             int16_t value = part.GetNthActionState(i);
-            if (AnySuppressed([&](ISuppressedUI& ui) { return ui.IsActionDisabled(action->id); }) ||
+            if (((action->enabling & kDisableIfNoFrontDocument) != 0 && !hasDocument) ||
+                AnySuppressed([&](ISuppressedUI& ui) { return ui.IsActionDisabled(action->id); }) ||
                 MenuSuppressed(action->menuPath, false))
                 value = kDisabled_Unselected;
             list.AddAction(action->id, value);

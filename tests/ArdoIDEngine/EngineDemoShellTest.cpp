@@ -12,7 +12,12 @@
 // - place entities: the placed content holds one more insertion point of
 //   the tide table's entity than the story had; the engine copies the
 //   table's frame for it, has the server create an entity for the copy,
-//   and the document goes back with the insertion point on the new entity.
+//   and the document goes back with the insertion point on the new entity;
+// - every command of the layout service on the demo publication as the
+//   server keeps it (create, apply, pdf, docpdf, and the requests to place
+//   entities, make and merge back the editor document and paste boxes),
+//   each checked by what it left in the store, with the engine holding no
+//   document between commands and the files put back holding no check-out.
 
 #include "ArdoRecords.h"
 #include "DLDocument.h"
@@ -40,8 +45,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +68,8 @@ constexpr int kCreateEI = 75;
 constexpr int kTideEntity = 602;
 constexpr int kTwoTables = 651;
 constexpr int kFirstNewEntity = 80000;  // the store's first new id
+constexpr int kEditorDocumentType = 10;
+constexpr int kPlacedEntity = 652;
 
 class EngineDemoShellTest : public testing::Test {
 protected:
@@ -120,6 +129,34 @@ protected:
         shell.Interrupt();
         EXPECT_EQ(shell.Wait(), 0) << shell.Output();
         return answer;
+    }
+
+    // The document as the store keeps its latest version, opened in this
+    // process's host (a copy, so the store's file stays as it is).
+    DLDocument OpenStored(int documentId, OxTestDocument&)
+    {
+        const fs::path copy = dir / ("stored-" + std::to_string(documentId) + "-" +
+                                     std::to_string(store->DocumentVersion(documentId)) + ".indd");
+        fs::copy_file(store->DocumentFile(documentId), copy, fs::copy_options::overwrite_existing);
+        DLDocument stored;
+        EXPECT_TRUE(stored.Open(TwUTF8Conv::Wide(copy.string()), false)) << copy;
+        return stored;
+    }
+
+    // The entities whose records the last put carried.
+    std::set<int> LastPutEntities() const
+    {
+        std::set<int> entities;
+        for (const ardopeer::RecordedRequest& request : peer.Requests()) {
+            if (!request.command || request.command->mCommandType != kPutDocument)
+                continue;
+            entities.clear();
+            const tws__array* records = ardopeer::Params(request)->GetArray(1);
+            for (int i = 0; records != nullptr && i < records->__sizeitem; ++i)
+                if (const tws__array* record = records->GetArray(static_cast<uint64_t>(i)))
+                    entities.insert(record->GetInt(0));
+        }
+        return entities;
     }
 
     std::string ModelLog() const
@@ -284,6 +321,148 @@ TEST_F(EngineDemoShellTest, AnExtraInsertionPointGetsAnEntityOfItsOwn)
     }
     EXPECT_EQ(points, (std::vector<int32_t>{kTideEntity, kFirstNewEntity}));
     page.CloseSilently();
+}
+
+// The answer came back from a command that did its work.
+void ExpectDone(const ardopeer::EngineAnswer& answer, const char* what)
+{
+    EXPECT_EQ(answer.status, SOAP_OK) << what << ": " << answer.fault;
+    EXPECT_TRUE(answer.hasReply) << what;
+    EXPECT_EQ(answer.runStatus, 3) << what;
+    EXPECT_EQ(answer.errorCode, 0) << what << ": " << TwUTF8Conv::Narrow(answer.errorText);
+}
+
+TEST_F(EngineDemoShellTest, EachLayoutServiceCommandDoesItsWorkOnTheDemoPublication)
+{
+    // This test's own entity, whose body the engine places in the story.
+    ardotest::WriteFile(publication / "ei-652.xml",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"3\">"
+                        "<TITLE nodeid=\"2\">Storm over</TITLE>"
+                        "<P nodeid=\"3\" style=\"Body\">Ferries sail again from noon</P></EI>\n");
+    std::ofstream(publication / "contents.txt", std::ios::app)
+        << "content|6|" << kPlacedEntity << "|0|ei-652.xml|ei.xsd|Storm over\n";
+    StartServer();
+    int version = store->DocumentVersion(demo.document);
+    OxTestDocument host;
+
+    ardotest::ShellProcess shell({"--serve"}, home.string(), "C", false);
+    ASSERT_TRUE(shell.Running());
+    ASSERT_TRUE(layout.WaitForEngine(60000)) << shell.Output();
+
+    // create: a new document from the demo's page, then a page more from
+    // the demo's template, then one whose template is the document itself.
+    ExpectDone(layout.CreateDocumentPages(0, {{701, demo.document, 1, false}}), "create");
+    const int created = store->FindDocument(L"newdoc-1.indd");
+    ASSERT_NE(created, 0);
+    EXPECT_EQ(store->RegisteredPages(created), std::vector<int>{701});
+    EXPECT_EQ(store->DocumentVersion(created), 1);
+    ExpectDone(layout.CreateDocumentPages(created, {{702, demo.document, 2, false}}), "create into it");
+    EXPECT_EQ(store->DocumentVersion(created), 2);
+    const ardopeer::EngineAnswer self = layout.CreateDocumentPages(created, {{703, created, 3, false}});
+    EXPECT_EQ(self.status, SOAP_OK) << self.fault;
+    EXPECT_TRUE(self.errorCode != 0 || store->DocumentVersion(created) == 3) << TwUTF8Conv::Narrow(self.errorText);
+
+    // apply: the template of page 101 applied again; a new version.
+    ExpectDone(layout.ApplyDocumentPages({{101, demo.document, 1, true}}), "apply");
+    EXPECT_EQ(store->DocumentVersion(demo.document), ++version);
+
+    // pdf: the pages' PDFs, named by user, page and preset, with the version.
+    ExpectDone(layout.MakePdf({101, 102}), "pdf");
+    ASSERT_EQ(store->DocumentVersion(demo.document), ++version);
+    std::vector<std::wstring> pdfs;
+    for (const auto& [kind, name] : store->VersionFiles(demo.document, version))
+        pdfs.push_back(name);
+    std::sort(pdfs.begin(), pdfs.end());
+    EXPECT_EQ(pdfs, (std::vector<std::wstring>{L"PDF_40_101.pdf", L"PDF_40_101OP_(P41).pdf", L"PDF_40_101OP_(P42).pdf",
+                                               L"PDF_40_102.pdf", L"PDF_40_102OP_(P41).pdf"}));
+
+    // docpdf: the document's PDF for the user; the document goes back
+    // unchanged (no version).
+    const ardopeer::EngineAnswer documentPdf = layout.MakeDocumentPdf(demo.document, kEngineUserId, L"none.ardoe");
+    ExpectDone(documentPdf, "docpdf");
+    ASSERT_FALSE(documentPdf.results.empty());
+    EXPECT_EQ(documentPdf.results[0], "\"PDF_U40_D500.pdf\"");
+    ASSERT_EQ(store->DocumentPreviews().size(), 1u);
+    EXPECT_EQ(store->DocumentPreviews()[0].first, kEngineUserId);
+    EXPECT_EQ(store->DocumentVersion(demo.document), version);
+
+    // 282: the editor document of 500 reaches the server; 500 is unchanged.
+    ExpectDone(layout.MakeRelatedEditor(demo.document), "282");
+    const auto editors = contents->EditorDocuments();
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(editors[0].documentId, demo.document);
+    ASSERT_FALSE(editors[0].package.empty());
+    EXPECT_EQ(store->DocumentVersion(demo.document), version);
+
+    // 285: that editor document merged back; the document goes back with
+    // its entities' content.
+    const fs::path editorFile = dir / "editor-500.ardoe";
+    ardotest::WriteFile(editorFile, editors[0].package);
+    store->PutDocument(editors[0].editorId, kEditorDocumentType, L"editor-500.ardoe", editorFile);
+    ExpectDone(layout.MergeRelatedEditor(demo.document, L"editor-500.ardoe", kEngineUserId, false), "285");
+    ASSERT_EQ(store->DocumentVersion(demo.document), ++version);
+    EXPECT_EQ(LastPutEntities(), (std::set<int>{demo.entity, kTideEntity}));
+
+    // 272: entity 652's content placed in the story's frames.
+    ExpectDone(layout.PlaceEntities({{kPlacedEntity, demo.entity}}), "272");
+    ASSERT_EQ(store->DocumentVersion(demo.document), ++version);
+    EXPECT_EQ(LastPutEntities(), std::set<int>{demo.entity});
+    const std::string placed =
+        ardotest::ReadFile(store->DocumentFile(demo.document).parent_path() / ("ei-" + std::to_string(demo.entity) + ".xml"));
+    EXPECT_NE(placed.find("Ferries sail again from noon"), std::string::npos) << placed;
+    {
+        DLDocument stored = OpenStored(demo.document, host);
+        IDataBase* db = stored.GetUIDRef().GetDataBase();
+        InterfacePtr<ITextModel> body(db, HostLayout::GetStoryOfFrame(db, UID(demo.bodyFrame)), IID_ITEXTMODEL);
+        ASSERT_TRUE(body);
+        EXPECT_NE(body->CopyRange(0, body->TotalLength()).find(L"Ferries sail again from noon"), std::wstring::npos);
+        stored.CloseSilently();
+    }
+
+    // 293 with one document as source and target: the copies of its boxes
+    // are in the version put back.
+    const auto boxesOfStory = [&] {
+        DLDocument stored = OpenStored(demo.document, host);
+        std::vector<DLPageItem> boxes;
+        stored.GetPageItemsOfEis({demo.entity}, boxes, false, false);
+        stored.CloseSilently();
+        return boxes.size();
+    };
+    const size_t boxes = boxesOfStory();
+    ASSERT_GT(boxes, 0u);
+    ExpectDone(layout.PasteBoxes(demo.document, demo.document, {demo.page}, 2), "293");
+    ASSERT_EQ(store->DocumentVersion(demo.document), ++version);
+    EXPECT_EQ(boxesOfStory(), 2 * boxes);
+
+    // More of the same, to twenty commands; every command's documents are
+    // closed when it ends.
+    int commands = 10;
+    for (; commands < 20; commands += 2) {
+        ExpectDone(layout.MakePdf({102}), "pdf again");
+        ExpectDone(layout.ApplyDocumentPages({{102, demo.document, 2, true}}), "apply again");
+    }
+    version += 10;
+    EXPECT_EQ(store->DocumentVersion(demo.document), version);
+
+    shell.Interrupt();
+    EXPECT_EQ(shell.Wait(), 0) << shell.Output();
+    const std::string log = ModelLog();
+    size_t done = 0;
+    for (size_t at = log.find("documents open"); at != std::string::npos; at = log.find("documents open", at + 1)) {
+        ++done;
+        EXPECT_EQ(log.compare(at - 4, 4, "; 0 "), 0) << log.substr(log.rfind('\n', at) + 1, 80);
+    }
+    EXPECT_EQ(done, static_cast<size_t>(commands));
+
+    // What went back holds no entity's check-out.
+    for (const int document : {demo.document, created}) {
+        DLDocument stored = OpenStored(document, host);
+        std::set<int32_t> entities;
+        stored.GetEiIds(entities);
+        for (int32_t entity : entities)
+            EXPECT_FALSE(stored.IsEiEditable(entity)) << document << ": " << entity;
+        stored.CloseSilently();
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "TwOxPageData.h"
 #include "TwUTF8Conv.h"
 
+#include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,19 @@ std::wstring FailureOf(const std::function<void()>& action)
         return text != nullptr ? TwUTF8Conv::Wide(*text) : std::wstring(L"(no text)");
     }
     return std::wstring();
+}
+
+// Where a command's refusal was thrown: "file (function)".
+std::string ThrowPlaceOf(SoapCommandEng& command)
+{
+    try {
+        command.Execute();
+    } catch (const boost::exception& error) {
+        const char* const* file = boost::get_error_info<boost::throw_file>(error);
+        const char* const* function = boost::get_error_info<boost::throw_function>(error);
+        return std::string(file != nullptr ? *file : "?") + " (" + (function != nullptr ? *function : "?") + ")";
+    }
+    return "nothing thrown";
 }
 
 class EnginePagesTest : public testing::Test {
@@ -359,6 +373,17 @@ TEST_F(EnginePagesTest, FailuresOfTheCreationNameWhatIsMissing)
         EXPECT_EQ(Run<SCCreateDocPagesEng>(*request), c.text) << c.name;
     }
     EXPECT_EQ(IdsAndOrders(document), (std::vector<std::pair<int, int>>{{kPageA, 1}, {kPageB, 2}}));
+    // A refusal names the command's own check, not a helper they share.
+    auto empty = CreateRequest(0, {});
+    SCCreateDocPagesEng create(empty->GetRequest());
+    const std::string created = ThrowPlaceOf(create);
+    EXPECT_NE(created.find("SCCreateDocPagesEng.cpp (virtual void SCCreateDocPagesEng::Execute()"), std::string::npos)
+        << created;
+    auto none = ApplyRequest({});
+    SCApplyDocPagesEng apply(none->GetRequest());
+    const std::string applied = ThrowPlaceOf(apply);
+    EXPECT_NE(applied.find("SCApplyDocPagesEng.cpp (virtual void SCApplyDocPagesEng::Execute()"), std::string::npos)
+        << applied;
 }
 
 TEST_F(EnginePagesTest, ATemplateWithoutAPageOfTheWantedSideIsRefused)

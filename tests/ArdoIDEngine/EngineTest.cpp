@@ -41,6 +41,7 @@
 #include <atomic>
 #include <cctype>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -300,6 +301,77 @@ TEST_F(EngineTest, ClientModeRegistersAKeptConnectionAndServesTheRequestsSentBac
     EXPECT_EQ(CountCommands(103), 1);
     EXPECT_TRUE(Logged("Unregistered engine"));
     EXPECT_EQ(fLayout.EngineId(), 0);
+    // A reconnection once the stop began registers nothing that would stay.
+    engine->OnServerClientConnected();
+    EXPECT_EQ(CountCommands(102), 2);
+    EXPECT_EQ(fLayout.EngineId(), 0);
+}
+
+// The threads of this process and its resident memory (kB).
+int ThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : boost::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+long ResidentKb()
+{
+    std::istringstream status(ardotest::ReadFile("/proc/self/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Connections that never send a request hold no thread of the engine; the
+// engine keeps a bounded number of them (the longest idle closed first),
+// and a request after them is answered.
+TEST_F(EngineTest, IdleConnectionsHoldNoThreadAndARequestAfterThemIsAnswered)
+{
+    ArdoEngine* engine = StartEngineMode();
+    ASSERT_TRUE(fLayout.WaitForEngine());
+    const int threads = ThreadCount();
+    const long resident = ResidentKb();
+
+    constexpr int kIdle = 500;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(engine->GetListeningPort()));
+    std::vector<int> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(connection, 0);
+        ASSERT_EQ(::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << i;
+        idle.push_back(connection);
+    }
+    // The engine took them all and closed those beyond what it keeps.
+    const auto closedByEngine = [&idle] {
+        int closed = 0;
+        for (int connection : idle) {
+            char byte = 0;
+            closed += ::recv(connection, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0 ? 1 : 0;
+        }
+        return closed;
+    };
+    EXPECT_TRUE(ardotest::Eventually([&] {
+        return closedByEngine() == kIdle - static_cast<int>(ArdoEngine::kHeldConnections);
+    })) << closedByEngine();
+    EXPECT_LE(ThreadCount(), threads);
+    EXPECT_LT(ResidentKb() - resident, 64 * 1024);
+    EXPECT_TRUE(Logged("connections open; those idle the longest are closed to take new ones"));
+
+    {
+        MainThread mainThread;
+        ExpectFailureAnswer(fLayout.MakePdf({101}), 5, L"x", L"Source: ", "after the idle connections");
+    }
+    for (int connection : idle)
+        ::close(connection);
+    engine->Stop();
+    EXPECT_FALSE(engine->IsThreadRunning());
 }
 
 }  // namespace

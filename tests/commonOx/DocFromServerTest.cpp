@@ -249,6 +249,57 @@ TEST_F(FetchTest, TheDownloadFolderIsNamedAfterTheSmallestIdOfTheFirstKindGiven)
     }
 }
 
+// A document whose file carries no document data (a template as the server
+// keeps it) opens as a page document; one already open is taken, not opened
+// again; only the last holder of a document a fetcher opened closes it, and
+// a document that was open before stays open.
+TEST_F(FetchTest, AnOpenDocumentIsTakenAndOnlyItsLastFetcherClosesIt)
+{
+    const std::string plain = SaveAndClose(doc.Files()->NewDocument(PMString("Plain")), "plain.indd");
+    Store().PutDocument(957, 1, L"Courier-957.indd", plain);
+    Store().PutPage(361, 10, 1, 957);
+    const int before = OpenDocumentCount();
+
+    ArdoDocFromServer first;
+    first.AddDocumentId(957);
+    first.GetDocuments(false, false, false, false);
+    ASSERT_EQ(OpenDocumentCount(), before + 1);
+    const DLDocument opened = first.GetFetchedDocuments().at(957);
+    EXPECT_EQ(opened.GetDocumentType(), kTwDocTypePage);
+    EXPECT_EQ(DLDocument(957, kTwDocTypePage).GetUIDRef(), opened.GetUIDRef());
+    EXPECT_TRUE(first.HasOpened(957));
+
+    // By its page, into another folder: the open document is taken.
+    ArdoDocFromServer second;
+    second.AddPageId(361);
+    second.GetDocuments(true, true, false, false);
+    EXPECT_EQ(OpenDocumentCount(), before + 1);
+    EXPECT_EQ(second.GetFetchedDocuments().at(957).GetUIDRef(), opened.GetUIDRef());
+    EXPECT_FALSE(second.HasOpened(957));
+    DLPage page;
+    second.GetPage(957, 1, page);
+    EXPECT_EQ(page.GetDocumentRef(), opened.GetUIDRef());
+
+    first.CloseDocuments(false);  // the second still holds it
+    EXPECT_EQ(OpenDocumentCount(), before + 1);
+    second.CloseDocument(957, true);
+    EXPECT_EQ(OpenDocumentCount(), before);
+
+    // The user's document, open before: taken, and left open.
+    DLDocument users;
+    ASSERT_TRUE(users.Open(TwUTF8Conv::Wide(plain), true));
+    users.SetDocumentId(957);
+    users.SetDocumentType(kTwDocTypePage);
+    ArdoDocFromServer third;
+    third.AddDocumentId(957);
+    third.GetDocuments(false, false, false, false);
+    EXPECT_EQ(third.GetFetchedDocuments().at(957).GetUIDRef(), users.GetUIDRef());
+    third.CloseDocuments(true);
+    EXPECT_TRUE(third.GetFetchedDocuments().empty());
+    EXPECT_EQ(OpenDocumentCount(), before + 1);
+    users.CloseSilently();
+}
+
 TEST_F(FetchTest, EachDocumentGetsOnlyItsOwnEntitiesWithTheirFlags)
 {
     ServeDocument(952, {321});

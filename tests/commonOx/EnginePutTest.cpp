@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace fs = boost::filesystem;
@@ -284,7 +285,7 @@ TEST_F(EnginePutTest, PuttingAllDocumentsBackClosesAndForgetsEachOne)
     EXPECT_FALSE(DLDocument(kDocumentId, kTwDocTypePage).IsValid());
 }
 
-TEST_F(EnginePutTest, AFailureAfterTheSynchronisationUnlocksOnceAndKeepsEveryLocalFile)
+TEST_F(EnginePutTest, AFailureAfterTheSynchronisationUnlocksOnceKeepsTheDocumentAndRemovesThePdfs)
 {
     ServeDocument();
     DLDocument& document = Fetch();
@@ -301,12 +302,42 @@ TEST_F(EnginePutTest, AFailureAfterTheSynchronisationUnlocksOnceAndKeepsEveryLoc
     EXPECT_EQ(Peer().CountRequests(kUnlockDocument, kDocumentId), 0u);  // the id travels in a list
     EXPECT_FALSE(Store().DocumentLocked(kDocumentId));
     EXPECT_EQ(Store().DocumentVersion(kDocumentId), 1);
-    // Nothing local went: the document stays open with its file, the PDFs
-    // that did not reach the server stay too.
+    // The document stays open with its file; the PDFs made for the put go
+    // with it, as after a put that succeeded.
     EXPECT_TRUE(document.IsValid());
     EXPECT_TRUE(fs::exists(TwWidePath(path)));
-    EXPECT_TRUE(fs::exists(PdfFolder() / L"PDF_12_345.pdf"));
-    EXPECT_TRUE(fs::exists(PdfFolder() / L"PDF_12_345OP_(P7).pdf"));
+    EXPECT_FALSE(fs::exists(PdfFolder() / L"PDF_12_345.pdf"));
+    EXPECT_FALSE(fs::exists(PdfFolder() / L"PDF_12_345OP_(P7).pdf"));
+}
+
+TEST_F(EnginePutTest, TheFilePutBackCarriesNoCheckOutOfItsEntitiesWhileTheOpenDocumentKeepsThem)
+{
+    ServeDocument();
+    Store().PutEntity(901, kPageA, L"Lead", true, true);
+    Store().PutEntity(902, kPageB, L"Weather", false, true);
+    DLDocument& document = Fetch();
+
+    fFetcher.PutDocument(document, true, true);
+
+    const auto flags = [](const DLDocument& holder, int32_t ei) {
+        bool layout = false, content = false;
+        holder.GetEiFlagEditable(ei, layout);
+        holder.GetEiFlagEditable2(ei, content);
+        return std::make_pair(layout, content);
+    };
+    EXPECT_EQ(flags(document, 901), std::make_pair(true, true));
+    EXPECT_EQ(flags(document, 902), std::make_pair(false, true));
+    ASSERT_EQ(Store().DocumentVersion(kDocumentId), 2);
+    const std::string copy = fFolder / "put-back.indd";
+    std::filesystem::copy_file(Store().DocumentFile(kDocumentId), copy);
+    DLDocument stored;
+    ASSERT_TRUE(stored.Open(TwUTF8Conv::Wide(copy), false));
+    for (int32_t ei : {901, 902}) {
+        EXPECT_EQ(stored.GetEiPageId(ei), ei == 901 ? kPageA : kPageB) << ei;  // the entry is there
+        EXPECT_EQ(flags(stored, ei), std::make_pair(false, false)) << ei;
+        EXPECT_FALSE(stored.IsEiEditable(ei)) << ei;
+    }
+    stored.CloseSilently();
 }
 
 TEST_F(EnginePutTest, AFailedFirstSaveSendsNothingAndAnswers25WithTheDocumentId)
@@ -492,14 +523,14 @@ TEST_F(EnginePutTest, ThePreviewJoinsThePagePdfsAndIsUploadedForTheUser)
     EXPECT_EQ(Peer().CountRequests(kUploadDocumentPreview), 1u);
 }
 
-TEST_F(EnginePutTest, ARefusedPreviewKeepsItsFileAndAnUnknownDocumentAnswers2)
+TEST_F(EnginePutTest, ARefusedPreviewRemovesItsFileAndAnUnknownDocumentAnswers2)
 {
     ServeDocument();
     Fetch();
     Peer().SetFailure({kUploadDocumentPreview, 1, std::nullopt, ardopeer::FailureSwitch::Way::kRefuse, 45, L"Full"});
     const Failure refused = FailureOf([&] { fFetcher.MakeDocumentPreviewToUser(kDocumentId, 31); });
     EXPECT_EQ(refused.code, 45);
-    EXPECT_TRUE(fs::exists(PdfFolder() / L"PDF_U12_D88.pdf"));
+    EXPECT_FALSE(fs::exists(PdfFolder() / L"PDF_U12_D88.pdf"));
 
     const Failure unknown = FailureOf([&] { fFetcher.MakeDocumentPreviewToUser(4711); });
     EXPECT_EQ(unknown.code, 2);

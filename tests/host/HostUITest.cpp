@@ -50,6 +50,9 @@ constexpr ActionID kPlain{0x7B0300};
 constexpr ActionID kRedirected{0x7B0301};
 constexpr ActionID kSuppressed{0x7B0302};
 constexpr ActionID kInHiddenMenu{0x7B0303};
+constexpr ActionID kCustomEnabled{0x7B0304};
+constexpr ActionID kCustomLeft{0x7B0305};
+constexpr ActionID kNeedsDocument{0x7B0306};
 constexpr ClassID kPanelBoss{0x7B010C};
 constexpr ClassID kViewBoss{0x7B010D};
 constexpr ClassID kLayoutActionBoss{0x7B010E};
@@ -116,6 +119,13 @@ template <char kName>
 class Component : public CActionComponent {
 public:
     using CActionComponent::CActionComponent;
+    // Enables one of its actions of custom enabling, leaves the others.
+    void UpdateActionStates(IActiveContext*, IActionStateList* list, GSysPoint, IPMUnknown*) override
+    {
+        for (int32_t i = 0; i < list->Length(); ++i)
+            if (list->GetNthAction(i) == kCustomEnabled)
+                list->SetNthActionState(i, kEnabledAction);
+    }
     void DoAction(IActiveContext*, ActionID action, GSysPoint, IPMUnknown*) override
     {
         Events().push_back(std::string(1, kName) + " does " + Hex(action.Get()));
@@ -305,7 +315,13 @@ const PluginUIResources& UIResources()
                                              {{kPlain, kComponentA, "Plain", "Main:&Tests", 1},
                                               {kRedirected, kComponentA, "Redirected", "Main:&Tests", 2},
                                               {kSuppressed, kComponentA, "Suppressed", "Main:&Tests", 3},
-                                              {kInHiddenMenu, kComponentA, "Hidden", "Main:&Hidden", 1}},
+                                              {kInHiddenMenu, kComponentA, "Hidden", "Main:&Hidden", 1},
+                                              {kCustomEnabled, kComponentA, "Custom", "Main:&Enabling", 1,
+                                               kCustomEnabling},
+                                              {kCustomLeft, kComponentA, "Left", "Main:&Enabling", 2,
+                                               kCustomEnabling},
+                                              {kNeedsDocument, kComponentA, "Document", "Main:&Enabling", 3,
+                                               kDisableIfNoFrontDocument}},
                                              {{kToolBoss}},
                                              {{kPanelWidget, kPanelBoss, kViewWidget, kViewBoss, "Shown"},
                                               {kHiddenPanelWidget, kPanelBoss, kHiddenViewWidget, kViewBoss, "Hidden"}},
@@ -357,7 +373,8 @@ TEST_F(HostUITest, MenuStatesFollowFiltersAndSuppressedUI)
 {
     std::vector<std::string> items;
     for (const auto& item : HostUI::GetMenuItems())
-        if (item.menuPath != "Main:&File" && item.menuPath != "Main:&Edit" && item.menuPath != "Main:&Layout")
+        if (item.menuPath != "Main:&File" && item.menuPath != "Main:&Edit" && item.menuPath != "Main:&Layout" &&
+            item.menuPath != "Main:&Enabling")
             items.push_back(item.menuPath + ":" + item.name + (item.enabled ? "" : " (disabled)"));
     // The hidden menu is left out; the suppressed action is disabled.
     EXPECT_EQ(items, (std::vector<std::string>{"Main:&Tests:Plain", "Main:&Tests:Redirected",
@@ -368,6 +385,26 @@ TEST_F(HostUITest, MenuStatesFollowFiltersAndSuppressedUI)
     EXPECT_FALSE(HostUI::PerformMenuItem("Tests:Suppressed"));
     EXPECT_FALSE(HostUI::PerformAction(kInHiddenMenu));
     EXPECT_EQ(Events(), (std::vector<std::string>{"A does 7B0300", "B does 7B0301"}));
+}
+
+// An action of custom enabling starts disabled: only its component enables
+// it. One that needs a document is disabled while none is open.
+TEST_F(HostUITest, ActionsOfCustomEnablingStartDisabledAndSomeNeedADocument)
+{
+    const auto states = [] {
+        std::vector<std::string> items;
+        for (const auto& item : HostUI::GetMenuItems())
+            if (item.menuPath == "Main:&Enabling")
+                items.push_back(item.name + (item.enabled ? "" : " (disabled)"));
+        return items;
+    };
+    EXPECT_EQ(states(), (std::vector<std::string>{"Custom", "Left (disabled)", "Document (disabled)"}));
+    EXPECT_FALSE(HostUI::PerformMenuItem("Enabling:Left"));
+    EXPECT_FALSE(HostUI::PerformMenuItem("Enabling:Document"));
+    NewDocument();
+    EXPECT_EQ(states(), (std::vector<std::string>{"Custom", "Left (disabled)", "Document"}));
+    EXPECT_TRUE(HostUI::PerformMenuItem("Enabling:Document"));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"A does 7B0306"}));
 }
 
 // The host's own action 6164 is enabled with a document; a filter may

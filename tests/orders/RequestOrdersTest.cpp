@@ -7,6 +7,7 @@
 #include "ArdoCheckinMessage.h"
 #include "ArdoDisplayStatusManager.h"
 #include "ArdoKillUserMessage.h"
+#include "ArdoLibrary.h"
 #include "ArdoItemContainer.h"
 #include "ArdoItemTypes.h"
 #include "ArdoLoginData.h"
@@ -34,7 +35,11 @@
 #include "HostUtils.h"
 #include "IArdoModelUtils.h"
 #include "IBook.h"
+#include "IActionComponent.h"
+#include "ICommand.h"
+#include "HostUIIDs.h"
 #include "IDataBase.h"
+#include "IK2ServiceRegistry.h"
 #include "ITwAnnotDataPersist.h"
 #include "ITwTransPageData.h"
 #include "ArdoTagTaskManager.h"
@@ -792,6 +797,37 @@ TEST_F(ImportRequest, FailuresAnswerAnErrorAndKeepTheDocument)
 
 // ---- Libraries ----------------------------------------------------------------------
 
+// Takes the commands of one class while it is set, so that they do not run:
+// here the host's close of a library, which then stays open.
+class CommandRefuser final : public CPMUnknown<ICommandInterceptor> {
+public:
+    using CPMUnknown::CPMUnknown;
+    int32_t InterceptProcessCommand(ICommand* command) override
+    {
+        return Refused() != kInvalidClass && ::GetClass(command) == Refused() ? 1 : 0;
+    }
+    static ClassID& Refused()
+    {
+        static ClassID refused = kInvalidClass;
+        return refused;
+    }
+};
+constexpr ImplementationID kCommandRefuserImpl{0x7C1710};
+CREATE_PMINTERFACE(CommandRefuser, kCommandRefuserImpl.Get());
+
+const PluginResources& RefuserResources()
+{
+    static const PluginResources resources{
+        PluginID(0x7C1701),
+        "command refuser",
+        {{ClassID(0x7C1702),
+          kInvalidClass,
+          {{IID_IK2SERVICEPROVIDER, kCommandInterceptorProviderImpl}, {IID_ICOMMANDINTERCEPTOR, kCommandRefuserImpl}},
+          "kCommandRefuserBoss"}},
+        {}};
+    return resources;
+}
+
 TEST_F(RequestOrders, LibrariesAreCheckedOutIntoTheirFolderAndReplacedWhenAsked)
 {
     const auto openLibraries = [] {
@@ -817,6 +853,25 @@ TEST_F(RequestOrders, LibrariesAreCheckedOutIntoTheirFolderAndReplacedWhenAsked)
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(openLibraries(), std::set<int>{40});
     EXPECT_TRUE(messages.empty());
+
+    // To be replaced, but it does not close: it stays open on its file,
+    // which is kept; the received copy goes.
+    std::string error;
+    ASSERT_TRUE(host.Session().RegisterModule(&RefuserResources(), nullptr, error)) << error;
+    const UIDRef open = ArdoLibrary(40, ArdoLibrary::kReadOnly).GetUIDRef();
+    {
+        InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
+        InterfacePtr<IK2ServiceProvider> provider(registry->QueryNthServiceProvider(kLibraryListService, 0));
+        InterfacePtr<ILibraryList> list(provider, IID_ILIBRARYLIST);
+        InterfacePtr<ICommand> close(list->CreateCloseLibraryCmd(0));
+        CommandRefuser::Refused() = ::GetClass(close.get());
+    }
+    ArdoCheckOutLibraries({40}, true, true, true);
+    CommandRefuser::Refused() = kInvalidClass;
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(ArdoLibrary(40, ArdoLibrary::kReadOnly).GetUIDRef(), open);
+    for (const auto& entry : fs::directory_iterator(fs::path(Repository("Temp"))))
+        EXPECT_EQ(entry.path().filename().wstring().find(L"Adverts"), std::wstring::npos) << entry.path();
 }
 
 // The update group of the check-out's reply reaches the items: the open

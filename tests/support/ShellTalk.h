@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,23 @@ protected:
         const std::string path = fTalkHome / folder / name;
         Do(shell, "screenshot " + (fTalkHome / folder).string(), "picture written: " + path);
         return juce::ImageFileFormat::loadFrom(juce::File(path));
+    }
+    // The items of the menu that the bar shows enabled ("menu-states MENU"),
+    // by their paths under the menu ("Check In:Layout").
+    std::set<std::string> EnabledMenuItems(ShellProcess& shell, const std::string& menu)
+    {
+        const size_t from = shell.Output().size();
+        Do(shell, "menu-states " + menu, "menu states end: " + menu);
+        const std::string prefix = "ardo-host: menu state: " + menu + ":";
+        std::set<std::string> enabled;
+        std::istringstream lines(shell.Output().substr(from));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t state = line.rfind(": ");
+            if (line.rfind(prefix, 0) == 0 && state != std::string::npos && state > prefix.size() &&
+                line.compare(state + 2, 7, "enabled") == 0)
+                enabled.insert(line.substr(prefix.size(), state - prefix.size()));
+        }
+        return enabled;
     }
     // The shell's answer to a script request ("no answer" when none came).
     std::string Ask(const std::string& request)

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -332,9 +334,13 @@ TEST_F(DemoPublicationRun, AnEditCheckedInThroughTheShellReachesTheStoreAndTheSe
     const auto files = fStore->VersionFiles(fFacts.document, 2);
     EXPECT_EQ(2, std::count_if(files.begin(), files.end(), [](const auto& file) { return file.first == "PrevioPDF"; }));
     EXPECT_EQ(kReader, fStore->DocumentHolder(fFacts.document));
-    // The entity's content as the check-in described it: the tags' text.
+    // The entity's content as the check-in described it: the tags' text,
+    // as the document's XML writes it (its formatting and line ends are
+    // instructions around the text).
     const std::string content = FileBytes(outcome.version2.parent_path() / ("ei-" + std::to_string(fFacts.entity) + ".xml"));
-    EXPECT_NE(std::string::npos, content.find(">" + outcome.editedText + "</P>")) << content;
+    const std::string text = std::regex_replace(content, std::regex("<\\?[^?]*\\?>"), "");
+    EXPECT_NE(std::string::npos, text.find(">" + outcome.editedText + "</P>")) << content;
+    EXPECT_NE(std::string::npos, content.find("<?CFONTSIZE ")) << content;
 
     // The second user's local copy is version 2 and shows the edit.
     EXPECT_EQ(outcome.editedText, outcome.secondText);

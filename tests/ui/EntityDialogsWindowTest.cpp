@@ -7,7 +7,8 @@
 // Cancel button closes it without creating anything, and a name typed into
 // it names the entity that OK creates. The check-in's change-stage dialog,
 // another of ArdoUI's windows, sends the stages picked in it with the
-// check-in.
+// check-in. The Ardo menu enables only what acts, with and without the
+// page; the page's untagged text shows through its fill.
 
 #include "MiniServerClient.h"
 #include "PagePicture.h"
@@ -21,10 +22,12 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -105,6 +108,81 @@ protected:
     }
 };
 
+// The Ardo menu enables only what acts when picked: with a session and no
+// document, the about boxes and the display toggles; with page 101 checked
+// out and the caption selected, what acts on the page, its entities and
+// the selection too (the user holds no privilege for the presets, the
+// removal from entities and the import of styles).
+TEST_F(EntityDialogsWindow, TheArdoMenuEnablesOnlyWhatActs)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(WaitForWindows(shell));
+    const std::set<std::string> always{"About Ardo",
+                                       "About Ardo Client",
+                                       "View:Hide Tag Marks",
+                                       "View:Continue Tag",
+                                       "View:Show Untagged Text",
+                                       "View:Show Red Page",
+                                       "View:Show Annotation Layer",
+                                       "View:Show Insertion Points",
+                                       "View:Show Autotag Layer"};
+    EXPECT_EQ(EnabledMenuItems(shell, "Ardo"), always);
+
+    ASSERT_NO_FATAL_FAILURE(CheckOutAndSelectTheCaption(shell));
+    std::set<std::string> page = always;
+    page.insert({"Undo Check-Out", "Commit Tags", "Mark Previews as Changed", "Import Asset Images",
+                 "Update Images from Assets", "Merge Latest Version", "Refresh Document", "Autotag Document",
+                 "Update Document Styles", "Check Deleted Entities", "Undo All Check-Outs", "Verify Tags",
+                 "Remove Orphan Insertion Points", "Check In:Layout", "Check In:Content",
+                 "Check In:Layout and Content", "Check In:Layout Revision", "Check In:Content Revision",
+                 "Check In:Layout and Content Revision", "Check In:Revision and Open Export",
+                 "Check In:All Documents", "Entities:Create Entity from Selection",
+                 "Entities:Check Out Layout and Content", "Entities:Check Out Layout", "Entities:Check Out Content",
+                 "Entities:Detach Master Entities", "Entities:Make Current Entity"});
+    EXPECT_EQ(EnabledMenuItems(shell, "Ardo"), page);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+// Show Untagged Text fills the lines of the checked-out page's untagged text
+// (the photo's caption) in the server's adornment colour, a pale yellow,
+// behind the text: the page gains pixels of that colour, and its text stays
+// as dark as it was.
+TEST_F(EntityDialogsWindow, UntaggedTextStaysLegibleOverItsFill)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
+    const juce::Image plain = Picture(shell, "plain", "main-window.png");
+    Do(shell, "menu Ardo:View:Show Untagged Text", "menu picked: Ardo:View:Show Untagged Text");
+    const juce::Image filled = Picture(shell, "filled", "main-window.png");
+    ASSERT_TRUE(plain.isValid() && filled.isValid()) << shell.Output();
+    const ardotest::Outline page = ardotest::FindOutline(plain);
+    ASSERT_GE(page.left, 0) << shell.Output();
+    const auto area = juce::Rectangle<int>::leftTopRightBottom(page.left, page.top, page.right, page.bottom);
+    const juce::Colour fill(0xFFFFF3B0);
+    const auto filledPixels = [&](const juce::Image& image) {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                count += std::abs(c.getRed() - fill.getRed()) + std::abs(c.getGreen() - fill.getGreen()) +
+                                     std::abs(c.getBlue() - fill.getBlue()) < 24
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(filledPixels(plain), 0);
+    EXPECT_GT(filledPixels(filled), 300);
+    // A fill over the text would hide the caption's dark letters.
+    const int dark = ardotest::DarkPixels(plain, area);
+    EXPECT_NEAR(ardotest::DarkPixels(filled, area), dark, 10);
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
 TEST_F(EntityDialogsWindow, TheCreateEntityDialogOpensForTheSelectedCaptionAndCancelCreatesNothing)
 {
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
@@ -172,19 +250,20 @@ TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithT
     GrantStageMoves();
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
 
-    // The page row's box (at 330, 67 of the dialog) and the entity row's
-    // (418, 230) each open their list, in which the down key moves from the
-    // row's stage to the next one and Return picks it; OK (26, 351) closes.
+    // The dialog has no title (the shell calls it a popup). The page row's
+    // box (at 330, 67 of the dialog) and the entity row's (418, 230) each
+    // open their list, in which the down key moves from the row's stage to
+    // the next one and Return picks it; OK, at the right (526, 351), closes.
     const auto checkInToTheNextStages = [&](const std::string& pictures) {
         const size_t before = shell.Output().size();
-        Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: Change Stage (");
+        Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: popup (");
         for (const char* box : {"click-dialog 330 67", "click-dialog 418 230"}) {
             Do(shell, box, "plug-in window shown: menu (");
             Do(shell, "key down", "key to the plug-in window menu");
             Do(shell, "key return", "plug-in window closed: menu");
         }
-        Do(shell, "screenshot " + (fHome / pictures).string(), "dialog-change-stage.png");
-        Do(shell, "click-dialog 26 351", "plug-in window closed: Change Stage");
+        Do(shell, "screenshot " + (fHome / pictures).string(), "dialog-popup.png");
+        Do(shell, "click-dialog 526 351", "plug-in window closed: popup");
         // The check-in (its PDFs and uploads) may take minutes on a loaded
         // machine.
         const auto checkedIn = [&] {
@@ -195,7 +274,7 @@ TEST_F(EntityDialogsWindow, StagesPickedInTheChangeStageDialogGoToTheServerWithT
 
     ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
     ASSERT_NO_FATAL_FAILURE(checkInToTheNextStages("first"));
-    EXPECT_GT(fs::file_size(fHome / "first/dialog-change-stage.png"), 1000u);
+    EXPECT_GT(fs::file_size(fHome / "first/dialog-popup.png"), 1000u);
     ASSERT_TRUE(Eventually([&] { return fPeer.CountRequests(kSyncDocPages) == 1; })) << shell.Output();
     EXPECT_EQ(fStore->GetObjectStage(kPageObject, 101), 11) << "Proofs, after Layout";
     EXPECT_EQ(fStore->GetObjectStage(kEntityObject, 601), 2) << "Editing, after Writing";
@@ -219,11 +298,11 @@ TEST_F(EntityDialogsWindow, TheChangeStageDialogClosedWithEscapeChangesNoStage)
     GrantStageMoves();
     ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
     ASSERT_NO_FATAL_FAILURE(CheckOut(shell));
-    Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: Change Stage (");
+    Do(shell, "menu Ardo:Check In:Layout and Content", "plug-in window shown: popup (");
     Do(shell, "click-dialog 330 67", "plug-in window shown: menu (");
     Do(shell, "key down", "key to the plug-in window menu");
     Do(shell, "key return", "plug-in window closed: menu");
-    Do(shell, "key escape", "plug-in window closed: Change Stage");
+    Do(shell, "key escape", "plug-in window closed: popup");
     const auto checkedIn = [&] { return Contains(shell.Output(), "menu picked: Ardo:Check In:Layout and Content"); };
     ASSERT_TRUE(Eventually(checkedIn) || Eventually(checkedIn) || Eventually(checkedIn)) << shell.Output();
     ASSERT_EQ(fPeer.CountRequests(kSyncDocPages), 1u);

@@ -297,6 +297,20 @@ TEST_F(PanelsWindow, TheDockedAnnotationPanelsBackgroundColourIsChosenInTheSelec
     Quit(shell);
 }
 
+// The screenshot shows every panel, the hidden ones only for their
+// pictures, and builds ArdoUI's dialogs: none of it stores a display state
+// on the server (the command that would is 96).
+TEST_F(PanelsWindow, AScreenshotStoresNoDisplayState)
+{
+    constexpr int kSetUserPref = 96;
+    ardotest::ShellProcess shell(DemoArguments(), fHome.Path());
+    ASSERT_TRUE(WindowsOpen(shell)) << shell.Output();
+    const size_t before = fPeer.CountRequests(kSetUserPref);
+    Do(shell, "screenshot " + (fHome / "pictures"), "dialog-colour-selector.png");
+    EXPECT_EQ(fPeer.CountRequests(kSetUserPref), before);
+    Quit(shell);
+}
+
 // The shell with no server nor desktop client configured: the plug-ins
 // start in local mode, where ArdoUI's own local Login dialog is the modal
 // window the tests drive, and where the screenshot pictures ArdoUI's
@@ -330,7 +344,10 @@ TEST_F(LocalShellWindow, TheLocalLoginDialogLogsInAndTheMenuLogsOut)
         EXPECT_TRUE(Eventually([&] { return since(from, "menu states end: Ardo"); })) << shell.Output();
         return since(from, "menu state: Ardo:" + item + ": " + state);
     };
-    EXPECT_TRUE(menuState("Local Login...", "enabled"));
+    // Only what acts in local mode is enabled.
+    EXPECT_EQ(EnabledMenuItems(shell, "Ardo"),
+              (std::set<std::string>{"About Ardo", "About Ardo Client", "Local Login...", "View:Show Annotation Layer",
+                                     "View:Show Autotag Layer"}));
     EXPECT_TRUE(menuState("Local Logout", "disabled"));
 
     const std::regex shown(R"(plug-in window shown: Login \((\d+)x(\d+)\))");

@@ -265,6 +265,16 @@ TEST_P(WindowMenus, FollowTheCheckedOutPage)
     const std::string output = shell.Output();
     for (const std::string& state : GetParam().states)
         EXPECT_NE(std::string::npos, output.find("ardo-host: menu state: " + state + "\n")) << state << "\n" << output;
+    // Where enabled, the master-pages item runs through ArdoUI's component
+    // to the host's.
+    const auto& states = GetParam().states;
+    if (std::find(states.begin(), states.end(), "Layout:Apply Master to Pages: enabled") != states.end()) {
+        const std::string pick = "menu Layout:Apply Master to Pages\n";
+        EXPECT_EQ(static_cast<ssize_t>(pick.size()), write(input, pick.data(), pick.size()));
+        EXPECT_TRUE(ardotest::Eventually([&] {
+            return shell.Output().find("apply master to pages: the pages keep their masters") != std::string::npos;
+        })) << shell.Output();
+    }
     EXPECT_EQ(5, write(input, "quit\n", 5));
     EXPECT_EQ(0, shell.WaitWithin(std::chrono::seconds(60))) << shell.Output();
     close(input);
@@ -279,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Ardo:Commit Tags: enabled", "Ardo:Check In:All Documents: enabled",
                   "Ardo:Local Login...: disabled", "Ardo:Local Logout: disabled",
                   "Ardo:Entities:Create Insertion Point: disabled",
-                  "Ardo:Ardo Help: enabled", "Layout:Apply Master to Pages: enabled"}},
+                  "Ardo:About Ardo: enabled", "Layout:Apply Master to Pages: enabled"}},
         // The page's entity checked out for its layout only: the master
         // pages are locked.
         MenuCase{"LayoutOnly", "checkout pages=100 layout",

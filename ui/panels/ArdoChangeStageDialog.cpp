@@ -255,8 +255,10 @@ ArdoChangeStageDialog::ArdoChangeStageDialog(int32_t documentId, const std::set<
     row(fEIsLabel.get(), 0, L::kFill);
     row(fEIsTable.get(), 1, L::kFill);
     fLayout->AddComponent(fSeparator.get(), 0, L::kAllBorders | L::kFill, kRowBorder);
-    fLayout->AddLayout(new ArdoBoxLayoutManager(ArdoBoxLayoutManager::kRow), 0, L::kAllBorders | L::kFill, kRowBorder)
-        ->AddComponent(fOk.get(), 0, L::kAllBorders | L::kAlignRight, kItemBorder);
+    // The OK button's row at the right of the dialog.
+    fLayout->AddLayout(new ArdoBoxLayoutManager(ArdoBoxLayoutManager::kRow), 0, L::kAllBorders | L::kAlignRight,
+                       kRowBorder)
+        ->AddComponent(fOk.get(), 0, L::kAllBorders, kItemBorder);
     setSize(550, 340);
 
     BuildRows(documentId, pageIds, eiIds);

@@ -41,6 +41,9 @@ ArdoCreateEIComponent::ArdoCreateEIComponent()
     fType = std::make_unique<ComboBoxNoReturnKey>("type combo");
     fSchemaLabel = MakeLabel("schema label", L"XML schema:");
     fSchema = std::make_unique<ComboBoxNoReturnKey>("schema combo");
+    // Both lists in alphabetical order, whatever the server's order.
+    fType->SetSorted(true);
+    fSchema->SetSorted(true);
     fTemplateLabel = MakeLabel("template label", L"Is template:");
     fTemplate = std::make_unique<juce::ToggleButton>(juce::String());
     fTemplate->setName("template check");

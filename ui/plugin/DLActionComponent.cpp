@@ -272,11 +272,13 @@ constexpr const char* kMenu = "Main:&Ardo";
 constexpr const char* kCheckIn = "Main:&Ardo:Check In";
 constexpr const char* kView = "Main:&Ardo:View";
 constexpr const char* kEntities = "Main:&Ardo:Entities";
+// Actions on the context document whose rules enable them without one.
+constexpr uint32_t kNeedsDocument = kCustomEnabling | kDisableIfNoFrontDocument;
 
 // Every action of the plug-in: its menu entry, its state rule and its run.
 const DLActionEntry kActions[] = {
-    {0x00, "About Ardo", kMenu, R::kUnchanged, &RunAbout},
-    {0x02, "About Ardo Client", kMenu, R::kUnchanged, &RunAbout},
+    {0x00, "About Ardo", kMenu, R::kUnchanged, &RunAbout, kEnabledByDefault},
+    {0x02, "About Ardo Client", kMenu, R::kUnchanged, &RunAbout, kEnabledByDefault},
     {0x0C, "Layout", kCheckIn, R::kCheckInLayout, &RunCheckIn<false, true, false>},
     {0x0D, "Content", kCheckIn, R::kCheckInContent, &RunCheckIn<false, false, true>},
     {0x0E, "Layout and Content", kCheckIn, R::kCheckInBoth, &RunCheckIn<false, true, true>},
@@ -290,7 +292,7 @@ const DLActionEntry kActions[] = {
     {0x22, "Continue Tag", kView, R::kToggle, &RunToggle},
     {0x23, "Show Untagged Text", kView, R::kToggle, &RunToggle},
     {0x31, "Import Asset Images", kMenu, R::kDamImport, &RunImportAssetImages},
-    {0x39, "Update Images from Assets", kMenu, R::kUnlessLocalOrKilled, &RunUpdateAssetImages},
+    {0x39, "Update Images from Assets", kMenu, R::kUnlessLocalOrKilled, &RunUpdateAssetImages, kNeedsDocument},
     {0x3A, "Show Red Page", kView, R::kToggle, &RunToggle},
     {0x3F, "Show Annotation Layer", kView, R::kToggleAlways, &RunToggle},
     {0x40, "Merge Latest Version", kMenu, R::kUndoCheckOut, &RunMerge},
@@ -308,10 +310,12 @@ const DLActionEntry kActions[] = {
     {0x66, "Autotag Document", kMenu, R::kAutotag, &RunAutotag},
     {0x67, "Update Document Styles", kMenu, R::kPageDocument, &OnDocument<&DLUpdateDocumentStyles>},
     {0x68, "Check Deleted Entities", kMenu, R::kPageDocumentOrKeep, &RunCheckDeletedEis},
-    {0x6C, "Ardo Help", kMenu, R::kAlways, &RunNothing},
-    {0x6D, "Import Document Styles", kMenu, R::kImportStyles, &RunImportDocumentStyles},
+    // Does nothing: no menu entry.
+    {0x6C, "Ardo Help", nullptr, R::kAlways, &RunNothing},
+    {0x6D, "Import Document Styles", kMenu, R::kImportStyles, &RunImportDocumentStyles, kNeedsDocument},
     {0x6E, "Revision and Open Export", kCheckIn, R::kRevisionUrl, &OnDocument<&DLCheckInRevisionAndOpenExport>},
-    {0x6F, "Make Current Entity", kEntities, R::kUnlessLocalOrKilled, &OnDocument<&DLChooseCurrentEntity>},
+    {0x6F, "Make Current Entity", kEntities, R::kUnlessLocalOrKilled, &OnDocument<&DLChooseCurrentEntity>,
+     kNeedsDocument},
     {0x70, "Create Insertion Point", kEntities, R::kInsertionPoint, &OnDocument<&DLCreateInsertionPoint>},
     {0x71, "Remove from Entity", kEntities, R::kRemoveFromEntity, &RunRemoveFromEntity<false>},
     {0x72, "Remove from Entity Keeping Content", kEntities, R::kRemoveFromEntity, &RunRemoveFromEntity<true>},
@@ -413,7 +417,7 @@ void CopyMasterAutotagShapes(const UIDRef& document)
     Utils<IPageUtils> pageUtils;
     if (db == nullptr || !pageUtils)
         return;
-    for (UID page : DLSelectedPages(document)) {
+    for (UID page : DLSelectedPages(document, false)) {
         InterfacePtr<IMasterPage> master(db, page, IID_IMASTERPAGE);
         InterfacePtr<ISpread> masterSpread(db, master ? master->GetMasterSpreadUID() : kInvalidUID, IID_ISPREAD);
         InterfacePtr<IArdoSpreadAutotagData> masterShapes(masterSpread, IID_IARDOSPREADAUTOTAGDATA);
@@ -529,13 +533,13 @@ PMString DLStringKeyText(const char* key)
     return PMString(text, PMString::kDontTranslateDuringCall);
 }
 
-std::vector<UID> DLSelectedPages(const UIDRef& document)
+std::vector<UID> DLSelectedPages(const UIDRef& document, bool currentPageWhenNone)
 {
     Utils<ILayoutUIUtils> layout;
-    InterfacePtr<ILayoutControlData> view(layout ? layout->QueryFrontLayoutData() : nullptr);
-    if (!view || view->GetDocumentRef() != document || view->GetPage() == kInvalidUID)
-        return {};
-    return {view->GetPage()};
+    UIDList pages(document.GetDataBase());
+    if (layout && document.GetDataBase() != nullptr)
+        layout->GetSelectedPages(pages, currentPageWhenNone);
+    return std::vector<UID>(pages.begin(), pages.end());
 }
 
 std::map<int32_t, int32_t>& DLCurrentEntities()

@@ -7,6 +7,7 @@
 // filter, which hands it on to the host's own component.
 
 #include "IActionComponent.h"
+#include "PluginUIResources.h"
 #include "UIDRef.h"
 
 #include <cstdint>
@@ -68,13 +69,17 @@ struct DLActionInputs {
 
 struct DLActionContext;
 
-// One row of the action table.
+// One row of the action table. An action of no menu path has no menu
+// entry. The host starts an action of custom enabling disabled, so that
+// only its rule enables it; it keeps one that needs a document disabled
+// while none is open.
 struct DLActionEntry {
     uint32_t n;           // the action is 0x186200 + n
     const char* item;     // the menu item's text
     const char* menuPath;
     DLActionRule rule;
     void (*run)(const DLActionContext& context);
+    uint32_t enabling = kCustomEnabling;  // the host's flags (PluginUIResources.h)
 };
 
 // The table, in menu order.
@@ -93,10 +98,9 @@ const char* DLTagMarksItemKey(bool tagMarksOn);
 // it is none of the plug-in's).
 PMString DLStringKeyText(const char* key);
 
-// The pages of the document the user selected: the page its front layout
-// view shows (the host has no page selection of its own); none when the
-// document is not in front.
-std::vector<UID> DLSelectedPages(const UIDRef& document);
+// The pages of the document the user selected, as the host lists them (with
+// `currentPageWhenNone`, the page its view shows when none is selected).
+std::vector<UID> DLSelectedPages(const UIDRef& document, bool currentPageWhenNone);
 
 // The current entity of each document, by the document's server id.
 std::map<int32_t, int32_t>& DLCurrentEntities();

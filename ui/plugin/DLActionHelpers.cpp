@@ -54,18 +54,6 @@ std::vector<OxLibrary> OpenLibraries()
     return libraries;
 }
 
-// The first open library whose "ReadOnly" (read-only) or "ID" property is
-// the id; an unbound one when none.
-OxLibrary FindOpenLibrary(int id, bool readOnly)
-{
-    for (const OxLibrary& library : OpenLibraries()) {
-        int value = 0;
-        if (library.GetIntProperty(readOnly ? L"ReadOnly" : L"ID", value, 0) && value == id)
-            return library;
-    }
-    return OxLibrary();
-}
-
 // "name(<id>).ext" is stored as "name.ext".
 std::wstring LibraryFileName(const std::wstring& received, int id)
 {
@@ -339,9 +327,11 @@ void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replace
     ArdoServerCall call;
     if (!call.Execute(command, &files, showErrors))
         return;
-    // Once a library record has been handled (opened, kept open or failed),
-    // the reply's update group reaches the items, whichever way the loop ends.
-    bool handled = false;
+    // After each library record handled (opened, kept open or failed), the
+    // reply's update group reaches the items.
+    const auto applyUpdates = [&command] {
+        ArdoUpdateManager::GetInstance().ProcessUpdateGroup(command.GetUpdateGroup());
+    };
     for (int i = 0; i < command.GetLibraryCount(); ++i) {
         SDLibrary record;
         if (!command.GetLibrary(i, record)) {
@@ -349,20 +339,16 @@ void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replace
                 ArdoReportErrorCode(kInternalError, std::wstring());
             break;
         }
-        handled = true;
         const int id = record.GetId();
         const std::wstring attached = TwPlainFileName(record.GetFileAttachedName());
         const std::wstring received = TwPathWide(TwWidePath(temp) / TwWidePath(attached));
-        OxLibrary open = FindOpenLibrary(id, readOnly);
-        if (open.GetUIDRef() != UIDRef::gNull && replaceOpen) {
-            std::wstring path;
-            const bool hasFile = open.GetFilePath(path);
-            open.Close();
-            if (hasFile)
-                TwRemoveFileIfExists(path);
-            open = FindOpenLibrary(id, readOnly);
-        }
-        if (open.GetUIDRef() != UIDRef::gNull) {
+        const int32_t kind = readOnly ? ArdoLibrary::kReadOnly : ArdoLibrary::kEditable;
+        // An open copy to be replaced goes with its file; a file is kept
+        // while its library stays open.
+        if (replaceOpen)
+            if (ArdoLibrary open(id, kind); open.GetUIDRef() != UIDRef::gNull)
+                open.CloseAndRemoveFile();
+        if (ArdoLibrary(id, kind).GetUIDRef() != UIDRef::gNull) {
             TwRemoveFileIfExists(received);
         } else if (!attached.empty()) {
             const boost::filesystem::path folder = TwWidePath(repository.GetLibrariesPath(id));
@@ -377,10 +363,10 @@ void ArdoCheckOutLibraries(const std::set<int>& ids, bool readOnly, bool replace
                 if (showErrors)
                     ArdoReportErrorCode(kUnableToOpen, target);
                 TwRemoveFileIfExists(target);
+                applyUpdates();
                 break;
             }
         }
+        applyUpdates();
     }
-    if (handled)
-        ArdoUpdateManager::GetInstance().ProcessUpdateGroup(command.GetUpdateGroup());
 }

@@ -93,14 +93,6 @@ bool HoldsCheckedOutEntities(const DLDocument& document)
            && (!CheckedOut(document, true).empty() || !CheckedOut(document, false).empty());
 }
 
-// Runs the order at once, through its own error handling, and shows what
-// it stored.
-void RunAndShow(DLOrden& order)
-{
-    order.Run();
-    DLShowOrderResult(order);
-}
-
 // Every open page document holding checked-out EIs made the front document
 // in turn, in the host's order, and handed to `act`.
 template <class Act>
@@ -168,7 +160,10 @@ void DLCheckOutSelection(const UIDRef& document, bool layout, bool content)
     order.SetCheckoutContent(content);
     for (int32_t ei : entities)
         order.AddEi(ei);
-    RunAndShow(order);
+    order.Run();
+    // The order's own message says what failed.
+    if (order.HasResult())
+        DLShowMessage(kWarningIcon, kArdo, order.GetResultMessage());
 }
 
 void DLDetachMasterEntities(const UIDRef& document)
@@ -394,6 +389,8 @@ void DLCreateEntityFromSelection(const UIDRef& document)
         if (failed) {
             DLShowMessage(kWarningIcon, kArdo, checkOut.GetResultMessage());
         } else {
+            // Only the boxes found again: those listed before may be gone.
+            boxes.Clear();
             std::vector<DLPageItem> all;
             doc.GetPageItems(all, true, false, true, false);
             for (const DLPageItem& item : all)

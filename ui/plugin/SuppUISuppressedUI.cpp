@@ -229,12 +229,11 @@ public:
             return true;
         if (fReadOnlyCopy)
             return false;
-        for (UID page : DLSelectedPages(fFront.GetUIDRef())) {
-            // A page of no entity (a document of the user's own) locks nothing.
-            const int32_t eiId = DLPage(UIDRef(fFront.GetUIDRef().GetDataBase(), page)).GetEiId();
-            if (eiId != 0 && !CheckedOutForBoth(eiId))
+        // A page whose entity is not checked out for layout and content,
+        // none (0) included, is locked.
+        for (UID page : DLSelectedPages(fFront.GetUIDRef(), true))
+            if (!CheckedOutForBoth(DLPage(UIDRef(fFront.GetUIDRef().GetDataBase(), page)).GetEiId()))
                 return true;
-        }
         return false;
     }
 

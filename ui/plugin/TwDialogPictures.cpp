@@ -8,6 +8,7 @@
 #include "ArdoChangeStageDialog.h"
 #include "ArdoCreateEIComponent.h"
 #include "ArdoDAMImageUpdater.h"
+#include "ArdoDisplayStatusManager.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoNodeContentDialog.h"
@@ -188,12 +189,18 @@ std::vector<std::string> TakePictures(const std::string& folder)
 
 void TwInstallDialogPictures(IPMUnknown* session)
 {
-    if (InterfacePtr<IPluginPictures> pictures{session, IID_IPLUGINPICTURES})
+    if (InterfacePtr<IPluginPictures> pictures{session, IID_IPLUGINPICTURES}) {
         pictures->SetTaker("ArdoUI", &TakePictures);
+        // The panels' display states are not saved meanwhile.
+        pictures->SetWatcher("ArdoUI",
+                             [](bool taking) { ArdoDisplayStatusManager::GetInstance().SetSavingHeld(taking); });
+    }
 }
 
 void TwRemoveDialogPictures(IPMUnknown* session)
 {
-    if (InterfacePtr<IPluginPictures> pictures{session, IID_IPLUGINPICTURES})
+    if (InterfacePtr<IPluginPictures> pictures{session, IID_IPLUGINPICTURES}) {
         pictures->SetTaker("ArdoUI", {});
+        pictures->SetWatcher("ArdoUI", {});
+    }
 }

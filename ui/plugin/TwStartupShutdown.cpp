@@ -114,7 +114,7 @@ bool AskStageChanges(int32_t documentId, const std::set<int32_t>& pages, const s
                      DLStageChanges& changes)
 {
     ArdoChangeStageDialog dialog(documentId, pages, eis);
-    if (!dialog.HasRows() || TwRunModalDialog(&dialog, TwTranslate(L"Change Stage"), false) != 1)
+    if (!dialog.HasRows() || TwRunModalDialog(&dialog, std::wstring(), false) != 1)
         return false;
     dialog.GetChangedPageStages(changes.pages);
     dialog.GetChangedEIStages(changes.eis);

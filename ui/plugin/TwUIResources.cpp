@@ -256,8 +256,9 @@ const PluginUIResources& TwUIMenus()
                                {}};
         double position = 1;
         for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry)
-            made.actions.push_back({TwAction(entry->n), kDLActionComponentBoss, entry->item, entry->menuPath,
-                                    position++});
+            if (entry->menuPath != nullptr)
+                made.actions.push_back({TwAction(entry->n), kDLActionComponentBoss, entry->item, entry->menuPath,
+                                        position++, entry->enabling});
         return made;
     }();
     return resources;

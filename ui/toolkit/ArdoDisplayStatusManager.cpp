@@ -56,7 +56,7 @@ void ArdoDisplayStatusManager::LoadStatus(ArdoComponentStatus* status)
 
 void ArdoDisplayStatusManager::SaveStatus(ArdoComponentStatus* status)
 {
-    if (fDisabled != 0 || status == nullptr)
+    if (fDisabled != 0 || fSavingHeld || status == nullptr)
         return;
     ArdoServerCall call;
     SCSetUserPref command;

@@ -58,8 +58,12 @@ public:
     // Reads the component's text from the server and hands it to SetStatus
     // (an empty text when the server has none); nothing while disabled.
     void LoadStatus(ArdoComponentStatus* status);
-    // Stores the component's text on the server; nothing while disabled.
+    // Stores the component's text on the server; nothing while disabled or
+    // while saving is held.
     void SaveStatus(ArdoComponentStatus* status);
+    // Held while the host takes its pictures: the panels it shows and hides
+    // for them change nothing the user keeps.
+    void SetSavingHeld(bool held) { fSavingHeld = held; }
 
     // Switched off in local mode and once the server has disconnected the
     // user; nothing switches it back on.
@@ -71,4 +75,5 @@ private:
 
     std::set<ArdoComponentStatus*> fComponents;
     int32_t fDisabled = 0;
+    bool fSavingHeld = false;
 };

@@ -3,6 +3,8 @@
 #include "ArdoAutotagRegionShape.h"
 #include "ArdoAutotagLayer.h"
 #include "AttributeBossList.h"
+#include "DLDocument.h"
+#include "DLPage.h"
 #include "DLPageItem.h"
 #include "HostImages.h"
 #include "HostLayout.h"
@@ -28,6 +30,7 @@
 #include "PageImages.h"
 #include "TwBlackBoxSerializer.h"
 #include "TwModelIDs.h"
+#include "TwOxPageData.h"
 #include "TwUTF8Conv.h"
 
 #include <algorithm>
@@ -261,6 +264,19 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts, int imageMegabytes
         const double y = top + 280 + (i / 2) * 184;
         Check(AddPageImage(db, layer, PMRect(x, y, x + 176, y + 176), side, i), "a big image");
     }
+    // As a client's check-in leaves it on the server: a page document that
+    // knows its server id and its pages'.
+    {
+        DLDocument editorial(document);
+        editorial.SetDocumentId(kDocument);
+        editorial.SetDocumentType(kTwDocTypePage);
+        editorial.SetFirstPageId(kFirstPage);
+        editorial.SaveData();
+    }
+    TwOxPageData(first.GetUIDRef()).SetPageId(kFirstPage);
+    TwOxPageData(second.GetUIDRef()).SetPageId(kSecondPage);
+    DLPage(first).SetOrder(1);
+    DLPage(second).SetOrder(2);
     Save(document, path);
 }
 

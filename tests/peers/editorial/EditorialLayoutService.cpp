@@ -193,6 +193,35 @@ EngineAnswer EditorialLayoutService::MakeDocumentPdf(int documentId, int userId,
                 List({Int(documentId), List({}), Bool(true), Bool(false), Int(userId), List({}), Text(editorDocument)}));
 }
 
+EngineAnswer EditorialLayoutService::PlaceEntities(const std::vector<std::pair<int, int>>& pairs, int documentKind)
+{
+    auto* list = List({});
+    for (const auto& [source, placed] : pairs)
+        Append(*list, List({Int(source), Int(placed), Int(documentKind)}));
+    return Send(272, List({list}));
+}
+
+EngineAnswer EditorialLayoutService::MakeRelatedEditor(int documentId) { return Send(282, List({Int(documentId)})); }
+
+EngineAnswer EditorialLayoutService::MergeRelatedEditor(int documentId, const std::wstring& editorDocument, int userId,
+                                                        bool makePdf)
+{
+    return Send(285, List({Int(0), Int(documentId), Int(0), Text(editorDocument), Int(userId), Bool(makePdf),
+                           Bool(false), List({}), Bool(false)}));
+}
+
+EngineAnswer EditorialLayoutService::PasteBoxes(int sourceDocumentId, int targetDocumentId,
+                                                const std::vector<int>& targetPageIds, int sourcePages)
+{
+    auto* targets = List({});
+    for (int pageId : targetPageIds)
+        Append(*targets, Int(pageId));
+    auto* sources = List({});
+    for (int i = 0; i < sourcePages; ++i)
+        Append(*sources, Int(i + 1));
+    return Send(293, List({Int(sourceDocumentId), Int(targetDocumentId), targets, sources}));
+}
+
 EngineAnswer EditorialLayoutService::Send(int commandCode, tws__array* params, bool compressedAnswer)
 {
     tws__CRequest request;

@@ -6,7 +6,8 @@
 // connection stays open; SCUnregisterEngine 103), and sends them engine
 // requests ("ide:EngineExecCommand" of "urn:desk-loom-engine"): create
 // document pages (202), apply document pages (208), make the PDFs of pages
-// (101) and make a document's PDF (236). What the engine puts back through
+// (101), make a document's PDF (236), place entities (272), make and merge
+// back a related editor document (282, 285) and paste boxes (293). What the engine puts back through
 // its own server commands lands in the store; each answer is kept here and
 // written, one text file per request, into the results folder.
 
@@ -75,6 +76,19 @@ public:
     // The document merged with its editor document (the server's file name)
     // and its PDF made for the user.
     EngineAnswer MakeDocumentPdf(int documentId, int userId, const std::wstring& editorDocument = L"");
+    // Entities placed again (272): each pair the entity whose content is
+    // placed, the placed one and the kind of document.
+    EngineAnswer PlaceEntities(const std::vector<std::pair<int, int>>& pairs, int documentKind = 1);
+    // The editor document related to a document made (282).
+    EngineAnswer MakeRelatedEditor(int documentId);
+    // The editor document (the server's file name) merged back into its
+    // document, which goes back to the server (285), with its PDF when
+    // asked.
+    EngineAnswer MergeRelatedEditor(int documentId, const std::wstring& editorDocument, int userId, bool makePdf);
+    // The boxes of the source document's pages (`sourcePages` of them)
+    // pasted onto the target's pages from the first listed on (293).
+    EngineAnswer PasteBoxes(int sourceDocumentId, int targetDocumentId, const std::vector<int>& targetPageIds,
+                            int sourcePages);
     // Any request: the code and its parameter slots (taken).
     EngineAnswer Send(int commandCode, tws__array* params, bool compressedAnswer = false);
 

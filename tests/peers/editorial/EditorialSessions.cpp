@@ -91,8 +91,11 @@ EditorialSessions::EditorialSessions() : fPreferences(kPreferenceCount)
 {
     for (int position : {0, 1, 3, 13, 16, 19, 20, 33, 34})
         fPreferences[position] = false;
-    for (int position : {2, 4, 9, 10, 11, 12, 14, 15, 17, 18, 27, 28, 32})
+    for (int position : {4, 9, 10, 11, 12, 14, 15, 17, 18, 27, 28, 32})
         fPreferences[position] = 0;
+    // The colour behind untagged text: a pale yellow, as a highlighter
+    // leaves it, under which the text stays legible.
+    fPreferences[2] = kUntaggedTextColour;
     for (int position : {22, 23, 24, 25, 26, 29, 30, 31, 37})
         fPreferences[position] = std::wstring();
 }

@@ -78,6 +78,9 @@ public:
     // The server's error codes of its refusals.
     static constexpr int kLoginRefused = 3;
     static constexpr int kNoSession = 4;
+    // Preference 2 until set otherwise: the colour (0xRRGGBB) behind
+    // untagged text.
+    static constexpr int kUntaggedTextColour = 0xFFF3B0;
 
     // The preferences start with their kinds' zero values (positions 0 to
     // 37; those the client does not read travel empty).

@@ -55,6 +55,7 @@ constexpr int kCheckinLibraries = 161;
 constexpr int kDeleteLibraries = 162;
 constexpr int kGetDocuments = 172;
 constexpr int kRegisterDocPages = 52;
+constexpr int kRegisterDocBoxes = 294;
 constexpr int kUndoGetDocuments = 253;
 constexpr int kImportedEiType = 101;
 constexpr int kGetPresets = 113;
@@ -383,6 +384,7 @@ void EditorialStore::Install(EditorialPeer& peer)
         {kImportLibraries, &EditorialStore::ImportLibraries},
         {kGetDocuments, &EditorialStore::GetDocuments},
         {kRegisterDocPages, &EditorialStore::RegisterDocPages},
+        {kRegisterDocBoxes, &EditorialStore::RegisterDocBoxes},
         {kUndoGetDocuments, &EditorialStore::UndoGetDocuments},
         {kGetPresets, &EditorialStore::GetPresets},
         {kSetPresets, &EditorialStore::SetPresets},
@@ -710,6 +712,24 @@ CannedReply EditorialStore::UploadFile(const RecordedRequest& request)
     return CannedReply{Reply(kUploadFile)};
 }
 
+namespace {
+
+// Each entity's content as a check-in or a put describes it (field 13 of
+// its record), beside the version's files.
+void KeepEntityContents(const tws__array* records, const fs::path& folder)
+{
+    for (tws__array* record : Records(records)) {
+        const SDInfoEI entity(record);
+        int size = 0;
+        const unsigned char* xml = record->GetBinary(13, size);
+        if (xml != nullptr && size > 0)
+            std::ofstream(folder / ("ei-" + std::to_string(entity.GetEIId()) + ".xml"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(xml), size);
+    }
+}
+
+}  // namespace
+
 CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
 {
     const int user = UserOf(request);
@@ -733,15 +753,7 @@ CannedReply EditorialStore::CheckIn(const RecordedRequest& request)
         if (upload.kind != kPageDocumentKind)
             doc.versionFiles[version].emplace_back(
                 upload.kind, Take(upload.file, TwUTF8Conv::Wide(upload.file.filename().string()), folder));
-    // Each entity's content as the check-in describes it, beside the files.
-    for (tws__array* record : Records(Params(request)->GetArray(10))) {
-        const SDInfoEI entity(record);
-        int size = 0;
-        const unsigned char* xml = record->GetBinary(13, size);
-        if (xml != nullptr && size > 0)
-            std::ofstream(folder / ("ei-" + std::to_string(entity.GetEIId()) + ".xml"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(xml), size);
-    }
+    KeepEntityContents(Params(request)->GetArray(10), folder);
     if (!Params(request)->GetBool(0))  // a revision keeps the check-out
         doc.holder = 0;
     doc.locked = false;
@@ -771,6 +783,7 @@ CannedReply EditorialStore::PutDocumentBack(const RecordedRequest& request)
         if (const fs::path pdf = Received(preview->GetItem(2)); !pdf.empty())
             doc.versionFiles[version].emplace_back(
                 "PrevioPDF", Take(pdf, TwUTF8Conv::Wide(pdf.filename().string()), folder));
+    KeepEntityContents(params->GetArray(1), folder);
     if (!params->GetBool(5))  // not kept open: the engine is done with it
         doc.holder = 0;
     doc.locked = false;
@@ -1282,6 +1295,9 @@ CannedReply EditorialStore::GetDocuments(const RecordedRequest& request)
             return Refuse(kGetDocuments, kUnknownObject, L"No such entity " + std::to_wstring(entityId));
         AddOnce(documents, fPages.at(entity->second.page).document);
     }
+    // The engine takes these entities to change them.
+    const std::vector<int> askedEntities = Ints(params->GetArray(2));
+    const bool allEntities = params->GetBool(5);
     auto* list = new tws__array;
     SDArrayInfoEI entities;
     CannedReply reply;
@@ -1302,8 +1318,11 @@ CannedReply EditorialStore::GetDocuments(const RecordedRequest& request)
             info.SetPageId(entity.page);
             info.SetDocumentId(id);
             info.SetText(entity.name);
-            info.SetEditing(entity.editing);
-            info.SetSecondEditing(entity.secondEditing);
+            const bool taken = allEntities || std::find(askedEntities.begin(), askedEntities.end(), entityId) !=
+                                                  askedEntities.end();
+            info.SetEditing(entity.editing || taken);
+            info.SetSecondEditing(entity.secondEditing || taken);
+            info.SetFirstFlag(taken);
             entities.AddInfoEI(info);
         }
     }
@@ -1372,6 +1391,43 @@ CannedReply EditorialStore::RegisterDocPages(const RecordedRequest& request)
         entities.AddInfoEI(entity);
     }
     return CannedReply{Reply(kRegisterDocPages, {Fields(info), Fields(entities), created, new tws__array})};
+}
+
+CannedReply EditorialStore::RegisterDocBoxes(const RecordedRequest& request)
+{
+    const tws__array* params = Params(request);
+    const int documentId = params->GetInt(2);
+    if (fDocuments.count(documentId) == 0 && fRegistered.count(documentId) == 0)
+        return Refuse(kRegisterDocBoxes, kUnknownObject, L"No such document " + std::to_wstring(documentId));
+    auto* created = new tws__array;
+    SDArrayInfoEI entities;
+    for (tws__array* fields : Records(params->GetArray(0))) {
+        const SDCreateEI asked(fields);
+        const int pageId = fields->GetInt(5);
+        const int entityId = fNextEntity++;
+        const std::wstring entityName = L"Entity " + std::to_wstring(entityId);
+        fEntities[entityId] = Entity{pageId, entityName, true, true};
+        if (fContents != nullptr)
+            fContents->AddEntity(entityId, asked.GetEIId());
+        SDCreateEI answer;
+        answer.SetEIId(asked.GetEIId());
+        answer.SetNewEIId(entityId);
+        answer.SetCreatedEIId(entityId);
+        answer.SetCreatedEIType(kImportedEiType);
+        Append(*created, Fields(answer));
+        SDInfoEI entity;
+        entity.SetEIId(entityId);
+        entity.SetLinkedId(entityId);
+        entity.SetText(entityName);
+        entity.SetEIType(kImportedEiType);
+        entity.SetPageId(pageId);
+        entity.SetDocumentId(documentId);
+        entity.SetFirstFlag(true);
+        entity.SetEditing(true);
+        entity.SetSecondEditing(true);
+        entities.AddInfoEI(entity);
+    }
+    return CannedReply{Reply(kRegisterDocBoxes, {created, Fields(entities)})};
 }
 
 CannedReply EditorialStore::UndoGetDocuments(const RecordedRequest& request)

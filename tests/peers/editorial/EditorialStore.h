@@ -23,7 +23,8 @@
 //   it is a revision) and the unlock (74);
 // - the engine's put: synchronisation (53) of a document nobody holds (it
 //   locks it too), the put (180: the document file of its record becomes
-//   the next version, kept with the page PDFs of list 2; the lock ends),
+//   the next version, kept with the page PDFs of list 2 and the content of
+//   each entity of list 1 as "ei-ID.xml"; the lock ends),
 //   the check of binaries (298: false when one was set in an open stage),
 //   a page's print preset (240: the page's first preset) and the upload of
 //   a document preview (239, kept with the user it was made for);
@@ -50,7 +51,9 @@
 //   delete (162), import (158);
 // - documents: the documents of pages, of documents and of entities' pages
 //   with their files, versions and first pages, and the entities of those
-//   documents (172; reading them changes no check-out);
+//   documents (172; reading them changes no check-out): the entities asked
+//   for (slot 2), and with slot 5 set every entity of the documents, come
+//   with both editing flags, as the engine takes them to change them;
 // - documents the engine built: registration with their pages and the
 //   entities of their items (52: a new document, or the pages and entities
 //   of a registered one; each page record without a page id gets a new
@@ -60,7 +63,10 @@
 //   synchronisation keeps it as a page document of the name sent, its put
 //   its first version), and the undone
 //   fetch of documents (253: the entities listed lose their editing flags;
-//   refused for an entity the store does not hold);
+//   refused for an entity the store does not hold); boxes the engine copied
+//   (294: each entity listed gets a new entity, of type 101, on the page the
+//   record names, with a copy of its content when contents are linked, and
+//   the document's table records it);
 // - styles documents (documents of type 9): import of a new one with its
 //   character styles (134), check-out with the file (136), check-in as a new
 //   version, kept checked out on request, or an undone check-out (137), and
@@ -392,6 +398,7 @@ private:
     CannedReply ImportLibraries(const RecordedRequest& request);
     CannedReply GetDocuments(const RecordedRequest& request);
     CannedReply RegisterDocPages(const RecordedRequest& request);
+    CannedReply RegisterDocBoxes(const RecordedRequest& request);
     CannedReply UndoGetDocuments(const RecordedRequest& request);
     CannedReply ImportDocStyles(const RecordedRequest& request);
     CannedReply CheckoutDocStyles(const RecordedRequest& request);

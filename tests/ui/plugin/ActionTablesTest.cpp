@@ -70,17 +70,29 @@ std::set<uint32_t> With(const std::map<uint32_t, int16_t>& states, int16_t value
     return found;
 }
 
+// Every action but the help item, which does nothing, names an item of the
+// Ardo menu; only the about boxes start enabled, and the actions on the
+// context document that their rules enable without one need a document.
 TEST(ActionTable, EveryActionIsOnceInTheTableAndNamesAMenuItem)
 {
     std::set<uint32_t> seen;
+    std::set<uint32_t> enabledByDefault;
+    std::set<uint32_t> needDocument;
     for (const DLActionEntry* entry = DLActionsBegin(); entry != DLActionsEnd(); ++entry) {
         EXPECT_TRUE(seen.insert(entry->n).second) << entry->n;
         EXPECT_NE(std::string(entry->item), "");
-        EXPECT_EQ(std::string(entry->menuPath).rfind("Main:&Ardo", 0), 0u) << entry->item;
+        if (entry->n != 0x6C)
+            EXPECT_EQ(std::string(entry->menuPath).rfind("Main:&Ardo", 0), 0u) << entry->item;
+        if ((entry->enabling & kCustomEnabling) == 0)
+            enabledByDefault.insert(entry->n);
+        if ((entry->enabling & kDisableIfNoFrontDocument) != 0)
+            needDocument.insert(entry->n);
     }
     EXPECT_EQ(seen.size(), 45u);
     EXPECT_EQ(DLFindAction(TwAction(0x01)), nullptr);
-    EXPECT_EQ(DLFindAction(TwAction(0x6C))->n, 0x6Cu);
+    EXPECT_EQ(DLFindAction(TwAction(0x6C))->menuPath, nullptr);
+    EXPECT_EQ(enabledByDefault, (std::set<uint32_t>{0x00, 0x02}));
+    EXPECT_EQ(needDocument, (std::set<uint32_t>{0x39, 0x6D, 0x6F}));
 }
 
 // With neither a context document nor local-login mode: the check-in,
@@ -302,17 +314,25 @@ TEST_F(ArdoSession, StatesFollowTheFrontDocumentsCheckOut)
 }
 
 // The host's master-pages action, handed to ArdoUI's component: the shapes
-// lying mostly on the page's master page are copied onto the page, moved by
-// the pages' offset, once; then the host's own component runs.
-TEST_F(ArdoSession, TheMasterPagesActionCopiesTheMastersShapesOntoThePageOnce)
+// lying mostly on a selected page's master page are copied onto that page,
+// moved by the pages' offset, once; then the host's own component runs.
+// With no page selected nothing is copied; the page the view shows is not
+// a selected page.
+TEST_F(ArdoSession, TheMasterPagesActionCopiesTheMastersShapesOntoTheSelectedPageOnce)
 {
     const UIDRef document = Files()->NewDocument(PMString("Masters"));
     IDataBase* db = document.GetDataBase();
     const UIDRef master(db, HostLayout::NewMasterSpread(db, PMString("B"), PMString("Master"), 1));
     InterfacePtr<ISpread> masterSpread(master, IID_ISPREAD);
     InterfacePtr<IPageList> pages(document, IID_IPAGELIST);
-    const UID page = pages->GetNth(0);
-    InterfacePtr<IMasterPage>(db, page, IID_IMASTERPAGE)->SetMaster(master.GetUID(), 0);
+    Utils<IPageUtils> pageUtils;
+    const UID spread = pageUtils->GetSpreadUID(UIDRef(db, pages->GetNth(0)));
+    HostLayout::NewPage(db, spread);
+    ASSERT_EQ(pages->Count(), 2);
+    const UID first = pages->GetNth(0);
+    const UID page = pages->GetNth(1);
+    for (UID each : {first, page})
+        InterfacePtr<IMasterPage>(db, each, IID_IMASTERPAGE)->SetMaster(master.GetUID(), 0);
     const auto bounds = [db](UID object) {
         InterfacePtr<IGeometry> geometry(db, object, IID_IGEOMETRY);
         return geometry->GetStrokeBoundingBox(InnerToPasteboardMatrix(geometry.get()));
@@ -330,26 +350,38 @@ TEST_F(ArdoSession, TheMasterPagesActionCopiesTheMastersShapesOntoThePageOnce)
         add(masterBounds.Left() - 20, masterBounds.Top() + 20, 12);  // half of it on the page
         add(masterBounds.Left() - 19, masterBounds.Top() + 60, 13);  // a little more than half
     }
+    const auto copies = [db, spread] {
+        ArdoAutotagLayer copied(UIDRef(db, spread));
+        std::vector<ArdoAutotagShape*> regions;
+        copied.CollectShapes(regions);
+        std::vector<std::tuple<int32_t, double, double, int32_t>> found;
+        for (const ArdoAutotagShape* shape : regions)
+            found.emplace_back(shape->GetShapeId(), shape->GetX(), shape->GetY(), shape->GetOwnerSpread());
+        return found;
+    };
+    fComponent.DoAction(GetActiveContext(), ActionID(6164), GSysPoint(), nullptr);
+    EXPECT_TRUE(copies().empty()) << "no page selected";
+
+    // A frame selected on the second page selects that page.
+    InterfacePtr<IGeometry> pageGeometry(db, page, IID_IGEOMETRY);
+    const PMRect onPage = pageGeometry->GetStrokeBoundingBox(InnerToSpreadMatrix(pageGeometry.get()));
+    const UID frame = HostLayout::NewRectangle(db, HostLayout::GetSpreadLayer(db, spread, kInvalidUID),
+                                               PMRect(onPage.Left() + 10, onPage.Top() + 10, onPage.Left() + 60,
+                                                      onPage.Top() + 60));
+    Utils<ISelectionUtils>()->GetActiveSelection()->SelectPageItems(UIDList(UIDRef(db, frame)));
     for (int run = 0; run < 2; ++run)
         fComponent.DoAction(GetActiveContext(), ActionID(6164), GSysPoint(), nullptr);
 
-    Utils<IPageUtils> pageUtils;
-    const UID spread = pageUtils->GetSpreadUID(UIDRef(db, page));
-    ArdoAutotagLayer copied(UIDRef(db, spread));
-    std::vector<ArdoAutotagShape*> regions;
-    copied.CollectShapes(regions);
-    std::vector<std::tuple<int32_t, double, double, int32_t>> found;
-    for (const ArdoAutotagShape* shape : regions)
-        found.emplace_back(shape->GetShapeId(), shape->GetX(), shape->GetY(), shape->GetOwnerSpread());
     const double dx = pageBounds.Left() - masterBounds.Left();
     const double dy = pageBounds.Top() - masterBounds.Top();
     const int32_t owner = static_cast<int32_t>(spread.Get());
-    EXPECT_EQ(found, (std::vector<std::tuple<int32_t, double, double, int32_t>>{
-                         {11, masterBounds.Left() + 10 + dx, masterBounds.Top() + 20 + dy, owner},
-                         {13, masterBounds.Left() - 19 + dx, masterBounds.Top() + 60 + dy, owner}}));
+    EXPECT_EQ(copies(), (std::vector<std::tuple<int32_t, double, double, int32_t>>{
+                            {11, masterBounds.Left() + 10 + dx, masterBounds.Top() + 20 + dy, owner},
+                            {13, masterBounds.Left() - 19 + dx, masterBounds.Top() + 60 + dy, owner}}));
     EXPECT_EQ(ArdoAutotagPage(UIDRef(db, page)).GetIds(), (std::set<int32_t>{11, 13}));
+    EXPECT_TRUE(ArdoAutotagPage(UIDRef(db, first)).GetIds().empty());
     const auto& messages = fSession.GetMessages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "apply master to pages: the pages keep their masters"), 2);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "apply master to pages: the pages keep their masters"), 3);
 }
 
 // A question the table has no row for answers false; the rules read the
@@ -461,9 +493,9 @@ TEST_F(ArdoSession, TheFrontDocumentDecidesTheSuppression)
     EXPECT_TRUE(fSuppressed.IsSubMenuDisabled(PMString("Main:CharPanelPopup")) == false);
 
     {
-        SCOPED_TRACE("a document of the user's own: its pages have no entity");
+        SCOPED_TRACE("a document of the user's own: its pages have no entity checked out");
         DLDocument own(Files()->NewDocument(PMString("Own")));
-        EXPECT_EQ(actions(probe), (std::set<uint32_t>{}));
+        EXPECT_EQ(actions(probe), (std::set<uint32_t>{6164}));
         own.Close();
     }
     {

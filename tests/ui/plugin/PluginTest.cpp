@@ -113,7 +113,7 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
         << tagMarks;
 
     // ArdoUI's filter hands the host's master-pages action to ArdoUI's
-    // component; its suppressed UI answers; the menu item runs through both.
+    // component; its suppressed UI answers for the menu item.
     {
         InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), IID_IK2SERVICEREGISTRY);
         std::set<uint32_t> redirected;
@@ -139,9 +139,11 @@ TEST(ArdoUIPlugin, RegistersItsImplementationsMenusAndFilterWithTheHost)
         InterfacePtr<IDocFileHandler> files(app, IID_IDOCFILEHANDLER);
         files->NewDocument(PMString("Pages"));
     }
-    EXPECT_TRUE(HostUI::PerformMenuItem("Layout:Apply Master to Pages"));
+    // A new document's page has no entity checked out: the suppressed UI
+    // locks the master pages.
+    EXPECT_FALSE(HostUI::PerformMenuItem("Layout:Apply Master to Pages"));
     const auto& messages = host.GetMessages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "apply master to pages: the pages keep their masters"),
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), "apply master to pages: the pages keep their masters"),
               messages.end());
     host.Shutdown();
 }

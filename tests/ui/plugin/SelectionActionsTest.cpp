@@ -10,6 +10,7 @@
 #include "DLActionComponent.h"
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
+#include "DLORetirarPagina.h"
 #include "DLPageItem.h"
 #include "DLSelectionActions.h"
 #include "DocWchResponder.h"
@@ -62,8 +63,10 @@ public:
     void SetUp() override
     {
         fs::create_directories(Folder());
+        // No server answers: an order that needs one fails at once.
         ardotest::WriteFile(fHome / "ArdoClient.cfg",
-                            "[IMPORT]\nreimportimages=true\nreimportpath=" + Folder() + "\n");
+                            "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(ardotest::ClosedLoopbackPort()) +
+                                "\n[IMPORT]\nreimportimages=true\nreimportpath=" + Folder() + "\n");
         setenv("HOME", fHome.Path().c_str(), 1);
     }
     static std::string Folder() { return Home() / "reimport"; }
@@ -274,6 +277,21 @@ TEST_F(SelectionActions, CheckOutAndDetachRefuseSelectionsWithoutEntitiesOrOffTh
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(DLPageItem(master).GetEiId(), 0);
     EXPECT_EQ(DLPageItem(onPage).GetEiId(), 0);
+}
+
+// A check-out of the selection that fails (no server answers here) says
+// what the order stored, and only that.
+TEST_F(SelectionActions, AFailedCheckOutOfTheSelectionShowsTheOrdersOwnMessage)
+{
+    Select({Box(600, 101)});
+    DLCheckOutSelection(doc.document, true, false);
+    DLORetirarPagina same;
+    same.SetCheckoutLayout(true);
+    same.AddEi(600);
+    same.Run();
+    ASSERT_TRUE(same.HasResult());
+    ASSERT_FALSE(same.GetResultMessage().empty());
+    EXPECT_EQ(shown, std::vector<std::wstring>{same.GetResultMessage()});
 }
 
 TEST_F(SelectionActions, AnInsertionPointNeedsTheCurrentEntityChosenAgainEachTime)

@@ -315,7 +315,7 @@ TEST_F(TagTasks, CollectingTheSelectionForANewEntity)
     EXPECT_EQ(shown, std::vector<std::wstring>{L"You can not do this operation selected items belongs to other ei."});
 }
 
-// The create-entity dialog offers the server's types above 100, fills the
+// The create-entity dialog offers the server's types above 100 (sorted), fills the
 // chosen type's schemas with its default chosen, suggests a name until the
 // user types one, and checks the entries in order; Return presses OK and
 // Escape Cancel.
@@ -329,6 +329,16 @@ TEST_F(TagTasks, TheCreateEntityDialogSuggestsValidatesAndAnswersItsKeys)
     ASSERT_TRUE(type && schema && name);
     EXPECT_EQ(type->GetItems().GetNumItems(), 2) << "types up to 100 are not offered";
     EXPECT_EQ(schema->GetItems().GetNumItems(), 0);
+    // The types show in alphabetical order, not the server's.
+    dialog.addToDesktop(0);
+    dialog.setVisible(true);
+    uitest::Click(*type);
+    ASSERT_TRUE(uitest::RunLoopUntil([&] { return type->GetItems().GetActiveWindow() != nullptr; }));
+    EXPECT_EQ(type->GetItems().GetItem(0)->text, "Advert");
+    EXPECT_EQ(type->GetItems().GetItem(1)->text, "Story");
+    uitest::Press(*type->GetItems().GetActiveWindow(), juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(uitest::RunLoopUntil([&] { return type->GetItems().GetActiveWindow() == nullptr; }));
+    dialog.removeFromDesktop();
     EXPECT_EQ(std::wstring(dialog.FindFault()), L"The name can't be empty.");
     name->setText(" ");
     EXPECT_EQ(std::wstring(dialog.FindFault()), L"You must select the schema.") << "the schema is checked first";
