@@ -1279,6 +1279,32 @@ public:
             peer->performAnyPendingRepaintsNow();
     }
     void SpritesChanged() override { fWindow.GetContent().GetLayout().repaint(); }
+    // A panel's widget took the keys: the plug-in's window in the panel
+    // gets the window system's focus, as a click in it would give it.
+    void KeyFocusChanged(IControlView* view) override
+    {
+        if (view == nullptr)
+            return;
+        for (const auto& panel : HostUI::GetPanels()) {
+            if (view != HostUI::GetPanelContent(panel.widget) && view != HostUI::GetPanelView(panel.widget))
+                continue;
+            PanelFrame* frame = fWindow.GetContent().GetPanel(panel.widget);
+            const uintptr_t palette = frame != nullptr ? frame->GetPaletteHandle() : 0;
+            if (palette == 0)
+                return;
+            // A view the shell draws itself takes the keys through the
+            // host's focus alone.
+            juce::ComponentPeer* host = frame->GetHost().getPeer();
+            const uintptr_t own = host != nullptr ? reinterpret_cast<uintptr_t>(host->getNativeHandle()) : 0;
+            const auto area = HostX11WindowArea(palette);
+            const uintptr_t inside = HostX11WindowAt(palette, area.getWidth() / 2, area.getHeight() / 2);
+            if (inside == 0 || inside == own || inside == palette)
+                return;
+            HostX11SetFocus(inside);
+            Say("key focus: the panel " + panel.name);
+            return;
+        }
+    }
 
 private:
     void timerCallback() override

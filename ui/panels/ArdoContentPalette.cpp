@@ -1,5 +1,6 @@
 #include "ArdoContentPalette.h"
 
+#include "ArdoAutotagEngine.h"
 #include "ArdoContentMainComp.h"
 #include "ArdoContentManagerUtil.h"
 #include "ArdoInsPointIterator.h"
@@ -169,6 +170,11 @@ std::optional<std::pair<int, int>> ArdoWalkInsertionPoints(int storyCount, int s
 
 ArdoContentPalette::ArdoContentPalette()
 {
+    fBody = std::make_unique<juce::Component>("ContentBody");
+    fScroller = std::make_unique<juce::Viewport>("ContentScroller");
+    fScroller->setViewedComponent(fBody.get(), false);
+    fScroller->setScrollBarsShown(true, false);
+    addAndMakeVisible(*fScroller);
     fInsertionPoints = std::make_unique<ArdoInsertionPointsMainComp>();
     fCopy = std::make_unique<juce::TextButton>("copyeiButton");
     fPaste = std::make_unique<juce::TextButton>("pasteeiButton");
@@ -179,6 +185,11 @@ ArdoContentPalette::ArdoContentPalette()
     setOpaque(true);
     setEnabled(false);
     gPalette = this;
+    // The autotag engine hands the palette what it tagged.
+    gArdoAutotagContentTagged = [](DLXMLContent* content) {
+        if (gPalette != nullptr)
+            gPalette->ContentReplaced(content);
+    };
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
     const std::pair<juce::TextButton*, const char*> buttons[] = {
@@ -187,15 +198,15 @@ ArdoContentPalette::ArdoContentPalette()
         button->setButtonText(text);
         button->setWantsKeyboardFocus(false);
         button->addListener(this);
-        addChildComponent(*button);
+        fBody->addChildComponent(*button);
     }
     fCopy->setVisible(true);
     fPaste->setVisible(true);
     fMainComp->SetContentDocument(this);
-    addAndMakeVisible(*fMainComp);
+    fBody->addAndMakeVisible(*fMainComp);
     fItemsView = &fMainComp->GetItemsView();
     fItemsView->AddListener(this);
-    addAndMakeVisible(*fInsertionPoints);
+    fBody->addAndMakeVisible(*fInsertionPoints);
     fInsertionPoints->setWantsKeyboardFocus(false);
     fInsertionPoints->AddListener(this);
     fInsertionPoints->SetLabel({});
@@ -217,6 +228,7 @@ ArdoContentPalette::~ArdoContentPalette()
     if (InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>()); contents)
         contents->RemoveListener(this);
     gPalette = nullptr;
+    gArdoAutotagContentTagged = nullptr;
     TwPostInitManager::GetInstance().Unregister(this);
     fMainComp.reset();
     fPreview.reset();
@@ -734,8 +746,11 @@ void ArdoContentPalette::paint(juce::Graphics& g)
 
 void ArdoContentPalette::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
+    fScroller->setBounds(getLocalBounds());
+    const bool scrolls = getHeight() < kLeastHeight;
+    fBody->setSize(getWidth() - (scrolls ? fScroller->getScrollBarThickness() : 0), std::max(getHeight(), kLeastHeight));
+    const int w = fBody->getWidth();
+    const int h = fBody->getHeight();
     fCopy->setBounds(0, 2, 100, 20);
     fPaste->setBounds(105, 2, 100, 20);
     fPreview->setBounds(w - 105, 2, 100, 20);

@@ -116,6 +116,11 @@ private:
     bool VerifyNodeTree(DLTagVerifier& verifier, int eiId, xercesc::DOMElement* element);
     void UpdateInsertionPointLabel();
 
+    // The parts lie on a body as high as they need at least; a palette
+    // lower than that (docked in a full column) scrolls it.
+    static constexpr int kLeastHeight = 325;
+    std::unique_ptr<juce::Component> fBody;
+    std::unique_ptr<juce::Viewport> fScroller;
     std::unique_ptr<ArdoInsertionPointsMainComp> fInsertionPoints;
     std::unique_ptr<juce::TextButton> fCopy;
     std::unique_ptr<juce::TextButton> fPaste;
