@@ -52,6 +52,27 @@ constexpr int kQuery = 41;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Moves the real pointer to a point of the screen; false when the test
+// extension is missing.
+bool PointerMove(int x, int y)
+{
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (xtst == nullptr)
+        return false;
+    auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    Display* display = XOpenDisplay(nullptr);
+    const bool done = display != nullptr && motion != nullptr;
+    if (done) {
+        motion(display, -1, x, y, 0);
+        XSync(display, False);
+    }
+    if (display != nullptr)
+        XCloseDisplay(display);
+    dlclose(xtst);
+    return done;
+}
+
 // Clicks with the real pointer at a point of the screen (the test
 // extension's fake input); false when the extension is missing.
 bool PointerClick(int x, int y)
@@ -364,10 +385,24 @@ TEST_F(DamDemoWindow, TheDemoPicturesShowAndTheirMenuOpensOneInItsEditor)
     const juce::Rectangle<int> list(10, 20 + 62, empty.getWidth() - 20, 3 * 16);
     EXPECT_GT(Changed(empty, rows, list), 200) << "the names of the three pictures";
 
+    // A click on the first row (the pointer over it) shows the picture's
+    // larger preview in a call-out beside the list, until the pointer
+    // leaves the list.
+    ASSERT_TRUE(PointerMove(viewX + 60, viewY + 71));
+    Do(shell, "click-panel 60 71 DAM", "clicked in DAM");
+    XWindowAttributes preview{};
+    ASSERT_TRUE(Eventually([&] { return FindPopup(preview, 250); })) << "the preview's call-out\n" << shell.Output();
+    EXPECT_GE(preview.width, 300);
+    ASSERT_TRUE(PointerMove(viewX + 60, viewY - 40));
+    EXPECT_TRUE(Eventually([&] {
+        XWindowAttributes open{};
+        return !FindPopup(open, 250);
+    })) << "the call-out closes once the pointer is off the list";
+
     // The right button on the first row: the binaries' menu, whose first
     // entry, "Check out and edit", receives the file into the user's
     // repository and opens it in the program configured for PNG files.
-    ASSERT_TRUE(PointerClick(viewX + 60, viewY + 71));
+    ASSERT_TRUE(PointerMove(viewX + 60, viewY + 71));
     Do(shell, "click-panel right 60 71 DAM", "clicked in DAM");
     ASSERT_TRUE(ClickPopupUntil(
         100, [](const XWindowAttributes& menu) { return juce::Point<int>(menu.x + 30, menu.y + 14); },

@@ -280,14 +280,15 @@ TEST_F(ItemMenuActions, LibraryCheckInUploadsAndClosesOrKeepsItOpen)
     Run(8, ArdoMenuActionLibrary::kCheckOut, {adverts.get(), maps.get()});
     ASSERT_TRUE(IsOpen(40));
     ASSERT_TRUE(IsOpen(41));
-    const fs::path advertsFile = Repository() / "Libraries/40/Adverts.indl";
+    // The server names each file after its version.
+    const fs::path advertsFile = Repository() / "Libraries/40/Adverts-V1.indl";
     ASSERT_TRUE(fs::exists(advertsFile));
     sessiontest::Peer().ClearRequests();
 
     Run(8, ArdoMenuActionLibrary::kCheckIn, {adverts.get()});
     EXPECT_FALSE(IsOpen(40));
     EXPECT_FALSE(fs::exists(advertsFile));
-    EXPECT_TRUE(fs::exists(Repository() / "Copias/Libraries/40/Adverts.indl"));
+    EXPECT_TRUE(fs::exists(Repository() / "Copias/Libraries/40/Adverts-V1.indl"));
     ASSERT_EQ(Requests(kCheckinLibraries).size(), 1u);
     EXPECT_FALSE(Requests(kCheckinLibraries)[0].command->mParams->GetBool(2));
     EXPECT_EQ(fStore->LibraryHolder(40), 0);
@@ -295,11 +296,38 @@ TEST_F(ItemMenuActions, LibraryCheckInUploadsAndClosesOrKeepsItOpen)
 
     Run(8, ArdoMenuActionLibrary::kCheckInVersion, {maps.get()});
     EXPECT_TRUE(IsOpen(41));
-    EXPECT_TRUE(fs::exists(Repository() / "Libraries/41/Maps.indl"));
+    EXPECT_TRUE(fs::exists(Repository() / "Libraries/41/Maps-V1.indl"));
     ASSERT_EQ(Requests(kCheckinLibraries).size(), 2u);
     EXPECT_TRUE(Requests(kCheckinLibraries)[1].command->mParams->GetBool(2));
     EXPECT_EQ(fStore->LibraryVersion(41), 2);
     EXPECT_EQ(gReports.size(), 1u);  // the error 9 only
+}
+
+// With one version to keep (the server's preference), a check-in removes
+// the library's older local versions: the copy of version 1 goes once
+// version 2 has been checked out and in; a file that is no version stays.
+TEST_F(ItemMenuActions, LibraryCheckInRemovesOlderLocalVersions)
+{
+    ArdoLoginData::GetInstance().SetServerPref36(1);
+    Held maps = Library(41);
+    Run(8, ArdoMenuActionLibrary::kCheckOut, {maps.get()});
+    Run(8, ArdoMenuActionLibrary::kCheckInVersion, {maps.get()});  // the server's version 2
+    ASSERT_EQ(fStore->LibraryVersion(41), 2);
+    ArdoLibrary(41, ArdoLibrary::kEditable).Close();
+    ardotest::WriteFile((Repository() / "Copias/Libraries/41/Maps notes.indl").string(), "notes");
+    EXPECT_EQ(ardotest::ListFolder((Repository() / "Copias/Libraries/41").string()),
+              (std::vector<std::string>{"Maps notes.indl", "Maps-V1.indl"}));
+
+    Run(8, ArdoMenuActionLibrary::kCheckOut, {maps.get()});
+    ASSERT_TRUE(fs::exists(Repository() / "Libraries/41/Maps-V2.indl"));
+    Run(8, ArdoMenuActionLibrary::kCheckIn, {maps.get()});
+    ArdoLoginData::GetInstance().SetServerPref36(0);
+    EXPECT_EQ(ardotest::ListFolder((Repository() / "Copias/Libraries/41").string()),
+              (std::vector<std::string>{"Maps notes.indl", "Maps-V2.indl"}));
+    // The checked-in file went; the one version left in the open folder stays.
+    EXPECT_EQ(ardotest::ListFolder((Repository() / "Libraries/41").string()),
+              std::vector<std::string>{"Maps-V1.indl"});
+    EXPECT_TRUE(gReports.empty()) << (gReports.empty() ? std::string() : TwUTF8Conv::Narrow(gReports[0].message));
 }
 
 // Undo sends one command for the selection and closes the open ones; a
