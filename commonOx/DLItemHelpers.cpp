@@ -229,6 +229,29 @@ void DLUntagPageItems(const std::vector<DLPageItem>& items)
     }
 }
 
+void ArdoGetSelectedPageItems(UIDList& items)
+{
+    items = UIDList();
+    IActiveContext* context = GetActiveContext();
+    ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+    if (selection == nullptr)
+        return;
+    if (InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE); boxes)
+        boxes->GetSelectedItems(items);
+    if (!items.IsEmpty())
+        return;
+    InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE);
+    UIDRef column;
+    if (!text || !text->HasTextTarget() || text->GetSelectionFrame(column) != kSuccess || column == UIDRef::gNull)
+        return;
+    // The suite names the column; the page item is the frame around it.
+    const UIDRef frame = TwGetEnclosingFrame(column);
+    if (frame == UIDRef::gNull)
+        return;
+    items = UIDList(frame.GetDataBase());
+    items.Append(frame.GetUID());
+}
+
 void ArdoRemoveSelectionTags()
 {
     IActiveContext* context = GetActiveContext();

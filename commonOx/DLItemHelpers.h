@@ -56,6 +56,11 @@ bool DLIsItemEditableDeep(const UIDRef& item, bool both);
 void DLCollectRelatedPageItems(const std::vector<DLPageItem>& input, std::vector<DLPageItem>& output,
                                bool withAnchored);
 
+// The page items of the active selection: the boxes the item selection
+// suite reports, or, when it reports none, the frame holding the selected
+// text (a caret too). Empty without a selection.
+void ArdoGetSelectedPageItems(UIDList& items);
+
 // Untags the items through the active selection's item suite (their tag and
 // EI fields cleared, the tag utilities' listeners told) and removes the tags
 // of the text frames' stories through the model's tag utilities. Nothing

@@ -347,7 +347,8 @@ namespace {
 // box checked out for its content runs the same check-out order as the mini
 // server's request; a revision opens the export's link with the opener the
 // configuration names (with the link as its one argument), asking the
-// server for the export of the selected entity's publication; the check-in
+// server for the export of the selected entity's publication (the entity
+// of the frame that holds the caret); the check-in
 // of all documents puts the page back.
 TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
 {
@@ -447,6 +448,9 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
     say("key return", "menu picked: Ardo:Entities:Check Out Layout");
     EXPECT_EQ(requests(48).size(), 2u) << "the refused one is not tried again";
 
+    // The caret in the first box's text: its frame is the selection whose
+    // entity the export is asked for.
+    say("select-text 100 50 2 0", "text selected");
     say("menu Ardo:Check In:Revision and Open Export", "menu picked: Ardo:Check In:Revision and Open Export");
     const auto exports = requests(27);
     ASSERT_EQ(exports.size(), 1u) << UILog();

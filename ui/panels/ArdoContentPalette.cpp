@@ -120,18 +120,10 @@ UIDRef TextSelectionFrame(ITwDLTextSuite& text)
 }
 
 // The selected page items, or the frame of the selected text.
-UIDList SelectedPageItems(ISelectionManager* selection)
+UIDList SelectedPageItems()
 {
     UIDList items;
-    if (InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE); boxes)
-        boxes->GetSelectedItems(items);
-    if (items.IsEmpty())
-        if (InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE); text && text->HasTextTarget()) {
-            if (const UIDRef frame = TextSelectionFrame(*text); frame != UIDRef::gNull) {
-                items = UIDList(frame.GetDataBase());
-                items.Append(frame.GetUID());
-            }
-        }
+    ArdoGetSelectedPageItems(items);
     return items;
 }
 
@@ -276,7 +268,7 @@ void ArdoContentPalette::SelectEntityInItemsView(int eiId)
 
 void ArdoContentPalette::OnSelectionChanged(ISelectionManager* selection)
 {
-    const UIDList items = SelectedPageItems(selection);
+    const UIDList items = SelectedPageItems();
     int32_t type = 0;
     SelectEntityInItemsView(DLGetCommonEiId(items, type));
     fMainComp->SetRemoveBoxesEnabled(!items.IsEmpty());
@@ -656,7 +648,7 @@ void ArdoContentPalette::PlaceEntityInSelection(int entityId, int placementMode)
 {
     ICommandSequence* sequence = CmdUtils::BeginCommandSequence();
     int32_t type = 0;
-    const int32_t common = DLGetCommonEiId(SelectedPageItems(ActiveSelection()), type);
+    const int32_t common = DLGetCommonEiId(SelectedPageItems(), type);
     bool placed = false;
     if (common > 0 && common != entityId) {
         InterfacePtr<IArdoEIContentManager> eis(TwQuerySessionInterface<IArdoEIContentManager>());
