@@ -23,6 +23,7 @@
 #include "IArdoModelUtils.h"
 #include "IClipboard.h"
 #include "ICommand.h"
+#include "IDFile.h"
 #include "IDLItemSuite.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
@@ -31,6 +32,7 @@
 #include "ITwDLTextSuite.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "OxDocument.h"
 #include "OxPageItem.h"
 #include "TwLocalLoginUtils.h"
 #include "TwOxHostUtils.h"
@@ -610,8 +612,8 @@ void ArdoContentPalette::PlaceNodeContent(xercesc::DOMElement* element, DLXMLCon
     for (xercesc::DOMNode* child = element != nullptr ? element->getFirstChild() : nullptr; child != nullptr;
          child = child->getNextSibling())
         if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && Wide(child->getNodeName()) == L"GRAPHIC") {
-            // Graphic previews are not fetched from the server here.
-            CannotPlace();
+            if (!PlaceGraphicPreview(Attribute(static_cast<xercesc::DOMElement*>(child), L"preview")))
+                CannotPlace();
             return;
         }
     ISelectionManager* selection = ActiveSelection();
@@ -642,6 +644,22 @@ void ArdoContentPalette::PlaceNodeContent(xercesc::DOMElement* element, DLXMLCon
         content->SetModified(true);
     else
         CannotPlace();
+}
+
+bool ArdoContentPalette::PlaceGraphicPreview(const std::wstring& previewName)
+{
+    InterfacePtr<IDLItemSuite> boxes(ActiveSelection(), IID_IDLITEMSUITE);
+    UIDList selected;
+    if (boxes)
+        boxes->GetSelectedItems(selected);
+    InterfacePtr<IDocument> document(ActiveDocument(), IID_IDOCUMENT);
+    if (previewName.empty() || selected.Length() != 1 || !document)
+        return false;
+    // The server sends the preview into the user's temporary folder (the
+    // call shows its error).
+    const std::wstring path = DLContentUpdater(document.get()).FetchPreview(previewName);
+    return !path.empty() &&
+           OxDocument::PlaceFileInItem(selected.GetDataBase(), IDFile(path), selected[0], kInvalidUID, {}) != kInvalidUID;
 }
 
 void ArdoContentPalette::PlaceEntityInSelection(int entityId, int placementMode)

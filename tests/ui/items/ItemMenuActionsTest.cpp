@@ -12,20 +12,26 @@
 #include "ArdoLibrary.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
+#include "CTwDLTagIterator.h"
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
 #include "DLRepositorioLocal.h"
 #include "EditorialStore.h"
 #include "HostUtils.h"
 #include "IDocument.h"
+#include "IArdoTagUtils.h"
 #include "ILibrary.h"
+#include "ITextModel.h"
+#include "ITwDLDataTagTextAttr.h"
 #include "ItemRecords.h"
 #include "JuceTestSupport.h"
+#include "OxPageItem.h"
 #include "OxTestDocument.h"
 #include "SessionTestSupport.h"
 #include "TestSupport.h"
 #include "TwLocalFolder.h"
 #include "TwItemsList.h"
+#include "TwOxHostUtils.h"
 #include "TwOxItemData.h"
 #include "TwUTF8Conv.h"
 
@@ -429,6 +435,31 @@ TEST_F(ItemMenuActions, RemoveUnlinksThePageItemsAndRenameSetsTheName)
         data.SetEiType(101);
         data.SetPreviewName(L"p601.jpg");
     }
+    // Text frames of the entity and of entity 602, each with its text
+    // tagged with a node of its entity.
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    ASSERT_TRUE(tags);
+    std::vector<UIDRef> texts;
+    for (int32_t entity : {601, 602}) {
+        const UIDRef text = fHost->AddTextFrame(L"Harbour news today", PMRect(0, 320, 300, 400));
+        TwOxItemData data(text);
+        data.SetEiId(entity);
+        data.SetEiType(101);
+        InterfacePtr<ITextModel> model(TwGetStoryRef(text), IID_ITEXTMODEL);
+        InterfacePtr<ITwDLDataTagTextAttr> tag(tags->CreateTag(PMString("node"), 3, 6, entity));
+        ASSERT_EQ(tags->ApplyTag(model.get(), 0, 7, tag.get()), kSuccess);
+        texts.push_back(text);
+    }
+    const auto taggedEntities = [](const UIDRef& text) {
+        std::vector<int32_t> found;
+        const UIDRef story = TwGetStoryRef(text);
+        InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
+        CTwDLTagIterator runs(story, 0, model->TotalLength());
+        while (runs.Next())
+            found.push_back(runs.GetObjectId());
+        return found;
+    };
+    ASSERT_EQ(taggedEntities(texts[0]), std::vector<int32_t>{601});
     Held body = Ei(601, L"Body");
 
     answer = 2;
@@ -446,7 +477,10 @@ TEST_F(ItemMenuActions, RemoveUnlinksThePageItemsAndRenameSetsTheName)
         EXPECT_EQ(data.GetEiType(), 0);
         EXPECT_EQ(data.GetPreviewName(), L"");
     }
-    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(TwOxItemData(texts[0]).GetEiId(), 0);
+    EXPECT_TRUE(taggedEntities(texts[0]).empty()) << "the removed entity's tags went with it";
+    EXPECT_EQ(taggedEntities(texts[1]), std::vector<int32_t>{602});
+    EXPECT_TRUE(Commands().empty()) << testing::PrintToString(Commands());
 
     // Cancelled: nothing is sent.
     typed = L"Harbour news";
