@@ -82,13 +82,6 @@ void ApplyUpdateGroup(const SoapCommand& command)
     ArdoUpdateManager::GetInstance().ProcessUpdateGroup(command.GetUpdateGroup());
 }
 
-// The tag marks of the page items are drawn again from their data.
-void DLRefreshItemTags(const DLDocument& document, const std::vector<DLPageItem>& items)
-{
-    if (!items.empty())
-        document.NotifyDocumentChanged();
-}
-
 // ---- Enable rules and runs of the entries ----
 
 bool MayRemoveEis(const std::vector<ArdoItem*>& items)
@@ -249,7 +242,11 @@ void ArdoMenuActionEI::RemoveEis(const std::vector<ArdoItem*>& items)
         data.SetPreviewName(std::wstring());
         cleared.push_back(item);
     }
-    DLRefreshItemTags(document, cleared);
+    // The cleared items lose the tags of the entities they left.
+    UIDList refreshed(document.GetUIDRef().GetDataBase());
+    for (const DLPageItem& item : cleared)
+        refreshed.Append(item.GetUIDRef().GetUID());
+    DLRefreshItemTags(refreshed, 0, 0);
 }
 
 void ArdoMenuActionEI::RenameEi(const std::vector<ArdoItem*>& items)

@@ -24,6 +24,7 @@
 #include "IArdoModelUtils.h"
 #include "IClipboard.h"
 #include "ICommand.h"
+#include "IDFile.h"
 #include "IDLItemSuite.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
@@ -32,6 +33,7 @@
 #include "ITwDLTextSuite.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "OxDocument.h"
 #include "OxPageItem.h"
 #include "TwLocalLoginUtils.h"
 #include "TwOxHostUtils.h"
@@ -121,18 +123,10 @@ UIDRef TextSelectionFrame(ITwDLTextSuite& text)
 }
 
 // The selected page items, or the frame of the selected text.
-UIDList SelectedPageItems(ISelectionManager* selection)
+UIDList SelectedPageItems()
 {
     UIDList items;
-    if (InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE); boxes)
-        boxes->GetSelectedItems(items);
-    if (items.IsEmpty())
-        if (InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE); text && text->HasTextTarget()) {
-            if (const UIDRef frame = TextSelectionFrame(*text); frame != UIDRef::gNull) {
-                items = UIDList(frame.GetDataBase());
-                items.Append(frame.GetUID());
-            }
-        }
+    ArdoGetSelectedPageItems(items);
     return items;
 }
 
@@ -288,7 +282,7 @@ void ArdoContentPalette::SelectEntityInItemsView(int eiId)
 
 void ArdoContentPalette::OnSelectionChanged(ISelectionManager* selection)
 {
-    const UIDList items = SelectedPageItems(selection);
+    const UIDList items = SelectedPageItems();
     int32_t type = 0;
     SelectEntityInItemsView(DLGetCommonEiId(items, type));
     fMainComp->SetRemoveBoxesEnabled(!items.IsEmpty());
@@ -630,8 +624,8 @@ void ArdoContentPalette::PlaceNodeContent(xercesc::DOMElement* element, DLXMLCon
     for (xercesc::DOMNode* child = element != nullptr ? element->getFirstChild() : nullptr; child != nullptr;
          child = child->getNextSibling())
         if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && Wide(child->getNodeName()) == L"GRAPHIC") {
-            // Graphic previews are not fetched from the server here.
-            CannotPlace();
+            if (!PlaceGraphicPreview(Attribute(static_cast<xercesc::DOMElement*>(child), L"preview")))
+                CannotPlace();
             return;
         }
     ISelectionManager* selection = ActiveSelection();
@@ -664,11 +658,27 @@ void ArdoContentPalette::PlaceNodeContent(xercesc::DOMElement* element, DLXMLCon
         CannotPlace();
 }
 
+bool ArdoContentPalette::PlaceGraphicPreview(const std::wstring& previewName)
+{
+    InterfacePtr<IDLItemSuite> boxes(ActiveSelection(), IID_IDLITEMSUITE);
+    UIDList selected;
+    if (boxes)
+        boxes->GetSelectedItems(selected);
+    InterfacePtr<IDocument> document(ActiveDocument(), IID_IDOCUMENT);
+    if (previewName.empty() || selected.Length() != 1 || !document)
+        return false;
+    // The server sends the preview into the user's temporary folder (the
+    // call shows its error).
+    const std::wstring path = DLContentUpdater(document.get()).FetchPreview(previewName);
+    return !path.empty() &&
+           OxDocument::PlaceFileInItem(selected.GetDataBase(), IDFile(path), selected[0], kInvalidUID, {}) != kInvalidUID;
+}
+
 void ArdoContentPalette::PlaceEntityInSelection(int entityId, int placementMode)
 {
     ICommandSequence* sequence = CmdUtils::BeginCommandSequence();
     int32_t type = 0;
-    const int32_t common = DLGetCommonEiId(SelectedPageItems(ActiveSelection()), type);
+    const int32_t common = DLGetCommonEiId(SelectedPageItems(), type);
     bool placed = false;
     if (common > 0 && common != entityId) {
         InterfacePtr<IArdoEIContentManager> eis(TwQuerySessionInterface<IArdoEIContentManager>());

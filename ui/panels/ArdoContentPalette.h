@@ -82,6 +82,10 @@ public:
     // Whether the box may join the content's entity; when it may, the box
     // and the items that belong with it join it.
     bool CanTagBox(const UIDRef& box, DLXMLContent* content, bool anchored);
+    // The server's preview of that name placed into the one selected box;
+    // false when no single box is selected or the download or the placing
+    // failed.
+    bool PlaceGraphicPreview(const std::wstring& previewName);
 
     // The selection collector of a new entity's boxes (ArdoUI's tag task
     // manager, installed at start-up): the collected boxes, empty when the

@@ -867,7 +867,8 @@ tws__array* NamedRecord(int id, const std::wstring& name)
 template <class RecordType, int kFileField, class Object>
 CannedReply CheckOutFiles(std::map<int, Object>& objects, int code, const std::wstring& what,
                           const std::vector<int>& ids, bool readOnly, int user,
-                          const std::function<void(tws__CResponseData&)>& finish = {})
+                          const std::function<void(tws__CResponseData&)>& finish = {},
+                          const std::function<std::wstring(int, const Object&)>& fileName = {})
 {
     for (int id : ids) {
         auto object = objects.find(id);
@@ -882,7 +883,8 @@ CannedReply CheckOutFiles(std::map<int, Object>& objects, int code, const std::w
         Object& object = objects.at(id);
         if (!readOnly)
             object.holder = user;
-        reply.files.push_back(Send(object.file, object.name, {0, list->__sizeitem, kFileField}));
+        reply.files.push_back(
+            Send(object.file, fileName ? fileName(id, object) : object.name, {0, list->__sizeitem, kFileField}));
         Append(*list, NamedRecord<RecordType>(id, object.name));
     }
     auto data = Reply(code, {list});
@@ -1186,7 +1188,25 @@ CannedReply EditorialStore::CheckoutLibraries(const RecordedRequest& request)
             for (int id : ids)
                 Append(*modified, LibraryObject(id, fLibraries.at(id)));
             SetUpdateGroup(reply, modified, List({}), List({}));
-        });
+        },
+        std::function<std::wstring(int, const Library&)>(LibraryFileName));
+}
+
+// A library's file goes out under its name with the version before the
+// extension (and before the id in parentheses that ends some names, which
+// the client drops): "Adverts(40).indl" at version 2 is sent as
+// "Adverts-V2(40).indl".
+std::wstring EditorialStore::LibraryFileName(int id, const Library& library)
+{
+    const std::filesystem::path name(library.name);
+    std::wstring stem = name.stem().wstring();
+    std::wstring tail = name.extension().wstring();
+    const std::wstring marker = L"(" + std::to_wstring(id) + L")";
+    if (stem.size() > marker.size() && stem.compare(stem.size() - marker.size(), marker.size(), marker) == 0) {
+        stem.resize(stem.size() - marker.size());
+        tail = marker + tail;
+    }
+    return stem + L"-V" + std::to_wstring(library.version) + tail;
 }
 
 CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)

@@ -301,6 +301,7 @@ private:
         int holder = 0;
         std::vector<AuxValue> auxData;
     };
+    static std::wstring LibraryFileName(int id, const Library& library);
     struct VirtualFile {
         std::wstring path;
         std::wstring name;  // the name the file is sent under
