@@ -215,6 +215,8 @@ public:
     // A library's name; the names of the saved filters, in id order.
     std::wstring LibraryName(int libraryId) const;
     std::vector<std::wstring> FilterNames() const;
+    // How many hidden filters the store keeps for a user and object type.
+    int HiddenFilterCount(int userId, int objectType) const;
     // The value of a library's auxiliary value (empty without one).
     std::wstring LibraryAuxValue(int libraryId, int definitionId) const;
     // A listed template document's name (empty for an unknown one).
