@@ -46,8 +46,10 @@
 //   (30: page records with their number in the document at field 19 and
 //   their side code at field 9), the preview's version (214) and the
 //   preview file (213: sent under its name, which result 1 repeats);
-// - libraries: check-out with the file (160), check-in or undo (161),
-//   delete (162), import (158);
+// - libraries: check-out with the file (160; a read-only copy is noted
+//   for its user), check-in or undo (161: an undo also takes back the
+//   user's read-only copies), delete (162: the deleted libraries in the
+//   reply's update group), import (158);
 // - documents: the documents of pages, of documents and of entities' pages
 //   with their files, versions and first pages, and the entities of those
 //   documents (172; reading them changes no check-out);
@@ -295,6 +297,7 @@ private:
         std::filesystem::path file;
         int version = 1;
         int holder = 0;
+        std::set<int> readers;  // the users with a read-only copy
         std::vector<AuxValue> auxData;
     };
     struct VirtualFile {
