@@ -64,17 +64,23 @@ std::vector<int> IdsOf(const std::vector<ArdoItem*>& items)
     return ids;
 }
 
-// The library with that server id open in the host for editing; an unbound
-// wrapper when none.
-ArdoLibrary OpenLibrary(int id) { return ArdoLibrary(id, ArdoLibrary::kEditable); }
-
 bool IsOpen(const OxLibrary& library) { return library.GetUIDRef() != UIDRef::gNull; }
 
-void CloseWhenOpen(int id)
+// The library with that server id open in the host, the copy for editing
+// before a read-only copy; an unbound wrapper when none.
+ArdoLibrary OpenLibrary(int id)
+{
+    ArdoLibrary editable(id, ArdoLibrary::kEditable);
+    return IsOpen(editable) ? editable : ArdoLibrary(id, ArdoLibrary::kReadOnly);
+}
+
+// Closes the library when it is open and deletes its file: the server no
+// longer holds it for the user.
+void ForceCloseWhenOpen(int id)
 {
     ArdoLibrary library = OpenLibrary(id);
     if (IsOpen(library))
-        library.Close();
+        library.CloseAndRemoveFile();
 }
 
 void ApplyUpdateGroup(const SoapCommand& command)
@@ -392,7 +398,7 @@ void ArdoMenuActionLibrary::UndoCheckOut(const std::vector<ArdoItem*>& items)
     if (!call.Execute(command, nullptr, true))
         return;
     for (int id : ids)
-        CloseWhenOpen(id);
+        ForceCloseWhenOpen(id);
     ApplyUpdateGroup(command);
 }
 
@@ -408,7 +414,7 @@ void ArdoMenuActionLibrary::DeleteLibraries(const std::vector<ArdoItem*>& items)
         ArdoServerCall call;
         if (!call.Execute(command, nullptr, true))
             continue;
-        CloseWhenOpen(id);
+        ForceCloseWhenOpen(id);
         ApplyUpdateGroup(command);
     }
 }

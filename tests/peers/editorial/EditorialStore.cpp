@@ -1181,12 +1181,16 @@ CannedReply EditorialStore::CheckoutLibraries(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
     const std::vector<int> ids = Ints(params->GetArray(0));
+    const bool readOnly = params->GetBool(1);
+    const int user = UserOf(request);
     return CheckOutFiles<SDLibrary, 2>(
-        fLibraries, kCheckoutLibraries, L"library", ids, params->GetBool(1), UserOf(request),
-        [&](tws__CResponseData& reply) {
+        fLibraries, kCheckoutLibraries, L"library", ids, readOnly, user, [&](tws__CResponseData& reply) {
             auto* modified = new tws__array;
-            for (int id : ids)
+            for (int id : ids) {
+                if (readOnly)
+                    fLibraries.at(id).readers.insert(user);
                 Append(*modified, LibraryObject(id, fLibraries.at(id)));
+            }
             SetUpdateGroup(reply, modified, List({}), List({}));
         },
         std::function<std::wstring(int, const Library&)>(LibraryFileName));
@@ -1221,7 +1225,8 @@ CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
         auto library = fLibraries.find(record.GetId());
         if (library == fLibraries.end())
             return Refuse(kCheckinLibraries, kUnknownObject, L"No such library");
-        if (library->second.holder != user)
+        const bool readOnlyCopy = undo && library->second.readers.count(user) != 0;
+        if (library->second.holder != user && !readOnlyCopy)
             return Refuse(kCheckinLibraries, kNotCheckedOut, L"The library is not checked out");
         if (!undo && Received(record.GetValueField(2)).empty())
             return Refuse(kCheckinLibraries, kMissingFile, L"No file came with the library");
@@ -1234,7 +1239,10 @@ CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
             if (newVersion)
                 ++library.version;
         }
-        library.holder = 0;
+        if (library.holder == user)
+            library.holder = 0;
+        if (undo)
+            library.readers.erase(user);
     }
     return CannedReply{Reply(kCheckinLibraries)};
 }
@@ -1247,9 +1255,17 @@ CannedReply EditorialStore::DeleteLibraries(const RecordedRequest& request)
         if (library != fLibraries.end() && library->second.holder != 0 && library->second.holder != UserOf(request))
             return Refuse(kDeleteLibraries, kHeldByOther, L"The library is checked out by another user");
     }
-    for (int id : ids)
-        fLibraries.erase(id);
-    return CannedReply{Reply(kDeleteLibraries)};
+    auto* deleted = new tws__array;
+    for (int id : ids) {
+        const auto library = fLibraries.find(id);
+        if (library == fLibraries.end())
+            continue;
+        Append(*deleted, LibraryObject(id, library->second));
+        fLibraries.erase(library);
+    }
+    auto reply = Reply(kDeleteLibraries);
+    SetUpdateGroup(*reply, List({}), List({}), deleted);
+    return CannedReply{reply};
 }
 
 CannedReply EditorialStore::ImportLibraries(const RecordedRequest& request)

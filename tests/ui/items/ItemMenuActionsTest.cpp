@@ -193,9 +193,15 @@ protected:
     }
 
     fs::path Repository() const { return fs::path(TwUTF8Conv::Narrow(TwGetLocalFolder(L"lucia"))); }
-    static bool IsOpen(int libraryId)
+    static bool IsOpen(int libraryId, int kind = ArdoLibrary::kEditable)
     {
-        return ArdoLibrary(libraryId, ArdoLibrary::kEditable).GetUIDRef() != UIDRef::gNull;
+        return ArdoLibrary(libraryId, kind).GetUIDRef() != UIDRef::gNull;
+    }
+    static fs::path FileOf(int libraryId, int kind)
+    {
+        std::wstring path;
+        ArdoLibrary(libraryId, kind).GetFilePath(path);
+        return TwUTF8Conv::Narrow(path);
     }
     // The front document with the entities' entries (both editing flags as
     // given).
@@ -262,10 +268,14 @@ TEST_F(ItemMenuActions, EntriesAreEnabledByDocumentPrivilegesAndOpenLibraries)
     for (const Case& c : cases)
         EXPECT_EQ(Menu(c.type, c.selection), c.expected) << c.name;
 
-    // One library of the selection open: undo and both check-ins too.
+    // One library of the selection open: undo and both check-ins too; so
+    // does a copy opened read-only.
     Run(8, ArdoMenuActionLibrary::kCheckOut, {maps.get()});
     ASSERT_TRUE(IsOpen(41));
     EXPECT_EQ(Menu(8, {adverts.get(), maps.get()}), "101-11-1");
+    Run(8, ArdoMenuActionLibrary::kCheckOutReadOnly, {adverts.get()});
+    ASSERT_TRUE(IsOpen(40, ArdoLibrary::kReadOnly));
+    EXPECT_EQ(Menu(8, {adverts.get()}), "101-11-1");
     EXPECT_TRUE(gReports.empty());
 }
 
@@ -336,8 +346,9 @@ TEST_F(ItemMenuActions, LibraryCheckInRemovesOlderLocalVersions)
     EXPECT_TRUE(gReports.empty()) << (gReports.empty() ? std::string() : TwUTF8Conv::Narrow(gReports[0].message));
 }
 
-// Undo sends one command for the selection and closes the open ones; a
-// refused undo leaves them open.
+// Undo sends one command for the selection and closes the open ones,
+// deleting their files, a read-only copy as well; a refused undo leaves
+// them open.
 TEST_F(ItemMenuActions, UndoCheckOutClosesTheLibrariesWhenTheServerAgrees)
 {
     Held adverts = Library(40);
@@ -352,13 +363,24 @@ TEST_F(ItemMenuActions, UndoCheckOutClosesTheLibrariesWhenTheServerAgrees)
     ASSERT_EQ(gReports.size(), 1u);
     EXPECT_EQ(gReports[0].code, ardopeer::EditorialStore::kNotCheckedOut);
 
+    const fs::path advertsFile = FileOf(40, ArdoLibrary::kEditable);
+    ASSERT_TRUE(fs::exists(advertsFile));
     Run(8, ArdoMenuActionLibrary::kUndoCheckOut, {adverts.get()});
     EXPECT_FALSE(IsOpen(40));
+    EXPECT_FALSE(fs::exists(advertsFile));
     const auto undo = Requests(kCheckinLibraries);
     ASSERT_EQ(undo.size(), 2u);
     EXPECT_EQ(undo[0].command->mParams->GetArray(0)->__sizeitem, 2);
     EXPECT_TRUE(undo[1].command->mParams->GetBool(1));
     EXPECT_EQ(fStore->LibraryHolder(40), 0);
+
+    Run(8, ArdoMenuActionLibrary::kCheckOutReadOnly, {maps.get()});
+    const fs::path mapsFile = FileOf(41, ArdoLibrary::kReadOnly);
+    ASSERT_TRUE(fs::exists(mapsFile));
+    Run(8, ArdoMenuActionLibrary::kUndoCheckOut, {maps.get()});
+    EXPECT_FALSE(IsOpen(41, ArdoLibrary::kReadOnly));
+    EXPECT_FALSE(fs::exists(mapsFile));
+    EXPECT_EQ(gReports.size(), 1u) << "the first refusal only";
 }
 
 // One confirmation, then one delete command per library (a library
