@@ -45,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -420,19 +421,32 @@ TEST_F(EngineDemoShellTest, EachLayoutServiceCommandDoesItsWorkOnTheDemoPublicat
     }
 
     // 293 with one document as source and target: the copies of its boxes
-    // are in the version put back.
-    const auto boxesOfStory = [&] {
+    // are in the version put back, each registered with the server as an
+    // entity of its own (the story's own boxes stay as they were).
+    const auto boxesByEntity = [&] {
         DLDocument stored = OpenStored(demo.document, host);
-        std::vector<DLPageItem> boxes;
-        stored.GetPageItemsOfEis({demo.entity}, boxes, false, false);
+        std::vector<DLPageItem> items;
+        stored.GetPageItems(items, false, false, false, false);
+        std::map<int32_t, size_t> boxes;
+        for (const DLPageItem& item : items)
+            if (item.GetEiIdRaw() != 0)
+                ++boxes[item.GetEiIdRaw()];
         stored.CloseSilently();
-        return boxes.size();
+        return boxes;
     };
-    const size_t boxes = boxesOfStory();
-    ASSERT_GT(boxes, 0u);
+    const std::map<int32_t, size_t> before = boxesByEntity();
+    ASSERT_GT(before.count(demo.entity), 0u);
     ExpectDone(layout.PasteBoxes(demo.document, demo.document, {demo.page}, 2), "293");
     ASSERT_EQ(store->DocumentVersion(demo.document), ++version);
-    EXPECT_EQ(boxesOfStory(), 2 * boxes);
+    const std::map<int32_t, size_t> after = boxesByEntity();
+    size_t copies = 0;
+    for (const auto& [entity, count] : after) {
+        if (before.count(entity) != 0)
+            EXPECT_EQ(count, before.at(entity)) << "entity " << entity;
+        else
+            copies += count;
+    }
+    EXPECT_GE(copies, before.at(demo.entity));
 
     // More of the same, to twenty commands; every command's documents are
     // closed when it ends.

@@ -6,6 +6,7 @@
 
 #include "HostImages.h"
 #include "HostLinksPanel.h"
+#include "HostTextSetting.h"
 #include "IClipboard.h"
 #include "IColorCommands.h"
 #include "IImageData.h"
@@ -20,6 +21,7 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -469,10 +471,10 @@ TEST_F(OxPlaceImageTest, SnapshotShowsTheTextOfFramesAndPathsInItsColours)
     Magick::InitializeMagick(nullptr);
     IDataBase* db = NewDocument();
     const UID blue = HostLayout::NewColorSwatch(db, PMString("Blue"), 0, 0, 1);
-    // Twenty characters fill a line of 120 points; the rest goes on the
-    // next line, and a paragraph return starts a third.
-    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 120, 60), 1,
-                                               std::wstring(20, L'H') + L"HHH\rMMMM");
+    // A word too long for the frame's width is cut over two lines or more;
+    // a paragraph return starts the blue one.
+    const std::wstring word(23, L'H');
+    const UID frame = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), PMRect(0, 0, 120, 60), 1, word + L"\rMMMM");
     InterfacePtr<ITextModel> text(db, HostLayout::GetStoryOfFrame(db, frame), IID_ITEXTMODEL);
     AttributeBossList colour;
     InterfacePtr<IPMUnknown> fill(HostNewUIDAttribute(HostTextAttr::kFillColor, blue));
@@ -487,28 +489,56 @@ TEST_F(OxPlaceImageTest, SnapshotShowsTheTextOfFramesAndPathsInItsColours)
     ASSERT_EQ(snap.rows(), 120u);
     auto dark = [](Rgb c) { return c.r < 96 && c.g < 96 && c.b < 96; };
     auto bluish = [](Rgb c) { return c.b > 160 && c.r < 96 && c.g < 96; };
-    auto white = [](Rgb c) { return c == Rgb{255, 255, 255}; };
-    // Lines are 14.4 points apart, baselines 12 points below their tops;
-    // the bands hold their capitals at twice the scale.
-    EXPECT_EQ(Count(snap, {0, 0, 240, 10}, white), 240 * 10);
-    EXPECT_GT(Count(snap, {0, 12, 240, 25}, dark), 400);
-    EXPECT_GT(Count(snap, {228, 12, 240, 25}, dark), 10);  // the twentieth character
-    EXPECT_EQ(Count(snap, {0, 12, 240, 25}, bluish), 0);
-    EXPECT_GT(Count(snap, {0, 41, 36, 54}, dark), 50);  // "HHH"
-    EXPECT_EQ(Count(snap, {36, 30, 240, 60}, white), 204 * 30);
-    EXPECT_GT(Count(snap, {0, 70, 48, 83}, bluish), 50);  // "MMMM"
-    EXPECT_EQ(Count(snap, {0, 70, 48, 83}, dark), 0);
-    EXPECT_EQ(Count(snap, {48, 60, 240, 120}, white), 192 * 60);
-    EXPECT_EQ(Count(snap, {0, 88, 240, 120}, white), 240 * 32);  // no fourth line
+    auto inked = [](Rgb c) { return c != Rgb{255, 255, 255}; };
 
-    // Text on a path: one line along the top edge of its item.
+    // The snapshot draws the lines the host sets (twice their size): each
+    // line's characters inside their band, in their colour, and nothing
+    // elsewhere.
+    InterfacePtr<IFrameList> frames(db, HostLayout::GetStoryOfFrame(db, frame), IID_IFRAMELIST);
+    ASSERT_TRUE(frames);
+    const std::vector<HostSetLine> lines = HostSetColumn(db, frames->GetNthFrameUID(0));
+    const auto band = [](const HostSetLine& line, int32_t first, int32_t last) {
+        const auto px = [](PMReal v, double margin) {
+            return static_cast<unsigned>(std::clamp(v * 2 + margin, 0.0, 240.0));
+        };
+        return Band{px(line.x[first], -1), std::min(px(line.top, -1), 119u), px(line.x[last] + line.width[last], 1),
+                    std::min(px(line.top + line.height, 1), 120u)};
+    };
+    int shownLines = 0;
+    int ink = 0;
+    bool blueShown = false;
+    for (const HostSetLine& line : lines) {
+        if (!line.shown)
+            continue;
+        ++shownLines;
+        const bool blueLine = line.start >= 24;
+        int32_t drawn = blueLine || line.start + line.count <= 23 ? line.count : 23 - line.start;
+        while (drawn > 0 && line.width[drawn - 1] <= 0)  // a return, the story's end
+            --drawn;
+        ASSERT_GT(drawn, 0);
+        const Band whole = band(line, 0, drawn - 1);
+        EXPECT_GT(Count(snap, whole, blueLine ? bluish : dark), 20 * drawn) << "line from " << line.start;
+        EXPECT_EQ(Count(snap, whole, blueLine ? dark : bluish), 0) << "line from " << line.start;
+        EXPECT_GT(Count(snap, band(line, drawn - 1, drawn - 1), blueLine ? bluish : dark), 10)
+            << "the last character of the line from " << line.start;
+        ink += Count(snap, whole, inked);
+        blueShown = blueShown || blueLine;
+    }
+    EXPECT_GE(shownLines, 3);
+    EXPECT_TRUE(blueShown);
+    EXPECT_EQ(Count(snap, {0, 0, 240, 120}, inked), ink);  // nothing outside the lines
+
+    // Text on a path: one line along the top edge of its item, as wide as
+    // its characters.
     const UID shape = HostLayout::NewRectangle(db, LayerOn(db, Spread(db)), PMRect(0, 200, 120, 260));
     ASSERT_NE(HostLayout::NewTextOnPath(db, shape, L"OOOO"), kInvalidUID);
     ASSERT_TRUE(OxPageItem(RefOf(db, shape)).SnapshotToPNG(Path("path.png"), 2.0, 2.0, 72, 72));
     Magick::Image path(fDir / "path.png");
-    EXPECT_GT(Count(path, {0, 12, 48, 25}, dark), 50);
-    EXPECT_EQ(Count(path, {48, 0, 240, 120}, white), 192 * 120);
-    EXPECT_EQ(Count(path, {0, 30, 240, 120}, white), 240 * 90);
+    const unsigned right = static_cast<unsigned>(ardotest::DefaultFontAdvance(L"OOOO") * 2) + 2;
+    ASSERT_LT(right, 240u);
+    EXPECT_GT(Count(path, {0, 0, right, 30}, dark), 100);
+    EXPECT_EQ(Count(path, {right, 0, 240, 120}, inked), 0);
+    EXPECT_EQ(Count(path, {0, 36, 240, 120}, inked), 0);
 }
 
 TEST_F(OxPlaceImageTest, PlacedPdfPageHasItsPixels)

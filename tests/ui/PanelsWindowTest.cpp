@@ -884,10 +884,15 @@ protected:
         store.insert(at + listed.size(), "|i:0|i:0|i:0|i:" + std::to_string(kUserId));
         ardotest::WriteFile(folder / "store.txt", store);
         std::string xml = Read(folder / "ei-601.xml");
-        const std::string title = "<TITLE nodeid=\"2\"";
-        const size_t tag = xml.find(title);
+        // The title's node made a manual one (in place of its own type).
+        const size_t tag = xml.find("<TITLE nodeid=\"2\"");
         ASSERT_NE(tag, std::string::npos) << xml;
-        xml.insert(tag + title.size(), " nodeType=\"manual\"");
+        const size_t end = xml.find('>', tag);
+        const std::string type = " nodeType=\"";
+        const size_t typed = xml.find(type, tag);
+        if (typed != std::string::npos && typed < end)
+            xml.erase(typed, xml.find('"', typed + type.size()) + 1 - typed);
+        xml.insert(tag + std::string("<TITLE nodeid=\"2\"").size(), " nodeType=\"manual\"");
         ardotest::WriteFile(folder / "ei-601.xml", xml);
     }
 };

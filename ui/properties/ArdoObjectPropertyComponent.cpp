@@ -249,8 +249,11 @@ std::wstring ArdoObjectPropertyComponent::GetStatus()
     juce::XmlElement element("OBJECTPROPERTYCOMP");
     const int chosen = fCombo.getSelectedId();
     element.setAttribute("itemType", chosen != 0 ? chosen : fList->GetItemType());
-    element.setAttribute("splitProp", fProperties.GetLabelWidth());
-    element.setAttribute("splitFilter", fFilter->GetFieldPanel().GetLabelWidth());
+    // Label widths: a component never shown keeps those it was given (0:
+    // none, each panel's own default then).
+    const bool framed = fFramed || getPeer() != nullptr;
+    element.setAttribute("splitProp", framed ? fProperties.GetLabelWidth() : fRestoredSplitProp);
+    element.setAttribute("splitFilter", framed ? fFilter->GetFieldPanel().GetLabelWidth() : fRestoredSplitFilter);
     element.setAttribute("dividerPos", fRestoredDivider != 0 ? fRestoredDivider : fLayout.getItemCurrentPosition(1));
     return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()).toWideCharPointer();
 }
@@ -262,10 +265,14 @@ void ArdoObjectPropertyComponent::SetStatus(const std::wstring& status)
         return;
     if (const int type = element->getIntAttribute("itemType"); type != 0)
         fCombo.setSelectedId(type, juce::sendNotificationAsync);
-    if (const double width = element->getDoubleAttribute("splitProp"); width != 0.0)
+    if (const double width = element->getDoubleAttribute("splitProp"); width != 0.0) {
+        fRestoredSplitProp = width;
         fProperties.SetLabelWidth(width, true);
-    if (const double width = element->getDoubleAttribute("splitFilter"); width != 0.0)
+    }
+    if (const double width = element->getDoubleAttribute("splitFilter"); width != 0.0) {
+        fRestoredSplitFilter = width;
         fFilter->GetFieldPanel().SetLabelWidth(width, true);
+    }
     if (const int divider = element->getIntAttribute("dividerPos"); divider != 0) {
         fRestoredDivider = divider;
         LayOut();
@@ -290,6 +297,7 @@ void ArdoObjectPropertyComponent::LayOut()
 
 void ArdoObjectPropertyComponent::resized()
 {
+    fFramed = fFramed || getPeer() != nullptr;
     fLabel.setBounds(8, 8, 72, 24);
     fCombo.setBounds(64, 8, getWidth() - 72, 24);
     LayOut();

@@ -105,4 +105,10 @@ private:
     bool fStatusEnabled = false;
     bool fRerun = false;
     int fRestoredDivider = 0;  // the divider's place from the state, until dragged
+    // Whether the component has been shown in a window: until then its size
+    // is its own default, and the label widths it would compute from it are
+    // not the user's.
+    bool fFramed = false;
+    double fRestoredSplitProp = 0;
+    double fRestoredSplitFilter = 0;
 };

@@ -416,19 +416,25 @@ std::string LayerTools(Tour& tour)
 // move on to.
 std::string CheckInWithStages(Tour& tour)
 {
+    // The dialog has no title: the shell calls it a popup, as it calls
+    // any untitled window; its size tells it from an alert.
+    const size_t before = tour.Output().size();
     tour.PickOpening(tour.EnabledItem("Ardo", "Check In"));
-    tour.ExpectWindow("Change Stage");
-    tour.Picture("change-stage-dialog.png");
-    // Its "Ok" button, at the bottom left.
-    const std::string shown = "plug-in window shown: Change Stage (";
+    tour.ExpectWindow("popup");
+    const std::string shown = "plug-in window shown: popup (";
     const std::string output = tour.Output();
-    const size_t at = output.rfind(shown);
+    const size_t at = output.find(shown, before);
     int width = 0, height = 0;
     if (at == std::string::npos ||
         std::sscanf(output.c_str() + at + shown.size(), "%dx%d", &width, &height) != 2)
         throw StepFailed("the Change Stage dialog's size is unknown");
-    tour.Do("click-dialog 25 " + std::to_string(height - 18));
-    tour.ExpectNoWindow("Change Stage");
+    if (width < 500 || height < 300)
+        throw StepFailed("a window of " + std::to_string(width) + "x" + std::to_string(height) +
+                         " came up, not the Change Stage dialog");
+    tour.Picture("change-stage-dialog.png");
+    // Its "Ok" button, at the bottom right.
+    tour.Do("click-dialog " + std::to_string(width - 26) + " " + std::to_string(height - 17));
+    tour.ExpectNoWindow("popup");
     Within(300, [&] {
         return !StoredVersion(tour.Store(), tour.Facts().document, 4, tour.Facts().serverName).empty();
     });

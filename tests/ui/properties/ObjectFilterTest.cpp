@@ -559,6 +559,17 @@ TEST_F(ObjectFilterTest, APanelClosedBeforeItsRestoredTypeLandsKeepsItsState)
         EXPECT_EQ(content.GetTabs().getHeight(), 200) << height;
     }
     EXPECT_TRUE(DispatchUntil([&] { return content.GetItemsList().GetItemType() == kLibraryType; }));
+
+    // Label widths a panel never shown was not given are left to the
+    // panel's width once it is shown, not taken from its default size.
+    ArdoObjectPropertyComponent unshown;
+    unshown.SetStatus(L"<OBJECTPROPERTYCOMP itemType=\"8\" dividerPos=\"200\"/>");
+    unshown.setSize(600, 700);
+    const std::unique_ptr<juce::XmlElement> fresh = juce::parseXML(juce::String(unshown.GetStatus().c_str()));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getDoubleAttribute("splitProp"), 0.0);
+    EXPECT_EQ(fresh->getDoubleAttribute("splitFilter"), 0.0);
+    EXPECT_EQ(fresh->getIntAttribute("dividerPos"), 200);
 }
 
 // The filter bar stores the fields as a hidden filter on every switch of

@@ -103,7 +103,7 @@ protected:
         for (int privilege : {1087, 1091})  // the panel, editing libraries
             group.privileges.emplace_back(privilege, 1);
         fSessions.SetPrivileges(kUserId, {group}, {});
-        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<OBJECTPROPERTYCOMP itemType=\"8\" dividerPos=\"200\"/>");
+        fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey, L"<OBJECTPROPERTYCOMP itemType=\"8\" splitFilter=\"120\" dividerPos=\"200\"/>");
         fSessions.Install(fPeer);
         ASSERT_TRUE(fPeer.Start());
         fDesktop.SetSession({900, kUserId, L"ana", 1});
@@ -383,7 +383,8 @@ TEST_F(ObjectPropertyDateWindow, ADayPickedInTheCalendarIsTheFiltersDate)
     ASSERT_TRUE(first.isValid()) << shell.Output();
 
     // The filter's third row, "Expiry date": its operator chooser, then the
-    // date field (the panel is 260 wide, the value side from 145 on).
+    // date field (the filter's labels are 120 wide as the user left them, its
+    // operator choosers 90).
     constexpr int kRow = 135;
     constexpr int kChooserX = 168;
     constexpr int kDateX = 218;
@@ -438,7 +439,7 @@ TEST_F(ObjectPropertyDateWindow, ADayPickedInTheCalendarIsTheFiltersDate)
 TEST_F(ObjectPropertyDateWindow, ATemplatesPreviewIsFetchedOnceAndZoomsByKeys)
 {
     fSessions.PutUserPreference(kUserId, kDisplayState, kStatusKey,
-                                L"<OBJECTPROPERTYCOMP itemType=\"7\" dividerPos=\"200\"/>");
+                                L"<OBJECTPROPERTYCOMP itemType=\"7\" splitFilter=\"120\" dividerPos=\"200\"/>");
     const std::string pdf = fHome / "template-preview.pdf";
     ardotest::PdfLayout layout;
     layout.images.push_back({40, 40});
@@ -512,6 +513,7 @@ TEST_F(ObjectPropertyWindow, TheTypeLayoutAndFieldsSurviveAScreenshotAHideAndSho
         const std::wstring stored = StoredState(fSessions);
         EXPECT_NE(stored.find(L"itemType=\"8\""), std::wstring::npos) << when << ": " << TwUTF8Conv::Narrow(stored);
         EXPECT_NE(stored.find(L"dividerPos=\"200\""), std::wstring::npos) << when << ": " << TwUTF8Conv::Narrow(stored);
+        EXPECT_NE(stored.find(L"splitFilter=\"120"), std::wstring::npos) << when << ": " << TwUTF8Conv::Narrow(stored);
     };
     juce::Image set;
     // The type row, the Name field's row and the list's header below the
