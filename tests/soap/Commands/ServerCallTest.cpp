@@ -472,7 +472,7 @@ TEST_F(ServerCall, ConnectionsTakeTheirLimitsFromTheConfiguration)
     EXPECT_EQ(connection->connect_timeout, 5);
     EXPECT_EQ(connection->recv_timeout, 30);
     EXPECT_EQ(connection->send_timeout, 30);
-    EXPECT_EQ(connection->GetExchangeTimeout(), 1800);
+    EXPECT_EQ(connection->GetExchangeTimeout(), 0);  // none: a transfer that keeps moving is never cut
     EXPECT_EQ(ArdoMaxXmlMessage(const_cast<ArdoConnectionPool::Connection*>(connection)), uint64_t(64) << 20);
     EXPECT_EQ(connection->recv_maxlength, 0u);  // the XML part and the files are bounded each on its own
 }

@@ -11,6 +11,7 @@
 #include "SoapCommand.h"
 #include "SoapExchangeGuard.h"
 #include "TestSupport.h"
+#include "TwMainThreadWait.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
 
@@ -18,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -215,6 +217,114 @@ TEST(ServerLimits, ATricklingReplyEndsAtTheExchangeDeadline)
     EXPECT_FALSE(succeeded);
     EXPECT_GE(took, 2s);
     EXPECT_LT(took, 25s);  // well before the silence limit, however loaded the machine
+}
+
+// The waits count time without progress: a reply that keeps moving is read
+// to its end however long it takes, one that trickles a byte at a time is
+// cut once its silence limit passes, and without a configured total limit
+// nothing else ends a call.
+TEST(ServerLimits, AReplyThatKeepsMovingIsReadAndATrickleIsCutAsSilence)
+{
+    {
+        // The defaults.
+        ardotest::TempDir folder("limits-defaults");
+        const ArdoClientConfig config(TwUTF8Conv::Wide(folder.Path()));
+        EXPECT_EQ(600, config.GetReceiveTimeout());
+        EXPECT_EQ(0, config.GetExchangeTimeout());
+    }
+
+    const std::string kReplyEnd = "</item></mData></data></nsdl:ExecCommandResponse>" + HostilePeer::EnvelopeEnd();
+    const struct {
+        const char* name;
+        ardopeer::HostileScript script;
+        bool succeeds;
+    } cases[] = {
+        {"128 KiB every 250 ms for 3 s, with a silence limit of 1 s",
+         [&](HostileConnection& connection) {
+             connection.ReceiveMessage();
+             connection.Send(HostilePeer::AnswerHead("Connection: close\r\n") + kReplyStart);
+             const std::string piece(128 * 1024, '7');
+             const auto end = Clock::now() + 3s;
+             while (Clock::now() < end && connection.Send(piece))
+                 std::this_thread::sleep_for(250ms);  // the pace of a slow network
+             connection.Send(kReplyEnd);
+         },
+         true},
+        {"a byte every 50 ms, with a silence limit of 1 s",
+         [](HostileConnection& connection) {
+             connection.ReceiveMessage();
+             connection.Send(HostilePeer::AnswerHead("Connection: close\r\n") + kReplyStart);
+             connection.Drip('7', 50);
+         },
+         false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        HostilePeer peer(item.script);
+        ASSERT_TRUE(peer.Start());
+        ArdoServerAccess::ConnectionLimits limits;  // no total limit
+        limits.connectTimeout = 5;
+        limits.transferTimeout = 1;
+        ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", peer.Port(), limits);
+        tws__CRequest request;
+        request.mCommandType = 40;
+        nsdl__ExecCommandResponse response{};
+        const auto begin = Clock::now();
+        int status = SOAP_OK;
+        {
+            ArdoExchange exchange(&connection, connection.GetExchangeTimeout());
+            status = connection.ExecCommand(&request, response);
+        }
+        const auto took = Clock::now() - begin;
+        EXPECT_EQ(item.succeeds, status == SOAP_OK && response.data != nullptr);
+        EXPECT_GE(took, item.succeeds ? 3s : 1s);
+        EXPECT_LT(took, 60s);
+    }
+}
+
+// A call that waits on the host's main thread serves the host on each slice
+// of its wait and ends as soon as the application quits; a call made once it
+// quits (the unlock after a cut order, a logout) still reaches the server
+// but has a short limit of its own.
+TEST(ServerLimits, AWaitOnTheMainThreadServesTheHostAndEndsWhenTheApplicationQuits)
+{
+    HostilePeer peer(Silent);
+    ASSERT_TRUE(peer.Start());
+    Configure(peer, "ConnectTimeout=5\nReceiveTimeout=120\n");
+    std::atomic<int> served{0};
+    std::atomic<bool> quitting{false};
+    TwMainThreadWait::Install({[&] { ++served; }, [&] { return quitting.load(); }});
+    struct Uninstall {
+        ~Uninstall() { TwMainThreadWait::Uninstall(); }
+    } uninstall;
+
+    std::thread quitter([&] {
+        // Once the call has served the host a few times.
+        const auto limit = Clock::now() + 60s;
+        while (served.load() < 3 && Clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        quitting = true;
+    });
+    auto begin = Clock::now();
+    bool succeeded = true;
+    {
+        TestCommand command;
+        ArdoServerCall call;
+        succeeded = call.Execute(command, nullptr, false);
+        EXPECT_TRUE(ArdoExchangeWasCut(call.GetConnection()));
+    }
+    quitter.join();
+    EXPECT_FALSE(succeeded);
+    EXPECT_GE(served.load(), 3);
+    EXPECT_LT(Clock::now() - begin, 60s);  // the silence limit is 120 s
+
+    begin = Clock::now();
+    CallOnce(succeeded);
+    const auto took = Clock::now() - begin;
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(2, peer.Accepted());
+    EXPECT_GE(took, 2s);   // not cut at once: it waits its short limit
+    EXPECT_LT(took, 60s);
 }
 
 TEST(ServerLimits, StartupCallsHaveTheShortLimitAndEndOnAnInterruption)
