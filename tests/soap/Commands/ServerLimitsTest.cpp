@@ -17,13 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The peak memory measured here would mostly be freed memory that the
 // address sanitizer keeps back (256 MB by default): keep little of it.
@@ -325,6 +331,53 @@ TEST(ServerLimits, AWaitOnTheMainThreadServesTheHostAndEndsWhenTheApplicationQui
     EXPECT_EQ(2, peer.Accepted());
     EXPECT_GE(took, 2s);   // not cut at once: it waits its short limit
     EXPECT_LT(took, 60s);
+}
+
+// A connection that never comes (the server's listen queue is full, so its
+// handshake is never answered) is cut like any wait of the call, not only at
+// the connect limit.
+TEST(ServerLimits, AConnectionThatNeverComesEndsWhenTheApplicationQuits)
+{
+    // A listener that never accepts, its queue filled.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, ::listen(listener, 0));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    std::vector<int> fillers;
+    for (bool answered = true; answered && fillers.size() < 8;) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        pollfd entry{fillers.back(), POLLOUT, 0};
+        answered = ::poll(&entry, 1, 500) > 0;
+    }
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
+                        "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(ntohs(address.sin_port)) +
+                            "\nConnectTimeout=120\nReceiveTimeout=120\n");
+    std::atomic<int> served{0};
+    std::atomic<bool> quitting{false};
+    TwMainThreadWait::Install({[&] { ++served; }, [&] { return quitting.load(); }});
+    std::thread quitter([&] {
+        const auto limit = Clock::now() + 60s;
+        while (served.load() < 3 && Clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        quitting = true;
+    });
+    const auto begin = Clock::now();
+    bool succeeded = true;
+    CallOnce(succeeded);
+    quitter.join();
+    TwMainThreadWait::Uninstall();
+    EXPECT_FALSE(succeeded);
+    EXPECT_GE(served.load(), 3);
+    EXPECT_LT(Clock::now() - begin, 60s);  // the connect limit is 120 s
+    for (int filler : fillers)
+        ::close(filler);
+    ::close(listener);
 }
 
 TEST(ServerLimits, StartupCallsHaveTheShortLimitAndEndOnAnInterruption)
