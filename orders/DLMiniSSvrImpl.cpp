@@ -232,12 +232,16 @@ bool DLMiniSSvrWorkers::MakeRoom()
     {
         std::unique_lock<std::mutex> guard(fLock);
         while (!fStopped.load() && fActive >= fLimit) {
-            if (Worker* oldest = OldestReader()) {
+            // One at a time: the one dropped last leaves first.
+            const bool leaving = std::any_of(fWorkers.begin(), fWorkers.end(), [](const auto& entry) {
+                return entry.second.dropped && !entry.second.left;
+            });
+            Worker* oldest = leaving ? nullptr : OldestReader();
+            if (oldest != nullptr) {
                 // Its blocked receive returns; the worker ends and leaves.
                 ::shutdown(oldest->socket, SHUT_RDWR);
                 oldest->dropped = true;
                 ++dropped;
-                continue;
             }
             fChanged.wait(guard);
         }

@@ -61,6 +61,10 @@ struct GuardState {
     uint64_t maxAttachments = UINT64_MAX;
     uint64_t attachmentBytes = 0;
     bool inAttachments = false;
+    // ArdoAwaitMessagesWithoutLimit, and whether a message has brought a
+    // byte since the context last sent (its answer to the one before).
+    bool idleWithoutLimit = false;
+    bool messageBegun = false;
 
     // The exchange in progress (owned by its thread; only the breaker's flag
     // is written by others).
@@ -197,10 +201,12 @@ size_t GuardedRecv(struct soap* soap, char* buffer, size_t length)
     if (!soap_valid_socket(soap->socket) || soap->is != nullptr)
         return state->recv(soap, buffer, length);
     for (;;) {
-        if (WaitFor(soap, *state, POLLIN, soap->recv_timeout) != Wait::kReady)
+        const int silence = state->idleWithoutLimit && !state->messageBegun ? 0 : soap->recv_timeout;
+        if (WaitFor(soap, *state, POLLIN, silence) != Wait::kReady)
             return 0;
         const ssize_t count = ::recv(soap->socket, buffer, length, MSG_DONTWAIT);
         if (count >= 0) {
+            state->messageBegun = true;
             Moved(*state, false, static_cast<size_t>(count));
             return static_cast<size_t>(count);
         }
@@ -218,6 +224,7 @@ int GuardedSend(struct soap* soap, const char* data, size_t length)
         return SOAP_EOF;
     if (!soap_valid_socket(soap->socket) || soap->os != nullptr)
         return state->send(soap, data, length);
+    state->messageBegun = false;  // the answer: the next message may take its time
     while (length > 0) {
         if (WaitFor(soap, *state, POLLOUT, soap->send_timeout) != Wait::kReady)
             return SOAP_EOF;
@@ -445,6 +452,7 @@ int CopyState(struct soap*, struct soap_plugin* target, struct soap_plugin* sour
     copy->maxXml = from->maxXml;
     copy->maxDeclared = from->maxDeclared;
     copy->maxAttachments = from->maxAttachments;
+    copy->idleWithoutLimit = from->idleWithoutLimit;
     target->data = copy;
     return SOAP_OK;
 }
@@ -549,6 +557,12 @@ bool ArdoExchangeTakeAttachmentBytes(struct soap* soap, size_t length)
         return false;
     state->attachmentBytes += length;
     return true;
+}
+
+void ArdoAwaitMessagesWithoutLimit(struct soap* soap)
+{
+    if (GuardState* state = State(soap))
+        state->idleWithoutLimit = true;
 }
 
 void ArdoRestartExchange(struct soap* soap, int seconds)

@@ -79,6 +79,12 @@ void ArdoExchangeAttachmentsBegin(struct soap* soap);
 // passes the bound.
 bool ArdoExchangeTakeAttachmentBytes(struct soap* soap, size_t length);
 
+// For a context that serves the requests a peer sends when it likes (the
+// notification connection): the wait for the first byte of each message has
+// no limit, and once a message has begun, its silences are limited by the
+// context's recv_timeout. A copy of the context keeps it.
+void ArdoAwaitMessagesWithoutLimit(struct soap* soap);
+
 // Gives the exchange in progress on the context a new deadline of `seconds`
 // from now (0: none) and counts its silence from now: a service that has
 // read its request and then waited for its answer to be made (an order on

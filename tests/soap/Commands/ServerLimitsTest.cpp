@@ -339,15 +339,13 @@ TEST(ServerLimits, AWaitOnTheMainThreadServesTheHostAndEndsWhenTheApplicationQui
 TEST(ServerLimits, AConnectionThatNeverComesEndsWhenTheApplicationQuits)
 {
     // A listener that never accepts, its queue filled.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int listener = ardotest::ListenOnLoopback(0, port);
     ASSERT_GE(listener, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-    ASSERT_EQ(0, ::listen(listener, 0));
-    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    address.sin_port = htons(static_cast<uint16_t>(port));
     std::vector<int> fillers;
     for (bool answered = true; answered && fillers.size() < 8;) {
         fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
@@ -356,7 +354,7 @@ TEST(ServerLimits, AConnectionThatNeverComesEndsWhenTheApplicationQuits)
         answered = ::poll(&entry, 1, 500) > 0;
     }
     ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
-                        "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(ntohs(address.sin_port)) +
+                        "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(port) +
                             "\nConnectTimeout=120\nReceiveTimeout=120\n");
     std::atomic<int> served{0};
     std::atomic<bool> quitting{false};
