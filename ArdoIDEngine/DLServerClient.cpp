@@ -383,6 +383,10 @@ void DLServerClient::Run()
             service = std::make_unique<DLSSvrClientService>(*this, fOpen, fCloseSocket, std::move(fAhead));
             fAhead.clear();
         }
+        // The server's next request may come whenever it likes; one that
+        // has begun must keep coming.
+        service->recv_timeout = fTransferTimeout;
+        ArdoAwaitMessagesWithoutLimit(service.get());
         int status = SOAP_OK;
         const bool served = soap_valid_socket(service->socket);
         if (served) {

@@ -3,6 +3,7 @@
 #include "ArdoClientConfig.h"
 #include "ArdoCrashHandler.h"
 #include "ArdoInterruptHandler.h"
+#include "TwHostWaits.h"
 #include "ArdoLog.h"
 #include "ArdoPluginKind.h"
 #include "CAlert.h"
@@ -52,6 +53,9 @@ bool TwModelPlugin::Load(IPMUnknown* host)
     // An interruption while the start-up or the shutdown waits on a peer
     // ends that wait.
     ArdoInterruptHandler::Install();
+    // A long wait on the main thread (a call to a peer) keeps the host's
+    // windows drawn and ends when the application quits.
+    TwInstallHostWaits();
 
     try {
         xercesc::XMLPlatformUtils::Initialize("en_US");
@@ -71,6 +75,7 @@ bool TwModelPlugin::Load(IPMUnknown* host)
 
 bool TwModelPlugin::Unload()
 {
+    TwUninstallHostWaits();
     xercesc::XMLPlatformUtils::Terminate();
     // The plug-in file is unloaded next: its signal handler goes with it.
     ArdoInterruptHandler::Uninstall();

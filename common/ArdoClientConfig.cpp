@@ -238,7 +238,7 @@ int ArdoClientConfig::PositiveInt(const ArdoIniTree::path_type& key, int fallbac
 }
 int ArdoClientConfig::GetConnectTimeout() const { return PositiveInt(Key(L"HOST", L"ConnectTimeout"), 60); }
 int ArdoClientConfig::GetReceiveTimeout() const { return PositiveInt(Key(L"HOST", L"ReceiveTimeout"), 600); }
-int ArdoClientConfig::GetExchangeTimeout() const { return PositiveInt(Key(L"HOST", L"ExchangeTimeout"), 1800); }
+int ArdoClientConfig::GetExchangeTimeout() const { return PositiveInt(Key(L"HOST", L"ExchangeTimeout"), 0); }
 int ArdoClientConfig::GetStartupTimeout() const { return PositiveInt(Key(L"HOST", L"StartupTimeout"), 10); }
 int ArdoClientConfig::GetMaxReplySize() const { return PositiveInt(Key(L"HOST", L"MaxReplySize"), 32); }
 int ArdoClientConfig::GetMaxDeclaredSize() const { return PositiveInt(Key(L"HOST", L"MaxDeclaredSize"), 32); }

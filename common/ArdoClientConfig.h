@@ -76,10 +76,12 @@ public:
     // not a number or not positive gives the default.
     // HOST.ConnectTimeout: seconds to wait for a connection (default 60).
     int GetConnectTimeout() const;
-    // HOST.ReceiveTimeout: seconds a send or a receive may stall (default 600).
+    // HOST.ReceiveTimeout: seconds an exchange may go without progress
+    // (default 600): no 64 KiB moved either way, or no answer after the
+    // request went out. A transfer that keeps moving is never cut.
     int GetReceiveTimeout() const;
     // HOST.ExchangeTimeout: seconds one exchange may take in all, however
-    // the peer trickles (default 1800).
+    // the peer trickles (default 0: no such limit).
     int GetExchangeTimeout() const;
     // HOST.StartupTimeout: seconds each exchange of the start-up and the
     // shutdown may take in all, silences included (default 10).

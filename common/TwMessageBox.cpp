@@ -26,12 +26,13 @@ juce::MessageBoxIconType IconOf(int icon)
 
 juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
-// The box; null without a display (no window can be made there): the box is
-// then logged, its text with it, and its caller answers as if it was closed.
+// The box; null without a display (no window can be made there) or once the
+// application quits: the box is then logged, its text with it, and its
+// caller answers as if it was closed.
 std::unique_ptr<juce::AlertWindow> MakeBox(int icon, const juce::String& title, const juce::String& message)
 {
     if (!TwCanShowWindows()) {
-        ARDO_LOG(warning) << L"No display: message box \"" << title.toWideCharPointer() << L"\" not shown: "
+        ARDO_LOG(warning) << TwNoWindowsReason() << L": message box \"" << title.toWideCharPointer() << L"\" not shown: "
                           << message.toWideCharPointer();
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "ArdoLog.h"
 #include "TwJuceDialogComponent.h"
 #include "TwJuceDialogManager.h"
+#include "TwMainThreadWait.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,7 +83,12 @@ int TwRunModalLoop(juce::Component& window, juce::Component* focus)
     return window.runModalLoop();
 }
 
-bool TwCanShowWindows() { return !juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
+bool TwCanShowWindows()
+{
+    return !TwMainThreadWait::Quitting() && !juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+
+const wchar_t* TwNoWindowsReason() { return TwMainThreadWait::Quitting() ? L"Quitting" : L"No display"; }
 
 void TwRestoreFocus(juce::Component* component)
 {
@@ -95,7 +101,7 @@ int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, 
     if (content == nullptr)
         return 0;
     if (!TwCanShowWindows()) {
-        ARDO_LOG(warning) << L"No display: dialog \"" << title << L"\" not shown";
+        ARDO_LOG(warning) << TwNoWindowsReason() << L": dialog \"" << title << L"\" not shown";
         return content->GetCloseResult();
     }
 

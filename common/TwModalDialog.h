@@ -19,8 +19,13 @@ class TwJuceDialogComponent;
 // returned.
 int TwRunModalDialog(TwJuceDialogComponent* content, const std::wstring& title, bool resizable);
 
-// Whether windows can be shown (a display is connected).
+// Whether windows can be shown: a display is connected and the application
+// is not quitting (a dialog or an alert put up then would hold its
+// shutdown; what it would show is logged instead).
 bool TwCanShowWindows();
+// Why no window can be shown, as the first words of that log record: "No
+// display" or "Quitting".
+const wchar_t* TwNoWindowsReason();
 
 // Runs the modal loop of a window already shown modally (a dialog, an
 // alert) and answers its result. Meanwhile the pass set below runs on a

@@ -25,6 +25,10 @@ namespace {
 // A connection that sends or takes nothing for this long is dropped, so a
 // stalled client cannot keep one of the served places for ever.
 constexpr int kConnectionTimeoutSeconds = 30;
+// A request must arrive whole within this time of its connection, however
+// it trickles, and an answer, once made, go out within it.
+constexpr int kRequestSeconds = 30;
+constexpr int kAnswerSeconds = 30;
 // How long Stop lets workers whose orders it refused finish their answers.
 constexpr std::chrono::milliseconds kStopGrace(2000);
 // Pauses after a failed accept: doubled at each failure in a row, up to the
@@ -32,6 +36,9 @@ constexpr std::chrono::milliseconds kStopGrace(2000);
 constexpr std::chrono::milliseconds kFirstPause(50);
 constexpr std::chrono::milliseconds kLongestPause(2000);
 constexpr std::chrono::seconds kRepeatLogInterval(60);
+
+// The connection the calling thread serves (null on other threads).
+thread_local MiniSoapThread* tServing = nullptr;
 
 // The first loopback address that `host` names, IPv4 before IPv6, as numeric
 // text; empty when it names none.
@@ -140,7 +147,9 @@ private:
 
 DLMiniSSvrOperations::DLMiniSSvrOperations()
 {
-    ArdoBoundMessages(this);
+    // Every served connection waits through the guard: its request and its
+    // answer each have a total limit, not only one on silences.
+    ArdoGuardExchanges(this);
     ArdoApplyConfiguredBounds(this);
 }
 
@@ -151,8 +160,12 @@ DLMiniSSvrService* DLMiniSSvrOperations::copy()
 
 int DLMiniSSvrOperations::Command(mdl__Command_Request* command, mdl__Response& response)
 {
+    MiniSoapThread::RequestRead();
     if (command == nullptr)
         return soap_senderfault("mdl:Command carries no command", nullptr);
+    struct Made {
+        ~Made() { MiniSoapThread::AnswerMade(); }
+    } made;
     try {
         response.response = command->Execute();
     } catch (const std::exception& e) {
@@ -165,10 +178,15 @@ int DLMiniSSvrOperations::Command(mdl__Command_Request* command, mdl__Response& 
     return SOAP_OK;
 }
 
-int DLMiniSSvrOperations::InicioCliente(mdl__dummy&) { return SOAP_OK; }
+int DLMiniSSvrOperations::InicioCliente(mdl__dummy&)
+{
+    MiniSoapThread::RequestRead();
+    return SOAP_OK;
+}
 
 int DLMiniSSvrOperations::LoginInDesignUserID(mdl__LoginInDesignUserID_Response& response)
 {
+    MiniSoapThread::RequestRead();
     response.mUserID = ArdoLoginData::GetInstance().GetUserId();
     return SOAP_OK;
 }
@@ -195,7 +213,49 @@ bool DLMiniSSvrWorkers::WaitForRoom()
 {
     Reap();
     std::unique_lock<std::mutex> guard(fLock);
-    fChanged.wait(guard, [this] { return fStopped.load() || fActive < fLimit; });
+    fChanged.wait(guard, [this] { return fStopped.load() || fActive < fLimit || OldestReader() != nullptr; });
+    return !fStopped.load();
+}
+
+DLMiniSSvrWorkers::Worker* DLMiniSSvrWorkers::OldestReader()
+{
+    // Numbered in the order of their connections.
+    for (auto& [id, worker] : fWorkers)
+        if (worker.reading && !worker.dropped && !worker.left && soap_valid_socket(worker.socket))
+            return &worker;
+    return nullptr;
+}
+
+bool DLMiniSSvrWorkers::MakeRoom()
+{
+    int dropped = 0;
+    {
+        std::unique_lock<std::mutex> guard(fLock);
+        while (!fStopped.load() && fActive >= fLimit) {
+            // One at a time: the one dropped last leaves first.
+            const bool leaving = std::any_of(fWorkers.begin(), fWorkers.end(), [](const auto& entry) {
+                return entry.second.dropped && !entry.second.left;
+            });
+            Worker* oldest = leaving ? nullptr : OldestReader();
+            if (oldest != nullptr) {
+                // Its blocked receive returns; the worker ends and leaves.
+                ::shutdown(oldest->socket, SHUT_RDWR);
+                oldest->dropped = true;
+                ++dropped;
+            }
+            fChanged.wait(guard);
+        }
+        fDroppedUnlogged += dropped;
+        const auto now = std::chrono::steady_clock::now();
+        if (fDroppedUnlogged > 0 && (fDroppedLogged == std::chrono::steady_clock::time_point() ||
+                                     now - fDroppedLogged >= kRepeatLogInterval)) {
+            ARDO_LOG(warning) << L"Mini server: every place taken; dropped " << fDroppedUnlogged
+                              << L" connections that had not sent their request";
+            fDroppedUnlogged = 0;
+            fDroppedLogged = now;
+        }
+    }
+    Reap();
     return !fStopped.load();
 }
 
@@ -220,6 +280,14 @@ void DLMiniSSvrWorkers::Launch(uint64_t id, std::function<void()> body)
     // Made under the lock, so the thread cannot leave before it is recorded.
     std::lock_guard<std::mutex> guard(fLock);
     fWorkers[id].thread = std::thread(std::move(body));
+}
+
+void DLMiniSSvrWorkers::RequestRead(uint64_t id)
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    auto found = fWorkers.find(id);
+    if (found != fWorkers.end())
+        found->second.reading = false;
 }
 
 void DLMiniSSvrWorkers::Leave(uint64_t id)
@@ -309,15 +377,34 @@ void MiniSoapThread::Start()
     fWorkers->Launch(fId, [this] { Run(); });
 }
 
+void MiniSoapThread::RequestRead()
+{
+    if (tServing == nullptr)
+        return;
+    tServing->fWorkers->RequestRead(tServing->fId);
+    // The order it may wait for has no limit; the answer gets its own.
+    ArdoRestartExchange(tServing->fService, 0);
+}
+
+void MiniSoapThread::AnswerMade()
+{
+    if (tServing != nullptr)
+        ArdoRestartExchange(tServing->fService, kAnswerSeconds);
+}
+
 void MiniSoapThread::Run()
 {
+    tServing = this;
     try {
+        // The request within its limit, however it trickles.
+        ArdoExchange exchange(fService, kRequestSeconds);
         fService->serve();
     } catch (const std::exception& e) {
         ARDO_LOG(error) << L"Mini server: serving a connection failed: " << TwUTF8Conv::Wide(e.what());
     } catch (...) {
         ARDO_LOG(error) << L"Mini server: serving a connection failed";
     }
+    tServing = nullptr;
     delete this;
 }
 
@@ -411,6 +498,11 @@ void DLMiniSSvrImpl::Run()
             if (!fWorkers->Pause(failures.AcceptFailed(*this)))
                 break;
             continue;
+        }
+        if (!fWorkers->MakeRoom()) {
+            ::close(socket);
+            socket = SOAP_INVALID_SOCKET;
+            break;
         }
         DLMiniSSvrService* connection = copy();
         const SOAP_SOCKET accepted = socket;

@@ -10,9 +10,14 @@
 // until the main thread has run the order (DLOrdenManager).
 //
 // The server listens on a loopback address only, never on a public
-// interface. At most `backlog` connections are served at once: beyond that
-// the server stops accepting until a worker ends, so further connections
-// wait in the listen queue.
+// interface. At most `backlog` connections are served at once, each on a
+// thread of its own. A request must arrive whole within 30 s of its
+// connection, and its answer go out within 30 s once made (the order it
+// waits for on the main thread has no limit). When every place is taken, a
+// new connection takes the place of the oldest one that has not sent its
+// whole request yet, so idle or trickling peers cannot keep a request from
+// being served; when every place serves a request, further connections wait
+// in the listen queue until one ends.
 
 #include "TwSemaphore.h"
 
@@ -63,8 +68,12 @@ public:
     explicit DLMiniSSvrWorkers(int limit);
     ~DLMiniSSvrWorkers();
 
-    // Waits until fewer than the limit are served; false once stopped.
+    // Waits until fewer than the limit are served or one of them is still
+    // reading its request (it can make room); false once stopped.
     bool WaitForRoom();
+    // With every place taken, drops the connection that has waited longest
+    // for its request and waits until a place is free; false once stopped.
+    bool MakeRoom();
     // Sleeps for `pause` unless stopped first; false once stopped.
     bool Pause(std::chrono::milliseconds pause);
     // Counts a connection on `socket` as served; answers its number.
@@ -72,6 +81,9 @@ public:
     // Runs `body` on a thread of its own for connection `id`. Throws
     // std::system_error when no thread can be made.
     void Launch(uint64_t id, std::function<void()> body);
+    // The connection's request has been read: it is answered now and is
+    // never dropped to make room.
+    void RequestRead(uint64_t id);
     // The connection is no longer served; its socket is about to close.
     void Leave(uint64_t id);
     void Stop();
@@ -87,7 +99,11 @@ private:
         SOAP_SOCKET socket = SOAP_INVALID_SOCKET;
         std::thread thread;
         bool left = false;
+        bool reading = true;   // its request has not arrived whole yet
+        bool dropped = false;  // shut down to make room
     };
+    // A connection still reading that may make room (under the lock).
+    Worker* OldestReader();
     // Joins the threads of connections that have ended.
     void Reap();
 
@@ -98,6 +114,9 @@ private:
     uint64_t fNext = 0;
     int fActive = 0;
     int fLimit;
+    // Dropped connections not logged yet, and when the last record went.
+    int fDroppedUnlogged = 0;
+    std::chrono::steady_clock::time_point fDroppedLogged;
 };
 
 // Serves one accepted connection on its own thread, then deletes the copied
@@ -114,6 +133,14 @@ public:
     // std::system_error when no thread can be made: the caller still owns
     // the object.
     void Start();
+
+    // On the serving thread, once the request has been read (the service's
+    // operations call it): the connection is no longer dropped to make room
+    // and its answer gets its own time limit. Nothing on other threads.
+    static void RequestRead();
+    // On the serving thread, once the answer is made: it must go out within
+    // its limit.
+    static void AnswerMade();
 
 private:
     void Run();

@@ -1,15 +1,24 @@
 #include "SoapExchangeGuard.h"
 
+#include "TwMainThreadWait.h"
+
 #include <stdsoap2.h>
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <chrono>
+#include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -17,8 +26,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPluginId = "ardo-exchange-guard";
 // How often a waiting exchange looks at its deadline, breaker and the
-// process's interruptions.
+// process's interruptions, and serves the host when it waits on the main
+// thread.
 constexpr auto kSlice = std::chrono::milliseconds(100);
+// An exchange makes progress each time this many more bytes have gone
+// either way, and when its request is out and its answer is awaited: the
+// silence limit counts from the last progress, so a transfer that keeps
+// moving is never cut, and a peer that trickles a few bytes now and then
+// is cut as a silent one.
+constexpr uint64_t kProgressBytes = 64 * 1024;
+// The limit of each exchange a main-thread caller starts once the
+// application quits (the unlock of an order that was cut, the shutdown's
+// logout): the whole exchange and its silences.
+constexpr int kQuitSeconds = 3;
 
 std::atomic<unsigned> gInterrupts{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
@@ -32,6 +52,7 @@ struct GuardState {
     // The runtime's own socket functions, for a context without a socket.
     size_t (*recv)(struct soap*, char*, size_t) = nullptr;
     int (*send)(struct soap*, const char*, size_t) = nullptr;
+    SOAP_SOCKET (*open)(struct soap*, const char*, const char*, int) = nullptr;
     int (*parseHeader)(struct soap*, const char*, const char*) = nullptr;
     int (*parse)(struct soap*) = nullptr;
 
@@ -40,6 +61,10 @@ struct GuardState {
     uint64_t maxAttachments = UINT64_MAX;
     uint64_t attachmentBytes = 0;
     bool inAttachments = false;
+    // ArdoAwaitMessagesWithoutLimit, and whether a message has brought a
+    // byte since the context last sent (its answer to the one before).
+    bool idleWithoutLimit = false;
+    bool messageBegun = false;
 
     // The exchange in progress (owned by its thread; only the breaker's flag
     // is written by others).
@@ -49,11 +74,25 @@ struct GuardState {
     bool interruptible = false;
     unsigned interruptsAtStart = 0;
     bool cut = false;
+    // Its progress (see kProgressBytes).
+    Clock::time_point lastProgress;
+    uint64_t sinceProgress = 0;
+    bool sending = false;
+    // Started on the host's main thread, where each slice of a wait serves
+    // the host, and an application that quits ends the exchange unless it
+    // was quitting already when the exchange began.
+    bool mainThread = false;
+    bool quitAtStart = false;
 };
 
 GuardState* State(struct soap* soap)
 {
     return static_cast<GuardState*>(soap_lookup_plugin(soap, kPluginId));
+}
+
+bool QuitCuts(const GuardState& state)
+{
+    return state.armed && state.mainThread && !state.quitAtStart && TwMainThreadWait::Quitting();
 }
 
 // Why the exchange must end now; null while it may go on.
@@ -63,6 +102,8 @@ const char* CutReason(const GuardState& state)
         return "broken off";
     if (state.interruptible && gInterrupts.load() != state.interruptsAtStart)
         return "interrupted";
+    if (QuitCuts(state))
+        return "cancelled: the application quits";
     if (state.armed && Clock::now() >= state.deadline)
         return "over its time limit";
     return nullptr;
@@ -74,16 +115,38 @@ int CutErrno(const GuardState& state)
         return ECANCELED;
     if (state.interruptible && gInterrupts.load() != state.interruptsAtStart)
         return EINTR;
+    if (QuitCuts(state))
+        return ECANCELED;
     return ETIMEDOUT;
 }
 
-Clock::time_point SilenceEnd(int timeout)
+// The end of a silence of `timeout` (the runtime's convention: seconds, or
+// microseconds when negative; 0 no limit) that began at `from`.
+Clock::time_point SilenceEnd(Clock::time_point from, int timeout)
 {
     if (timeout > 0)
-        return Clock::now() + std::chrono::seconds(timeout);
+        return from + std::chrono::seconds(timeout);
     if (timeout < 0)
-        return Clock::now() + std::chrono::microseconds(-static_cast<long long>(timeout));
+        return from + std::chrono::microseconds(-static_cast<long long>(timeout));
     return Clock::time_point::max();
+}
+
+// `bytes` more have gone in the direction given.
+void Moved(GuardState& state, bool sending, size_t bytes)
+{
+    if (!state.armed)
+        return;
+    if (state.sending && !sending) {
+        // The request is out: the wait for the answer begins.
+        state.lastProgress = Clock::now();
+        state.sinceProgress = 0;
+    }
+    state.sending = sending;
+    state.sinceProgress += bytes;
+    if (state.sinceProgress >= kProgressBytes) {
+        state.lastProgress = Clock::now();
+        state.sinceProgress = 0;
+    }
 }
 
 enum class Wait { kReady, kSilent, kCut, kFailed };
@@ -92,9 +155,15 @@ enum class Wait { kReady, kSilent, kCut, kFailed };
 // the exchange's deadline, its breaker and the interruptions.
 Wait WaitFor(struct soap* soap, GuardState& state, short events, int silence)
 {
-    const Clock::time_point silenceEnd = SilenceEnd(silence);
+    // An exchange counts its silence from its last progress; a context
+    // outside any exchange from the start of each wait.
+    if (state.armed && state.sending != (events == POLLOUT))
+        Moved(state, events == POLLOUT, 0);
+    const Clock::time_point silenceEnd = SilenceEnd(state.armed ? state.lastProgress : Clock::now(), silence);
     const bool sliced = state.armed || state.breaker != nullptr || state.interruptible;
     for (;;) {
+        if (state.armed && state.mainThread)
+            TwMainThreadWait::Serve();
         if (CutReason(state) != nullptr) {
             state.cut = true;
             soap->errnum = CutErrno(state);
@@ -132,11 +201,15 @@ size_t GuardedRecv(struct soap* soap, char* buffer, size_t length)
     if (!soap_valid_socket(soap->socket) || soap->is != nullptr)
         return state->recv(soap, buffer, length);
     for (;;) {
-        if (WaitFor(soap, *state, POLLIN, soap->recv_timeout) != Wait::kReady)
+        const int silence = state->idleWithoutLimit && !state->messageBegun ? 0 : soap->recv_timeout;
+        if (WaitFor(soap, *state, POLLIN, silence) != Wait::kReady)
             return 0;
         const ssize_t count = ::recv(soap->socket, buffer, length, MSG_DONTWAIT);
-        if (count >= 0)
+        if (count >= 0) {
+            state->messageBegun = true;
+            Moved(*state, false, static_cast<size_t>(count));
             return static_cast<size_t>(count);
+        }
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             soap->errnum = errno;
             return 0;
@@ -151,11 +224,13 @@ int GuardedSend(struct soap* soap, const char* data, size_t length)
         return SOAP_EOF;
     if (!soap_valid_socket(soap->socket) || soap->os != nullptr)
         return state->send(soap, data, length);
+    state->messageBegun = false;  // the answer: the next message may take its time
     while (length > 0) {
         if (WaitFor(soap, *state, POLLOUT, soap->send_timeout) != Wait::kReady)
             return SOAP_EOF;
         const ssize_t count = ::send(soap->socket, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (count >= 0) {
+            Moved(*state, true, static_cast<size_t>(count));
             data += count;
             length -= static_cast<size_t>(count);
         } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -164,6 +239,97 @@ int GuardedSend(struct soap* soap, const char* data, size_t length)
         }
     }
     return SOAP_OK;
+}
+
+// Connects in the exchange's own waits, so a connection that does not come
+// is given up when the exchange is cut (broken off, interrupted, the
+// application quitting), not only at the connect limit. Outside an
+// exchange, through a proxy or over TLS, the runtime connects.
+SOAP_SOCKET GuardedOpen(struct soap* soap, const char* endpoint, const char* host, int port)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr)
+        return SOAP_INVALID_SOCKET;
+    if (!state->armed || state->open == nullptr || soap->proxy_host != nullptr ||
+        (endpoint != nullptr && std::strncmp(endpoint, "https:", 6) == 0))
+        return state->open != nullptr ? state->open(soap, endpoint, host, port) : SOAP_INVALID_SOCKET;
+    const auto fail = [soap](int error, const char* detail) {
+        soap->errnum = error;
+        const char* text = error != 0 ? soap_strdup(soap, std::strerror(error)) : "Connection failed";
+        soap_set_receiver_error(soap, text != nullptr ? text : "Connection failed", detail, SOAP_TCP_ERROR);
+        return SOAP_INVALID_SOCKET;
+    };
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host == nullptr || getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr)
+        return fail(0, "Host not found in tcp_connect()");
+    SOAP_SOCKET connected = SOAP_INVALID_SOCKET;
+    int error = 0;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        const int candidate =
+            ::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, entry->ai_protocol);
+        if (candidate < 0) {
+            error = errno;
+            continue;
+        }
+        if (::connect(candidate, entry->ai_addr, entry->ai_addrlen) != 0) {
+            if (errno != EINPROGRESS) {
+                error = errno;
+                ::close(candidate);
+                continue;
+            }
+            const SOAP_SOCKET before = soap->socket;
+            soap->socket = candidate;
+            const Wait waited = WaitFor(soap, *state, POLLOUT, soap->connect_timeout);
+            soap->socket = before;
+            int result = 0;
+            socklen_t length = sizeof(result);
+            if (waited == Wait::kReady &&
+                (::getsockopt(candidate, SOL_SOCKET, SO_ERROR, &result, &length) != 0 || result != 0))
+                error = result != 0 ? result : errno;
+            else if (waited != Wait::kReady)
+                error = waited == Wait::kSilent ? ETIMEDOUT : soap->errnum;
+            if (waited != Wait::kReady || error != 0) {
+                ::close(candidate);
+                if (waited != Wait::kReady)
+                    break;  // the limit, or the exchange was cut: no other address
+                continue;
+            }
+        }
+        connected = candidate;
+        error = 0;
+        break;
+    }
+    freeaddrinfo(found);
+    if (!soap_valid_socket(connected))
+        return fail(error, "connect failed in tcp_connect()");
+    // As the runtime leaves its connections: blocking, with its options.
+    const int flags = ::fcntl(connected, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(connected, F_SETFL, flags & ~O_NONBLOCK);
+    const int on = 1;
+    if (soap->keep_alive || soap->tcp_keep_alive)
+        ::setsockopt(connected, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
+    ::setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    if (soap->sndbuf > 0) {
+        const int size = soap->sndbuf;
+        ::setsockopt(connected, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    }
+    if (soap->rcvbuf > 0) {
+        const int size = soap->rcvbuf;
+        ::setsockopt(connected, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    }
+    if (soap->tcp_keep_alive) {
+        if (soap->tcp_keep_idle > 0)
+            ::setsockopt(connected, IPPROTO_TCP, TCP_KEEPIDLE, &soap->tcp_keep_idle, sizeof(int));
+        if (soap->tcp_keep_intvl > 0)
+            ::setsockopt(connected, IPPROTO_TCP, TCP_KEEPINTVL, &soap->tcp_keep_intvl, sizeof(int));
+        if (soap->tcp_keep_cnt > 0)
+            ::setsockopt(connected, IPPROTO_TCP, TCP_KEEPCNT, &soap->tcp_keep_cnt, sizeof(int));
+    }
+    return connected;
 }
 
 // The runtime checks its length limit after every block it inflates or
@@ -280,11 +446,13 @@ int CopyState(struct soap*, struct soap_plugin* target, struct soap_plugin* sour
         return SOAP_EOM;
     copy->recv = from->recv;
     copy->send = from->send;
+    copy->open = from->open;
     copy->parseHeader = from->parseHeader;
     copy->parse = from->parse;
     copy->maxXml = from->maxXml;
     copy->maxDeclared = from->maxDeclared;
     copy->maxAttachments = from->maxAttachments;
+    copy->idleWithoutLimit = from->idleWithoutLimit;
     target->data = copy;
     return SOAP_OK;
 }
@@ -298,6 +466,7 @@ int CreateState(struct soap* soap, struct soap_plugin* plugin, void*)
         return SOAP_EOM;
     state->recv = soap->frecv;
     state->send = soap->fsend;
+    state->open = soap->fopen;
     state->parseHeader = soap->fparsehdr;
     state->parse = soap->fparse;
     plugin->id = kPluginId;
@@ -329,6 +498,7 @@ void ArdoGuardExchanges(struct soap* soap)
         return;
     soap->frecv = GuardedRecv;
     soap->fsend = GuardedSend;
+    soap->fopen = GuardedOpen;
     soap->transfer_timeout = 0;  // the guard's deadline instead
 }
 
@@ -389,6 +559,22 @@ bool ArdoExchangeTakeAttachmentBytes(struct soap* soap, size_t length)
     return true;
 }
 
+void ArdoAwaitMessagesWithoutLimit(struct soap* soap)
+{
+    if (GuardState* state = State(soap))
+        state->idleWithoutLimit = true;
+}
+
+void ArdoRestartExchange(struct soap* soap, int seconds)
+{
+    GuardState* state = State(soap);
+    if (state == nullptr || !state->armed)
+        return;
+    state->deadline = seconds > 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max();
+    state->lastProgress = Clock::now();
+    state->sinceProgress = 0;
+}
+
 bool ArdoExchangeWasCut(struct soap* soap)
 {
     const GuardState* state = State(soap);
@@ -435,6 +621,14 @@ ArdoExchange::ArdoExchange(struct soap* soap, int totalSeconds)
         return;
     int total = totalSeconds;
     state->interruptible = false;
+    state->mainThread = TwMainThreadWait::OnMainThread();
+    state->quitAtStart = state->mainThread && TwMainThreadWait::Quitting();
+    if (state->quitAtStart) {
+        total = Shorter(total, kQuitSeconds);
+        soap->connect_timeout = Shorter(soap->connect_timeout, kQuitSeconds);
+        soap->recv_timeout = Shorter(soap->recv_timeout, kQuitSeconds);
+        soap->send_timeout = Shorter(soap->send_timeout, kQuitSeconds);
+    }
     if (tStartupActive) {
         total = Shorter(total, tStartupSeconds);
         soap->connect_timeout = Shorter(soap->connect_timeout, tStartupSeconds);
@@ -446,6 +640,9 @@ ArdoExchange::ArdoExchange(struct soap* soap, int totalSeconds)
     state->deadline = total > 0 ? Clock::now() + std::chrono::seconds(total) : Clock::time_point::max();
     state->breaker = tBreaker;
     state->cut = false;
+    state->lastProgress = Clock::now();
+    state->sinceProgress = 0;
+    state->sending = false;
     BoundXmlPart(soap, *state);
     state->armed = true;
 }
@@ -460,6 +657,8 @@ ArdoExchange::~ArdoExchange()
         state->deadline = Clock::time_point::max();
         state->breaker = nullptr;
         state->interruptible = false;
+        state->mainThread = false;
+        state->quitAtStart = false;
     }
 }
 

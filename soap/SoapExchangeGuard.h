@@ -2,15 +2,22 @@
 
 // Waiting on a peer, bounded. A guarded context sends and receives through
 // its own socket functions, which wait in short slices and give up when
-//   - the peer stays silent longer than the context's recv_timeout or
-//     send_timeout (seconds; 0: no limit),
+//   - the exchange in progress makes no progress for longer than the
+//     context's recv_timeout or send_timeout (seconds; 0: no limit):
+//     progress is each 64 KiB moved either way, and the request going out
+//     (the wait for the answer then begins), so a transfer that keeps
+//     moving is never cut and a peer that trickles is cut as a silent one;
+//     outside an exchange, a wait longer than those,
 //   - the exchange in progress has run past its deadline (ArdoExchange),
-//   - the exchange was broken from another thread (ArdoExchangeBreaker), or
+//   - the exchange was broken from another thread (ArdoExchangeBreaker),
 //   - the process was interrupted while the exchange belonged to a start-up
-//     or shutdown (ArdoStartupExchanges, ArdoInterruptExchanges).
-// A peer that sends one byte a second therefore cannot hold a call longer
-// than its deadline, and a call blocked on a silent peer ends when its owner
-// breaks it.
+//     or shutdown (ArdoStartupExchanges, ArdoInterruptExchanges), or
+//   - the exchange waits on the host's main thread and the application
+//     quits (TwMainThreadWait); each slice of such a wait serves the host,
+//     so its windows are drawn meanwhile. An exchange that begins there
+//     once the application quits has a short limit of its own (3 s).
+// A call blocked on a silent peer ends when its owner breaks it, and a
+// call on the main thread when the user quits.
 //
 // The guard also bounds what is read, before anything of it is allocated:
 //   - the length a message declares (Content-Length) may be at most
@@ -71,6 +78,18 @@ void ArdoExchangeAttachmentsBegin(struct soap* soap);
 // Counts `length` more attachment bytes of the message; false when that
 // passes the bound.
 bool ArdoExchangeTakeAttachmentBytes(struct soap* soap, size_t length);
+
+// For a context that serves the requests a peer sends when it likes (the
+// notification connection): the wait for the first byte of each message has
+// no limit, and once a message has begun, its silences are limited by the
+// context's recv_timeout. A copy of the context keeps it.
+void ArdoAwaitMessagesWithoutLimit(struct soap* soap);
+
+// Gives the exchange in progress on the context a new deadline of `seconds`
+// from now (0: none) and counts its silence from now: a service that has
+// read its request and then waited for its answer to be made (an order on
+// the main thread) sends the answer within limits of its own.
+void ArdoRestartExchange(struct soap* soap, int seconds);
 
 // True when the last exchange of the context failed because of the guard
 // (deadline, break or interrupt) rather than the peer; the context's fault

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -21,6 +22,8 @@ HostRunLoopDriver* gDriver = nullptr;
 std::vector<IRunLoop::ModalWindow> gModalWindows;
 std::map<std::string, IPluginPictures::Taker> gPictureTakers;
 std::map<std::string, IPluginPictures::Watcher> gPictureWatchers;
+std::atomic<bool> gQuitRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
 bool SameWindows(const std::vector<IRunLoop::ModalWindow>& a, const std::vector<IRunLoop::ModalWindow>& b)
 {
@@ -63,6 +66,12 @@ public:
         if (gDriver != nullptr)
             gDriver->Serve();
     }
+    void ServeWhileBusy() override
+    {
+        if (gDriver != nullptr)
+            gDriver->ServeBusy();
+    }
+    bool IsQuitting() const override { return gQuitRequested.load(); }
 };
 
 class PluginPicturesImpl final : public CPMUnknown<IPluginPictures> {
@@ -102,6 +111,10 @@ const PluginResources& Resources()
 }
 
 }  // namespace
+
+void HostRunLoopRequestQuit() { gQuitRequested.store(true); }
+
+bool HostRunLoopQuitRequested() { return gQuitRequested.load(); }
 
 void HostRunLoopSetDriver(HostRunLoopDriver* driver)
 {

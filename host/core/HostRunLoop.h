@@ -22,7 +22,15 @@ public:
     virtual void ModalWindowsChanged(const std::vector<IRunLoop::ModalWindow>& before) { (void)before; }
     // A plug-in's modal loop asks the host to serve what is pending.
     virtual void Serve() {}
+    // A plug-in's long wait on the main thread asks the host to draw its
+    // windows and take a request to quit (IRunLoop::ServeWhileBusy).
+    virtual void ServeBusy() {}
 };
+
+// The application is asked to quit (its window closed, File > Quit, an
+// interruption). Safe in a signal handler; it stays asked.
+void HostRunLoopRequestQuit();
+bool HostRunLoopQuitRequested();
 
 // Installs the driver (null: none), handing it every watched descriptor and
 // taking them back from the previous one.

@@ -13,6 +13,11 @@
 // While the plug-in runs a modal loop of its own it calls ServeHost often
 // (each pass of its loop), so the host's own windows, input and timers go
 // on; the host's idle tasks wait until the loop ends.
+//
+// A plug-in that holds the main thread in a long wait of its own (a call to
+// a peer, a download) calls ServeWhileBusy on each slice of its wait, so the
+// host's windows are drawn and a request to quit is taken meanwhile, and
+// ends the wait once IsQuitting answers true.
 
 #include "IPMUnknown.h"
 #include "PMString.h"
@@ -46,6 +51,16 @@ public:
     // From the plug-in's own modal loop: serves once, without waiting, what
     // the host has pending.
     virtual void ServeHost() = 0;
+
+    // From a long wait on the main thread: serves once, without waiting,
+    // what the host must go on doing meanwhile: its windows are drawn, its
+    // progress bars follow, and a request to quit (the main window closed,
+    // File > Quit, an interruption) is taken. Input to the windows, the
+    // idle tasks and the plug-ins' own descriptors wait until the wait ends.
+    virtual void ServeWhileBusy() = 0;
+    // True once the application has been asked to quit: a wait in progress
+    // ends as soon as it can. Any thread may ask.
+    virtual bool IsQuitting() const = 0;
 };
 
 // Pictures of the plug-in's own dialogs for the host's screenshot

@@ -5,6 +5,7 @@
 #include "HostImages.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
+#include "HostRunLoop.h"
 #include "HostScriptStep.h"
 #include "HostShellRequests.h"
 #include "HostWindow.h"
@@ -30,7 +31,11 @@ namespace {
 
 volatile int gInterrupted = 0;
 
-void OnInterrupt(int) { gInterrupted = 1; }
+void OnInterrupt(int)
+{
+    gInterrupted = 1;
+    HostRunLoopRequestQuit();  // a plug-in's wait in progress ends
+}
 
 // A shell that serves catches SIGINT (Ctrl-C) and SIGTERM from its start, so
 // that an interruption while the plug-ins start still ends in an orderly

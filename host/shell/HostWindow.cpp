@@ -607,6 +607,11 @@ private:
 
 class MainComponent;
 
+// True while a plug-in's long wait holds the message thread and the shell
+// serves it (message thread only): the windows are drawn, but only a
+// request to quit is taken.
+bool gBusy = false;
+
 class MenuModel final : public juce::MenuBarModel {
 public:
     explicit MenuModel(MainComponent& owner) : fOwner(owner) {}
@@ -675,6 +680,8 @@ public:
         return lines;
     }
 
+    static bool IsQuit(const HostUI::MenuItem& item) { return Path(item) == "File:Quit"; }
+
     static std::string Path(const HostUI::MenuItem& item)
     {
         std::string path;
@@ -689,7 +696,13 @@ private:
 
     void Refresh()
     {
-        fItems = HostUI::GetMenuItems();
+        // During a long wait only Quit can be chosen, and the plug-ins are
+        // not asked for their states (they are in the middle of the wait).
+        if (!gBusy || fItems.empty())
+            fItems = HostUI::GetMenuItems();
+        if (gBusy)
+            for (auto& item : fItems)
+                item.enabled = item.enabled && IsQuit(item);
         fMenus.clear();
         for (const auto& item : fItems) {
             const auto parts = MenuParts(item.menuPath);
@@ -816,6 +829,8 @@ public:
 
     bool keyPressed(const juce::KeyPress& key) override
     {
+        if (gBusy)
+            return true;  // taken once the long wait ends: not at all
         VirtualKey virtualKey = kVirtualNullKey;
         const int code = key.getKeyCode();
         if (code == juce::KeyPress::backspaceKey)
@@ -913,6 +928,15 @@ public:
     }
     bool IsLinksShown() const { return fLinks != nullptr; }
     LinksWindow* GetLinks() { return fLinks.get(); }
+    // During a long wait the tool box, the page and the panels take no
+    // clicks; the menu bar stays (Quit).
+    void SetBusy(bool busy)
+    {
+        fToolBox.setInterceptsMouseClicks(!busy, !busy);
+        fLayout.setInterceptsMouseClicks(!busy, !busy);
+        for (auto& panel : fPanels)
+            panel->setInterceptsMouseClicks(!busy, !busy);
+    }
 
     LayoutView& GetLayout() { return fLayout; }
     ToolBox& GetToolBox() { return fToolBox; }
@@ -976,6 +1000,10 @@ void MenuModel::menuItemSelected(int itemId, int)
         fOwner.ShowLinks(!fOwner.IsLinksShown());
         return;
     }
+    // A menu opened before a long wait began is chosen from during it.
+    if (gBusy && !(itemId >= 1 && static_cast<size_t>(itemId) <= fItems.size() &&
+                   IsQuit(fItems[static_cast<size_t>(itemId) - 1])))
+        return;
     if (itemId >= kPanelItems) {
         const auto panels = HostUI::GetPanels();
         const size_t index = static_cast<size_t>(itemId - kPanelItems);
@@ -1186,8 +1214,8 @@ int gQuitWake = -1;
 class RunLoopDriver final : public HostRunLoopDriver {
 public:
     RunLoopDriver(std::function<void(const std::vector<IRunLoop::ModalWindow>&)> changed,
-                  std::function<void()> served)
-        : fChanged(std::move(changed)), fServed(std::move(served))
+                  std::function<void()> served, std::function<void()> busy)
+        : fChanged(std::move(changed)), fServed(std::move(served)), fBusy(std::move(busy))
     {
     }
     void Watch(int fd) override
@@ -1210,10 +1238,12 @@ public:
         fServed();
         --gServingPluginLoop;
     }
+    void ServeBusy() override { fBusy(); }
 
 private:
     std::function<void(const std::vector<IRunLoop::ModalWindow>&)> fChanged;
     std::function<void()> fServed;
+    std::function<void()> fBusy;
 };
 
 class Shell;
@@ -1226,7 +1256,7 @@ class Shell final : public HostUIPresenter, private juce::Timer {
 public:
     Shell(HostSession& session, const HostWindowOptions& options, const volatile int& interrupted)
         : fRunLoop([](const std::vector<IRunLoop::ModalWindow>& before) { PluginWindowsChanged(before); },
-                   [this] { RunLineOfPass(); }),
+                   [this] { RunLineOfPass(); }, [this] { ServeBusy(); }),
           fSession(session), fOptions(options), fInterrupted(interrupted), fWindow([this] { Quit(); })
     {
         HostRunLoopSetDriver(&fRunLoop);
@@ -1328,6 +1358,7 @@ public:
     void Quit() override
     {
         fQuit = true;
+        HostRunLoopRequestQuit();  // a plug-in's long wait ends
         juce::MessageManager::getInstance()->stopDispatchLoop();
         const uint64_t one = 1;
         if (gQuitWake >= 0 && write(gQuitWake, &one, sizeof one) != sizeof one)
@@ -1482,6 +1513,42 @@ private:
             RunNextLine();
         if (LinesWait())
             juce::MessageManager::callAsync([this] { RunLines(); });
+    }
+
+    // A plug-in's long wait holds the message thread: the windows are drawn
+    // and the progress window follows, but the only input taken is a
+    // request to quit (the window's close button, File > Quit, a "quit"
+    // line at the front of the input, an interruption); the idle tasks and
+    // the input's other lines wait until the wait ends.
+    void ServeBusy()
+    {
+        if (gBusy || fInPictures)
+            return;
+        if (fInterrupted != 0 && !fQuit) {
+            Say("interrupted, shutting down");
+            Quit();
+        }
+        bool quitLine = false;
+        {
+            const std::lock_guard<std::mutex> lock(fLinesMutex);
+            if (!fLines.empty() && fLines.front() == "quit") {
+                fLines.pop_front();
+                quitLine = true;
+            }
+        }
+        if (quitLine) {
+            Say("input: quit");
+            Quit();
+        }
+        if (fQuit)
+            return;
+        ++gServingPluginLoop;
+        gBusy = true;
+        fWindow.GetContent().SetBusy(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
+        fWindow.GetContent().SetBusy(false);
+        gBusy = false;
+        --gServingPluginLoop;
     }
 
     // False when no line waited.

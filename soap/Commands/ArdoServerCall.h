@@ -42,8 +42,8 @@ namespace ArdoServerAccess {
 // The limits of a connection (see ArdoClientConfig): time-outs in seconds.
 struct ConnectionLimits {
     int connectTimeout = 60;
-    int transferTimeout = 600;   // a send or a receive that stalls this long fails
-    int exchangeTimeout = 1800;  // one exchange in all
+    int transferTimeout = 600;  // an exchange that makes no progress this long fails
+    int exchangeTimeout = 0;    // one exchange in all (0: no limit)
     uint64_t maxXmlBytes = kArdoDefaultMaxXmlMessage;            // the XML part of a reply
     uint64_t maxAttachmentBytes = uint64_t(16384) << 20;         // the files of a reply
     // The limits of the client configuration.

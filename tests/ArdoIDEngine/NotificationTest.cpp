@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -606,6 +607,65 @@ TEST(NotificationConnect, ARequestRightBehindTheAnswerIsServedAndAnUnknownOneIsR
     ASSERT_NE(std::string::npos, second) << answers;
     EXPECT_EQ(0u, answers.rfind("HTTP/1.1 400", 0)) << answers;  // a sender fault
     EXPECT_EQ(second, answers.find("HTTP/1.1 200 OK\r\n", second)) << answers;
+}
+
+// The server may send its next request whenever it likes: the connection
+// stays up through a silence longer than the receive time-out. A request
+// that begins and then stops coming is given up once that time-out passes
+// without a byte, and the connection is closed.
+TEST(NotificationConnect, AnIdleConnectionIsKeptAndARequestThatStopsComingIsGivenUp)
+{
+    using Clock = std::chrono::steady_clock;
+    int port = 0;
+    const int listener = ardotest::ListenOnLoopback(4, port);
+    ASSERT_GE(listener, 0);
+    boost::filesystem::create_directories(TwGetConfigFolder());
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg", "[HOST]\nHost=127.0.0.1\nPort=" +
+                                                                     std::to_string(port) +
+                                                                     "\nConnectTimeout=5\nReceiveTimeout=2\n");
+    bool keptIdle = false;
+    Clock::duration givenUpAfter{};
+    std::thread server([&] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n0\r\n\r\n") == std::string::npos) {
+            const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
+            if (count <= 0)
+                break;
+            request.append(buffer, static_cast<size_t>(count));
+        }
+        const std::string answer = ardopeer::HostilePeer::EnvelopeStart() +
+                                   "<nsdl:clientConnectResponse><sessionId>5</sessionId>"
+                                   "</nsdl:clientConnectResponse>" +
+                                   ardopeer::HostilePeer::EnvelopeEnd();
+        const std::string reply = ardopeer::HostilePeer::ChunkedAnswer(answer);
+        ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        // Silent for longer than the receive time-out: the client keeps
+        // the connection.
+        pollfd entry{connection, POLLIN, 0};
+        keptIdle = ::poll(&entry, 1, 3000) == 0;
+        const std::string start = "POST / HTTP/1.1\r\nHost: client\r\nContent-Type: application/soap+xml; "
+                                  "charset=utf-8\r\nContent-Length: 1000\r\nConnection: keep-alive\r\n\r\n<?xml";
+        ::send(connection, start.data(), start.size(), MSG_NOSIGNAL);
+        const auto sent = Clock::now();
+        while (Clock::now() - sent < 60s && ::poll(&entry, 1, 100) >= 0) {
+            if ((entry.revents & (POLLIN | POLLHUP)) != 0 && ::recv(connection, buffer, sizeof(buffer), 0) <= 0)
+                break;
+        }
+        givenUpAfter = Clock::now() - sent;
+        ::close(connection);
+    });
+
+    DLServerClient* client = DLServerClient::GetInstance();
+    EXPECT_TRUE(client->ClientConnect(5));
+    client->Start();
+    server.join();
+    ::close(listener);
+    client->Stop();
+    EXPECT_TRUE(keptIdle);
+    EXPECT_GE(givenUpAfter, 1s);
+    EXPECT_LT(givenUpAfter, 30s);  // it was never given up before
 }
 
 // `text` compressed with zlib, as a gzip stream (windowBits 31) or a zlib

@@ -88,11 +88,31 @@ protected:
         fDesktop.SetSession({900, kUserId, L"ana", 1});
         ASSERT_TRUE(fDesktop.Start());
         fs::create_directories(fHome.Path());
+        Configure(30);
+    }
+
+    // The client configuration of the shells started next; a receive
+    // time-out of 0 leaves the default.
+    void Configure(int receiveTimeout)
+    {
         ardotest::WriteFile(fHome / "ArdoClient.cfg",
                             "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(Peer().Port()) +
                                 "\nLocalPort1=" + std::to_string(fMiniPort) +
-                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) +
-                                "\nConnectTimeout=5\nReceiveTimeout=30\n");
+                                "\nLocalPort2=" + std::to_string(fDesktop.Port()) + "\nConnectTimeout=5\n" +
+                                (receiveTimeout > 0 ? "ReceiveTimeout=" + std::to_string(receiveTimeout) + "\n" : ""));
+    }
+
+    // The user's edit of the checked-out page: one text frame more.
+    void EditPage()
+    {
+        DLDocument document;
+        ASSERT_TRUE(document.Open(TwUTF8Conv::Wide(PageFile().string()), true));
+        IDataBase* db = document.GetUIDRef().GetDataBase();
+        InterfacePtr<ISpreadList> spreads(document.GetUIDRef(), IID_ISPREADLIST);
+        const UID layer = HostLayout::GetSpreadLayer(db, spreads->GetNth(0), kInvalidUID);
+        HostLayout::NewTextFrame(db, layer, PMRect(10, 10, 200, 100), 1, L"The user's edit");
+        ASSERT_TRUE(document.SaveIfModified());
+        document.Close();
     }
 
     ardopeer::EditorialPeer& Peer() { return fServer->Peer(); }
@@ -129,16 +149,7 @@ TEST_F(CheckInShellFaults, AClientKilledBetweenCheckInStepsLeavesItsWorkAndNoLoc
         EXPECT_EQ("ok", ardopeer::SendMiniCommand(fMiniPort, "checkout pages=700 layout content").Describe());
     }
     ASSERT_EQ(ReadBack(PageFile()), std::make_pair(true, 0L));
-    {
-        DLDocument document;
-        ASSERT_TRUE(document.Open(TwUTF8Conv::Wide(PageFile().string()), true));
-        IDataBase* db = document.GetUIDRef().GetDataBase();
-        InterfacePtr<ISpreadList> spreads(document.GetUIDRef(), IID_ISPREADLIST);
-        const UID layer = HostLayout::GetSpreadLayer(db, spreads->GetNth(0), kInvalidUID);
-        HostLayout::NewTextFrame(db, layer, PMRect(10, 10, 200, 100), 1, L"The user's edit");
-        ASSERT_TRUE(document.SaveIfModified());
-        document.Close();
-    }
+    EditPage();
 
     using Way = ardopeer::FailureSwitch::Way;
     const struct {
@@ -200,6 +211,68 @@ TEST_F(CheckInShellFaults, FailedOrdersAnswerTheirErrorAndLeaveNothingHeld)
     Peer().ClearFailure();
     EXPECT_EQ("ok", ardopeer::SendMiniCommand(fMiniPort, "checkin page=700 layout content").Describe());
     EXPECT_EQ(2, Store().DocumentVersion(kDocument));
+}
+
+// A server that stops answering in the middle of an order: the client gives
+// up once its receive time-out passes without a byte (a short one here; the
+// default, 600 s, is the server limits test's), the desktop client's request
+// is answered with an error, and nothing is left held: a check-out whose
+// download never comes keeps no check-out, a check-in whose last command is
+// never answered unlocks the document and keeps the page file with the
+// user's edit and its check-out. Ctrl-C during such a wait cuts it: the
+// order ends the same way and the shell exits with status 0 at once.
+TEST_F(CheckInShellFaults, ASilentServerIsGivenUpAndCtrlCEndsTheWait)
+{
+    using Way = ardopeer::FailureSwitch::Way;
+    using Clock = std::chrono::steady_clock;
+    Configure(3);
+    {
+        auto shell = Shell({});
+        Peer().SetFailure({49, 1, {}, Way::kHold});
+        const auto begin = Clock::now();
+        const auto answer = ardopeer::SendMiniCommand(fMiniPort, "checkout pages=700 layout content");
+        EXPECT_LT(Clock::now() - begin, 90s) << shell->Output();
+        EXPECT_TRUE(answer.sent && answer.hasError) << answer.Describe();
+        Peer().ReleaseHeld();
+        Peer().ClearFailure();
+        EXPECT_EQ(0, Store().DocumentHolder(kDocument));
+        EXPECT_FALSE(fs::exists(PageFile()));
+
+        EXPECT_EQ("ok", ardopeer::SendMiniCommand(fMiniPort, "checkout pages=700 layout content").Describe());
+    }
+    EditPage();
+    const std::string file = PageFile().string();
+    {
+        auto shell = Shell({"--open", file});
+        Peer().SetFailure({50, 1, {}, Way::kHold});
+        const auto begin = Clock::now();
+        const auto answer = ardopeer::SendMiniCommand(fMiniPort, "checkin page=700 layout content");
+        EXPECT_LT(Clock::now() - begin, 90s) << shell->Output();
+        EXPECT_EQ(36, answer.errorCode) << answer.Describe();
+        EXPECT_FALSE(Store().DocumentLocked(kDocument));
+        EXPECT_EQ(1, Store().DocumentVersion(kDocument));
+        Peer().ReleaseHeld();
+    }
+    EXPECT_EQ(ReadBack(PageFile()), std::make_pair(true, 1L));
+
+    // With the default time-out, Ctrl-C is what ends the wait.
+    Configure(0);
+    auto shell = Shell({"--open", file});
+    auto answer = std::async(std::launch::async, [&] {
+        return ardopeer::SendMiniCommand(fMiniPort, "checkin page=700 layout content", 120);
+    });
+    ASSERT_TRUE(Peer().WaitForFailure(120000)) << shell->Output();
+    const auto interrupted = Clock::now();
+    shell->Interrupt();
+    EXPECT_EQ(36, answer.get().errorCode);
+    EXPECT_EQ(0, shell->WaitWithin(60s)) << shell->Output();
+    const auto took = Clock::now() - interrupted;
+    EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    Peer().ReleaseHeld();
+    Peer().ClearFailure();
+    EXPECT_FALSE(Store().DocumentLocked(kDocument));
+    EXPECT_EQ(1, Store().DocumentVersion(kDocument));
+    EXPECT_EQ(ReadBack(PageFile()), std::make_pair(true, 1L));
 }
 
 }  // namespace

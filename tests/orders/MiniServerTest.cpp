@@ -573,6 +573,44 @@ TEST_F(MiniServer, RequestsDeclaringOrInflatingToGigabytesAreRefusedAtOnce)
     EXPECT_NE(std::string::npos, answer.find("<mUserID xsi:type=\"xsd:int\">-8</mUserID>")) << answer;
 }
 
+// The threads of this process now.
+int ThreadCount() { return static_cast<int>(ardotest::ListFolder("/proc/self/task").size()); }
+
+// Local peers that take every place and send no whole request (idle, or
+// trickling a request a byte now and then) cannot keep a request from being
+// answered at once: the connection that has waited longest for its request
+// makes room, and the threads and memory stay bounded.
+TEST_F(MiniServer, IdleOrTricklingPeersCannotKeepARequestWaiting)
+{
+    StartServer();
+    const int threadsBefore = ThreadCount();
+    const uint64_t memoryBefore = PeakMemory();
+    const struct {
+        const char* name;
+        int count;
+        std::string sent;
+    } cases[] = {
+        {"500 idle connections", 500, ""},
+        {"100 connections that have sent the start of a request", 100, "POST / HTTP/1.1\r\nHost: lo"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::vector<std::unique_ptr<RawClient>> peers;
+        for (int i = 0; i < item.count; ++i) {
+            peers.push_back(std::make_unique<RawClient>(fPort));
+            ASSERT_TRUE(peers.back()->Connected());
+            if (!item.sent.empty())
+                peers.back()->SendBytes(item.sent);
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_NE(std::string::npos, Post(fPort, Envelope(2, "<mdl:InicioCliente/>"), 2).find("<mdl:dummy"));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);  // the request limit is 30 s
+        // The served places' threads, and a few that are ending.
+        EXPECT_LE(ThreadCount(), threadsBefore + 100 + 16);
+    }
+    EXPECT_LT(PeakMemory() - memoryBefore, uint64_t(256) << 20);
+}
+
 TEST_F(MiniServer, StopWhileWaitingInAcceptIsQuiet)
 {
     StartServer();

@@ -55,6 +55,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
 // A loopback port that nothing listens on (free when asked).
 int ClosedLoopbackPort();
 
+// A socket listening on a free loopback port with that backlog that never
+// accepts (the caller closes it), and its port; -1 when none could be made.
+int ListenOnLoopback(int backlog, int& port);
+
 // The folder where the build puts the plug-ins and programs.
 std::string RuntimeDir();
 // The source tree's root.

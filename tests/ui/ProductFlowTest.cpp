@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 
 #include <fcntl.h>
@@ -81,6 +82,28 @@ protected:
     {
         fPeer.reset();  // stops serving before the store goes
         fStore.reset();
+        if (fInput >= 0)
+            close(fInput);
+    }
+
+    // The windowed shell once its mini server answers, reading its input
+    // lines from a FIFO held open for writing here, so the shell never reads
+    // the end of it (Say writes to it).
+    std::unique_ptr<ardotest::ShellProcess> StartWindowedShell()
+    {
+        const std::string fifo = fWork / "input";
+        EXPECT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        fInput = open(fifo.c_str(), O_RDWR);
+        EXPECT_GE(fInput, 0);
+        auto shell = std::make_unique<ardotest::ShellProcess>(std::vector<std::string>{"--windowed", "--input", fifo},
+                                                              fHome.Path());
+        EXPECT_TRUE(ardotest::Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
+            << shell->Output();
+        return shell;
+    }
+    void Say(const std::string& lines)
+    {
+        EXPECT_EQ(static_cast<ssize_t>(lines.size()), write(fInput, lines.data(), lines.size()));
     }
 
     // The shell with both plug-ins, no display (a message box is logged).
@@ -155,6 +178,7 @@ protected:
     std::unique_ptr<ardopeer::EditorialStore> fStore;
     ardopeer::DesktopClientPeer fDesktop;
     int fMiniPort = 0;
+    int fInput = -1;
 };
 
 // The position of the first code that starts with `prefix` at or after
@@ -249,36 +273,26 @@ TEST_P(WindowMenus, FollowTheCheckedOutPage)
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         GTEST_SKIP() << "no X display";
-    const std::string fifo = fWork / "input";
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    // Held open for writing, so the shell never reads the end of it.
-    const int input = open(fifo.c_str(), O_RDWR);
-    ASSERT_GE(input, 0);
-    ardotest::ShellProcess shell({"--windowed", "--input", fifo}, fHome.Path());
-    ASSERT_TRUE(ardotest::Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
-        << shell.Output();
-    EXPECT_EQ("ok", Ask(GetParam().request).Describe()) << shell.Output();
-    const std::string lines = "menu-states Ardo\nmenu-states Layout\n";
-    EXPECT_EQ(static_cast<ssize_t>(lines.size()), write(input, lines.data(), lines.size()));
+    auto shell = StartWindowedShell();
+    EXPECT_EQ("ok", Ask(GetParam().request).Describe()) << shell->Output();
+    Say("menu-states Ardo\nmenu-states Layout\n");
     EXPECT_TRUE(ardotest::Eventually(
-        [&] { return shell.Output().find("menu states end: Layout") != std::string::npos; }))
-        << shell.Output();
-    const std::string output = shell.Output();
+        [&] { return shell->Output().find("menu states end: Layout") != std::string::npos; }))
+        << shell->Output();
+    const std::string output = shell->Output();
     for (const std::string& state : GetParam().states)
         EXPECT_NE(std::string::npos, output.find("ardo-host: menu state: " + state + "\n")) << state << "\n" << output;
     // Where enabled, the master-pages item runs through ArdoUI's component
     // to the host's.
     const auto& states = GetParam().states;
     if (std::find(states.begin(), states.end(), "Layout:Apply Master to Pages: enabled") != states.end()) {
-        const std::string pick = "menu Layout:Apply Master to Pages\n";
-        EXPECT_EQ(static_cast<ssize_t>(pick.size()), write(input, pick.data(), pick.size()));
+        Say("menu Layout:Apply Master to Pages\n");
         EXPECT_TRUE(ardotest::Eventually([&] {
-            return shell.Output().find("apply master to pages: the pages keep their masters") != std::string::npos;
-        })) << shell.Output();
+            return shell->Output().find("apply master to pages: the pages keep their masters") != std::string::npos;
+        })) << shell->Output();
     }
-    EXPECT_EQ(5, write(input, "quit\n", 5));
-    EXPECT_EQ(0, shell.WaitWithin(std::chrono::seconds(60))) << shell.Output();
-    close(input);
+    Say("quit\n");
+    EXPECT_EQ(0, shell->WaitWithin(std::chrono::seconds(60))) << shell->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,6 +318,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "Ardo:Commit Tags: enabled", "Ardo:Entities:Check Out Layout and Content: enabled",
                   "Layout:Apply Master to Pages: enabled"}}),
     [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+// While a call on the main thread waits on a server that stopped answering,
+// the window is still served: its progress window shows, and File > Quit
+// (here the "quit" line, which waits behind nothing else) ends the call at
+// once; the order ends as any failed check-in and the shell exits cleanly.
+TEST_F(ProductFlow, AWindowWaitingOnASilentServerStillQuits)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "no X display";
+    auto shell = StartWindowedShell();
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout content").Describe()) << shell->Output();
+    fPeer->SetFailure({.command = 50, .way = ardopeer::FailureSwitch::Way::kHold});
+    auto answer = std::async(std::launch::async, [&] { return Ask("checkin page=100 layout content"); });
+    ASSERT_TRUE(fPeer->WaitForFailure(120000)) << shell->Output();
+    EXPECT_NE(std::string::npos, shell->Output().find("progress window shown: Depositar")) << shell->Output();
+    const auto asked = std::chrono::steady_clock::now();
+    Say("quit\n");
+    EXPECT_EQ(36, answer.get().errorCode);
+    EXPECT_EQ(0, shell->WaitWithin(std::chrono::seconds(60))) << shell->Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));  // the time-out is 60 s
+    fPeer->ReleaseHeld();
+    EXPECT_NE(std::string::npos, shell->Output().find("ardo-host: input: quit")) << shell->Output();
+}
 
 TEST_F(ProductFlow, DeletingABoxOfAnEntityNotCheckedOutIsRefusedAndUndone)
 {

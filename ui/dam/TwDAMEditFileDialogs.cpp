@@ -31,7 +31,7 @@ std::wstring Wide(const juce::String& text) { return text.toWideCharPointer(); }
 int TwDAMAlert(juce::MessageBoxIconType icon, const juce::String& text, bool withCancel)
 {
     if (!TwCanShowWindows()) {
-        ARDO_LOG(warning) << L"No display: alert \"" << text.toWideCharPointer() << L"\" not shown.";
+        ARDO_LOG(warning) << TwNoWindowsReason() << L": alert \"" << text.toWideCharPointer() << L"\" not shown.";
         return 0;
     }
     juce::AlertWindow box("Ardo", text, icon, nullptr);

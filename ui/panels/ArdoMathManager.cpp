@@ -10,6 +10,7 @@
 #include "InterfacePtr.h"
 #include "OxDocument.h"
 #include "TwFileUtils.h"
+#include "TwMainThreadWait.h"
 #include "TwMessageBox.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
@@ -177,18 +178,35 @@ bool ArdoMathManager::Download(const std::string& address, const juce::File& fil
         return false;
     }
     fDownloadEnded.reset();
+    fDownloaded = 0;
     fDownloadTask = juce::URL::createWithoutParsing(url).downloadToFile(
         file, juce::URL::DownloadTaskOptions().withListener(this));
     if (!fDownloadTask) {
         ARDO_LOG(error) << L"The formula image service did not answer: " << url.toWideCharPointer();
         return false;
     }
-    // The download thread signals its end.
-    if (!fDownloadEnded.wait(static_cast<int>(fDownloadLimit.count()))) {
-        // Stops the download and waits for its thread.
-        fDownloadTask.reset();
-        ARDO_LOG(error) << L"The formula image service did not send the picture in time: " << url.toWideCharPointer();
-        return false;
+    // The download thread signals its end; the wait goes on while bytes
+    // come, in short slices that serve the host.
+    using Clock = std::chrono::steady_clock;
+    juce::int64 seen = 0;
+    Clock::time_point lastProgress = Clock::now();
+    while (!fDownloadEnded.wait(100)) {
+        TwMainThreadWait::Serve();
+        const wchar_t* reason = nullptr;
+        if (TwMainThreadWait::Quitting()) {
+            reason = L"The formula image service's picture was given up: the application quits: ";
+        } else if (const juce::int64 now = fDownloaded.load(); now != seen) {
+            seen = now;
+            lastProgress = Clock::now();
+        } else if (Clock::now() - lastProgress >= fDownloadLimit) {
+            reason = L"The formula image service did not send the picture in time: ";
+        }
+        if (reason != nullptr) {
+            // Stops the download and waits for its thread.
+            fDownloadTask.reset();
+            ARDO_LOG(error) << reason << url.toWideCharPointer();
+            return false;
+        }
     }
     const int status = fDownloadTask->statusCode();
     if (status != 200 || fDownloadTask->hadError()) {
@@ -200,3 +218,8 @@ bool ArdoMathManager::Download(const std::string& address, const juce::File& fil
 }
 
 void ArdoMathManager::finished(juce::URL::DownloadTask*, bool) { fDownloadEnded.signal(); }
+
+void ArdoMathManager::progress(juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64)
+{
+    fDownloaded = downloaded;
+}

@@ -14,6 +14,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -52,9 +53,12 @@ public:
 
     // The download task's callbacks (on its own thread).
     void finished(juce::URL::DownloadTask* task, bool success) override;
+    void progress(juce::URL::DownloadTask* task, juce::int64 downloaded, juce::int64 total) override;
 
-    // How long placing a formula waits for its picture (the download's
-    // start, at most half a minute, comes on top).
+    // How long placing a formula waits for its picture without a byte of it
+    // coming (the download's start, at most half a minute, comes on top): a
+    // picture that keeps coming is waited for. Meanwhile the host's windows
+    // are drawn, and the wait ends when the application quits.
     void SetDownloadLimit(std::chrono::milliseconds limit) { fDownloadLimit = limit; }
 
 private:
@@ -68,5 +72,6 @@ private:
     DLPageItem fMathFrame;
     std::unique_ptr<juce::URL::DownloadTask> fDownloadTask;
     juce::WaitableEvent fDownloadEnded;
+    std::atomic<juce::int64> fDownloaded{0};
     std::chrono::milliseconds fDownloadLimit;
 };

@@ -8,6 +8,7 @@
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
 #include "TwGhostscriptLoader.h"
+#include "TwHostWaits.h"
 #include "TwJuceRunLoop.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
@@ -65,6 +66,9 @@ bool TwPlugin::Load(IPMUnknown* host)
     juce::initialiseJuce_GUI();
     // JUCE's messages, timers and windows are served by the host's loop.
     TwAttachJuceRunLoop(host);
+    // A long wait on the main thread keeps the windows drawn and ends when
+    // the application quits.
+    TwInstallHostWaits();
     fLookAndFeel = std::make_unique<juce::LookAndFeel_V3>();
     fLookAndFeel->setUsingNativeAlertWindows(true);
     juce::LookAndFeel::setDefaultLookAndFeel(fLookAndFeel.get());
@@ -79,6 +83,7 @@ bool TwPlugin::Load(IPMUnknown* host)
 
 bool TwPlugin::Unload()
 {
+    TwUninstallHostWaits();
     if (fLookAndFeel) {
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         fLookAndFeel.reset();

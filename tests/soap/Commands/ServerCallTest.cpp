@@ -472,7 +472,7 @@ TEST_F(ServerCall, ConnectionsTakeTheirLimitsFromTheConfiguration)
     EXPECT_EQ(connection->connect_timeout, 5);
     EXPECT_EQ(connection->recv_timeout, 30);
     EXPECT_EQ(connection->send_timeout, 30);
-    EXPECT_EQ(connection->GetExchangeTimeout(), 1800);
+    EXPECT_EQ(connection->GetExchangeTimeout(), 0);  // none: a transfer that keeps moving is never cut
     EXPECT_EQ(ArdoMaxXmlMessage(const_cast<ArdoConnectionPool::Connection*>(connection)), uint64_t(64) << 20);
     EXPECT_EQ(connection->recv_maxlength, 0u);  // the XML part and the files are bounded each on its own
 }
@@ -480,20 +480,14 @@ TEST_F(ServerCall, ConnectionsTakeTheirLimitsFromTheConfiguration)
 TEST(ServerConnection, SilentServerFailsAfterTheTransferTimeout)
 {
     // A server that takes the connection and never answers.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int listener = ardotest::ListenOnLoopback(4, port);
     ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof(address);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
 
     ArdoServerAccess::ConnectionLimits limits;
     limits.connectTimeout = 2;
     limits.transferTimeout = 1;
-    ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", ntohs(address.sin_port), limits);
+    ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", port, limits);
     tws__CRequest request;
     nsdl__ExecCommandResponse response{};
     const auto begin = std::chrono::steady_clock::now();

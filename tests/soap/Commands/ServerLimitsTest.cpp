@@ -11,17 +11,25 @@
 #include "SoapCommand.h"
 #include "SoapExchangeGuard.h"
 #include "TestSupport.h"
+#include "TwMainThreadWait.h"
 #include "TwUTF8Conv.h"
 #include "TwUserProfile.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The peak memory measured here would mostly be freed memory that the
 // address sanitizer keeps back (256 MB by default): keep little of it.
@@ -215,6 +223,159 @@ TEST(ServerLimits, ATricklingReplyEndsAtTheExchangeDeadline)
     EXPECT_FALSE(succeeded);
     EXPECT_GE(took, 2s);
     EXPECT_LT(took, 25s);  // well before the silence limit, however loaded the machine
+}
+
+// The waits count time without progress: a reply that keeps moving is read
+// to its end however long it takes, one that trickles a byte at a time is
+// cut once its silence limit passes, and without a configured total limit
+// nothing else ends a call.
+TEST(ServerLimits, AReplyThatKeepsMovingIsReadAndATrickleIsCutAsSilence)
+{
+    {
+        // The defaults.
+        ardotest::TempDir folder("limits-defaults");
+        const ArdoClientConfig config(TwUTF8Conv::Wide(folder.Path()));
+        EXPECT_EQ(600, config.GetReceiveTimeout());
+        EXPECT_EQ(0, config.GetExchangeTimeout());
+    }
+
+    const std::string kReplyEnd = "</item></mData></data></nsdl:ExecCommandResponse>" + HostilePeer::EnvelopeEnd();
+    const struct {
+        const char* name;
+        ardopeer::HostileScript script;
+        bool succeeds;
+    } cases[] = {
+        {"128 KiB every 250 ms for 3 s, with a silence limit of 1 s",
+         [&](HostileConnection& connection) {
+             connection.ReceiveMessage();
+             connection.Send(HostilePeer::AnswerHead("Connection: close\r\n") + kReplyStart);
+             const std::string piece(128 * 1024, '7');
+             const auto end = Clock::now() + 3s;
+             while (Clock::now() < end && connection.Send(piece))
+                 std::this_thread::sleep_for(250ms);  // the pace of a slow network
+             connection.Send(kReplyEnd);
+         },
+         true},
+        {"a byte every 50 ms, with a silence limit of 1 s",
+         [](HostileConnection& connection) {
+             connection.ReceiveMessage();
+             connection.Send(HostilePeer::AnswerHead("Connection: close\r\n") + kReplyStart);
+             connection.Drip('7', 50);
+         },
+         false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        HostilePeer peer(item.script);
+        ASSERT_TRUE(peer.Start());
+        ArdoServerAccess::ConnectionLimits limits;  // no total limit
+        limits.connectTimeout = 5;
+        limits.transferTimeout = 1;
+        ArdoServerAccess::DLSSvrProxyConnect connection(L"127.0.0.1", peer.Port(), limits);
+        tws__CRequest request;
+        request.mCommandType = 40;
+        nsdl__ExecCommandResponse response{};
+        const auto begin = Clock::now();
+        int status = SOAP_OK;
+        {
+            ArdoExchange exchange(&connection, connection.GetExchangeTimeout());
+            status = connection.ExecCommand(&request, response);
+        }
+        const auto took = Clock::now() - begin;
+        EXPECT_EQ(item.succeeds, status == SOAP_OK && response.data != nullptr);
+        EXPECT_GE(took, item.succeeds ? 3s : 1s);
+        EXPECT_LT(took, 60s);
+    }
+}
+
+// A call that waits on the host's main thread serves the host on each slice
+// of its wait and ends as soon as the application quits; a call made once it
+// quits (the unlock after a cut order, a logout) still reaches the server
+// but has a short limit of its own.
+TEST(ServerLimits, AWaitOnTheMainThreadServesTheHostAndEndsWhenTheApplicationQuits)
+{
+    HostilePeer peer(Silent);
+    ASSERT_TRUE(peer.Start());
+    Configure(peer, "ConnectTimeout=5\nReceiveTimeout=120\n");
+    std::atomic<int> served{0};
+    std::atomic<bool> quitting{false};
+    TwMainThreadWait::Install({[&] { ++served; }, [&] { return quitting.load(); }});
+    struct Uninstall {
+        ~Uninstall() { TwMainThreadWait::Uninstall(); }
+    } uninstall;
+
+    std::thread quitter([&] {
+        // Once the call has served the host a few times.
+        const auto limit = Clock::now() + 60s;
+        while (served.load() < 3 && Clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        quitting = true;
+    });
+    auto begin = Clock::now();
+    bool succeeded = true;
+    {
+        TestCommand command;
+        ArdoServerCall call;
+        succeeded = call.Execute(command, nullptr, false);
+        EXPECT_TRUE(ArdoExchangeWasCut(call.GetConnection()));
+    }
+    quitter.join();
+    EXPECT_FALSE(succeeded);
+    EXPECT_GE(served.load(), 3);
+    EXPECT_LT(Clock::now() - begin, 60s);  // the silence limit is 120 s
+
+    begin = Clock::now();
+    CallOnce(succeeded);
+    const auto took = Clock::now() - begin;
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(2, peer.Accepted());
+    EXPECT_GE(took, 2s);   // not cut at once: it waits its short limit
+    EXPECT_LT(took, 60s);
+}
+
+// A connection that never comes (the server's listen queue is full, so its
+// handshake is never answered) is cut like any wait of the call, not only at
+// the connect limit.
+TEST(ServerLimits, AConnectionThatNeverComesEndsWhenTheApplicationQuits)
+{
+    // A listener that never accepts, its queue filled.
+    int port = 0;
+    const int listener = ardotest::ListenOnLoopback(0, port);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    std::vector<int> fillers;
+    for (bool answered = true; answered && fillers.size() < 8;) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        pollfd entry{fillers.back(), POLLOUT, 0};
+        answered = ::poll(&entry, 1, 500) > 0;
+    }
+    ardotest::WriteFile(TwGetConfigFolder() + "/ArdoClient.cfg",
+                        "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(port) +
+                            "\nConnectTimeout=120\nReceiveTimeout=120\n");
+    std::atomic<int> served{0};
+    std::atomic<bool> quitting{false};
+    TwMainThreadWait::Install({[&] { ++served; }, [&] { return quitting.load(); }});
+    std::thread quitter([&] {
+        const auto limit = Clock::now() + 60s;
+        while (served.load() < 3 && Clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        quitting = true;
+    });
+    const auto begin = Clock::now();
+    bool succeeded = true;
+    CallOnce(succeeded);
+    quitter.join();
+    TwMainThreadWait::Uninstall();
+    EXPECT_FALSE(succeeded);
+    EXPECT_GE(served.load(), 3);
+    EXPECT_LT(Clock::now() - begin, 60s);  // the connect limit is 120 s
+    for (int filler : fillers)
+        ::close(filler);
+    ::close(listener);
 }
 
 TEST(ServerLimits, StartupCallsHaveTheShortLimitAndEndOnAnInterruption)
