@@ -324,7 +324,11 @@ bool ArdoEIContentManager::UpdateEiFromServer(int documentId, int sourceEiId, in
     std::vector<std::pair<int, int>> work{{sourceEiId, targetEiId}};
     while (!work.empty()) {
         std::vector<std::pair<int, int>> next;
-        for (const auto& [source, target] : work) {
+        // Plain variables, not a structured binding: the update's lambda
+        // captures them, which clang 14 refuses for a binding.
+        for (const std::pair<int, int>& step : work) {
+            const int source = step.first;
+            const int target = step.second;
             // A locked frame refuses the update before frames are deleted,
             // entities created or the cached content replaced.
             CheckNotLocked(document, target);

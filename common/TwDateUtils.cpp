@@ -5,7 +5,10 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/format.hpp>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -38,6 +41,103 @@ std::wstring FormatTm(const tm& value, const std::wstring& format)
     return TwUTF8Conv::Wide(std::string(buffer, written));
 }
 
+// A date or time of the server's text, read field by field as sscanf's
+// "%d" and "%lf" read them (white space before a number, a sign), each
+// number range-checked before anything is converted: a field out of range
+// makes the whole text unreadable, as a malformed one is.
+class ServerText {
+public:
+    explicit ServerText(const std::string& text) : fAt(text.c_str()) {}
+
+    // A whole number in [least, most].
+    bool Number(int& value, int least, int most)
+    {
+        SkipSpaces();
+        const char* at = fAt;
+        const bool negative = *at == '-';
+        if (*at == '-' || *at == '+')
+            ++at;
+        if (!std::isdigit(static_cast<unsigned char>(*at)))
+            return false;
+        long long magnitude = 0;
+        for (; std::isdigit(static_cast<unsigned char>(*at)); ++at) {
+            if (magnitude <= kNumberCap)
+                magnitude = magnitude * 10 + (*at - '0');
+        }
+        const long long number = negative ? -magnitude : magnitude;
+        if (number < least || number > most)
+            return false;
+        value = static_cast<int>(number);
+        fAt = at;
+        return true;
+    }
+
+    // Seconds with an optional fraction, in [0, 60] with the leap second.
+    bool Seconds(double& value)
+    {
+        char* end = nullptr;
+        const double number = std::strtod(fAt, &end);
+        if (end == fAt || !std::isfinite(number) || number < 0 || number >= 61)
+            return false;
+        value = number;
+        fAt = end;
+        return true;
+    }
+
+    bool Literal(char c)
+    {
+        if (*fAt != c)
+            return false;
+        ++fAt;
+        return true;
+    }
+
+    // White space between fields, as a blank of sscanf's format reads it.
+    bool Space()
+    {
+        SkipSpaces();
+        return true;
+    }
+
+    // YEAR-MONTH-DAY (year first) or DAY/MONTH/YEAR, with `separator`.
+    bool Date(int& year, int& month, int& day, char separator, bool yearFirst)
+    {
+        int& first = yearFirst ? year : day;
+        int& last = yearFirst ? day : year;
+        const int firstMost = yearFirst ? kLastYear : 31;
+        const int lastMost = yearFirst ? 31 : kLastYear;
+        return Number(first, yearFirst ? 0 : 1, firstMost) && Literal(separator) && Number(month, 1, 12) &&
+               Literal(separator) && Number(last, yearFirst ? 1 : 0, lastMost);
+    }
+
+private:
+    // Digits beyond any field's range are read on without growing the value.
+    static constexpr long long kNumberCap = 1000000000000LL;
+    // The years a date may name: the representable moments lie in
+    // 1970..3000, so every year outside 0..9999 is refused before mktime
+    // sees it.
+    static constexpr int kLastYear = 9999;
+
+    void SkipSpaces()
+    {
+        while (std::isspace(static_cast<unsigned char>(*fAt)))
+            ++fAt;
+    }
+
+    const char* fAt;
+};
+
+// The broken-down local time of a day read from the server.
+tm DayTm(int year, int month, int day)
+{
+    tm value{};
+    value.tm_year = year - 1900;
+    value.tm_mon = month - 1;
+    value.tm_mday = day;
+    value.tm_isdst = -1;
+    return value;
+}
+
 template <typename T, class Text = std::wstring>
 T ReadNumber(const Text& text, const std::string& localeName)
 {
@@ -56,47 +156,39 @@ T ReadNumber(const Text& text, const std::string& localeName)
 
 time_t TwParseDateTime(const std::string& text)
 {
+    ServerText in(text);
     int year = 0, month = 0, day = 0, hours = 0, minutes = 0;
     double seconds = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%lf", &year, &month, &day, &hours, &minutes, &seconds) != 6)
+    if (!in.Date(year, month, day, '-', true) || !in.Space() || !in.Number(hours, 0, 23) || !in.Literal(':') ||
+        !in.Number(minutes, 0, 59) || !in.Literal(':') || !in.Seconds(seconds))
         return 0;
-    tm value{};
-    value.tm_year = year - 1900;
-    value.tm_mon = month - 1;
-    value.tm_mday = day;
+    tm value = DayTm(year, month, day);
     value.tm_hour = hours;
     value.tm_min = minutes;
     value.tm_sec = static_cast<int>(seconds);
-    value.tm_isdst = -1;
     const time_t t = LimitedMktime(&value);
     return t == -1 ? 0 : t;
 }
 
 time_t TwParseDate(const std::string& text, bool yearFirst)
 {
+    ServerText in(text);
     int year = 0, month = 0, day = 0;
-    const int read = yearFirst ? std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day)
-                               : std::sscanf(text.c_str(), "%d/%d/%d", &day, &month, &year);
-    if (read != 3)
+    if (!in.Date(year, month, day, yearFirst ? '-' : '/', yearFirst))
         return 0;
-    tm value{};
-    value.tm_year = year - 1900;
-    value.tm_mon = month - 1;
-    value.tm_mday = day;
-    value.tm_isdst = -1;
+    tm value = DayTm(year, month, day);
     const time_t t = LimitedMktime(&value);
     return t == -1 ? 0 : t;
 }
 
 tm TwParseDateToTm(const std::string& text)
 {
-    tm value{};
+    // What could not be read stays as if it read 0: such a day is no date.
+    ServerText in(text);
     int year = 0, month = 0, day = 0;
-    std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day);
-    value.tm_year = year - 1900;
-    value.tm_mon = month - 1;
-    value.tm_mday = day;
-    value.tm_isdst = -1;
+    if (!in.Date(year, month, day, '-', true))
+        year = month = day = 0;
+    tm value = DayTm(year, month, day);
     std::mktime(&value);
     return value;
 }

@@ -4,6 +4,7 @@
 #
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #   scripts/fuzz.sh list
+#   scripts/fuzz.sh build      (every target, run by scripts/stress.sh)
 #
 # e.g. scripts/fuzz.sh ini 600, or scripts/fuzz.sh mini_server 600 -jobs=3 -workers=3.
 # The targets are built with clang in a folder of their own (build-fuzz, or
@@ -15,24 +16,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -lt 1 ] || { [ "$1" != list ] && [ $# -lt 2 ]; }; then
-  echo "usage: $0 TARGET SECONDS [libFuzzer options...] | $0 list" >&2
+if [ $# -lt 1 ] || { [ "$1" != list ] && [ "$1" != build ] && [ $# -lt 2 ]; }; then
+  echo "usage: $0 TARGET SECONDS [libFuzzer options...] | $0 list | $0 build" >&2
   exit 2
 fi
+targets() { sed -n 's/^ardo_add_fuzz_target(\([a-z_]*\).*/\1/p' tests/fuzz/CMakeLists.txt; }
 if [ "$1" = list ]; then
-  sed -n 's/^ardo_add_fuzz_target(\([a-z_]*\).*/\1/p' tests/fuzz/CMakeLists.txt
+  targets
   exit 0
 fi
-TARGET=$1
-DURATION=$2
-shift 2
 
 bash scripts/deps.sh fuzz
+source scripts/build-env.sh
 
 BUILD_DIR=${ARDO_FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${ARDO_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DARDO_FUZZ=ON -DARDO_BUILD_TESTS=OFF >/dev/null
+if [ "$1" = build ]; then
+  # shellcheck disable=SC2046
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target $(targets | sed 's/^/fuzz_/')
+  exit 0
+fi
+TARGET=$1
+DURATION=$2
+shift 2
 cmake --build "$BUILD_DIR" -j "$JOBS" --target "fuzz_$TARGET"
 
 mkdir -p "$BUILD_DIR/corpus/$TARGET" "$BUILD_DIR/findings/$TARGET"

@@ -1,7 +1,9 @@
 // The program's members of the generic command envelope: requests, replies,
 // arrays of values and attached files.
 
+#include "ArdoLog.h"
 #include "SoapAlloc.h"
+#include "SoapGraph.h"
 #include "TwUTF8Conv.h"
 
 #include <cstring>
@@ -28,6 +30,10 @@ std::string CutUtf8(const std::string& text, size_t limit)
         --end;
     return text.substr(0, end);
 }
+
+// Arrays being copied on this thread, the outermost included: the values
+// are checked once, before the outermost array is copied.
+thread_local int gCopiesUnderway = 0;
 
 }  // namespace
 
@@ -200,6 +206,17 @@ void tws__array::FillEmpty()
 
 xsd__anyType* tws__array::Clone(struct soap* context) const
 {
+    if (gCopiesUnderway == 0) {
+        const std::string fault = ArdoCheckValues(this);
+        if (!fault.empty()) {
+            ARDO_LOG(warning) << L"Values not copied: " << TwUTF8Conv::Wide(fault);
+            return nullptr;
+        }
+    }
+    struct Underway {
+        Underway() { ++gCopiesUnderway; }
+        ~Underway() { --gCopiesUnderway; }
+    } underway;
     tws__array* copy = soap_new_tws__array(context);
     if (copy == nullptr)
         return nullptr;

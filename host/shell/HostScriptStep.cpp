@@ -18,11 +18,16 @@
 
 namespace {
 
+// Whether the step being run prints its answer.
+thread_local bool gPrintAnswers = true;
+
 // The answer's line, printed, and kept for a caller that asks for it.
 bool Answer(bool ok, const std::string& message, std::string* answer)
 {
-    std::fprintf(ok ? stdout : stderr, "ardo-host: script: %s\n", message.c_str());
-    std::fflush(ok ? stdout : stderr);
+    if (gPrintAnswers) {
+        std::fprintf(ok ? stdout : stderr, "ardo-host: script: %s\n", message.c_str());
+        std::fflush(ok ? stdout : stderr);
+    }
     if (answer != nullptr)
         *answer = message;
     return ok;
@@ -230,8 +235,13 @@ bool Duplicate(const ScriptTarget& target, const std::string& targetText, std::s
 
 }  // namespace
 
-bool RunScriptStep(const std::string& step, std::string* answer)
+bool RunScriptStep(const std::string& step, std::string* answer, bool print)
 {
+    struct Printing {
+        bool before = gPrintAnswers;
+        ~Printing() { gPrintAnswers = before; }
+    } printing;
+    gPrintAnswers = print;
     const auto Fail = [answer](const std::string& message) { return Answer(false, message, answer); };
     std::istringstream words(step);
     std::string event, targetText, propertyText;

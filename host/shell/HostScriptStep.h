@@ -17,5 +17,6 @@
 UIDRef ShellFrontDocument();
 
 // Prints the answer (on the standard error with false, when the step is
-// malformed or the request fails) and gives its text in `answer`.
-bool RunScriptStep(const std::string& step, std::string* answer = nullptr);
+// malformed or the request fails; nothing when `print` is false) and gives
+// its text in `answer`.
+bool RunScriptStep(const std::string& step, std::string* answer = nullptr, bool print = true);

@@ -5,7 +5,10 @@
 // for --script) to the request file; the shell reads what was added between
 // idle passes and runs each complete line in order on its main thread. Each
 // answer is printed and appended as one line to the answer file: "ok: " or
-// "error: " and the answer's text.
+// "error: " and the answer's text. A line longer than kHostMaxInputLine is
+// not run: its answer is an error.
+
+#include "HostInputLines.h"
 
 #include <string>
 
@@ -19,5 +22,5 @@ private:
     std::string fRequests;
     std::string fAnswers;
     long long fOffset = 0;
-    std::string fPending;  // the start of a line not yet complete
+    HostInputLines fLines;  // the start of a line not yet complete
 };

@@ -3,6 +3,7 @@
 #include "HostLinksPanel.h"
 
 #include "HostGraphicsPort.h"
+#include "HostInputLines.h"
 #include "HostItemRenderer.h"
 #include "HostLayoutInternal.h"
 #include "HostPortRenderer.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
@@ -1576,24 +1578,20 @@ private:
     // One line of input, on the message thread.
     void Run(const std::string& line)
     {
-        std::istringstream in(line);
-        std::string command;
-        in >> command;
-        if (command.empty() || command[0] == '#')
+        std::string command, rest;
+        if (!HostSplitInputLine(line, command, rest))
             return;
-        std::string rest;
-        std::getline(in >> std::ws, rest);
+        if (!HostIsUtf8(line)) {
+            Say("input line dropped: not UTF-8");
+            return;
+        }
         Say("input: " + line);
         MainComponent& main = fWindow.GetContent();
         auto numbers = [&rest](size_t count, std::vector<double>& values) {
-            std::istringstream numbersIn(rest);
-            values.assign(count, 0);
-            for (double& value : values)
-                if (!(numbersIn >> value))
-                    return false;
-            return true;
+            return HostInputNumbers(rest, count, values);
         };
         std::vector<double> v;
+        int steps = 0;
         if (command == "menu") {
             Say(std::string(main.GetMenuModel().Pick(rest) ? "menu picked: " : "menu item not available: ") + rest);
         } else if (command == "menu-states") {
@@ -1613,12 +1611,13 @@ private:
             HostUI::ModifiersChanged(modifiers);
         } else if ((command == "mouse-down" || command == "mouse-move" || command == "mouse-up") && numbers(2, v)) {
             Mouse(command == "mouse-down" ? 1 : command == "mouse-move" ? 2 : 3, PMPoint(v[0], v[1]));
-        } else if (command == "drag" && (numbers(5, v) || numbers(4, v))) {
-            const int steps = v.size() == 5 && v[4] >= 1 ? static_cast<int>(v[4]) : 8;
+        } else if (command == "drag" && HostDragLine(rest, v, steps)) {
             Mouse(1, PMPoint(v[0], v[1]));
             for (int i = 1; i <= steps; ++i)
                 Mouse(2, PMPoint(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps));
             Mouse(3, PMPoint(v[2], v[3]));
+        } else if (command == "drag") {
+            Say("bad drag (X Y TO-X TO-Y [STEPS], at most " + std::to_string(kHostMaxDragSteps) + " steps): " + rest);
         } else if (command == "select-text" && numbers(4, v)) {
             // select-text X Y START LENGTH: the range of the text of the
             // frame at the pasteboard point, as the type tool selects it.
@@ -1634,8 +1633,12 @@ private:
             std::string name;
             const int button = TakeButton(args);
             const bool control = TakeWord(args, "ctrl");
-            args >> x >> y >> std::ws;
-            std::getline(args, name);
+            const bool read = static_cast<bool>(args >> x >> y);
+            std::getline(args >> std::ws, name);
+            if (!read || std::abs(x) > kHostMaxInputNumber || std::abs(y) > kHostMaxInputNumber) {
+                Say("bad click-panel ([right] [ctrl] X Y NAME): " + rest);
+                return;
+            }
             bool sent = false;
             // The host's own Links panel.
             if (LinksWindow* links = name == "Links" ? main.GetLinks() : nullptr) {
@@ -1671,7 +1674,9 @@ private:
             int x = 0, y = 0;
             args >> x >> y;
             const auto& windows = HostRunLoopModalWindows();
-            if (windows.empty()) {
+            if (!args || std::abs(x) > kHostMaxInputNumber || std::abs(y) > kHostMaxInputNumber) {
+                Say("bad click-dialog ([right] X Y): " + rest);
+            } else if (windows.empty()) {
                 Say("no plug-in window is shown");
             } else {
                 // The window has the keyboard before the press reaches it,
@@ -1721,15 +1726,23 @@ private:
         } else if (command == "drag-panel") {
             // drag-panel X Y TO-X TO-Y NAME
             std::istringstream args(rest);
-            double x = 0, y = 0, toX = 0, toY = 0;
-            std::string name;
-            args >> x >> y >> toX >> toY >> std::ws;
-            std::getline(args, name);
+            std::string skipped, name;
+            for (int i = 0; i < 4; ++i)
+                args >> skipped;
+            std::getline(args >> std::ws, name);
+            if (!numbers(4, v)) {
+                Say("bad drag-panel (X Y TO-X TO-Y NAME): " + rest);
+                return;
+            }
             for (const auto& panel : HostUI::GetPanels())
                 if (panel.name == name)
-                    Say("drag from " + name + ": " + HostUI::DragFromPanel(panel.widget, PMPoint(x, y), PMPoint(toX, toY)));
+                    Say("drag from " + name + ": " +
+                        HostUI::DragFromPanel(panel.widget, PMPoint(v[0], v[1]), PMPoint(v[2], v[3])));
         } else if (command == "dialog-ok" || command == "dialog-cancel" || command == "alert-button") {
-            const int result = command == "dialog-ok" ? 1 : command == "dialog-cancel" ? 0 : std::atoi(rest.c_str());
+            const int result = command == "dialog-ok"       ? 1
+                               : command == "dialog-cancel" ? 0
+                               : numbers(1, v)              ? static_cast<int>(v[0])
+                                                            : 0;
             if (juce::Component* modal = juce::Component::getCurrentlyModalComponent())
                 modal->exitModalState(result);
             else
@@ -2086,7 +2099,18 @@ private:
             std::fprintf(stderr, "ardo-host: cannot read the input %s\n", fOptions.input.c_str());
             return;
         }
-        std::string pending;
+        HostInputLines lines;
+        const auto take = [this](std::string line) {
+            {
+                const std::lock_guard<std::mutex> lock(fLinesMutex);
+                fLines.push_back(std::move(line));
+            }
+            juce::MessageManager::callAsync([this] { RunLines(); });
+        };
+        const auto drop = [](size_t bytes) {
+            Say("input line dropped: " + std::to_string(bytes) + " bytes, longer than " +
+                std::to_string(kHostMaxInputLine));
+        };
         char buffer[4096];
         while (!fStop) {
             pollfd polled{fd, POLLIN, 0};
@@ -2097,16 +2121,7 @@ private:
                 continue;
             if (count <= 0)
                 break;
-            pending.append(buffer, static_cast<size_t>(count));
-            for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                {
-                    const std::lock_guard<std::mutex> lock(fLinesMutex);
-                    fLines.push_back(line);
-                }
-                juce::MessageManager::callAsync([this] { RunLines(); });
-            }
+            lines.Add(buffer, static_cast<size_t>(count), take, drop);
         }
         close(fd);
     }

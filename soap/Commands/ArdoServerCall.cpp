@@ -3,6 +3,7 @@
 #include "ArdoClientConfig.h"
 #include "ArdoErrorManager.h"
 #include "SoapCommand.h"
+#include "SoapGraph.h"
 #include "TwFile.h"
 
 #include <boost/thread/once.hpp>
@@ -248,6 +249,15 @@ bool ArdoServerCall::Execute(SoapCommand& command, SoapUserContext* files, bool 
     if (status == SOAP_OK && response.data == nullptr) {
         // A reply element without its data answers nothing: a failed exchange.
         status = connection.error = SOAP_NO_DATA;
+    }
+    if (status == SOAP_OK) {
+        // Shared values (id and ref) may make a graph that no walk over
+        // values could finish: such a reply is refused as malformed.
+        const std::string fault = ArdoCheckReplyValues(*response.data);
+        if (!fault.empty()) {
+            soap_receiver_fault(&connection, "The server's reply is malformed", fault.c_str());
+            status = connection.error = SOAP_HREF;
+        }
     }
     if (status != SOAP_OK) {
         if (showErrors)

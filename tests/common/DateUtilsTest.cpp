@@ -45,6 +45,37 @@ TEST_F(DateUtils, ParseDate)
     EXPECT_EQ(TwParseDate("2023-05", true), 0);
 }
 
+// A number of a server's date outside its field's range makes the text bad
+// data: refused whole, never converted (seconds of 1e300 once overflowed
+// int, a year of INT_MIN overflowed year - 1900, a month of 13 rolled on).
+TEST_F(DateUtils, NumbersOutOfTheirRangeAreRefused)
+{
+    const char* const dateTimes[] = {
+        "2026-01-01 0:0:1e300",     "2026-01-01 0:0:-1",          "2026-01-01 0:0:nan",
+        "2026-01-01 0:0:inf",       "2026-01-01 0:0:61",          "-2147483648-01-01 00:00:00",
+        "2147483647-01-01 0:0:0",   "99999999999999999999-01-01 0:0:0", "2023-13-01 00:00:00",
+        "2023-00-10 00:00:00",      "2023-05-00 00:00:00",        "2023-05-32 00:00:00",
+        "2023-05-07 24:00:00",      "2023-05-07 10:60:00",        "2023-05-07 -1:00:00",
+        "2023-05-07 99999999999:00:00"};
+    for (const char* text : dateTimes) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TwParseDateTime(text), 0);
+        EXPECT_EQ(TwFormatServerDateTime(text, L"%d/%m/%Y"), TwFormatTime(0, L"%d/%m/%Y"));
+    }
+    const char* const dates[] = {"-2147483648-01-01", "2147483647-12-31", "2023-13-01", "2023-05-32",
+                                 "2023--5-07", "10000-01-01"};
+    for (const char* text : dates) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TwParseDate(text, true), 0);
+        EXPECT_EQ(TwFormatTmDate(TwParseDateToTm(text)), L"");
+    }
+    EXPECT_EQ(TwParseDate("32/05/2023", false), 0);
+    EXPECT_EQ(TwParseDate("07/05/-2147483648", false), 0);
+    // In range, with the blanks and signs the server's texts may carry.
+    EXPECT_EQ(TwParseDateTime(" +2023-05-07  10:20:60"), kMay7Midnight + 10 * 3600 + 21 * 60);
+    EXPECT_EQ(TwParseDate("7/5/2023", false), kMay7Midnight);
+}
+
 TEST_F(DateUtils, ParseDateToTmAndFormatTmDate)
 {
     tm date = TwParseDateToTm("2023-05-07");

@@ -5,7 +5,7 @@
 // once with the queue's refusal instead of waiting for the main thread.
 
 #include "ArdoEngine.h"
-#include "ArdoEngineCommangManager.h"
+#include "FuzzEngineQueue.h"
 #include "FuzzSoapWire.h"
 #include "FuzzSupport.h"
 
@@ -15,11 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ardofuzz::Init();
-    static const bool closed = [] {
-        ArdoEngineCommangManager::GetInstance().Close(L"closed");
-        return true;
-    }();
-    (void)closed;
+    ardofuzz::CloseEngineQueue();
 
     ArdoEngineService listener;
     ardofuzz::AttachWire(&listener, std::string(reinterpret_cast<const char*>(data), size));

@@ -1,11 +1,11 @@
-// The image preview's display state as the server gives it back: whatever
+// The image preview's display state as the server gives it back (the text
+// of a string element of its reply, as the SOAP runtime reads it): whatever
 // the text, reading it never fails; a layout read back from a written one
 // is the layout written.
 
 #include "ArdoPreviewLayout.h"
+#include "FuzzSoapWire.h"
 #include "FuzzSupport.h"
-
-#include <juce_core/juce_core.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,10 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ardofuzz::Init();
-    const juce::String text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    const std::wstring wide = text.toWideCharPointer();
+    std::wstring text;
+    if (!ardofuzz::ReceivedText(std::string(reinterpret_cast<const char*>(data), size), text))
+        return 0;
     int layout = -12345;
-    const ArdoPreviewLayout::Parse parse = ArdoPreviewLayout::Read(wide, layout);
+    const ArdoPreviewLayout::Parse parse = ArdoPreviewLayout::Read(text, layout);
     if (parse != ArdoPreviewLayout::Parse::kLayout && layout != -12345)
         std::abort();  // only a layout read changes the value
     if (parse == ArdoPreviewLayout::Parse::kLayout) {

@@ -1,11 +1,11 @@
-// The content palette's display state as the server hands it back: any
+// The content palette's display state as the server hands it back (the
+// text of a string element of its reply, as the SOAP runtime reads it): any
 // text is either refused or read, and what was read writes back to a text
 // that reads the same.
 
 #include "ArdoQueryData.h"
+#include "FuzzSoapWire.h"
 #include "FuzzSupport.h"
-
-#include <juce_core/juce_core.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::wstring text(juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size())).toWideCharPointer());
+    ardofuzz::Init();
+    std::wstring text;
+    if (!ardofuzz::ReceivedText(std::string(reinterpret_cast<const char*>(data), size), text))
+        return 0;
     int queryId = 0;
     std::wstring parameters;
     if (!ArdoReadQueryData(text, queryId, parameters))

@@ -1,12 +1,13 @@
 #include "FuzzSoapWire.h"
 
-#include <stdsoap2.h>
+#include "soapH.h"
 
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace ardofuzz {
 
@@ -77,5 +78,28 @@ void AttachWire(struct soap* soap, const std::string& bytes)
 }
 
 const std::string& SentBytes() { return gSent; }
+
+bool ReceivedText(const std::string& wire, std::wstring& text)
+{
+    static struct soap* const context = [] {
+        struct soap* made = soap_new();
+        soap_set_namespaces(made, namespaces);
+        return made;
+    }();
+    std::string message = "<s>";
+    for (char c : wire)
+        message += c == '<' ? std::string("&lt;") : std::string(1, c);
+    message += "</s>";
+    std::istringstream in(message);
+    context->is = &in;
+    std::wstring read;
+    const bool ok = soap_read_xsd__string(context, &read) == SOAP_OK;
+    context->is = nullptr;
+    soap_destroy(context);
+    soap_end(context);
+    if (ok)
+        text = std::move(read);
+    return ok;
+}
 
 }  // namespace ardofuzz

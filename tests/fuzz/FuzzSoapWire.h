@@ -22,4 +22,11 @@ const std::string& SentBytes();
 // The process's idle socket that stands for a connection.
 int IdleSocket();
 
+// The wide text that a string element of a peer's message gives the
+// program, as the runtime reads it: `wire` is the element's content as it
+// travels, except that a '<' is text (escaped here, so that the content is
+// one text); '&' starts a reference ("&amp;", "&#xD800;") as on the wire.
+// False when the runtime refuses the content.
+bool ReceivedText(const std::string& wire, std::wstring& text);
+
 }  // namespace ardofuzz

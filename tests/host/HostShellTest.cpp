@@ -1,3 +1,4 @@
+#include "HostInputLines.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
 
@@ -143,6 +144,14 @@ TEST(HostShell, AServingShellRunsTheRequestsAppendedToItsFileAndAnswersEach)
     ASSERT_EQ(lines.size(), 4u) << shell.Output();
     EXPECT_EQ(lines[3], "error: get 'Zzzz' of application failed: no script provider answers property 'Zzzz' of "
                         "the application");
+    // A request longer than the bound is answered with an error, not run;
+    // the next one is.
+    append("get application " + std::string(kHostMaxInputLine, 'T') + "\nget application Tsth\n");
+    const auto more = answered(6);
+    ASSERT_EQ(more.size(), 6u) << shell.Output();
+    EXPECT_EQ(more[4], "error: a request of " + std::to_string(16 + kHostMaxInputLine) + " bytes is longer than " +
+                           std::to_string(kHostMaxInputLine) + " and is not run");
+    EXPECT_EQ(more[5], "ok: get 'Tsth' of application = 42");
     shell.Interrupt();
     EXPECT_EQ(shell.Wait(), 0) << shell.Output();
     EXPECT_NE(shell.Output().find("ardo-host: script: get 'Tsth' of application = 42\n"), std::string::npos)

@@ -138,6 +138,39 @@ TEST_F(HostWindow, ToolDragTracksThroughThePluginsTrackerAndKeysReachItsHandler)
     EXPECT_EQ(IndexOf(lines, "test plug-in: key backspace", deselected), std::string::npos) << all;
 }
 
+// Input lines have bounds: a drag of two billion steps (once 46 hours of
+// mouse events) and numbers no page has are refused, a line that seems
+// never to end is dropped, and the lines after them run at once.
+TEST_F(HostWindow, InputLinesBeyondTheirBoundsAreRefusedAndTheRestRuns)
+{
+    const std::string overlong = "menu " + std::string(100000, 'x');
+    const auto lines = Said(Run("tool Test tool\n"
+                                "drag 100 100 200 200 2000000000\n"
+                                "mouse-down nan 10\n"
+                                "select-text 1e300 1e300 1e300 -1e300\n" +
+                                    overlong +
+                                    "\n"
+                                    "drag 100 120 300 260 2\n"
+                                    "quit\n",
+                                false));
+    const std::string all = Join(lines);
+    EXPECT_NE(IndexOf(lines, "ardo-host: bad drag (X Y TO-X TO-Y [STEPS], at most 1000 steps): 100 100 200 200 "
+                             "2000000000"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: unknown input: mouse-down nan 10"), std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: unknown input: select-text 1e300 1e300 1e300 -1e300"), std::string::npos)
+        << all;
+    EXPECT_NE(IndexOf(lines, "ardo-host: input line dropped: " + std::to_string(overlong.size()) +
+                                 " bytes, longer than 65536"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(IndexOf(lines, "test plug-in: track begin 100 100"), std::string::npos) << all;
+    const size_t begin = IndexOf(lines, "test plug-in: track begin 100 120");
+    ASSERT_NE(begin, std::string::npos) << all;
+    EXPECT_NE(IndexOf(lines, "test plug-in: track end 300 260", begin), std::string::npos) << all;
+}
+
 TEST_F(HostWindow, DrawEventsOfASpreadReachTheHandlerInTheirOrder)
 {
     const auto lines = Said(Run("draw\nquit\n"));

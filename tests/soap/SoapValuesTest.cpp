@@ -3,11 +3,14 @@
 
 #include "MiniRequestHandlers.h"
 #include "SoapAttachments.h"
+#include "SoapGraph.h"
 #include "SoapMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -155,6 +158,95 @@ TEST(SoapArray, ResizeFillEmptyAddAndClone)
     auto* nestedCopy = static_cast<tws__array*>(cloned->item[2]);
     EXPECT_NE(nested, nestedCopy);
     EXPECT_EQ(L"1", nestedCopy->item[0]->ToString());
+}
+
+// Arrays of a context as the runtime reads shared values (id and ref): one
+// array per name, each holding the named arrays and an int.
+struct Graph {
+    soaptest::Context context;
+    std::map<std::string, tws__array*> arrays;
+
+    tws__array* Array(const std::string& name)
+    {
+        tws__array*& array = arrays[name];
+        if (array == nullptr) {
+            array = soap_new_tws__array(&context);
+            xsd__int_* number = soap_new_xsd__int_(&context);
+            number->__item = static_cast<int>(arrays.size());
+            array->Add(number);
+        }
+        return array;
+    }
+    void Hold(const std::string& holder, const std::string& held) { Array(holder)->Add(Array(held)); }
+};
+
+// A chain of `levels` arrays below "0", each holding the next `fanOut` times.
+void Chain(Graph& graph, int levels, int fanOut)
+{
+    for (int level = 0; level + 1 < levels; ++level)
+        for (int i = 0; i < fanOut; ++i)
+            graph.Hold(std::to_string(level), std::to_string(level + 1));
+}
+
+// Values that hold themselves, nest without end or repeat one array at each
+// of many levels are refused before any walk over them: no copy follows
+// them (a page record whose aux data was the record overflowed the stack).
+// Values that merely share an array are sound, and copied as a tree.
+TEST(SoapArray, ValuesThatNoWalkCouldFinishAreRefusedAndNeverCopied)
+{
+    const struct {
+        const char* name;
+        std::function<void(Graph&)> build;
+        const char* fault;  // empty: sound
+    } cases[] = {
+        {"an array holding itself", [](Graph& g) { g.Hold("0", "0"); }, "its values refer to themselves"},
+        {"a cycle three arrays long",
+         [](Graph& g) {
+             g.Hold("0", "1");
+             g.Hold("1", "2");
+             g.Hold("2", "1");
+         },
+         "its values refer to themselves"},
+        {"nested one deeper than allowed", [](Graph& g) { Chain(g, kArdoMaxValueNesting + 1, 1); },
+         "its arrays are nested more than 256 deep"},
+        {"one array twice at each of 40 levels", [](Graph& g) { Chain(g, 40, 2); },
+         "it holds more than 4194304 values"},
+        {"a shared array reached again along a path too deep",
+         [](Graph& g) {
+             g.Hold("0", "shallow");  // walked first, near the top
+             g.Hold("shallow", "x");
+             g.Hold("x", "y");
+             Chain(g, kArdoMaxValueNesting - 1, 1);
+             g.Hold(std::to_string(kArdoMaxValueNesting - 2), "x");  // x at 256, y below it
+         },
+         "its arrays are nested more than 256 deep"},
+        {"nested as deep as allowed", [](Graph& g) { Chain(g, kArdoMaxValueNesting, 1); }, ""},
+        {"one array twice at each of 12 levels", [](Graph& g) { Chain(g, 12, 2); }, ""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Graph graph;
+        item.build(graph);
+        const tws__array* root = graph.Array("0");
+        EXPECT_EQ(ArdoCheckValues(root), item.fault);
+        std::unique_ptr<xsd__anyType> copy(root->Clone(nullptr));
+        EXPECT_EQ(copy != nullptr, std::string(item.fault).empty());
+        soaptest::Context other;
+        EXPECT_EQ(root->Clone(&other) != nullptr, std::string(item.fault).empty());
+        // A reply is checked as a whole.
+        tws__CResponseData reply;
+        reply.mUpdateGroup = graph.Array("0");
+        EXPECT_EQ(ArdoCheckReplyValues(reply), item.fault);
+        reply.mUpdateGroup = nullptr;
+    }
+    // The copy of a shared array is a tree: each place has its own.
+    Graph shared;
+    Chain(shared, 3, 2);
+    std::unique_ptr<xsd__anyType> copy(shared.Array("0")->Clone(nullptr));
+    auto* top = static_cast<tws__array*>(copy.get());
+    ASSERT_EQ(3, top->__sizeitem);
+    EXPECT_NE(top->item[1], top->item[2]);
+    EXPECT_EQ(L"2", static_cast<tws__array*>(top->item[2])->item[0]->ToString());
 }
 
 std::string OptionText(const tws__attachedDataFile& file)

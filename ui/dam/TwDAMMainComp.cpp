@@ -6,6 +6,7 @@
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
+#include "ArdoStateXml.h"
 #include "TwLocalLoginUtils.h"
 #include "TwPostInitManager.h"
 #include "TwTranslate.h"
@@ -210,7 +211,7 @@ std::wstring TwDAMMainComp::GetStatus()
 
 void TwDAMMainComp::SetStatus(const std::wstring& status)
 {
-    const std::unique_ptr<juce::XmlElement> element = juce::parseXML(juce::String(status.c_str()));
+    const std::unique_ptr<juce::XmlElement> element = ArdoParseStateXml(status);
     if (!element || !element->hasTagName("DAMMainComponent"))
         return;
     fList->RestoreLayout(*element);

@@ -4,6 +4,7 @@
 #include "ArdoItem.h"
 #include "ArdoItemTypes.h"
 #include "ArdoLoginData.h"
+#include "ArdoStateXml.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ std::wstring ArdoItemsView::GetStatus()
 
 void ArdoItemsView::SetStatus(const std::wstring& status)
 {
-    const std::unique_ptr<juce::XmlElement> element = juce::parseXML(juce::String(status.c_str()));
+    const std::unique_ptr<juce::XmlElement> element = ArdoParseStateXml(status);
     if (element == nullptr || !element->hasTagName("ITEMSVIEW"))
         return;
     const int type = element->getIntAttribute("ActiveItemType", 0);

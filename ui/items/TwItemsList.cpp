@@ -8,6 +8,7 @@
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
+#include "ArdoStateXml.h"
 #include "DLRepositorioLocal.h"
 #include "SoapAttachments.h"
 #include "TwLocalFolder.h"
@@ -746,10 +747,10 @@ void TwItemsList::SetStatus(const std::wstring& status)
 {
     if (!fTable)
         return;
-    const std::unique_ptr<juce::XmlElement> element = juce::parseXML(juce::String(status.c_str()));
+    const std::unique_ptr<juce::XmlElement> element = ArdoParseStateXml(status);
     if (element != nullptr && element->hasTagName("ITEMLISTLAYOUT") && element->getFirstChildElement() != nullptr)
         fTable->getHeader().restoreFromString(
-            element->getFirstChildElement()->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            ArdoStateXmlText(*element->getFirstChildElement()));
 }
 
 void TwItemsList::SaveLayout(juce::XmlElement& element) const
@@ -767,5 +768,5 @@ void TwItemsList::RestoreLayout(const juce::XmlElement& element)
     const juce::XmlElement* layout = element.getChildByName("ITEMLISTLAYOUT");
     if (layout != nullptr && layout->getFirstChildElement() != nullptr)
         fTable->getHeader().restoreFromString(
-            layout->getFirstChildElement()->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            ArdoStateXmlText(*layout->getFirstChildElement()));
 }

@@ -61,12 +61,14 @@ public:
     // are drawn, and the wait ends when the application quits.
     void SetDownloadLimit(std::chrono::milliseconds limit) { fDownloadLimit = limit; }
 
+    // Downloads the formula image service's answer at `address` into the
+    // file; false, with the reason logged, when no picture could be
+    // downloaded to it.
+    bool Download(const std::string& address, const juce::File& file);
+
 private:
     ArdoMathManager();
     void Send(const std::string& type, const std::string& data) const;
-    // False, with the reason logged, when no picture could be downloaded to
-    // the file.
-    bool Download(const std::string& address, const juce::File& file);
 
     std::string fOkEventType = kOkClickedEvent;
     DLPageItem fMathFrame;

@@ -1,5 +1,7 @@
 #include "ArdoQueryData.h"
 
+#include "ArdoStateXml.h"
+
 #include <juce_core/juce_core.h>
 
 std::wstring ArdoWriteQueryData(int queryId, const std::wstring& parameterText)
@@ -15,7 +17,7 @@ bool ArdoReadQueryData(const std::wstring& text, int& queryId, std::wstring& par
 {
     if (text.empty())
         return false;
-    const std::unique_ptr<juce::XmlElement> element = juce::parseXML(juce::String(text.c_str()));
+    const std::unique_ptr<juce::XmlElement> element = ArdoParseStateXml(text);
     if (element == nullptr || !element->hasTagName("QUERYDATA"))
         return false;
     queryId = element->getIntAttribute("queryId", 0);

@@ -6,6 +6,7 @@
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
+#include "ArdoStateXml.h"
 #include "TwItemsList.h"
 #include "TwMessageBox.h"
 #include "TwModalDialog.h"
@@ -332,7 +333,7 @@ std::wstring ArdoObjectFilterComponent::GetStatus()
 
 void ArdoObjectFilterComponent::SetStatus(const std::wstring& status)
 {
-    const std::unique_ptr<juce::XmlElement> element = juce::parseXML(juce::String(status.c_str()));
+    const std::unique_ptr<juce::XmlElement> element = ArdoParseStateXml(status);
     if (element == nullptr || !element->hasTagName("OBJECTFILTERCOMPONENT"))
         return;
     const int current = element->getIntAttribute("currentFilter");

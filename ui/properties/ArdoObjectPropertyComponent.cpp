@@ -6,9 +6,11 @@
 #include "ArdoObjectProperty.h"
 #include "ArdoObjectPropertyMgr.h"
 #include "ArdoPrivileges.h"
+#include "ArdoStateXml.h"
 #include "TwTranslate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -19,6 +21,10 @@ constexpr int kObjectPropertyPrivilege = 1087;
 // The object types the chooser offers, in this order.
 constexpr int kOfferedTypes[] = {7, 8};
 constexpr int kDividerHeight = 8;
+
+// A width or a position read back from a saved state is taken when it is a
+// number of pixels a panel can have; any other number is no state.
+bool IsPixels(double value) { return std::isfinite(value) && value > 0 && value <= 100000; }
 
 template <class Listener>
 void AddOnce(std::vector<Listener*>& listeners, Listener* listener)
@@ -260,20 +266,20 @@ std::wstring ArdoObjectPropertyComponent::GetStatus()
 
 void ArdoObjectPropertyComponent::SetStatus(const std::wstring& status)
 {
-    const std::unique_ptr<juce::XmlElement> element = juce::parseXML(juce::String(status.c_str()));
+    const std::unique_ptr<juce::XmlElement> element = ArdoParseStateXml(status);
     if (element == nullptr || !element->hasTagName("OBJECTPROPERTYCOMP"))
         return;
     if (const int type = element->getIntAttribute("itemType"); type != 0)
         fCombo.setSelectedId(type, juce::sendNotificationAsync);
-    if (const double width = element->getDoubleAttribute("splitProp"); width != 0.0) {
+    if (const double width = element->getDoubleAttribute("splitProp"); IsPixels(width)) {
         fRestoredSplitProp = width;
         fProperties.SetLabelWidth(width, true);
     }
-    if (const double width = element->getDoubleAttribute("splitFilter"); width != 0.0) {
+    if (const double width = element->getDoubleAttribute("splitFilter"); IsPixels(width)) {
         fRestoredSplitFilter = width;
         fFilter->GetFieldPanel().SetLabelWidth(width, true);
     }
-    if (const int divider = element->getIntAttribute("dividerPos"); divider != 0) {
+    if (const int divider = element->getIntAttribute("dividerPos"); IsPixels(divider)) {
         fRestoredDivider = divider;
         LayOut();
     }

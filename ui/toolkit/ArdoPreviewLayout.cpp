@@ -1,5 +1,7 @@
 #include "ArdoPreviewLayout.h"
 
+#include "ArdoStateXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -8,7 +10,7 @@ namespace ArdoPreviewLayout {
 
 Parse Read(const std::wstring& text, int& barLayout)
 {
-    const std::unique_ptr<juce::XmlElement> root = juce::XmlDocument::parse(juce::String(text.c_str()));
+    const std::unique_ptr<juce::XmlElement> root = ArdoParseStateXml(text);
     if (root == nullptr || !root->hasTagName("PREVIEWLAYOUT"))
         return Parse::kOther;
     if (!root->hasAttribute("BarLayout"))

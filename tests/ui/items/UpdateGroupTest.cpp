@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,51 @@ TEST(UpdateGroups, AreAnnouncedAddedDeletedModifiedInThatOrder)
     auto empty = Group(List({}), nullptr, nullptr);
     ArdoUpdateManager::GetInstance().ProcessUpdateGroup(empty.get());
     EXPECT_TRUE(log.empty());
+}
+
+// A page record whose aux data is the record itself, as the runtime reads a
+// reply that refers back to the record (SOAP-ENC:id and ref): the page's
+// item comes without aux data (copying it once recursed until the stack ran
+// out, from the update group through the page's fields), and a page beside
+// it keeps the aux data it has.
+TEST(UpdateGroups, APageRecordHoldingItselfAsItsAuxDataComesWithoutIt)
+{
+    struct soap* context = soap_new();
+    const auto page = [context](int id) {
+        tws__array* record = soap_new_tws__array(context);
+        record->Resize(38);
+        record->SetInt(0, 5);
+        record->SetInt(1, id);
+        record->FillEmpty();
+        return record;
+    };
+    tws__array* holdsItself = page(501);
+    *holdsItself->GetItemSlot(37) = holdsItself;
+    tws__array* sound = page(502);
+    sound->GetOrCreateArray(37)->AppendIntToList(0, 7);
+    tws__array* modified = soap_new_tws__array(context);
+    modified->Add(holdsItself);
+    modified->Add(sound);
+    tws__array* group = soap_new_tws__array(context);
+    for (tws__array* list : {modified, soap_new_tws__array(context), soap_new_tws__array(context)})
+        group->Add(list);
+
+    class AuxReader : public ArdoItemContainer {
+    public:
+        void ItemsModified(const std::vector<ArdoItem*>& items) override
+        {
+            for (ArdoItem* item : items)
+                withAux[item->GetId()] = item->GetAuxData() != nullptr;
+        }
+        void ItemsAdded(const std::vector<ArdoItem*>&) override {}
+        void ItemsDeleted(const std::vector<ArdoItem*>&) override {}
+        std::map<int, bool> withAux;
+    } reader;
+    ArdoUpdateManager::GetInstance().ProcessUpdateGroup(group);
+    EXPECT_EQ(reader.withAux, (std::map<int, bool>{{501, false}, {502, true}}));
+    soap_destroy(context);
+    soap_end(context);
+    soap_free(context);
 }
 
 TEST(UpdateGroups, DeletedObjectsReachViewsAsTheItemsTheyHoldUnchanged)

@@ -312,6 +312,9 @@ TEST_F(ImagePreview, TheBarLayoutIsStoredAsOneLineOfXmlAndReadBack)
         {L"<OTHER BarLayout=\"3\"/>", 1, true, {75, 0, 325, 300}},
         {L"<PREVIEWLAYOUT BarLayout=\"x\"/>", 0, false, {0, 0, 400, 300}},  // no number: 0
         {L"<PREVIEWLAYOUT BarLayout=\"3\"/>", 3, true, {0, 0, 325, 300}},
+        // Entities that would expand each inside the others without end:
+        // a state with a document type is refused unread.
+        {L"<!DOCTYPE p [<!ENTITY a \"&a;&a;x\">]><PREVIEWLAYOUT BarLayout=\"&a;0\"/>", 3, true, {0, 0, 325, 300}},
     };
     for (const Case& c : cases) {
         fPreview.SetStatus(c.text);
