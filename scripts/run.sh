@@ -33,23 +33,56 @@
 # the time and peak memory of a bare gSOAP download or upload of the same
 # bytes. ARDO_BUILD_TYPE sets the build type (RelWithDebInfo by default;
 # Release for a build-bench folder of the benchmarks).
+#
+# --tour DIR (the first arguments): after the round trip, the demo tour
+# (demo-tour) walks through what the README describes in the demo user's
+# window, as input lines a person could type, one step after the other:
+# each writes its picture DIR/NN-STEP.png and prints a line of what it
+# checked; a step that is refused or shows nothing stops the tour with its
+# name, and the run ends with status 1 (0 when every step passed). Without a
+# display it runs under a virtual X server of its own. --skip-pending
+# (after DIR) leaves out the steps the tour names as pending.
+#
+# ARDO_SKIP_BUILD=1 runs what ARDO_BUILD_DIR holds without building (the
+# test command's tour runs on its own build); ARDO_MINI_PORT=0 and
+# ARDO_READER_MINI_PORT=0 take free ports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BIG=0
+TOUR_DIR=
+TOUR_OPTIONS=()
 if [ "${1:-}" = --big ]; then
   BIG=1
   shift
+elif [ "${1:-}" = --tour ]; then
+  if [ -z "${2:-}" ]; then
+    echo "usage: scripts/run.sh --tour DIR [--skip-pending]" >&2
+    exit 2
+  fi
+  mkdir -p "$2"
+  TOUR_DIR=$(cd "$2" && pwd)
+  shift 2
+  if [ "${1:-}" = --skip-pending ]; then
+    TOUR_OPTIONS=(--skip-pending)
+    shift
+  fi
+  # The tour needs windows: a virtual X server of its own without a display.
+  if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" --tour "$TOUR_DIR" "${TOUR_OPTIONS[@]}" "$@"
+  fi
 fi
 
-bash scripts/deps.sh
-source scripts/build-env.sh
-
 BUILD_DIR=${ARDO_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${ARDO_BUILD_TYPE:-RelWithDebInfo}" -DARDO_SANITIZE=OFF \
-  -DARDO_BUILD_TESTS=ON
-cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
-  --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client demo-publication demo-round-trip
+if [ "${ARDO_SKIP_BUILD:-0}" != 1 ]; then
+  bash scripts/deps.sh
+  source scripts/build-env.sh
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${ARDO_BUILD_TYPE:-RelWithDebInfo}" -DARDO_SANITIZE=OFF \
+    -DARDO_BUILD_TESTS=ON
+  cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
+    --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client demo-publication demo-round-trip \
+    demo-tour
+fi
 
 BIN=$(cd "$BUILD_DIR/bin" && pwd)
 RUN_HOME=${ARDO_RUN_HOME:-$(cd "$BUILD_DIR" && pwd)/run-home}
@@ -57,7 +90,8 @@ mkdir -p "$RUN_HOME"
 RUN_HOME=$(cd "$RUN_HOME" && pwd)
 # What an earlier run left: the demo starts from its first version.
 rm -rf "$RUN_HOME/demo" "$RUN_HOME/server-store" "$RUN_HOME/peers" "$RUN_HOME/Ardo-LOCAL" "$RUN_HOME/reader" \
-  "$RUN_HOME/shell-requests" "$RUN_HOME/shell-answers" "$RUN_HOME/shell.pid"
+  "$RUN_HOME/shell-requests" "$RUN_HOME/shell-answers" "$RUN_HOME/shell.pid" "$RUN_HOME/shell-input" \
+  "$RUN_HOME/shell.log" "$RUN_HOME/run.txt"
 mkdir -p "$RUN_HOME/peers" "$RUN_HOME/reader"
 
 DEMO_USER_ID=1001
@@ -129,17 +163,18 @@ HOME="$RUN_HOME" "$BIN/demo-publication" "$RUN_HOME/demo" "${DEMO_OPTIONS[@]}" |
 
 # The server: the publication in its store (every checked-in version kept in
 # server-store/documents/ID/vN), the two users, page PDFs with a check-in
-# (preference 3); the demo user also browses, imports, checks in and deletes
-# the asset store's pictures (privileges 1114, 1050, 1051, 1052) and, in the
-# publication's workflow (context 1), makes new entities of selected frames
-# (52) and moves pages and entities on to their next stages when checking
-# in from the menu (104, 1100).
+# (preference 3). The users' privileges are those of the README's
+# walk-throughs (see "Privileges" there); in the publication's workflow
+# (context 1) the demo user also makes new entities of selected frames (52)
+# and moves pages and entities on to their next stages (104, 1100).
+DEMO_PRIVILEGES=1,2,3,10,13,50,52,57,620,1007,1050,1051,1052,1055,1084,1085,1087,1088,1089,1090,1091,1092,1093,1095,1114
+READER_PRIVILEGES=1,2,3,10,13,52,1084,1087,1114
 start_peer "$RUN_HOME/peers/editorial-server.log" "$BIN/editorial-server" \
   --port "${ARDO_SERVER_PORT:-0}" --uploads "$RUN_HOME/peers" \
   --store "$RUN_HOME/demo" --store-work "$RUN_HOME/server-store" --preference 3=true \
-  --user "$DEMO_USER_ID:$DEMO_USER:demo:Demo User" --grant "$DEMO_USER_ID:1,2,3,52,1050,1051,1052,1114" \
+  --user "$DEMO_USER_ID:$DEMO_USER:demo:Demo User" --grant "$DEMO_USER_ID:$DEMO_PRIVILEGES" \
   --grant "$DEMO_USER_ID:52,104,1100:1" \
-  --user "$READER_ID:$READER:reader:Second User" --grant "$READER_ID:1,2,3,52"
+  --user "$READER_ID:$READER:reader:Second User" --grant "$READER_ID:$READER_PRIVILEGES"
 SERVER_PORT=$PORT
 start_peer "$RUN_HOME/peers/desktop-client.log" "$BIN/desktop-client" \
   --port "${ARDO_DESKTOP_PORT:-0}" --user-id "$DEMO_USER_ID" --user "$DEMO_USER"
@@ -149,6 +184,12 @@ start_peer "$RUN_HOME/peers/desktop-client-reader.log" "$BIN/desktop-client" \
 READER_DESKTOP_PORT=$PORT
 MINI_PORT=${ARDO_MINI_PORT:-10357}
 READER_MINI_PORT=${ARDO_READER_MINI_PORT:-10359}
+if [ "$MINI_PORT" = 0 ]; then
+  MINI_PORT=$("$BIN/demo-tour" --free-port)
+fi
+if [ "$READER_MINI_PORT" = 0 ]; then
+  READER_MINI_PORT=$("$BIN/demo-tour" --free-port)
+fi
 
 # Each shell's client configuration, rewritten at each run (the plug-ins add
 # the keys they miss).
@@ -182,9 +223,51 @@ ROUND_TRIP_OPTIONS=()
 if [ "$BIG" = 1 ]; then
   ROUND_TRIP_OPTIONS=(--measure "http://127.0.0.1:$SERVER_PORT" --first-pid-file "$RUN_HOME/shell.pid" --wait 900)
 fi
-"$BIN/demo-round-trip" --publication "$RUN_HOME/demo" --store "$RUN_HOME/server-store" \
-  --first "$DEMO_USER:$MINI_PORT:$RUN_HOME" --second "$READER:$READER_MINI_PORT:$READER_HOME" \
-  "${ROUND_TRIP_OPTIONS[@]}" < /dev/null > >(sed -u -e 's/^/demo: /') &
+round_trip() {
+  "$BIN/demo-round-trip" --publication "$RUN_HOME/demo" --store "$RUN_HOME/server-store" \
+    --first "$DEMO_USER:$MINI_PORT:$RUN_HOME" --second "$READER:$READER_MINI_PORT:$READER_HOME" \
+    "${ROUND_TRIP_OPTIONS[@]}" < /dev/null > >(sed -u -e 's/^/demo: /')
+}
+
+if [ -n "$TOUR_DIR" ]; then
+  # The tour: the demo user's shell in its window, driven through its input
+  # FIFO, its output in shell.log; the round trip first, then the tour's
+  # steps; the shell quits at the end.
+  mkfifo "$RUN_HOME/shell-input"
+  exec 7<> "$RUN_HOME/shell-input"
+  (
+    echo "$BASHPID" > "$RUN_HOME/shell.pid"
+    HOME="$RUN_HOME" exec "$BIN/ardo-host" --windowed --input "$RUN_HOME/shell-input" \
+      --requests "$RUN_HOME/shell-requests" --answers "$RUN_HOME/shell-answers" "$@" > "$RUN_HOME/shell.log" 2>&1
+  ) &
+  SHELL_PID=$!
+  {
+    echo "server-port=$SERVER_PORT"
+    echo "mini-port=$MINI_PORT"
+    echo "reader-mini-port=$READER_MINI_PORT"
+    echo "reader-home=$READER_HOME"
+    echo "bin=$BIN"
+  } > "$RUN_HOME/run.txt"
+  status=0
+  if ! round_trip; then
+    echo "tour: stopped at step round-trip: the round trip failed (see $RUN_HOME/shell.log)"
+    status=1
+  else
+    "$BIN/demo-tour" --home "$RUN_HOME" --out "$TOUR_DIR" "${TOUR_OPTIONS[@]}" || status=$?
+  fi
+  echo quit >&7
+  # The shell quits in order; one that does not within a minute is stopped.
+  for _ in $(seq 1 600); do
+    kill -0 "$SHELL_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$SHELL_PID" 2>/dev/null || true
+  wait "$SHELL_PID" 2>/dev/null || true
+  exec 7>&-
+  exit "$status"
+fi
+
+round_trip &
 ROUND_TRIP_PID=$!
 echo "The round trip starts once both clients are ready; Ctrl-C ends the run."
 # Ctrl-C reaches the shell, which shuts down in order; then the reader's

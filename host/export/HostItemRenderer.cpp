@@ -6,21 +6,23 @@
 // stroke. What a frame holds shows inside the frame's bounds only. Fills
 // and graphics are axis-aligned (a rotated item fills its bounding box);
 // strokes follow the item's rectangle through its transform. Text is set
-// as the composition sets it: lines broken at paragraph returns and where
-// a column is full, 6-point characters on 14.4-point lines, drawn in
-// Courier at 10 points (whose advance is those 6 points) in each
-// character's fill colour (HostTextAdornments.h). On screen the text
-// adornments go with the text. Strokes, text and adornments are rasterised
-// by MuPDF.
+// as the host's text setting sets it (HostTextSetting.h) and drawn in the
+// font it was measured with, at its point size, in each character's fill
+// colour; a table shows its cells' outlines and text at its anchor's line.
+// On screen the text adornments go with the text. Strokes, text and
+// adornments are rasterised by MuPDF.
 
 #include "HostItemRenderer.h"
 
 #include "HostGraphicsPort.h"
 #include "HostImages.h"
+#include "HostFontManager.h"
 #include "HostTextAdornments.h"
+#include "HostTextSetting.h"
 #include "HostLayoutInternal.h"
 #include "ILayout.h"
 #include "IStyles.h"
+#include "ITableModel.h"
 #include "ITextEdits.h"
 #include "ITextModel.h"
 
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 using namespace HostInternal;
 
@@ -66,11 +69,14 @@ struct Canvas {
 
 using Color = std::array<float, 3>;  // RGB, 0 to 1
 
-// One character of a line and its colour.
+// One character of a line: its font (null: none is installed) and size,
+// and its colour.
 struct Glyph {
     PMPoint origin;  // baseline start, spread coordinates
     int unicode;
     Color color;
+    const HostFont* font;
+    double size;
 };
 
 // Strokes and text, rasterised by MuPDF straight into the canvas' pixels.
@@ -112,7 +118,7 @@ public:
         });
     }
 
-    // Characters of one font size, each in its colour: one text object per
+    // Characters, each in its font, size and colour: one text object per
     // run of one colour.
     void Text(const std::vector<Glyph>& glyphs, const PMRect& clip)
     {
@@ -123,9 +129,13 @@ public:
                 fText = fz_new_text(fContext);
                 size_t end = i;
                 for (; end < glyphs.size() && glyphs[end].color == glyphs[i].color; ++end) {
-                    const fz_matrix place{kFontSize, 0, 0, -kFontSize, static_cast<float>(glyphs[end].origin.X()),
+                    fz_font* font = FontOf(glyphs[end].font);
+                    // Without the measured font, Courier (0.6 em) at the
+                    // half-em advance the setting gave.
+                    const auto size = static_cast<float>(font == fCourier ? glyphs[end].size * 5 / 6 : glyphs[end].size);
+                    const fz_matrix place{size, 0, 0, -size, static_cast<float>(glyphs[end].origin.X()),
                                           static_cast<float>(glyphs[end].origin.Y())};
-                    fz_show_glyph(fContext, fText, fFont, place, fz_encode_character(fContext, fFont, glyphs[end].unicode),
+                    fz_show_glyph(fContext, fText, font, place, fz_encode_character(fContext, font, glyphs[end].unicode),
                                   glyphs[end].unicode, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
                 }
                 fz_fill_text(fContext, fDevice, fText, fToPixels, fz_device_rgb(fContext), glyphs[i].color.data(), 1.0f,
@@ -150,8 +160,6 @@ public:
                 PaintOperation(operation, state, saved);
         });
     }
-
-    static constexpr float kFontSize = 10;
 
 private:
     struct PortState {
@@ -246,7 +254,7 @@ private:
             fPixmap = fz_new_pixmap_with_data(fContext, fz_device_rgb(fContext), canvas.width, canvas.height, nullptr,
                                               0, canvas.width * 3, canvas.pixels.data());
             fDevice = fz_new_draw_device(fContext, fz_identity, fPixmap);
-            fFont = fz_new_base14_font(fContext, "Courier");
+            fCourier = fz_new_base14_font(fContext, "Courier");
             opened = true;
         }
         fz_catch(fContext) {}
@@ -263,11 +271,14 @@ private:
         }
         fz_catch(fContext) {}
         fz_drop_device(fContext, fDevice);
-        fz_drop_font(fContext, fFont);
+        for (auto& [key, font] : fFonts)
+            fz_drop_font(fContext, font);
+        fFonts.clear();
+        fz_drop_font(fContext, fCourier);
         fz_drop_pixmap(fContext, fPixmap);
         fz_drop_context(fContext);
         fDevice = nullptr;
-        fFont = nullptr;
+        fCourier = nullptr;
         fPixmap = nullptr;
         fContext = nullptr;
     }
@@ -298,6 +309,23 @@ private:
         }
         fz_catch(fContext) { Close(); }
     }
+    // The font's face, loaded from its file once (Courier when it cannot
+    // be); called inside a drawing, whose failure handling covers it.
+    fz_font* FontOf(const HostFont* font)
+    {
+        if (font == nullptr)
+            return fCourier;
+        const auto key = std::make_pair(font->GetFilePath(), font->GetFaceIndex());
+        auto found = fFonts.find(key);
+        if (found == fFonts.end()) {
+            fz_font* loaded = nullptr;
+            fz_var(loaded);
+            fz_try(fContext) { loaded = fz_new_font_from_file(fContext, nullptr, key.first.c_str(), static_cast<int>(key.second), 0); }
+            fz_catch(fContext) { loaded = nullptr; }
+            found = fFonts.emplace(key, loaded).first;
+        }
+        return found->second != nullptr ? found->second : fCourier;
+    }
     fz_path* RectanglePath(const PMRect& r)
     {
         fz_path* path = fz_new_path(fContext);
@@ -309,7 +337,8 @@ private:
     fz_context* fContext = nullptr;
     fz_pixmap* fPixmap = nullptr;
     fz_device* fDevice = nullptr;
-    fz_font* fFont = nullptr;
+    fz_font* fCourier = nullptr;
+    std::map<std::pair<std::string, long>, fz_font*> fFonts;  // by file and face
     fz_matrix fToPixels = fz_identity;
     fz_path* fPath = nullptr;  // made by a drawing, dropped after it
     fz_text* fText = nullptr;
@@ -384,29 +413,52 @@ Color CharacterColor(IDataBase* db, const IAttributeStrand* characters, int32_t 
     return color;
 }
 
+// A line's glyphs in the setter's fonts and sizes, in the characters'
+// colours; a hyphen where the line breaks at a discretionary hyphen.
+void LineGlyphs(IDataBase* db, HostTextSetter& setter, const IAttributeStrand* characters, const std::wstring& text,
+                int32_t textStart, const HostSetLine& line, std::vector<Glyph>& glyphs)
+{
+    for (int32_t i = line.start; i < line.start + line.count; ++i) {
+        const wchar_t c = text[static_cast<size_t>(i - textStart)];
+        const size_t at = static_cast<size_t>(i - line.start);
+        if (HostTextSetter::Draws(c))
+            glyphs.push_back({PMPoint(line.x[at], line.baseline), static_cast<int>(c),
+                              CharacterColor(db, characters, i), setter.FontAt(i), setter.SizeAt(i)});
+    }
+    if (line.hyphenated && line.count > 0) {
+        const int32_t last = line.start + line.count - 1;
+        const size_t at = static_cast<size_t>(line.count - 1);
+        glyphs.push_back({PMPoint(line.x[at] + line.width[at], line.baseline), '-', CharacterColor(db, characters, last),
+                          setter.FontAt(last), setter.SizeAt(last)});
+    }
+}
+
+void PaintTable(Pen& pen, IDataBase* db, UID tableFrame, const PMPoint& topLeft, const PMRect& clip);
+
 // The characters a column (of a text frame, or text on a path) shows, set
-// in lines from the top of its bounds; on screen, with the text adornments
-// of its runs behind and over them.
+// in lines from the top of its text area; its tables; on screen, with the
+// text adornments of its runs behind and over them.
 void PaintColumnText(Pen& pen, IDataBase* db, UID column, const PMRect& clip, bool screen)
 {
     InterfacePtr<ITextFrameColumn> data(db, column, IID_ITEXTFRAMECOLUMN);
     InterfacePtr<ITextModel> text(data ? data->QueryTextModel() : nullptr);
-    InterfacePtr<IGeometry> geometry(db, column, IID_IGEOMETRY);
-    if (!text || !geometry)
+    if (!text)
         return;
-    const PMRect bounds = InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
     const int32_t start = data->TextStart();
     const std::wstring shown = text->CopyRange(start, data->TextSpan());
     InterfacePtr<IAttributeStrand> characters(text->QueryStrand(kCharAttrStrandBoss));
+    HostTextSetter setter(*text);
     std::vector<Glyph> glyphs;
-    for (const HostGridLine& line : HostGridLines(shown, start, bounds)) {
-        for (int32_t i = line.start; i < line.start + line.count; ++i) {
-            const wchar_t c = shown[static_cast<size_t>(i - start)];
-            if (c > 0x20 && c != kTextChar_ObjectReplacementCharacter && c != kTextChar_ZeroSpaceNoBreak)
-                glyphs.push_back({PMPoint(bounds.Left() + (i - line.start) * kHostGridCellWidth,
-                                          line.top + kHostGridBaseline),
-                                  static_cast<int>(c), CharacterColor(db, characters, i)});
-        }
+    std::vector<const HostSetLine*> tables;
+    const std::vector<HostSetLine> lines = setter.Set(start, start + static_cast<int32_t>(shown.size()),
+                                                      HostColumnTextArea(db, column));
+    for (const HostSetLine& line : lines) {
+        if (!line.shown)
+            break;
+        if (line.table != kInvalidUID)
+            tables.push_back(&line);
+        else
+            LineGlyphs(db, setter, characters, shown, start, line, glyphs);
     }
     HostGraphicsPort behind;
     HostGraphicsPort front;
@@ -414,7 +466,28 @@ void PaintColumnText(Pen& pen, IDataBase* db, UID column, const PMRect& clip, bo
         HostDrawColumnAdornments(db, column, behind, front, 0);
     pen.Paint(behind, clip);
     pen.Text(glyphs, clip);
+    for (const HostSetLine* line : tables)
+        PaintTable(pen, db, line->table, PMPoint(line->x.front(), line->top), clip);
     pen.Paint(front, clip);
+}
+
+// A table at its anchor's line: each cell's outline and its text.
+void PaintTable(Pen& pen, IDataBase* db, UID tableFrame, const PMPoint& topLeft, const PMRect& clip)
+{
+    const HostSetTable table(db, tableFrame, topLeft);
+    if (table.text == nullptr)
+        return;
+    InterfacePtr<IAttributeStrand> characters(table.text->QueryStrand(kCharAttrStrandBoss));
+    std::vector<Glyph> glyphs;
+    for (const HostSetTable::Cell& cell : table.cells) {
+        const PMRect& box = cell.box;
+        pen.Stroke({PMPoint(box.Left(), box.Top()), PMPoint(box.Right(), box.Top()), PMPoint(box.Right(), box.Bottom()),
+                    PMPoint(box.Left(), box.Bottom())},
+                   0.5, Color{0, 0, 0}, clip);
+        for (const HostSetLine& line : cell.lines)
+            LineGlyphs(db, *table.setter, characters, table.characters, 0, line, glyphs);
+    }
+    pen.Text(glyphs, clip);
 }
 
 void PaintPixels(Canvas& canvas, IDataBase* db, UID graphic, const PMRect& clip)

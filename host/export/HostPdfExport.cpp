@@ -1,15 +1,21 @@
 // PDF export: the presets of the session, the export command and the
-// writing of the PDF with MuPDF: pages, their text and frame outlines, and
-// the document's hyperlinks as link annotations.
+// writing of the PDF with MuPDF: pages, their text (set as the host's text
+// setting sets it, in the fonts it measured with, embedded), tables, placed
+// images and frame outlines, and the document's hyperlinks as link
+// annotations.
 
 #include "HostDataBase.h"
+#include "HostFontManager.h"
+#include "HostImages.h"
 #include "HostLayoutInternal.h"
+#include "HostTextSetting.h"
 #include "HostSession.h"
 #include "ICommandData.h"
 #include "IHyperlinks.h"
 #include "ILayout.h"
 #include "HostPdfPresets.h"
 #include "IPDFExport.h"
+#include "ITableModel.h"
 #include "ITextModel.h"
 
 #include <mupdf/fitz.h>
@@ -526,9 +532,22 @@ private:
 
 // ---- What a page shows ----
 
-struct PdfLine {
-    float x = 0, y = 0;
-    std::string text;
+// A character drawn on a page: its baseline start (page space, y
+// downwards), size and font (an index into the file's fonts, -1 Courier).
+// Spaces are drawn too, so that the text reads with its words apart.
+struct PdfGlyph {
+    float x = 0, y = 0, size = 0;
+    int unicode = 0;
+    int font = -1;
+};
+
+// A placed image: its pixels (RGB, on white where they were transparent)
+// over its bounds, clipped to its frame.
+struct PdfImage {
+    fz_rect box{};
+    fz_rect clip{};
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
 };
 
 // A character of a story set on a page: its cell on its line (page space,
@@ -560,19 +579,28 @@ struct PdfLink {
 struct PdfPage {
     float width = 0, height = 0;
     std::vector<fz_rect> outlines;
-    std::vector<PdfLine> lines;
+    std::vector<fz_rect> cellOutlines;  // tables' cells, thinner
+    std::vector<PdfImage> images;
+    std::vector<PdfGlyph> glyphs;
     std::vector<PdfCell> cells;
     std::vector<PdfColumn> columns;
     std::vector<PdfLink> links;
 };
 
-// Characters are 12 points on lines of 14.4 points, half an em wide, the
-// baseline 12 points below the line's top; they are drawn in a fixed-pitch
-// face whose advance is that width.
-constexpr double kCellWidth = 6.0;
-constexpr double kLineHeight = 14.4;
-constexpr double kBaseline = 12.0;
-constexpr float kFontSize = 10.0f;  // Courier advances 0.6 em: 6 points
+// The font files of an export's text: a font's index by its file and face.
+using PdfFonts = std::vector<std::pair<std::string, long>>;
+
+int PdfFontIndex(PdfFonts& fonts, const HostFont* font)
+{
+    if (font == nullptr)
+        return -1;
+    const auto key = std::make_pair(font->GetFilePath(), font->GetFaceIndex());
+    const auto found = std::find(fonts.begin(), fonts.end(), key);
+    if (found != fonts.end())
+        return static_cast<int>(found - fonts.begin());
+    fonts.push_back(key);
+    return static_cast<int>(fonts.size()) - 1;
+}
 
 bool IsShown(IDataBase* db, UID uid)
 {
@@ -594,65 +622,101 @@ fz_rect ToPage(const PMRect& r, const PMRect& page)
                         static_cast<float>(r.Right() - page.Left()), static_cast<float>(r.Bottom() - page.Top()));
 }
 
-// The text of a column set in lines as the composition gives them, with
-// the cell of every character on a line that fits.
-void AddColumnText(IDataBase* db, UID column, const PMRect& page, PdfPage& out)
+// The glyphs of a line set by the setter (page space) and, for the
+// hyperlinks, the cell of each of its characters in `story`.
+void AddLine(HostTextSetter& setter, const std::wstring& text, int32_t textStart, const HostSetLine& line,
+             const PMRect& page, UID story, PdfFonts& fonts, PdfPage& out)
+{
+    const auto baseline = static_cast<float>(line.baseline - page.Top());
+    const auto top = static_cast<float>(line.top - page.Top());
+    const auto glyph = [&](int32_t index, PMReal x, int unicode) {
+        const HostFont* font = setter.FontAt(index);
+        const auto size = static_cast<float>(setter.SizeAt(index));
+        // Without the measured font, Courier (0.6 em) at the half-em advance
+        // the setting gave.
+        out.glyphs.push_back({static_cast<float>(x - page.Left()), baseline, font != nullptr ? size : size * 5 / 6,
+                              unicode, PdfFontIndex(fonts, font)});
+    };
+    for (int32_t i = line.start; i < line.start + line.count; ++i) {
+        const size_t at = static_cast<size_t>(i - line.start);
+        const wchar_t c = text[static_cast<size_t>(i - textStart)];
+        const bool drawn = HostTextSetter::Draws(c);
+        if (drawn || c == L' ')
+            glyph(i, line.x[at], static_cast<int>(c));
+        // A space's cell is as wide as the space: a link over words covers
+        // the spaces between them.
+        const auto x0 = static_cast<float>(line.x[at] - page.Left());
+        const float x1 = drawn || c == L' ' ? x0 + static_cast<float>(line.width[at]) : x0;
+        if (story != kInvalidUID)
+            out.cells.push_back(
+                {story, i, fz_make_rect(x0, top, x1, top + static_cast<float>(line.height)), drawn || c == L' '});
+    }
+    if (line.hyphenated && line.count > 0) {
+        const size_t last = static_cast<size_t>(line.count - 1);
+        glyph(line.start + line.count - 1, line.x[last] + line.width[last], '-');
+    }
+}
+
+// A table at its anchor's line: its cells' outlines and their text.
+void AddTable(IDataBase* db, UID tableFrame, const PMPoint& topLeft, const PMRect& page, PdfFonts& fonts,
+              PdfPage& out)
+{
+    const HostSetTable table(db, tableFrame, topLeft);
+    for (const HostSetTable::Cell& cell : table.cells) {
+        out.cellOutlines.push_back(ToPage(cell.box, page));
+        for (const HostSetLine& line : cell.lines)
+            AddLine(*table.setter, table.characters, 0, line, page, kInvalidUID, fonts, out);
+    }
+}
+
+// The text of a column set in lines as the text setting sets it, with the
+// cell of every character on a line that shows, and its tables.
+void AddColumnText(IDataBase* db, UID column, const PMRect& page, PdfFonts& fonts, PdfPage& out)
 {
     InterfacePtr<ITextFrameColumn> data(db, column, IID_ITEXTFRAMECOLUMN);
     InterfacePtr<ITextModel> text(data ? data->QueryTextModel() : nullptr);
     if (!text)
         return;
-    const PMRect bounds = SpreadBounds(db, column);
-    const auto perLine = static_cast<size_t>(std::max(1.0, std::floor(bounds.Width() / kCellWidth)));
+    const PMRect area = HostColumnTextArea(db, column);
     const UID story = data->GetTextModelUID();
     const int32_t start = data->TextStart();
     const std::wstring shown = text->CopyRange(start, data->TextSpan());
-    const auto left = static_cast<float>(bounds.Left() - page.Left());
     out.columns.push_back({story, start, start + static_cast<int32_t>(shown.size()),
-                           fz_make_point(left, static_cast<float>(bounds.Top() - page.Top()))});
-
-    struct Placed {
-        int32_t index;
-        size_t line, column;
-        bool drawn;
-    };
-    std::vector<std::wstring> lines(1);
-    std::vector<Placed> placed;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const wchar_t c = shown[i];
-        const auto index = start + static_cast<int32_t>(i);
-        if (c == kTextChar_CR) {
-            placed.push_back({index, lines.size() - 1, lines.back().size(), false});
-            lines.emplace_back();
-            continue;
-        }
-        if (lines.back().size() >= perLine)
-            lines.emplace_back();
-        const bool drawn = c >= 0x20 && c != kTextChar_ObjectReplacementCharacter && c != kTextChar_ZeroSpaceNoBreak;
-        placed.push_back({index, lines.size() - 1, lines.back().size(), drawn});
-        if (drawn)
-            lines.back().push_back(c);
-    }
-    std::vector<PMReal> baselines;  // of the lines that fit
-    for (PMReal baseline = bounds.Top() + kBaseline; baselines.size() < lines.size() && baseline <= bounds.Bottom();
-         baseline += kLineHeight) {
-        baselines.push_back(baseline);
-        const std::wstring& line = lines[baselines.size() - 1];
-        if (!line.empty())
-            out.lines.push_back({left, static_cast<float>(baseline - page.Top()), HostUTF8FromWide(line)});
-    }
-    for (const Placed& p : placed) {
-        if (p.line >= baselines.size())
+                           fz_make_point(static_cast<float>(area.Left() - page.Left()),
+                                         static_cast<float>(area.Top() - page.Top()))});
+    HostTextSetter setter(*text);
+    for (const HostSetLine& line : setter.Set(start, start + static_cast<int32_t>(shown.size()), area)) {
+        if (!line.shown)
             break;
-        const auto x0 = static_cast<float>(left + kCellWidth * static_cast<double>(p.column));
-        const auto top = static_cast<float>(baselines[p.line] - kBaseline - page.Top());
-        const float x1 = p.drawn ? x0 + static_cast<float>(kCellWidth) : x0;
-        const fz_rect box = fz_make_rect(x0, top, x1, top + static_cast<float>(kLineHeight));
-        out.cells.push_back({story, p.index, box, p.drawn});
+        if (line.table != kInvalidUID)
+            AddTable(db, line.table, PMPoint(line.x.front(), line.top), page, fonts, out);
+        else
+            AddLine(setter, shown, start, line, page, story, fonts, out);
     }
 }
 
-void AddItem(IDataBase* db, UID item, const PMRect& page, PdfPage& out)
+// A placed graphic's pixels over its bounds, inside its frame.
+void AddImage(IDataBase* db, UID graphic, const PMRect& frame, const PMRect& page, PdfPage& out)
+{
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    const PMRect bounds = SpreadBounds(db, graphic);
+    if (bounds.IsEmpty() || !HostGetRGBPixels(db, graphic, true, rgba, width, height) || width == 0 || height == 0)
+        return;
+    PdfImage image;
+    image.box = ToPage(bounds, page);
+    image.clip = ToPage(frame, page);
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.rgb.resize(size_t(width) * height * 3);
+    for (size_t i = 0; i < size_t(width) * height; ++i)
+        for (size_t k = 0; k < 3; ++k)
+            image.rgb[i * 3 + k] =
+                static_cast<unsigned char>((rgba[i * 4 + k] * rgba[i * 4 + 3] + 255 * (255 - rgba[i * 4 + 3]) + 127) / 255);
+    out.images.push_back(std::move(image));
+}
+
+void AddItem(IDataBase* db, UID item, const PMRect& page, PdfFonts& fonts, PdfPage& out)
 {
     if (!IsShown(db, item))
         return;
@@ -661,19 +725,22 @@ void AddItem(IDataBase* db, UID item, const PMRect& page, PdfPage& out)
         return;
     if (classId == kMultiColumnItemBoss) {
         for (UID column : Children(db, item))
-            AddColumnText(db, column, page, out);
+            AddColumnText(db, column, page, fonts, out);
         return;
     }
     if (InterfacePtr<IGraphicFrameData>(db, item, IID_IGRAPHICFRAMEDATA)) {
         const PMRect bounds = SpreadBounds(db, item);
+        for (UID child : Children(db, item))
+            if (db->GetClass(child) != kMultiColumnItemBoss && IsShown(db, child))
+                AddImage(db, child, bounds, page, out);
         if (!bounds.IsEmpty())
             out.outlines.push_back(ToPage(bounds, page));
     }
     for (UID child : Children(db, item))
-        AddItem(db, child, page, out);
+        AddItem(db, child, page, fonts, out);
 }
 
-PdfPage DescribePage(IDataBase* db, UID page)
+PdfPage DescribePage(IDataBase* db, UID page, PdfFonts& fonts)
 {
     PdfPage out;
     InterfacePtr<IGeometry> geometry(db, page, IID_IGEOMETRY);
@@ -692,7 +759,7 @@ PdfPage DescribePage(IDataBase* db, UID page)
         InterfacePtr<IDocumentLayer> docLayer(layer ? layer->QueryDocLayer() : nullptr);
         if (docLayer && (!docLayer->IsVisible() || !docLayer->IsPrintable()))
             continue;
-        AddItem(db, item, bounds, out);
+        AddItem(db, item, bounds, fonts, out);
     }
     return out;
 }
@@ -853,50 +920,87 @@ void AddLinkAnnotation(fz_context* ctx, pdf_document* doc, pdf_obj* page, float 
 
 // Writes the pages to the file; false when the library failed (its message
 // is the context's). No C++ object lives in this frame, which the library's
-// error jumps return to; `pageObjects` has room for every page.
-bool WritePages(fz_context* ctx, const std::vector<PdfPage>& pages, const char* file, pdf_obj** pageObjects)
+// error jumps return to; `pageObjects` has room for every page, `loaded`
+// for every font file.
+bool WritePages(fz_context* ctx, const std::vector<PdfPage>& pages, const PdfFonts& fonts, const char* file,
+                pdf_obj** pageObjects, fz_font** loaded)
 {
     pdf_document* doc = nullptr;
     fz_device* device = nullptr;
     pdf_obj* resources = nullptr;
     fz_buffer* contents = nullptr;
-    fz_font* font = nullptr;
+    fz_font* courier = nullptr;
     fz_path* outline = nullptr;
     fz_text* text = nullptr;
+    fz_pixmap* pixmap = nullptr;
+    fz_image* image = nullptr;
     fz_var(doc);
     fz_var(device);
     fz_var(resources);
     fz_var(contents);
-    fz_var(font);
+    fz_var(courier);
     fz_var(outline);
     fz_var(text);
+    fz_var(pixmap);
+    fz_var(image);
     volatile bool failed = false;
     fz_try(ctx)
     {
         doc = pdf_create_document(ctx);
-        font = fz_new_base14_font(ctx, "Courier");
+        courier = fz_new_base14_font(ctx, "Courier");
+        for (size_t f = 0; f < fonts.size(); ++f)
+            loaded[f] = fz_new_font_from_file(ctx, nullptr, fonts[f].first.c_str(), static_cast<int>(fonts[f].second), 0);
         const float black[3] = {0, 0, 0};
         fz_stroke_state stroke = fz_default_stroke_state;
-        stroke.linewidth = 0.5f;
         for (size_t i = 0; i < pages.size(); ++i) {
             const PdfPage& page = pages[i];
             const fz_rect mediabox = fz_make_rect(0, 0, page.width, page.height);
             device = pdf_page_write(ctx, doc, mediabox, &resources, &contents);
-            for (size_t r = 0; r < page.outlines.size(); ++r) {
+            for (size_t m = 0; m < page.images.size(); ++m) {
+                const PdfImage& placed = page.images[m];
+                pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), placed.width, placed.height, nullptr, 0,
+                                                 placed.width * 3, const_cast<unsigned char*>(placed.rgb.data()));
+                image = fz_new_image_from_pixmap(ctx, pixmap, nullptr);
                 outline = fz_new_path(ctx);
-                fz_rectto(ctx, outline, page.outlines[r].x0, page.outlines[r].y0, page.outlines[r].x1,
-                          page.outlines[r].y1);
-                fz_stroke_path(ctx, device, outline, &stroke, fz_identity, fz_device_rgb(ctx), black, 1.0f,
-                               fz_default_color_params);
+                fz_rectto(ctx, outline, placed.clip.x0, placed.clip.y0, placed.clip.x1, placed.clip.y1);
+                fz_clip_path(ctx, device, outline, 0, fz_identity, fz_infinite_rect);
+                fz_fill_image(ctx, device, image,
+                              fz_make_matrix(placed.box.x1 - placed.box.x0, 0, 0, placed.box.y1 - placed.box.y0,
+                                             placed.box.x0, placed.box.y0),
+                              1.0f, fz_default_color_params);
+                fz_pop_clip(ctx, device);
                 fz_drop_path(ctx, outline);
                 outline = nullptr;
+                fz_drop_image(ctx, image);
+                image = nullptr;
+                fz_drop_pixmap(ctx, pixmap);
+                pixmap = nullptr;
             }
-            for (size_t l = 0; l < page.lines.size(); ++l) {
+            for (int pass = 0; pass < 2; ++pass) {
+                const std::vector<fz_rect>& rects = pass == 0 ? page.outlines : page.cellOutlines;
+                stroke.linewidth = pass == 0 ? 0.5f : 0.25f;
+                for (size_t r = 0; r < rects.size(); ++r) {
+                    outline = fz_new_path(ctx);
+                    fz_rectto(ctx, outline, rects[r].x0, rects[r].y0, rects[r].x1, rects[r].y1);
+                    fz_stroke_path(ctx, device, outline, &stroke, fz_identity, fz_device_rgb(ctx), black, 1.0f,
+                                   fz_default_color_params);
+                    fz_drop_path(ctx, outline);
+                    outline = nullptr;
+                }
+            }
+            // One text object for each run of glyphs in one font.
+            for (size_t g = 0; g < page.glyphs.size();) {
+                const int fontIndex = page.glyphs[g].font;
+                fz_font* font = fontIndex >= 0 ? loaded[fontIndex] : courier;
                 text = fz_new_text(ctx);
-                fz_matrix trm = fz_scale(kFontSize, -kFontSize);
-                trm.e = page.lines[l].x;
-                trm.f = page.lines[l].y;
-                fz_show_string(ctx, text, font, trm, page.lines[l].text.c_str(), 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
+                for (; g < page.glyphs.size() && page.glyphs[g].font == fontIndex; ++g) {
+                    const PdfGlyph& glyph = page.glyphs[g];
+                    fz_matrix trm = fz_scale(glyph.size, -glyph.size);
+                    trm.e = glyph.x;
+                    trm.f = glyph.y;
+                    fz_show_glyph(ctx, text, font, trm, fz_encode_character(ctx, font, glyph.unicode), glyph.unicode, 0,
+                                  0, FZ_BIDI_LTR, FZ_LANG_UNSET);
+                }
                 fz_fill_text(ctx, device, text, fz_identity, fz_device_rgb(ctx), black, 1.0f, fz_default_color_params);
                 fz_drop_text(ctx, text);
                 text = nullptr;
@@ -928,7 +1032,13 @@ bool WritePages(fz_context* ctx, const std::vector<PdfPage>& pages, const char* 
     {
         fz_drop_text(ctx, text);
         fz_drop_path(ctx, outline);
-        fz_drop_font(ctx, font);
+        fz_drop_image(ctx, image);
+        fz_drop_pixmap(ctx, pixmap);
+        fz_drop_font(ctx, courier);
+        for (size_t f = 0; f < fonts.size(); ++f) {
+            fz_drop_font(ctx, loaded[f]);
+            loaded[f] = nullptr;
+        }
         fz_drop_device(ctx, device);
         pdf_drop_obj(ctx, resources);
         fz_drop_buffer(ctx, contents);
@@ -944,16 +1054,17 @@ bool WritePages(fz_context* ctx, const std::vector<PdfPage>& pages, const char* 
 }
 
 // Writes the pages through a temporary file; false with a message.
-bool WritePdf(const std::vector<PdfPage>& pages, const std::string& path, std::string& error)
+bool WritePdf(const std::vector<PdfPage>& pages, const PdfFonts& fonts, const std::string& path, std::string& error)
 {
     const std::string temporary = path + ".writing-" + std::to_string(getpid());
     std::vector<pdf_obj*> pageObjects(pages.size(), nullptr);
+    std::vector<fz_font*> loaded(fonts.size(), nullptr);
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (ctx == nullptr) {
         error = "the PDF library cannot start";
         return false;
     }
-    bool ok = WritePages(ctx, pages, temporary.c_str(), pageObjects.data());
+    bool ok = WritePages(ctx, pages, fonts, temporary.c_str(), pageObjects.data(), loaded.data());
     if (!ok)
         error = std::string("the PDF could not be written (") + fz_caught_message(ctx) + ")";
     fz_drop_context(ctx);
@@ -989,16 +1100,17 @@ public:
             return;
         }
         std::vector<PdfPage> described;
+        PdfFonts fonts;
         for (UID page : pages) {
             if (db->GetClass(page) != kPageBoss) {
                 Fail("the PDF export was given an object that is not a page");
                 return;
             }
-            described.push_back(DescribePage(db, page));
+            described.push_back(DescribePage(db, page, fonts));
         }
         PlaceHyperlinks(ReadHyperlinks(db), described);
         std::string error;
-        if (!WritePdf(described, file->GetSysFile(), error))
+        if (!WritePdf(described, fonts, file->GetSysFile(), error))
             Fail("cannot export \"" + file->GetSysFile() + "\": " + error);
     }
 };

@@ -3,6 +3,7 @@
 #include "AttributeBossList.h"
 #include "HostGraphicsPort.h"
 #include "HostLayoutInternal.h"
+#include "HostTextSetting.h"
 #include "HostUtils.h"
 #include "IDrwEvtHandler.h"
 #include "IK2ServiceRegistry.h"
@@ -19,36 +20,11 @@
 
 using namespace HostInternal;
 
-std::vector<HostGridLine> HostGridLines(const std::wstring& shown, int32_t start, const PMRect& bounds)
-{
-    std::vector<HostGridLine> lines;
-    const auto perLine = static_cast<int32_t>(std::max(1.0, std::floor(bounds.Width() / kHostGridCellWidth)));
-    HostGridLine line{start, 0, bounds.Top()};
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const wchar_t c = shown[i];
-        const auto index = start + static_cast<int32_t>(i);
-        if (line.count >= perLine && c != kTextChar_CR) {
-            lines.push_back(line);
-            line = {index, 0, line.top + kHostGridLineHeight};
-        }
-        if (line.top + kHostGridBaseline > bounds.Bottom())
-            return lines;
-        ++line.count;
-        if (c == kTextChar_CR) {
-            lines.push_back(line);
-            line = {index + 1, 0, line.top + kHostGridLineHeight};
-        }
-    }
-    if (line.count > 0)
-        lines.push_back(line);
-    return lines;
-}
-
 namespace {
 
 class WaxLine final : public IWaxLine {
 public:
-    WaxLine(ITextModel* text, PMReal top) : fText(text), fSegment{top, kHostGridLineHeight} {}
+    WaxLine(ITextModel* text, PMReal top, PMReal height) : fText(text), fSegment{top, height} {}
     ITextModel* QueryTextModel() const override
     {
         if (fText != nullptr)
@@ -67,18 +43,25 @@ public:
     int32_t GetGlyphCount() const override { return static_cast<int32_t>(fIds.size()); }
     const int32_t* GetGlyphIDs() const override { return fIds.data(); }
     const PMReal* GetGlyphWidths() const override { return fWidths.data(); }
-    PMReal GetTotalWidth() const override { return kHostGridCellWidth * static_cast<double>(fIds.size()); }
-    PMReal GetXOffset(int32_t glyph) const override { return kHostGridCellWidth * glyph; }
+    PMReal GetTotalWidth() const override { return GetXOffset(static_cast<int32_t>(fWidths.size())); }
+    PMReal GetXOffset(int32_t glyph) const override
+    {
+        PMReal offset = 0;
+        for (int32_t i = 0; i < glyph && static_cast<size_t>(i) < fWidths.size(); ++i)
+            offset += fWidths[static_cast<size_t>(i)];
+        return offset;
+    }
     bool GetSegment(PMReal& top, PMReal& bottom) const override
     {
         top = fTop;
-        bottom = fTop + kHostGridLineHeight;
+        bottom = fTop + fHeight;
         return true;
     }
 
     std::vector<int32_t> fIds;
     std::vector<PMReal> fWidths;
     PMReal fTop = 0;
+    PMReal fHeight = 0;
 };
 
 class WaxInlineRun final : public IWaxInlineRun {
@@ -196,21 +179,23 @@ void HostDrawColumnAdornments(IDataBase* db, UID column, HostGraphicsPort& behin
         return;
     InterfacePtr<IAttributeStrand> characters(text->QueryStrand(kCharAttrStrandBoss));
     const UIDRef story = ::GetUIDRef(text);
-    const PMRect bounds = InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
     const int32_t start = data->TextStart();
     const std::wstring shown = text->CopyRange(start, data->TextSpan());
     Adornments adornments(FrameOf(db, column));
     GraphicsData behindData(&behind, false, false);
     GraphicsData frontData(&front, false, false);
-    for (const HostGridLine& line : HostGridLines(shown, start, bounds)) {
-        const WaxLine waxLine(text.get(), line.top);
+    for (const HostSetLine& line : HostSetColumn(db, column)) {
+        if (!line.shown)
+            break;
+        const WaxLine waxLine(text.get(), line.top, line.height);
         const int32_t end = line.start + line.count;
         for (int32_t s = line.start; s < end;) {
             WaxRun run;
-            run.fX = bounds.Left() + kHostGridCellWidth * (s - line.start);
+            run.fX = line.x[static_cast<size_t>(s - line.start)];
             run.fIndex = s;
             run.fLine = &waxLine;
             run.fGlyphs.fTop = line.top;
+            run.fGlyphs.fHeight = line.height;
             int32_t n = 1;
             if (!InlineAt(db, *text, s, run.fInline)) {
                 const int32_t attributeRun = characters ? characters->GetRunLength(s) : end - s;
@@ -227,7 +212,7 @@ void HostDrawColumnAdornments(IDataBase* db, UID column, HostGraphicsPort& behin
             for (int32_t i = s; i < s + n; ++i) {
                 const wchar_t c = shown[static_cast<size_t>(i - start)];
                 run.fGlyphs.fIds.push_back(c == kTextChar_CR ? -1 : static_cast<int32_t>(c));
-                run.fGlyphs.fWidths.push_back(kHostGridCellWidth);
+                run.fGlyphs.fWidths.push_back(line.width[static_cast<size_t>(i - line.start)]);
             }
             for (const Adornment& adornment : adornments.ForRun(story, s)) {
                 GraphicsData* gd = adornment.priority < 0 ? &behindData : &frontData;

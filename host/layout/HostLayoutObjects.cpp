@@ -2,6 +2,8 @@
 // locks, inline objects, guides, and the small command data.
 
 #include "HostLayoutInternal.h"
+#include "HostTextSetting.h"
+#include "HostUI.h"
 #include "IItemAdornmentList.h"
 #include "ICommandData.h"
 #include "IDocument.h"
@@ -765,19 +767,14 @@ public:
         return frames && index >= 0 ? frames->GetTextSpan(index) : 0;
     }
 
-protected:
-    // Characters of 12 points on lines of 14.4 points, half an em wide, in
-    // the column's bounds; `lines` 0 takes as many as its height holds.
-    int32_t Capacity(int32_t lines) const
+    // The characters of its story from its start that the column holds, as
+    // the text setting sets them.
+    int32_t GetCapacity() const override
     {
-        InterfacePtr<IGeometry> geometry(this, IID_IGEOMETRY);
-        if (!geometry)
-            return 0;
-        const PMRect bounds = geometry->GetPathBoundingBox();
-        const auto perLine = static_cast<int32_t>(std::floor(std::max<PMReal>(0, bounds.Width()) / 6.0));
-        if (lines == 0)
-            lines = static_cast<int32_t>(std::floor(std::max<PMReal>(0, bounds.Height()) / 14.4));
-        return perLine * lines;
+        InterfacePtr<ITextModel> text(QueryTextModel());
+        return text ? HostFitColumn(::GetDataBase(this), ::GetUID(this), *text, TextStart(),
+                                    text->GetPrimaryStoryThreadSpan())
+                    : 0;
     }
 };
 
@@ -791,7 +788,6 @@ public:
         InterfacePtr<IMultiColumnTextFrame> multi(db, Parent(db, ::GetUID(this)), IID_IMULTICOLUMNTEXTFRAME);
         return multi ? multi->GetTextModelUID() : kInvalidUID;
     }
-    int32_t GetCapacity() const override { return Capacity(0); }
 };
 
 // ---- Text on a path ----
@@ -824,7 +820,6 @@ class TextOnPathColumnImpl final : public FrameColumnBase, public HostUIDHolder 
 public:
     using FrameColumnBase::FrameColumnBase;
     UID GetTextModelUID() const override { return fStory; }
-    int32_t GetCapacity() const override { return Capacity(1); }
     UID GetPath() const { return fPath; }
     void Set(UID story, UID path)
     {
@@ -1149,7 +1144,13 @@ public:
         return page != kInvalidUID ? UIDRef(::GetDataBase(this), SpreadOf(::GetDataBase(this), page)) : UIDRef::gNull;
     }
     int32_t GetInvalidationCount() const override { return fInvalidations; }
-    void Invalidate() override { ++fInvalidations; }
+    // The windows redraw the layout view.
+    void Invalidate() override
+    {
+        ++fInvalidations;
+        if (HostUIPresenter* presenter = HostUI::GetPresenter())
+            presenter->InvalidateLayout();
+    }
 
 private:
     UID fPage;

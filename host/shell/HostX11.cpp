@@ -216,6 +216,9 @@ void HostX11SetFocus(uintptr_t window)
     juce::XWindowSystemUtilities::ScopedXLock lock;
     juce::X11Symbols::getInstance()->xSetInputFocus(display, static_cast<::Window>(window), RevertToParent,
                                                     CurrentTime);
+    // Done once this returns: the plug-in's toolkit, on a connection of its
+    // own, asks for the focus right after.
+    juce::X11Symbols::getInstance()->xSync(display, False);
 }
 
 juce::Rectangle<int> HostX11WindowArea(uintptr_t window)
@@ -272,4 +275,33 @@ void HostX11DispatchQueued()
     }
     if (connection >= 0)
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(connection);
+}
+
+juce::Image HostX11GrabAround(const std::vector<uintptr_t>& windows)
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr)
+        return {};
+    ::Window root = 0;
+    juce::Rectangle<int> area;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x11 = juce::X11Symbols::getInstance();
+        root = x11->xRootWindow(display, x11->xDefaultScreen(display));
+        for (uintptr_t window : windows) {
+            XWindowAttributes attributes{};
+            ::Window child = 0;
+            int x = 0, y = 0;
+            if (window == 0 ||
+                x11->xGetWindowAttributes(display, static_cast<::Window>(window), &attributes) == 0 ||
+                x11->xTranslateCoordinates(display, static_cast<::Window>(window), root, 0, 0, &x, &y, &child) == 0)
+                continue;
+            const juce::Rectangle<int> shown(x, y, attributes.width, attributes.height);
+            area = area.isEmpty() ? shown : area.getUnion(shown);
+        }
+        XWindowAttributes screen{};
+        if (x11->xGetWindowAttributes(display, root, &screen) != 0)
+            area = area.getIntersection({0, 0, screen.width, screen.height});
+    }
+    return HostX11Grab(static_cast<uintptr_t>(root), area);
 }

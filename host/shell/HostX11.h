@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <string>
+#include <vector>
 
 // A click (button 1 left, 3 right) at the point of the window (its pixels),
 // delivered to the deepest window there, with the control key held when
@@ -38,3 +39,7 @@ void HostX11DispatchQueued();
 // The window's area as shown on screen, child windows of other programs
 // included; an invalid image when it cannot be read.
 juce::Image HostX11Grab(uintptr_t window, juce::Rectangle<int> area);
+// What the screen shows over the windows (their union, in the root window,
+// so that windows on top of them show too); an invalid image when it cannot
+// be read.
+juce::Image HostX11GrabAround(const std::vector<uintptr_t>& windows);

@@ -4,6 +4,7 @@
 
 #include "HostDataBase.h"
 #include "HostLayoutInternal.h"
+#include "HostTextSetting.h"
 #include "HostSession.h"
 #include "HostSharedAttributes.h"
 #include "HostUtils.h"
@@ -971,12 +972,10 @@ public:
     bool IsOverset() const override
     {
         InterfacePtr<ITextModel> text(this, IID_ITEXTMODEL);
-        if (!text)
+        if (!text || fColumns.empty())
             return false;
-        int64_t capacity = 0;
-        for (UID column : fColumns)
-            capacity += Capacity(column);
-        return text->GetPrimaryStoryThreadSpan() - 1 > capacity;
+        const auto [start, span] = Compose(static_cast<int32_t>(fColumns.size()) - 1);
+        return start + span < text->GetPrimaryStoryThreadSpan();
     }
     void InsertColumns(const std::vector<UID>& columns, int32_t index) override
     {
@@ -998,29 +997,26 @@ public:
     void RemapUIDs(const UIDMap& map) override { RemapList(fColumns, map); }
 
 private:
-    int32_t Capacity(UID column) const
-    {
-        InterfacePtr<ITextFrameColumn> data(::GetDataBase(this), column, IID_ITEXTFRAMECOLUMN);
-        return data ? data->GetCapacity() : 0;
-    }
     // The start and span of the column at the index: the text fills the
-    // columns in order, each up to its capacity; the final return goes with
-    // the last character that fits.
+    // columns in order, each with the lines that show in it as the text
+    // setting sets them; the final return goes with the last character
+    // that fits.
     std::pair<int32_t, int32_t> Compose(int32_t index) const
     {
         InterfacePtr<ITextModel> text(this, IID_ITEXTMODEL);
         if (!text || index < 0 || static_cast<size_t>(index) >= fColumns.size())
             return {0, 0};
+        const int32_t end = text->GetPrimaryStoryThreadSpan();
         int32_t start = 0;
-        int32_t remaining = text->GetPrimaryStoryThreadSpan();
         for (int32_t i = 0; i <= index; ++i) {
-            int32_t span = std::min(Capacity(fColumns[static_cast<size_t>(i)]), remaining);
-            if (remaining - span == 1)
+            int32_t span = start < end ? HostFitColumn(::GetDataBase(this), fColumns[static_cast<size_t>(i)], *text,
+                                                       start, end)
+                                       : 0;
+            if (end - start - span == 1)
                 ++span;
             if (i == index)
                 return {start, span};
             start += span;
-            remaining -= span;
         }
         return {start, 0};
     }

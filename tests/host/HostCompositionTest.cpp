@@ -48,20 +48,6 @@ protected:
         ASSERT_TRUE(text->ApplyAttributes(at, 1, list, kParaAttrStrandBoss));
         fDb->EndTransaction();
     }
-    // The advance of text in the default font at 12 points, as the lines
-    // are measured (half an em per character without fonts).
-    static double Advance(const std::wstring& text)
-    {
-        HostFont* font = HostFontManager::GetInstance().QueryDefaultFont();
-        if (font == nullptr)
-            return 6.0 * static_cast<double>(text.size());
-        double width = 0;
-        for (wchar_t c : text)
-            width += font->GetAdvanceWidth(std::u16string(1, static_cast<char16_t>(c)), 12);
-        font->Release();
-        return width;
-    }
-
     IDataBase* fDb = nullptr;
     UID fStory;
 };

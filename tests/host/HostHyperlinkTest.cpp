@@ -3,6 +3,7 @@
 // and text anchors moving with edits of the text.
 
 #include "HostLayoutFixture.h"
+#include "HostTextSetting.h"
 
 #include "ICommandData.h"
 #include "IHyperlinks.h"
@@ -105,16 +106,24 @@ protected:
     static PMRect PageBounds(IDataBase* db, int32_t index) { return SpreadBounds(db, Page(db, index)); }
 };
 
-constexpr float kCell = 6.0f;   // a character's width
-constexpr float kLine = 14.4f;  // a line's height
-
-// A link's expected rectangle: `count` cells from the cell at `column` on
-// `line` of a frame whose top left is (left, top) on the page.
-fz_rect Cells(float left, float top, int line, int column, int count)
+// A link's expected rectangle on the page: the cells of the story's
+// characters [from, from + count) on the line of the column (the first of
+// its story's frame list, or `frame`) that holds `from`, from the first's
+// left edge to the last's right edge, as high as the line.
+fz_rect Cells(IDataBase* db, UID story, const PMRect& page, int32_t from, int32_t count, int32_t frame = 0)
 {
-    const float x0 = left + kCell * static_cast<float>(column);
-    const float y0 = top + kLine * static_cast<float>(line);
-    return fz_make_rect(x0, y0, x0 + kCell * static_cast<float>(count), y0 + kLine);
+    InterfacePtr<IFrameList> frames(db, story, IID_IFRAMELIST);
+    for (const HostSetLine& line : HostSetColumn(db, frames->GetNthFrameUID(frame))) {
+        if (from < line.start || from >= line.start + line.count)
+            continue;
+        const int32_t last = std::min(from + count, line.start + line.count) - 1;
+        const auto at = [&](int32_t i) { return static_cast<size_t>(i - line.start); };
+        return fz_make_rect(static_cast<float>(line.x[at(from)] - page.Left()), static_cast<float>(line.top - page.Top()),
+                            static_cast<float>(line.x[at(last)] + line.width[at(last)] - page.Left()),
+                            static_cast<float>(line.top + line.height - page.Top()));
+    }
+    ADD_FAILURE() << "no line holds " << from;
+    return fz_empty_rect;
 }
 
 bool Near(const fz_rect& a, const fz_rect& b)
@@ -131,22 +140,26 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
     HostLayout::AddPage(db, second);
     const PMRect page0 = PageBounds(db, 0);
     const PMRect page1 = PageBounds(db, 1);
-    // Frames 120 points wide: 20 characters a line.
-    const PMRect frameA(page0.Left() + 72, page0.Top() + 72, page0.Left() + 192, page0.Top() + 172);
-    const PMRect frameB(page1.Left() + 100, page1.Top() + 200, page1.Left() + 220, page1.Top() + 300);
-    //                        0         1         2         3
-    //                        0123456789012345678901234567890123456789
+    // A frame as wide as "See example.org now": "and" starts its second
+    // line.
     const std::wstring textA = L"See example.org now and read the next page.";
+    const PMRect frameA(page0.Left() + 72, page0.Top() + 72, page0.Left() + 72 + Advance(textA.substr(0, 19)) + 1,
+                        page0.Top() + 172);
+    const PMRect frameB(page1.Left() + 100, page1.Top() + 200, page1.Left() + 220, page1.Top() + 300);
     const UID storyA = HostLayout::GetStoryOfFrame(
         db, HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), frameA, 1, textA));
     const UID storyB = HostLayout::GetStoryOfFrame(
         db, HostLayout::NewTextFrame(db, LayerOn(db, second), frameB, 1, L"Target paragraph\rSecond paragraph"));
     // A story threaded from a one-line frame of 10 characters on the first
     // page into a frame on the second.
-    const PMRect frameC(page0.Left() + 72, page0.Top() + 300, page0.Left() + 132, page0.Top() + 320);
+    const PMRect frameC(page0.Left() + 72, page0.Top() + 300, page0.Left() + 72 + Advance(L"0123456789") + 1,
+                        page0.Top() + 320);
     const PMRect frameD(page1.Left() + 100, page1.Top() + 400, page1.Left() + 220, page1.Top() + 450);
     const UID firstOfC = HostLayout::NewTextFrame(db, LayerOn(db, Spread(db)), frameC, 1, L"0123456789abcdefghij");
     ASSERT_TRUE(HostLayout::ThreadFrames(db, firstOfC, HostLayout::NewTextFrame(db, LayerOn(db, second), frameD)));
+    const UID storyC = HostLayout::GetStoryOfFrame(db, firstOfC);
+    InterfacePtr<IFrameList> framesC(db, storyC, IID_IFRAMELIST);
+    ASSERT_EQ(framesC->GetTextSpan(0), 10);
 
     Utils<IHyperlinkUtils> links;
     const UID site = links->NewURLDestination(db, PMString("Site"), PMString("https://example.org/"));
@@ -156,7 +169,7 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
     ASSERT_NE(links->NewTextHyperlink(db, storyA, 16, 8, anchorB, PMString("across a line")), kInvalidUID);
     ASSERT_NE(links->NewTextHyperlink(db, storyA, 33, 4, spaced, PMString("spaced")), kInvalidUID);
     ASSERT_NE(links->NewTextHyperlink(db, storyA, 0, 0, site, PMString("empty")), kInvalidUID);
-    ASSERT_NE(links->NewTextHyperlink(db, HostLayout::GetStoryOfFrame(db, firstOfC), 5, 10, site,
+    ASSERT_NE(links->NewTextHyperlink(db, storyC, 5, 10, site,
                                       PMString("across frames")),
               kInvalidUID);
 
@@ -164,13 +177,10 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
     Export(db, {0, 1}, path);
     const auto pages = ReadLinks(path);
     ASSERT_EQ(pages.size(), 2u);
-    const auto leftA = static_cast<float>(frameA.Left() - page0.Left());
-    const auto topA = static_cast<float>(frameA.Top() - page0.Top());
-    const auto leftC = static_cast<float>(frameC.Left() - page0.Left());
-    const auto topC = static_cast<float>(frameC.Top() - page0.Top());
-    const auto leftD = static_cast<float>(frameD.Left() - page1.Left());
-    const auto topD = static_cast<float>(frameD.Top() - page1.Top());
-    const float anchorY = static_cast<float>(frameB.Top() - page1.Top()) + kLine;  // "Second" starts line 1
+    // "Second" starts the second line.
+    const auto linesB = HostSetColumn(db, InterfacePtr<IFrameList>(db, storyB, IID_IFRAMELIST)->GetNthFrameUID(0));
+    ASSERT_GE(linesB.size(), 2u);
+    const auto anchorY = static_cast<float>(linesB[1].top - page1.Top());
 
     struct Expected {
         const char* what;
@@ -182,15 +192,16 @@ TEST_F(HostHyperlinkTest, ExportWritesHyperlinksAsLinkAnnotations)
         int page;
     };
     const Expected expected[] = {
-        {"the URL over a word", 0, 0, "example.org", Cells(leftA, topA, 0, 4, 11), "URI", "https://example.org/", -1},
-        {"the anchor link's first line", 0, 1, "now ", Cells(leftA, topA, 0, 16, 4), "GoTo", "", 1},
-        {"the anchor link's second line", 0, 2, "and ", Cells(leftA, topA, 1, 0, 4), "GoTo", "", 1},
-        {"a URL percent-encoded", 0, 3, "next", Cells(leftA, topA, 1, 13, 4), "URI",
-         "https://example.org/a%20b/%C3%A9", -1},
-        {"a link's part in the first frame", 0, 4, "56789", Cells(leftC, topC, 0, 5, 5), "URI",
-         "https://example.org/", -1},
-        {"its part in the next frame", 1, 0, "abcde", Cells(leftD, topD, 0, 0, 5), "URI", "https://example.org/",
+        {"the URL over a word", 0, 0, "example.org", Cells(db, storyA, page0, 4, 11), "URI", "https://example.org/",
          -1},
+        {"the anchor link's first line", 0, 1, "now ", Cells(db, storyA, page0, 16, 4), "GoTo", "", 1},
+        {"the anchor link's second line", 0, 2, "and ", Cells(db, storyA, page0, 20, 4), "GoTo", "", 1},
+        {"a URL percent-encoded", 0, 3, "next", Cells(db, storyA, page0, 33, 4), "URI",
+         "https://example.org/a%20b/%C3%A9", -1},
+        {"a link's part in the first frame", 0, 4, "56789", Cells(db, storyC, page0, 5, 5), "URI",
+         "https://example.org/", -1},
+        {"its part in the next frame", 1, 0, "abcde", Cells(db, storyC, page1, 10, 5, 1), "URI",
+         "https://example.org/", -1},
     };
     ASSERT_EQ(pages[0].size(), 5u) << "the empty source makes no link";
     ASSERT_EQ(pages[1].size(), 1u);

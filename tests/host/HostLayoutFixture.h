@@ -4,6 +4,8 @@
 // and small documents built through the host's API, for the tests of the
 // layout and of the host-object wrappers.
 
+#include "FontAdvance.h"
+#include "HostFontManager.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "ICommand.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 class HostLayoutTest : public testing::Test {
@@ -70,6 +73,32 @@ protected:
     {
         InterfacePtr<IGeometry> geometry(db, item, IID_IGEOMETRY);
         return InnerToSpreadMatrix(geometry).Transform(geometry->GetPathBoundingBox());
+    }
+    // How many of the character a line of the width holds, and how many
+    // lines a column of the height shows, in the default font at 12 points
+    // (lines of 14.4 points, the baseline its ascent below a line's top;
+    // half-em characters and an ascent of 0.8 em without fonts).
+    static int32_t CharactersAcross(PMReal width, wchar_t c)
+    {
+        HostFont* font = HostFontManager::GetInstance().QueryDefaultFont();
+        const double advance = font ? font->GetAdvanceWidth(std::u16string(1, static_cast<char16_t>(c)), 12) : 6;
+        if (font)
+            font->Release();
+        return static_cast<int32_t>(std::floor(static_cast<double>(width) / advance + 1e-9));
+    }
+    // The width of the text in the default font at 12 points, as the text
+    // setting measures it.
+    static PMReal Advance(const std::wstring& text) { return ardotest::DefaultFontAdvance(text); }
+    static int32_t LinesDown(PMReal height)
+    {
+        HostFont* font = HostFontManager::GetInstance().QueryDefaultFont();
+        const double ascent = font ? font->GetAscent(12) : 9.6;
+        if (font)
+            font->Release();
+        int32_t lines = 0;
+        while (lines * 14.4 + ascent <= static_cast<double>(height) + 0.01)
+            ++lines;
+        return lines;
     }
 
     std::unique_ptr<HostSession> fSession;

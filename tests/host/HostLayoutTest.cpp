@@ -5,6 +5,11 @@
 
 #include "CPMUnknown.h"
 #include "HostDump.h"
+#include "HostImages.h"
+#include "HostLayoutInternal.h"
+#include "HostItemRenderer.h"
+#include "HostTextSetting.h"
+#include "IDrawingData.h"
 #include "HostStructure.h"
 #include "HostTestValue.h"
 #include "IBlackBoxData.h"
@@ -155,14 +160,18 @@ TEST_F(HostLayoutTest, TextFramesHaveColumnsThreadsAndOverset)
     EXPECT_EQ(SpreadBounds(db, frames->GetNthFrameUID(0)), PMRect(0, 0, 200, 100));
     EXPECT_EQ(SpreadBounds(db, frames->GetNthFrameUID(1)), PMRect(212, 0, 412, 100));
 
-    // 33 characters on each of 6 lines fit a column.
+    // A column holds as many lines of as many characters as fit it; the
+    // second takes the rest (the final return with it).
+    const int32_t column = CharactersAcross(200, L'x') * LinesDown(100);
+    ASSERT_GT(column, 150);
+    ASSERT_LT(column, 300);
     InterfacePtr<ITextModel> text(db, story, IID_ITEXTMODEL);
     db->BeginTransaction();
     text->Insert(0, std::wstring(300, L'x'));
     db->EndTransaction();
-    EXPECT_EQ(frames->GetTextSpan(0), 198);
-    EXPECT_EQ(frames->GetTextStart(1), 198);
-    EXPECT_EQ(frames->GetTextSpan(1), 103);
+    EXPECT_EQ(frames->GetTextSpan(0), column);
+    EXPECT_EQ(frames->GetTextStart(1), column);
+    EXPECT_EQ(frames->GetTextSpan(1), 301 - column);
     EXPECT_FALSE(frames->IsOverset());
     db->BeginTransaction();
     text->Insert(0, std::wstring(100, L'y'));
@@ -887,6 +896,119 @@ TEST_F(HostLayoutTest, PdfExportWritesOnePagePerPageAtThePageSize)
     EXPECT_NE(CmdUtils::ProcessCommand(failing), kSuccess);
     ErrorUtils::PMSetGlobalErrorCode(kSuccess);
     EXPECT_EQ(ardotest::ListFolder(dir.Path()), std::vector<std::string>{"out.pdf"});
+}
+
+// What a page holds shows alike on screen and in its PDF: a placed
+// picture in its frame, a table at its anchor's line with its cells' text,
+// and text set by words inside its frame's inset.
+TEST_F(HostLayoutTest, PicturesTablesAndWordsShowOnScreenAndInThePdf)
+{
+    TempDir dir;
+    IDataBase* db = NewDocument();
+    const UID layer = LayerOn(db, Spread(db));
+    const PMRect page = SpreadBounds(db, Page(db, 0));
+    const PMRect pictureBounds(page.Left() + 50, page.Top() + 50, page.Left() + 150, page.Top() + 120);
+    const UID frame = HostLayout::NewGraphicFrame(db, layer, pictureBounds);
+    HostPixels red;
+    red.width = 4;
+    red.height = 4;
+    red.samples.assign(4 * 4 * 3, 0);
+    for (size_t i = 0; i < red.samples.size(); i += 3)
+        red.samples[i] = 220;
+    db->BeginTransaction();
+    const UID image = db->NewUID(kImageItemBoss);
+    InterfacePtr<IGeometry>(db, image, IID_IGEOMETRY)->SetPathBoundingBox(pictureBounds);
+    InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY)->AddChild(image);
+    db->EndTransaction();
+    ASSERT_TRUE(HostSetPlacedPixels(db, image, red));
+    // A narrow frame with an inset of 10 points: "three years" must not
+    // break inside a word.
+    const PMRect textBounds(page.Left() + 50, page.Top() + 150, page.Left() + 50 + 20 + Advance(L"three years ago,") + 1,
+                            page.Top() + 400);
+    const UID text = HostLayout::NewTextFrame(db, layer, textBounds, 1, L"In three years, three years ago, tides:");
+    InterfacePtr<ITextFrameOptions> options(db, HostInternal::Children(db, text).front(), IID_ITEXTFRAMEOPTIONS);
+    ASSERT_TRUE(options);
+    TextFrameOptions inset = options->Get();
+    inset.insetLeft = inset.insetTop = inset.insetRight = inset.insetBottom = 10;
+    db->BeginTransaction();
+    options->Set(inset);
+    db->EndTransaction();
+    const UID story = HostLayout::GetStoryOfFrame(db, text);
+    InterfacePtr<ITextModel> model(db, story, IID_ITEXTMODEL);
+    const UID table = HostLayout::NewTable(db, story, model->TotalLength() - 1, 2, 2, 20, 80);
+    ASSERT_NE(table, kInvalidUID);
+    InterfacePtr<ITextModel> cellText(db, InterfacePtr<ITableTextModelRef>(db, table, IID_ITABLETEXTMODELREF)->GetTextModelUID(),
+                                      IID_ITEXTMODEL);
+    InterfacePtr<ITableTextContainer> cells(db, table, IID_ITABLETEXTCONTAINER);
+    for (int i = 3; i >= 0; --i) {
+        int32_t start = 0, end = 0;
+        ASSERT_TRUE(cells->GetCellTextRange({i / 2, i % 2}, start, end));
+        db->BeginTransaction();
+        cellText->Insert(start, std::vector<std::wstring>{L"High", L"06:12", L"Low", L"12:25"}[static_cast<size_t>(i)]);
+        db->EndTransaction();
+    }
+
+    const std::vector<HostSetLine> lines = HostSetColumn(db, HostInternal::Children(db, HostInternal::Children(db, text).front()).front());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].x[0], textBounds.Left() + 10) << "the inset";
+    EXPECT_GT(lines[0].baseline, textBounds.Top() + 10);
+    std::vector<std::wstring> texts;
+    for (const HostSetLine& line : lines)
+        texts.push_back(line.table != kInvalidUID ? L"[table]" : model->CopyRange(line.start, line.count));
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"In three years, ", L"three years ago, ", L"tides:", L"[table]", L"\r"}));
+    const HostSetLine& tableLine = lines[3];
+    EXPECT_EQ(tableLine.height, 40);
+    EXPECT_EQ(tableLine.top, lines[2].top + lines[2].height);
+
+    // On screen (a view's drawing, one pixel a point): the picture's red,
+    // and the table's first cell holds dark text, its outline at its edge.
+    std::vector<uint8_t> pixels;
+    const auto width = static_cast<int32_t>(page.Width());
+    const auto height = static_cast<int32_t>(page.Height());
+    HostRenderItem(UIDRef(db, Spread(db)), page, 1, 1, width, height, pixels, true);
+    const auto at = [&](PMReal x, PMReal y) {
+        const size_t i = (static_cast<size_t>(y - page.Top()) * static_cast<size_t>(width) + static_cast<size_t>(x - page.Left())) * 3;
+        return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    EXPECT_EQ(at(pictureBounds.Left() + 50, pictureBounds.Top() + 35), (std::array<int, 3>{220, 0, 0}));
+    const PMReal tableLeft = tableLine.x[0];
+    int dark = 0;
+    for (PMReal y = tableLine.top + 2; y < tableLine.top + 18; ++y)
+        for (PMReal x = tableLeft + 3; x < tableLeft + 40; ++x)
+            dark += at(x, y)[0] < 128 ? 1 : 0;
+    EXPECT_GT(dark, 10) << "the first cell's text";
+    EXPECT_LT(at(tableLeft + 40, tableLine.top)[0], 200) << "the cell's outline";
+
+    // In the PDF: the picture's red in its frame, and the words, whole, with
+    // the table's.
+    const std::string path = dir / "page.pdf";
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kPDFExportCmdBoss));
+    InterfacePtr<ISysFileData>(command, IID_ISYSFILEDATA)->Set(path);
+    InterfacePtr<IOutputPages>(command, IID_IOUTPUTPAGES)->SetPages(UIDList(UIDRef(db, Page(db, 0))));
+    ASSERT_EQ(CmdUtils::ProcessCommand(command), kSuccess);
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_register_document_handlers(ctx);
+    fz_document* pdf = fz_open_document(ctx, path.c_str());
+    fz_page* pdfPage = fz_load_page(ctx, pdf, 0);
+    fz_stext_page* textPage = fz_new_stext_page_from_page(ctx, pdfPage, nullptr);
+    fz_buffer* buffer = fz_new_buffer_from_stext_page(ctx, textPage);
+    const std::string words = fz_string_from_buffer(ctx, buffer);
+    fz_pixmap* picture = fz_new_pixmap_from_page(ctx, pdfPage, fz_identity, fz_device_rgb(ctx), 0);
+    const unsigned char* sample =
+        fz_pixmap_samples(ctx, picture) +
+        static_cast<size_t>(pictureBounds.Top() - page.Top() + 35) * static_cast<size_t>(fz_pixmap_stride(ctx, picture)) +
+        static_cast<size_t>(pictureBounds.Left() - page.Left() + 50) * 3;
+    const std::array<int, 3> pdfRed{sample[0], sample[1], sample[2]};
+    fz_drop_pixmap(ctx, picture);
+    fz_drop_buffer(ctx, buffer);
+    fz_drop_stext_page(ctx, textPage);
+    fz_drop_page(ctx, pdfPage);
+    fz_drop_document(ctx, pdf);
+    fz_drop_context(ctx);
+    EXPECT_NEAR(pdfRed[0], 220, 3);
+    EXPECT_LT(pdfRed[1] + pdfRed[2], 10);
+    for (const char* word : {"In three years,", "three years ago,", "tides:", "High", "06:12", "Low", "12:25"})
+        EXPECT_NE(words.find(word), std::string::npos) << word << " in:\n" << words;
 }
 
 TEST_F(HostLayoutTest, TheSelectionHoldsItemsOrTextOfOpenDocuments)

@@ -1,5 +1,5 @@
-// Text adornments of the host: the wax runs of a column (lines of the text
-// grid split at attribute runs), the adornments a run's attribute reports
+// Text adornments of the host: the wax runs of a column (its lines as the
+// text setting sets them, split at attribute runs), the adornments a run's attribute reports
 // ask for and the global ones active for the frame, drawn by priority
 // behind or over the text, with the drawing's flags.
 
@@ -9,6 +9,7 @@
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
 #include "HostTextAdornments.h"
+#include "HostTextSetting.h"
 #include "IAttrReport.h"
 #include "IDataBase.h"
 #include "IDocument.h"
@@ -138,12 +139,12 @@ protected:
     }
     void TearDown() override { gBehind = nullptr; }
 
-    // A frame of 20 characters a line at (100, 50) in the spread; answers
-    // its column, the story in `story`.
-    UID Frame(const std::wstring& text, UID& story)
+    // A frame 120 points wide at (100, 50) in the spread (`height` high);
+    // answers its column, the story in `story`.
+    UID Frame(const std::wstring& text, UID& story, PMReal width = 120, PMReal height = 100)
     {
         const UID layer = HostLayout::GetSpreadLayer(fDb, fSpread, kInvalidUID);
-        const UID frame = HostLayout::NewTextFrame(fDb, layer, PMRect(100, 50, 220, 150), 1, text);
+        const UID frame = HostLayout::NewTextFrame(fDb, layer, PMRect(100, 50, 100 + width, 50 + height), 1, text);
         story = HostLayout::GetStoryOfFrame(fDb, frame);
         InterfacePtr<IFrameList> frames(fDb, story, IID_IFRAMELIST);
         return frames->GetNthFrameUID(0);
@@ -159,6 +160,22 @@ protected:
         fDb->EndTransaction();
     }
 
+    // The event a run of the line draws, as Record writes it: its x, top
+    // and width are the set line's.
+    static std::string Event(const std::string& who, const HostSetLine& line, const std::wstring& text, int32_t start,
+                             int32_t count, const char* port, int32_t flags)
+    {
+        PMReal width = 0;
+        for (int32_t i = start; i < start + count; ++i)
+            width += line.width[static_cast<size_t>(i - line.start)];
+        const wchar_t last = text[static_cast<size_t>(start + count - 1)];
+        std::ostringstream event;
+        event << who << ' ' << start << '+' << count << " x" << line.x[static_cast<size_t>(start - line.start)]
+              << " top" << line.top << " w" << width << " last" << (last == kTextChar_CR ? -1 : static_cast<int>(last))
+              << ' ' << port << " flags" << flags;
+        return event.str();
+    }
+
     HostSession fSession;
     HostGraphicsPort fBehind;
     HostGraphicsPort fFront;
@@ -168,26 +185,39 @@ protected:
 
 TEST_F(HostTextAdornments, RunsOfLinesAndAttributesGetTheirAdornmentsByPriorityBehindOrOverTheText)
 {
-    // 25 characters: a line of 20 and one of 5 with the return; a size of
-    // its own on "cde" and on "vwx" across no line end.
+    // 25 characters without a space, cut into lines where the column is
+    // full; a size of its own on "cde" and on "vwx", each run of them asks
+    // for both adornments.
     UID story;
-    const UID column = Frame(L"abcdefghijklmnopqrstuvwxy", story);
+    const std::wstring text = L"abcdefghijklmnopqrstuvwxy\r";
+    const UID column = Frame(text.substr(0, 25), story);
     Size(story, 2, 3);
     Size(story, 21, 3);
     HostDrawColumnAdornments(fDb, column, fBehind, fFront, 0x40);
 
-    EXPECT_EQ(Events(), (std::vector<std::string>{
-                            "global 0+2 x100 top50 w12 last98 front flags64",
-                            "behind 2+3 x112 top50 w18 last101 behind flags64",
-                            "global 2+3 x112 top50 w18 last101 front flags64",
-                            "front 2+3 x112 top50 w18 last101 front flags64",
-                            "global 5+15 x130 top50 w90 last116 front flags64",
-                            "global 20+1 x100 top64.4 w6 last117 front flags64",
-                            "behind 21+3 x106 top64.4 w18 last120 behind flags64",
-                            "global 21+3 x106 top64.4 w18 last120 front flags64",
-                            "front 21+3 x106 top64.4 w18 last120 front flags64",
-                            "global 24+2 x124 top64.4 w12 last-1 front flags64",
-                        }));
+    const std::vector<HostSetLine> lines = HostSetColumn(fDb, column);
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_EQ(lines.back().start + lines.back().count, 26);
+    EXPECT_EQ(lines[1].top, lines[0].top + lines[0].height);
+    std::vector<std::string> expected;
+    for (const HostSetLine& line : lines) {
+        ASSERT_TRUE(line.shown);
+        // Runs end at the line's end and where the size changes.
+        for (int32_t s = line.start, end = line.start + line.count; s < end;) {
+            int32_t next = end;
+            for (int32_t cut : {2, 5, 21, 24})
+                if (cut > s && cut < next)
+                    next = cut;
+            const bool sized = (s >= 2 && s < 5) || (s >= 21 && s < 24);
+            if (sized)
+                expected.push_back(Event("behind", line, text, s, next - s, "behind", 64));
+            expected.push_back(Event("global", line, text, s, next - s, "front", 64));
+            if (sized)
+                expected.push_back(Event("front", line, text, s, next - s, "front", 64));
+            s = next;
+        }
+    }
+    EXPECT_EQ(Events(), expected);
 }
 
 TEST_F(HostTextAdornments, AGlobalAdornmentDrawsOnlyForFramesItIsActiveFor)
@@ -197,20 +227,31 @@ TEST_F(HostTextAdornments, AGlobalAdornmentDrawsOnlyForFramesItIsActiveFor)
     const UID column = Frame(L"abc", story);
     Size(story, 0, 3);
     HostDrawColumnAdornments(fDb, column, fBehind, fFront, 0);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"behind 0+3 x100 top50 w18 last99 behind flags0",
-                                                  "front 0+3 x100 top50 w18 last99 front flags0"}));
+    const std::vector<HostSetLine> lines = HostSetColumn(fDb, column);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].x[0], 100);
+    EXPECT_EQ(lines[0].top, 50);
+    EXPECT_EQ(Events(), (std::vector<std::string>{Event("behind", lines[0], L"abc\r", 0, 3, "behind", 0),
+                                                  Event("front", lines[0], L"abc\r", 0, 3, "front", 0)}));
 }
 
-TEST_F(HostTextAdornments, LinesStopAtTheColumnsBottomAndBreakAtReturns)
+TEST_F(HostTextAdornments, OnlyTheLinesThatShowInTheColumnGetRuns)
 {
-    const std::wstring shown = L"ab\rcdefgh\r";
-    const auto lines = HostGridLines(shown, 10, PMRect(0, 0, 30, 30));  // 5 a line, 2 lines fit
+    // Two lines fit the column's 30 points (a third's baseline would be
+    // below it); the second breaks after "cd ef ", so "gh" is overset.
+    UID story;
+    const UID column = Frame(L"ab\rcd ef gh", story, 40, 30);
+    const std::vector<HostSetLine> lines = HostSetColumn(fDb, column);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].start, 10);
-    EXPECT_EQ(lines[0].count, 3);  // "ab" and the return
-    EXPECT_EQ(lines[1].start, 13);
-    EXPECT_EQ(lines[1].count, 5);  // "cdefg"; "h" would be on a third line
-    EXPECT_DOUBLE_EQ(lines[1].top, 14.4);
+    EXPECT_EQ(lines[1].start, 3);
+    EXPECT_EQ(lines[1].count, 6);
+    EXPECT_TRUE(lines[1].shown);
+    InterfacePtr<IFrameList> frames(fDb, story, IID_IFRAMELIST);
+    EXPECT_TRUE(frames->IsOverset());
+    HostDrawColumnAdornments(fDb, column, fBehind, fFront, 0);
+    ASSERT_FALSE(Events().empty());
+    for (const std::string& event : Events())
+        EXPECT_EQ(event.find("global 9+"), std::string::npos) << event;
 }
 
 }  // namespace

@@ -56,12 +56,14 @@ TEST_F(HostTextOnPathTest, TextOnAPathIsAStoryInOneLineAlongTheTopEdge)
     InterfacePtr<IStoryList> stories(Root(db), IID_ISTORYLIST);
     EXPECT_GE(stories->IndexOf(story), 0);
     EXPECT_EQ(Text(db, story), std::wstring(25, L'x') + L"\r");
-    // One line of the item's width (120 points: 20 characters) on its top
-    // edge; the rest is overset.
+    // One line of the item's width (120 points) on its top edge; the rest
+    // is overset.
     EXPECT_EQ(SpreadBounds(db, container), PMRect(10, 20, 130, 34.4));
     InterfacePtr<ITextFrameColumn> column(db, container, IID_ITEXTFRAMECOLUMN);
-    EXPECT_EQ(column->GetCapacity(), 20);
-    EXPECT_EQ(column->TextSpan(), 20);
+    const int32_t across = CharactersAcross(120, L'x');
+    ASSERT_LT(across, 25);
+    EXPECT_EQ(column->GetCapacity(), across);
+    EXPECT_EQ(column->TextSpan(), across);
     InterfacePtr<IFrameList> frames(db, story, IID_IFRAMELIST);
     EXPECT_TRUE(frames->IsOverset());
 

@@ -12,6 +12,7 @@
 #include "HostLayoutEdit.h"
 #include "HostSession.h"
 #include "HostTextAdornments.h"
+#include "HostTextSetting.h"
 #include "HostUI.h"
 #include "IDocument.h"
 #include "IDrwEvtHandler.h"
@@ -54,10 +55,10 @@ std::string Numbers(std::initializer_list<double> values)
 }
 
 // A bracket as the adornment draws it: its bar from `barLeft`, its arms
-// between `from` and `to`, on the line from `top`.
-std::string Bracket(double barLeft, double from, double to, double top)
+// between `from` and `to`, on the line from `top` (`height` high).
+std::string Bracket(double barLeft, double from, double to, double top, double height = 14.4)
 {
-    const double bottom = top + 14.4;
+    const double bottom = top + height;
     return "newpath\nmoveto" + Numbers({barLeft, top}) + "\nlineto" + Numbers({barLeft + 2, top}) + "\nlineto" +
            Numbers({barLeft + 2, bottom}) + "\nlineto" + Numbers({barLeft, bottom}) + "\nlineto" +
            Numbers({barLeft, top}) + "\nmoveto" + Numbers({from, top}) + "\nlineto" + Numbers({to, top}) +
@@ -95,14 +96,40 @@ protected:
         fHost.Shutdown();
     }
 
-    // A text frame of 20 characters a line at 100 points from the page's
-    // top left corner; answers its story.
+    // A text frame 120 points wide at 100 points from the page's top left
+    // corner; answers its story.
     UIDRef Frame(const std::wstring& text)
     {
         const UID layer = HostLayout::GetSpreadLayer(fDb, fSpread.GetUID(), kInvalidUID);
         const PMRect bounds(Left(), Top(), Left() + 120, Top() + 100);
         const UID frame = HostLayout::NewTextFrame(fDb, layer, bounds, 1, text);
         return UIDRef(fDb, HostLayout::GetStoryOfFrame(fDb, frame));
+    }
+    // The line of the story's (first) column that holds the index, as the
+    // host sets it.
+    static HostSetLine LineOf(const UIDRef& story, int32_t index)
+    {
+        InterfacePtr<IFrameList> frames(story, IID_IFRAMELIST);
+        for (const HostSetLine& line : HostSetColumn(story.GetDataBase(), frames->GetNthFrameUID(0)))
+            if (index >= line.start && index < line.start + line.count)
+                return line;
+        ADD_FAILURE() << "no line holds " << index;
+        return HostSetLine();
+    }
+    // The start bracket of a stretch from the index, the end bracket of one
+    // whose last character is at the index.
+    static std::string Opening(const UIDRef& story, int32_t index)
+    {
+        const HostSetLine line = LineOf(story, index);
+        const double x = line.x[static_cast<size_t>(index - line.start)];
+        return Bracket(x, x + 2, x + 7, line.top, line.height);
+    }
+    static std::string Closing(const UIDRef& story, int32_t index)
+    {
+        const HostSetLine line = LineOf(story, index);
+        const size_t at = static_cast<size_t>(index - line.start);
+        const double x = line.x[at] + line.width[at];
+        return Bracket(x - 2, x - 2, x - 7, line.top, line.height);
     }
     double Left() const { return fPageBounds.Left() + 100; }
     double Top() const { return fPageBounds.Top() + 100; }
@@ -219,8 +246,9 @@ TEST_F(TagMarks, BracketsMarkEachTaggedStretchOnceAcrossRunsAndLines)
 
     const std::string drawn = Adornments();
     EXPECT_EQ(Count(drawn, "fill"), 2u) << drawn;
-    EXPECT_EQ(drawn, Bracket(Left(), Left() + 2, Left() + 7, Top()) +
-                         Bracket(Left() + 18 * 6 - 2, Left() + 18 * 6 - 2, Left() + 18 * 6 - 7, Top()));
+    EXPECT_EQ(drawn, Opening(story, 0) + Closing(story, 17));
+    EXPECT_EQ(LineOf(story, 0).x[0], Left());
+    EXPECT_EQ(LineOf(story, 0).top, Top());
 
     fPreferences->SetTagHilited(false);
     EXPECT_EQ(Adornments(), "");
@@ -228,15 +256,15 @@ TEST_F(TagMarks, BracketsMarkEachTaggedStretchOnceAcrossRunsAndLines)
 
 TEST_F(TagMarks, AStretchOverLinesIsOpenedOnItsFirstAndClosedAtTheStorysEnd)
 {
-    // 20 characters a line: the tag (with the final return) spans two lines.
+    // The tag (with the final return) spans two lines.
     const UIDRef story = Frame(L"A stretch longer than a line");
     InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
     Tag(story, 0, text->TotalLength());
+    const int32_t last = text->TotalLength() - 2;
+    ASSERT_GT(LineOf(story, last).start, 0) << "a second line";
 
-    // The second line holds 8 characters and the return, whose cell the
-    // end bracket leaves out.
-    EXPECT_EQ(Adornments(), Bracket(Left(), Left() + 2, Left() + 7, Top()) +
-                                Bracket(Left() + 8 * 6 - 2, Left() + 8 * 6 - 2, Left() + 8 * 6 - 7, Top() + 14.4));
+    // The end bracket closes the last character, leaving out the return.
+    EXPECT_EQ(Adornments(), Opening(story, 0) + Closing(story, last));
 }
 
 TEST_F(TagMarks, UntaggedTextOfPageDocumentsIsFilledInTheLoginsColour)
@@ -250,11 +278,23 @@ TEST_F(TagMarks, UntaggedTextOfPageDocumentsIsFilledInTheLoginsColour)
 
     DLDocument document(fDocument);
     document.SetDocumentType(1);
-    // The untagged run: " plain" and the return, whose cell is left out.
-    EXPECT_EQ(Adornments(), Bracket(Left(), Left() + 2, Left() + 7, Top()) +
-                                Bracket(Left() + 13 * 6 - 2, Left() + 13 * 6 - 2, Left() + 13 * 6 - 7, Top()) +
-                                "setrgbcolor 0.2 0.4 0.6\nrectfill" +
-                                Numbers({Left() + 13 * 6, Top() + 14.4, 6 * 6, -14.4}) + "\n");
+    // The untagged run: " plain" and the return (which shows nothing),
+    // filled line by line.
+    std::string fills;
+    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+    for (int32_t i = 13; i < text->TotalLength();) {
+        const HostSetLine line = LineOf(story, i);
+        const int32_t end = std::min(line.start + line.count, text->TotalLength());
+        double width = 0;
+        for (int32_t k = i; k < end; ++k)
+            width += line.width[static_cast<size_t>(k - line.start)];
+        if (width > 0)
+            fills += "setrgbcolor 0.2 0.4 0.6\nrectfill" +
+                     Numbers({line.x[static_cast<size_t>(i - line.start)], line.top + line.height, width, -line.height}) +
+                     "\n";
+        i = end;
+    }
+    EXPECT_EQ(Adornments(), Opening(story, 0) + Closing(story, 12) + fills);
 
     document.SetDocumentType(2);
     EXPECT_EQ(Count(Adornments(), "rectfill"), 0u) << "not a page document";
@@ -272,9 +312,11 @@ TEST_F(TagMarks, AnInsertionPointShowsARedPinWhenInsertionPointsAreShown)
 
     fPreferences->SetShowInsertionPoints(true);
     // A stem from the line's bottom to a diamond of half-diagonal 1.8
-    // whose top touches the line's top, at the insertion point's cell.
-    const double x = Left() + 2 * 6;
+    // whose top touches the line's top, where the insertion point stands.
+    const HostSetLine line = LineOf(story, 2);
+    const double x = line.x[2];
     const double top = Top();
+    ASSERT_EQ(line.top, top);
     const std::string pin = "newpath\nmoveto" + Numbers({x, top + 14.4}) + "\nlineto" + Numbers({x, top + 3.6}) +
                             "\nlineto" + Numbers({x - 1.8, top + 1.8}) + "\nlineto" + Numbers({x, top}) +
                             "\nlineto" + Numbers({x + 1.8, top + 1.8}) + "\nlineto" + Numbers({x, top + 3.6}) +

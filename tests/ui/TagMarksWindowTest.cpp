@@ -3,6 +3,7 @@
 // titles and bodies in red where their text starts and ends.
 
 #include "DemoPublication.h"
+#include "FontAdvance.h"
 #include "PagePicture.h"
 #include "ShellProcess.h"
 #include "TestSupport.h"
@@ -52,21 +53,28 @@ TEST(TagMarksWindow, TheDemoPageShowsItsTagBracketsWhereTheTaggedTextStartsAndEn
         return red;
     };
     // Bars 2 points wide, a line (14.4 points) high, at the start of each
-    // tagged stretch and at the end of its last character.
+    // tagged stretch and at the end of its last character: the frames'
+    // text stands 4 points inside them, set in the default font at 12
+    // points.
+    const auto advance = ardotest::DefaultFontAdvance;
     struct Mark {
         const char* what;
         double x, top;
     };
     const Mark marks[] = {
-        {"start of the title", 37, 36},
-        {"end of the title (31 characters)", 36 + 31 * 6 - 1, 36},
-        {"start of the body", 37, 100},
-        {"end of the body (8 characters on its second line)", 36 + 8 * 6 - 1, 114.4},
-        {"start of the tides' title", 612 + 37, 36},
-        {"end of the tides' title (15 characters)", 612 + 36 + 15 * 6 - 1, 36},
+        {"start of the title", 41, 40},
+        {"end of the title", 40 + advance(L"Harbour reopens after the storm") - 1, 40},
+        {"start of the body", 41, 104},
+        {"start of the tides' title", 612 + 41, 40},
+        {"end of the tides' title", 612 + 40 + advance(L"Tides on Monday") - 1, 40},
     };
     for (const Mark& mark : marks)
         EXPECT_GT(redNear(mark.x, mark.top + 7.2), 0) << mark.what;
+    // The body's end on its second line.
+    int bodyEnd = 0;
+    for (double x = 42; x < 392; x += 1)
+        bodyEnd += redNear(x, 104 + 14.4 + 7.2);
+    EXPECT_GT(bodyEnd, 0) << "end of the body on its second line";
 
     // Nowhere else: not inside the title's words, not on the empty parts of
     // the pages.

@@ -14,8 +14,10 @@
 #include "IArdoInsPointDataAttr.h"
 #include "IArdoSpreadAutotagData.h"
 #include "ICommand.h"
+#include "IDrawingData.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
+#include "ILayout.h"
 #include "ILibrary.h"
 #include "ISession.h"
 #include "ITableModel.h"
@@ -57,7 +59,11 @@ constexpr int kTideEntity = 602;
 constexpr int kPrintPreset = 41;
 constexpr int kWebPreset = 42;
 constexpr int kTemplateDocument = 710;  // found by the object property panel's template search
-constexpr int32_t kEntityType = 6;
+constexpr int32_t kEntityType = 6;  // the object type of entities, in their tags
+// The entity types of the page's entities: the story's and the tide
+// table's (types up to 100 are the system's own).
+constexpr int32_t kStoryType = 101;
+constexpr int32_t kTableType = 103;
 constexpr int32_t kParagraphStyleKind = 1;
 const char* const kServerName = "Harbour-Times-Monday.indd";
 
@@ -104,13 +110,31 @@ void Save(const UIDRef& document, const fs::path& path)
     Check(Files()->Close(document) == kSuccess, "closing " + path.string());
 }
 
-// A text frame of the entity's content: its whole text tagged as the
-// entity's node, the frame marked as the entity's box.
-UID TaggedFrame(IDataBase* db, UID layer, const PMRect& bounds, const std::wstring& text, const char* node,
-                int32_t nodeId, int32_t entity, int32_t box)
+// A text frame whose text stands 4 points inside it.
+UID TextFrame(IDataBase* db, UID layer, const PMRect& bounds, const std::wstring& text)
 {
     const UID frame = HostLayout::NewTextFrame(db, layer, bounds, 1, text);
     Check(frame != kInvalidUID, "a text frame");
+    InterfacePtr<IHierarchy> hierarchy(db, frame, IID_IHIERARCHY);
+    for (int32_t i = 0; hierarchy && i < hierarchy->GetChildCount(); ++i) {
+        InterfacePtr<ITextFrameOptions> options(db, hierarchy->GetChildUID(i), IID_ITEXTFRAMEOPTIONS);
+        if (!options)
+            continue;
+        TextFrameOptions inset = options->Get();
+        inset.insetTop = inset.insetLeft = inset.insetBottom = inset.insetRight = 4;
+        db->BeginTransaction();
+        options->Set(inset);
+        db->EndTransaction();
+    }
+    return frame;
+}
+
+// A text frame of the entity's content: its whole text tagged as the
+// entity's node, the frame marked as the entity's box.
+UID TaggedFrame(IDataBase* db, UID layer, const PMRect& bounds, const std::wstring& text, const char* node,
+                int32_t nodeId, int32_t entity, int32_t entityType, int32_t box)
+{
+    const UID frame = TextFrame(db, layer, bounds, text);
     InterfacePtr<ITextModel> story(db, HostLayout::GetStoryOfFrame(db, frame), IID_ITEXTMODEL);
     InterfacePtr<ITwDLDataTagTextAttr> tag(
         CreateObject2<ITwDLDataTagTextAttr>(kTwDLTagAttrBoss, IID_ITWDLDATATAGTEXTATTR));
@@ -123,6 +147,7 @@ UID TaggedFrame(IDataBase* db, UID layer, const PMRect& bounds, const std::wstri
     Check(apply && CmdUtils::ProcessCommand(apply) == kSuccess, "tagging a text");
     DLPageItem item(UIDRef(db, frame));
     item.SetEiId(entity);
+    item.SetEiType(entityType);
     item.SetBoxId(box);
     return frame;
 }
@@ -150,7 +175,7 @@ void InsertionPoints(IDataBase* db, UID frame, const std::vector<int32_t>& entit
 }
 
 // A photo-like picture: a sky over the sea, kept in the document; its frame.
-UID Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int32_t box)
+UID Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int32_t entityType, int32_t box)
 {
     const UID frame = HostLayout::NewGraphicFrame(db, layer, bounds);
     Check(frame != kInvalidUID, "an image frame");
@@ -170,10 +195,13 @@ UID Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int3
     db->EndTransaction();
     Check(HostSetPlacedPixels(db, graphic, pixels), "the image's pixels");
     db->BeginTransaction();
+    // The picture fills its frame.
+    InterfacePtr<IGeometry>(db, graphic, IID_IGEOMETRY)->SetPathBoundingBox(bounds);
     InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY)->AddChild(graphic);
     db->EndTransaction();
     DLPageItem item(UIDRef(db, frame));
     item.SetEiId(entity);
+    item.SetEiType(entityType);
     item.SetBoxId(box);
     return frame;
 }
@@ -231,17 +259,15 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts, int imageMegabytes
     first.GetBounds(left, top, width, height);
     UID layer = HostLayout::GetSpreadLayer(db, first.GetSpreadRef().GetUID(), kInvalidUID);
     facts.titleFrame =
-        TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTitle, "TITLE", 2, kStoryEntity, 1)
+        TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTitle, "TITLE", 2, kStoryEntity, kStoryType, 1)
             .Get();
     const UID body =
-        TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 220), kBody, "P", 3, kStoryEntity, 2);
+        TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 220), kBody, "P", 3, kStoryEntity, kStoryType, 2);
     facts.pictureFrame =
-        Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, 3).Get();
+        Picture(db, layer, PMRect(left + 36, top + 240, left + 276, top + 400), kStoryEntity, kStoryType, 3).Get();
     // The photo's caption belongs to no entity yet; where it ends, the
     // insertion points of the issue's two entities.
-    const UID caption = HostLayout::NewTextFrame(db, layer, PMRect(left + 292, top + 240, left + 396, top + 300), 1,
-                                                 kCaption);
-    Check(caption != kInvalidUID, "the caption");
+    const UID caption = TextFrame(db, layer, PMRect(left + 292, top + 240, left + 396, top + 300), kCaption);
     InsertionPoints(db, caption, {kStoryEntity, kTideEntity});
     facts.bodyFrame = body.Get();
     facts.bodyStory = HostLayout::GetStoryOfFrame(db, body).Get();
@@ -250,10 +276,10 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts, int imageMegabytes
     const OxPage second = ox.GetPage(1);
     second.GetBounds(left, top, width, height);
     layer = HostLayout::GetSpreadLayer(db, second.GetSpreadRef().GetUID(), kInvalidUID);
-    TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTideTitle, "TITLE", 2, kTideEntity, 1);
+    TaggedFrame(db, layer, PMRect(left + 36, top + 36, left + 396, top + 80), kTideTitle, "TITLE", 2, kTideEntity, kTableType, 1);
     const UID tides =
         TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 260), L"High and low water:", "P", 3,
-                    kTideEntity, 2);
+                    kTideEntity, kTableType, 2);
     Table(db, tides, {{L"High water", L"06:12"}, {L"Low water", L"12:25"}, {L"High water", L"18:40"}});
     // The big page: four images below the tide table whose pixels make up
     // the size asked for.
@@ -410,29 +436,52 @@ std::string DemoVirtualPaths(const fs::path& folder)
            "virtualpath|5|chart-monday|harbour-chart.png|harbour-chart.png\n";
 }
 
+// An entity's content: its title and body (text nodes), a photo (an image
+// node) and a box (a geometry node) that no frame is tagged to yet.
 std::string EntityXml(const std::wstring& title, const std::wstring& body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"3\"><TITLE nodeid=\"2\">" +
-           Narrow(title) + "</TITLE><P nodeid=\"3\" style=\"Body\">" + Narrow(body) + "</P></EI>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EI nodeid=\"1\" lastid=\"5\" nodeType=\"structure\">"
+           "<TITLE nodeid=\"2\" nodeType=\"text\">" +
+           Narrow(title) + "</TITLE><P nodeid=\"3\" style=\"Body\" nodeType=\"text\">" + Narrow(body) +
+           "</P><PHOTO nodeid=\"4\" nodeType=\"image\"/><BOX nodeid=\"5\" nodeType=\"geometry\"/></EI>\n";
 }
 
+// The schema of the entities' content: what each element may hold, its
+// attributes, and its kind of node (fixed).
 const char* const kSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
 <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
   <xs:element name="EI">
     <xs:complexType>
       <xs:sequence>
         <xs:element name="TITLE">
-          <xs:complexType mixed="true"><xs:attribute name="nodeid" type="xs:int"/></xs:complexType>
+          <xs:complexType mixed="true">
+            <xs:attribute name="nodeid" type="xs:int"/>
+            <xs:attribute name="nodeType" type="xs:string" fixed="text"/>
+          </xs:complexType>
         </xs:element>
         <xs:element name="P" minOccurs="0" maxOccurs="unbounded">
           <xs:complexType mixed="true">
             <xs:attribute name="nodeid" type="xs:int"/>
             <xs:attribute name="style" type="xs:string" default="Body"/>
+            <xs:attribute name="nodeType" type="xs:string" fixed="text"/>
+          </xs:complexType>
+        </xs:element>
+        <xs:element name="PHOTO" minOccurs="0" maxOccurs="unbounded">
+          <xs:complexType>
+            <xs:attribute name="nodeid" type="xs:int"/>
+            <xs:attribute name="nodeType" type="xs:string" fixed="image"/>
+          </xs:complexType>
+        </xs:element>
+        <xs:element name="BOX" minOccurs="0" maxOccurs="unbounded">
+          <xs:complexType>
+            <xs:attribute name="nodeid" type="xs:int"/>
+            <xs:attribute name="nodeType" type="xs:string" fixed="geometry"/>
           </xs:complexType>
         </xs:element>
       </xs:sequence>
       <xs:attribute name="nodeid" type="xs:int"/>
       <xs:attribute name="lastid" type="xs:int"/>
+      <xs:attribute name="nodeType" type="xs:string" fixed="structure"/>
     </xs:complexType>
   </xs:element>
 </xs:schema>
@@ -491,8 +540,10 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
     // system's own) and the schema of stories.
     store << "item|77|*|i:101|s:Story|i:0|b:1|b:0\n"
           << "item|77|*|i:102|s:Caption|i:0|b:1|b:0\n"
+          << "item|77|*|i:103|s:Tide table|i:0|b:1|b:0\n"
           << "list|76|101|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|101|1|1\n"
-          << "list|76|102|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|102|1|1\n";
+          << "list|76|102|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|102|1|1\n"
+          << "list|76|103|i:1|s:ei.xsd|i:0|b:0|i:0\nint|76|103|1|1\n";
     // Two stored queries of stories: the issue's, and those whose name
     // holds a text asked in the parameters dialog (the entities' Name field,
     // object type 6 and field 2, which the server matches).
@@ -520,8 +571,9 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
     // The desk's CE with its entity workflow, the entity types and schemas,
     // the entities' auxiliary-data definition, and the entities as the
     // entity search finds them (the content panel shows their properties).
-    const auto propertyRecord = [](int id, const wchar_t* name, int stage, const char* desk) {
-        return "list|221|*|i:6|i:" + std::to_string(id) + "|s:Front page|i:6|i:" + std::to_string(stage) +
+    const auto propertyRecord = [](int id, const wchar_t* name, int type, int stage, const char* desk) {
+        return "list|221|*|i:6|i:" + std::to_string(id) + "|s:Front page|i:" + std::to_string(type) + "|i:" +
+               std::to_string(stage) +
                "|i:0|i:0|i:0|s:" + Narrow(name) + "|i:0|i:0|i:1|i:0|i:0|s:Monday|e:|e:|s:Demo User|e:|e:|e:|i:0|i:1|i:0|i:" +
                std::to_string(id - 600) + "|e:|b:0|r:i:1,s:Desk,i:1,b:1,b:1,s:" + desk +
                "|r:i:1,s:Web,b:1;i:2,s:Print,b:1\n";
@@ -532,7 +584,8 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
           << "item|77|*|i:6|s:Story|i:0|b:1|b:0\nitem|77|*|i:7|s:Table|i:0|b:1|b:0\n"
           << "list|76|-1|i:1|s:ei.xsd|i:2|b:1|i:4\n"
           << "list|222|*|i:1|i:1|s:Desk|i:0|e:|b:1|b:1\n"
-          << propertyRecord(kStoryEntity, kTitle, 1, "Harbour") << propertyRecord(kTideEntity, kTideTitle, 2, "Weather");
+          << propertyRecord(kStoryEntity, kTitle, kStoryType, 1, "Harbour")
+          << propertyRecord(kTideEntity, kTideTitle, kTableType, 2, "Weather");
     // The issue's page workflow (stages: id, name, colour, order; next
     // stages: field 0, from, to) and where the pages and the entities
     // stand in it and in the entity workflow above (the change-stage
@@ -556,14 +609,15 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
     store << DemoVirtualPaths(folder);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
-          "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"
-          "content|6|" + std::to_string(kStoryEntity) + "|0|ei-601.xml|ei.xsd|" + Narrow(kTitle) + "\n"
-          "content|6|" + std::to_string(kTideEntity) + "|0|ei-602.xml|ei.xsd|" + Narrow(kTideTitle) + "\n");
+          "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|schema name\n"
+          "content|6|" + std::to_string(kStoryEntity) + "|0|ei-601.xml|ei.xsd|ei.xsd\n"
+          "content|6|" + std::to_string(kTideEntity) + "|0|ei-602.xml|ei.xsd|ei.xsd\n");
     Write(folder / "demo.txt", "document=" + std::to_string(facts.document) + "\nserver-name=" + facts.serverName +
                                    "\npage=" + std::to_string(facts.page) + "\nentity=" +
                                    std::to_string(facts.entity) + "\nbody-story=" + std::to_string(facts.bodyStory) +
                                    "\nbody-frame=" + std::to_string(facts.bodyFrame) + "\nbody-text=" +
-                                   facts.bodyText + "\n");
+                                   facts.bodyText + "\ntitle-frame=" + std::to_string(facts.titleFrame) +
+                                   "\npicture-frame=" + std::to_string(facts.pictureFrame) + "\n");
     return facts;
 }
 

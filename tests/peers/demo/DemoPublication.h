@@ -29,8 +29,8 @@ struct DemoFacts {
     unsigned bodyStory = 0;    // UID of the story of the entity's body
     unsigned bodyFrame = 0;    // UID of the text frame that shows it
     std::string bodyText;      // the body as the demo wrote it
-    unsigned titleFrame = 0;   // UID of the text frame of the entity's title (not read from "demo.txt")
-    unsigned pictureFrame = 0; // UID of the photo's graphic frame on the first page (not read from "demo.txt")
+    unsigned titleFrame = 0;   // UID of the text frame of the entity's title
+    unsigned pictureFrame = 0; // UID of the photo's graphic frame on the first page
 
     // Read from the folder (DemoRoundTrip.cpp); throws std::runtime_error.
     static DemoFacts Read(const std::filesystem::path& folder);

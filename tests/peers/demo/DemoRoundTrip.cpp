@@ -315,6 +315,11 @@ DemoFacts DemoFacts::Read(const fs::path& folder)
         facts.bodyStory = static_cast<unsigned>(std::stoul(values.at("body-story")));
         facts.bodyFrame = static_cast<unsigned>(std::stoul(values.at("body-frame")));
         facts.bodyText = values.at("body-text");
+        // Read when written (the tour's frames).
+        if (values.count("title-frame") != 0)
+            facts.titleFrame = static_cast<unsigned>(std::stoul(values.at("title-frame")));
+        if (values.count("picture-frame") != 0)
+            facts.pictureFrame = static_cast<unsigned>(std::stoul(values.at("picture-frame")));
     } catch (const std::exception&) {
         throw std::runtime_error("The demo publication's demo.txt in " + folder.string() + " is not complete");
     }

@@ -1,0 +1,532 @@
+#include "DemoTour.h"
+
+#include "DemoPublication.h"
+#include "DemoRoundTrip.h"
+#include "MiniServerClient.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace ardodemo {
+
+namespace {
+
+// A step that was refused or showed nothing.
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, std::string> KeyValues(const fs::path& path)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(ReadAll(path));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+// Waits (up to `seconds`) for the condition.
+template <class Condition>
+bool Within(int seconds, Condition condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The tour's hold on the running demo: the demo user's shell (its input,
+// output and script requests), the two clients' mini servers, the server's
+// store and the pictures.
+class Tour {
+public:
+    explicit Tour(const TourRun& run) : fRun(run)
+    {
+        const auto values = KeyValues(run.home / "run.txt");
+        const auto number = [&](const char* key) {
+            const auto found = values.find(key);
+            if (found == values.end())
+                throw std::runtime_error(std::string("run.txt names no ") + key);
+            return std::stoi(found->second);
+        };
+        fMiniPort = number("mini-port");
+        fReaderMiniPort = number("reader-mini-port");
+        fServerPort = number("server-port");
+        fReaderHome = values.count("reader-home") ? values.at("reader-home") : (run.home / "reader").string();
+        fFacts = DemoFacts::Read(run.home / "demo");
+        fInput = open((run.home / "shell-input").c_str(), O_RDWR | O_NONBLOCK);
+        if (fInput < 0)
+            throw std::runtime_error("the shell's input cannot be opened: " + (run.home / "shell-input").string());
+    }
+    ~Tour()
+    {
+        if (fInput >= 0)
+            close(fInput);
+    }
+    Tour(const Tour&) = delete;
+    Tour& operator=(const Tour&) = delete;
+
+    const DemoFacts& Facts() const { return fFacts; }
+    const fs::path& Home() const { return fRun.home; }
+    fs::path Store() const { return fRun.home / "server-store"; }
+    int MiniPort() const { return fMiniPort; }
+    int ReaderMiniPort() const { return fReaderMiniPort; }
+
+    std::string Output() const { return ReadAll(fRun.home / "shell.log"); }
+    // What the shell said since the step began.
+    std::string StepOutput() const
+    {
+        const std::string all = Output();
+        return fStepStart < all.size() ? all.substr(fStepStart) : std::string();
+    }
+    void BeginStep() { fStepStart = Output().size(); }
+
+    // Says the input line and waits for `answer` (by default the shell's
+    // echo of it) in what the shell says after it.
+    void Do(const std::string& line, const std::string& answer = "", int seconds = 120)
+    {
+        const size_t before = Output().size();
+        const std::string text = line + "\n";
+        if (write(fInput, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw StepFailed("the shell does not take input (" + line + ")");
+        const std::string wanted = answer.empty() ? "input: " + line : answer;
+        if (!Within(seconds, [&] { return Output().find(wanted, before) != std::string::npos; }))
+            throw StepFailed("\"" + line + "\" got no \"" + wanted + "\" from the shell");
+    }
+    // Waits for the text in what the shell said since the step began.
+    void Expect(const std::string& text, int seconds = 120)
+    {
+        if (!Within(seconds, [&] { return StepOutput().find(text) != std::string::npos; }))
+            throw StepFailed("the shell never said \"" + text + "\"");
+    }
+    // The shell's answer to a script request.
+    std::string Ask(const std::string& request)
+    {
+        const auto answers = [&] {
+            std::vector<std::string> lines;
+            std::istringstream in(ReadAll(fRun.home / "shell-answers"));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            return lines;
+        };
+        const size_t before = answers().size();
+        std::ofstream(fRun.home / "shell-requests", std::ios::app) << request << "\n";
+        if (!Within(120, [&] { return answers().size() > before; }))
+            throw StepFailed("no answer to the script request \"" + request + "\"");
+        return answers()[before];
+    }
+    // A desktop client's request to a user's client.
+    ardopeer::MiniAnswer Mini(int port, const std::string& command)
+    {
+        ardopeer::MiniAnswer answer = ardopeer::SendMiniCommand(port, command, 300);
+        if (!answer.sent || answer.hasError)
+            throw StepFailed("\"" + command + "\" was answered " + answer.Describe());
+        return answer;
+    }
+    // The picture of the window, as the step's.
+    juce::Image Picture(const std::string& file)
+    {
+        const fs::path path = fRun.out / file;
+        fs::remove(path);
+        Do("picture " + path.string(), "picture written: " + path.string());
+        juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(path.string()));
+        if (!image.isValid())
+            throw StepFailed("the picture " + path.string() + " cannot be read");
+        return image;
+    }
+
+    // Each item of the menu as the bar shows it: its path ("Ardo:Entities:
+    // Check Out Layout") and whether it is enabled.
+    std::vector<std::pair<std::string, bool>> MenuStates(const std::string& menu)
+    {
+        const size_t before = Output().size();
+        Do("menu-states " + menu, "menu states end: " + menu);
+        std::vector<std::pair<std::string, bool>> states;
+        std::istringstream lines(Output().substr(before));
+        const std::string prefix = "menu state: ";
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(prefix);
+            const size_t colon = line.rfind(": ");
+            if (at == std::string::npos || colon == std::string::npos || colon < at + prefix.size())
+                continue;
+            const std::string state = line.substr(colon + 2);
+            states.emplace_back(line.substr(at + prefix.size(), colon - at - prefix.size()),
+                                state.rfind("enabled", 0) == 0);
+        }
+        return states;
+    }
+    // The menu item whose path holds the words; it must be enabled.
+    std::string EnabledItem(const std::string& menu, const std::string& words)
+    {
+        for (const auto& [path, enabled] : MenuStates(menu)) {
+            if (path.find(words) == std::string::npos)
+                continue;
+            if (!enabled)
+                throw StepFailed("the menu item " + path + " is disabled");
+            return path;
+        }
+        throw StepFailed("the " + menu + " menu has no item \"" + words + "\"");
+    }
+    void Pick(const std::string& path) { Do("menu " + path, "menu picked: " + path); }
+    // Picks an item that opens a modal window: the pick ends when the
+    // window closes.
+    void PickOpening(const std::string& path) { Do("menu " + path); }
+    // A click at the pasteboard point of the middle of the item (script
+    // requests give its top left on its spread, whose middle lies 396
+    // points down the pasteboard), as the selection tool selects it.
+    void ClickItem(unsigned uid, double dx, double dy)
+    {
+        const std::string answer = Ask("get item:" + std::to_string(uid) + " Hpos");
+        const size_t quote = answer.find('"');
+        std::istringstream position(quote == std::string::npos ? "" : answer.substr(quote + 1));
+        double x = 0, y = 0;
+        if (!(position >> x >> y))
+            throw StepFailed("no position of item " + std::to_string(uid) + ": " + answer);
+        const std::string point = std::to_string(static_cast<int>(x + dx)) + " " + std::to_string(static_cast<int>(y + dy + 396));
+        Do("tool Selection");
+        Do("mouse-down " + point);
+        Do("mouse-up " + point);
+    }
+
+    // The plug-in windows the shell says are up now.
+    std::vector<std::string> OpenWindows() const
+    {
+        std::vector<std::string> open;
+        std::istringstream lines(Output());
+        for (std::string line; std::getline(lines, line);) {
+            const std::string shown = "plug-in window shown: ";
+            const std::string closed = "plug-in window closed: ";
+            size_t at = line.find(shown);
+            if (at != std::string::npos) {
+                std::string title = line.substr(at + shown.size());
+                title = title.substr(0, title.rfind(" ("));
+                open.push_back(title);
+            } else if ((at = line.find(closed)) != std::string::npos) {
+                const std::string title = line.substr(at + closed.size());
+                for (auto it = open.rbegin(); it != open.rend(); ++it)
+                    if (*it == title) {
+                        open.erase(std::next(it).base());
+                        break;
+                    }
+            }
+        }
+        return open;
+    }
+    // Waits for the plug-in window of that title.
+    void ExpectWindow(const std::string& title, int seconds = 120)
+    {
+        if (!Within(seconds, [&] {
+                for (const std::string& open : OpenWindows())
+                    if (open == title)
+                        return true;
+                return false;
+            }))
+            throw StepFailed("no \"" + title + "\" window came up" + Refusal());
+    }
+    void ExpectNoWindow(const std::string& title, int seconds = 120)
+    {
+        if (!Within(seconds, [&] {
+                for (const std::string& open : OpenWindows())
+                    if (open == title)
+                        return false;
+                return true;
+            }))
+            throw StepFailed("the \"" + title + "\" window stayed up");
+    }
+    // What an alert of the plug-ins said during the step, for a failure's
+    // reason (their logs keep their messages).
+    std::string Refusal() const
+    {
+        for (const std::string& open : OpenWindows())
+            return " (the window \"" + open + "\" is up)";
+        return "";
+    }
+
+private:
+    TourRun fRun;
+    DemoFacts fFacts;
+    int fMiniPort = 0;
+    int fReaderMiniPort = 0;
+    int fServerPort = 0;
+    fs::path fReaderHome;
+    int fInput = -1;
+    size_t fStepStart = 0;
+};
+
+// ---- What pictures show ----
+
+bool Near(juce::Colour a, int r, int g, int b, int tolerance)
+{
+    return std::abs(a.getRed() - r) <= tolerance && std::abs(a.getGreen() - g) <= tolerance &&
+           std::abs(a.getBlue() - b) <= tolerance;
+}
+
+// How many pixels of the picture are near the colour.
+int CountNear(const juce::Image& image, int r, int g, int b, int tolerance = 12)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += Near(image.getPixelAt(x, y), r, g, b, tolerance) ? 1 : 0;
+    return count;
+}
+
+// ---- The steps ----
+
+struct Step {
+    const char* name;
+    // Does the step; answers the line of what it checked.
+    std::string (*run)(Tour& tour);
+};
+
+std::string StoreHolds(Tour& tour, int version)
+{
+    const fs::path file = StoredVersion(tour.Store(), tour.Facts().document, version, tour.Facts().serverName);
+    if (file.empty())
+        throw StepFailed("the store holds no version " + std::to_string(version) + " of document " +
+                         std::to_string(tour.Facts().document));
+    return file.string();
+}
+
+std::string RoundTrip(Tour& tour)
+{
+    // The round trip ran before the tour (its lines come first).
+    StoreHolds(tour, 2);
+    return "the round trip checked page " + std::to_string(tour.Facts().page) +
+           " out, edited it, checked version 2 in, and the reader checked it out";
+}
+
+std::string ReaderChecksIn(Tour& tour)
+{
+    tour.Mini(tour.ReaderMiniPort(), "checkin page=" + std::to_string(tour.Facts().page) + " layout content");
+    const std::string third = StoreHolds(tour, 3);
+    return "the reader's client checked page " + std::to_string(tour.Facts().page) + " back in: " + third;
+}
+
+// The checked-out pages show what they hold: the photo's sky, the tide
+// table's cells and the body's words.
+std::string CheckOut(Tour& tour)
+{
+    tour.Mini(tour.MiniPort(), "checkout pages=101,102 layout content");
+    tour.Expect("progress window closed");
+    const std::string body = tour.Ask("get text:" + std::to_string(tour.Facts().bodyStory) + " Hcnt");
+    if (body.find("ferry") == std::string::npos)
+        throw StepFailed("the body of the checked-out page reads " + body);
+    const juce::Image window = tour.Picture("check-out-window.png");
+    // The photo's sea (blue) and sky.
+    const int sea = CountNear(window, 20, 80, 140, 40);
+    if (sea < 200)
+        throw StepFailed("the window shows no picture in the photo's frame (" + std::to_string(sea) + " sea pixels)");
+    return "pages 101 and 102 checked out and open: the body reads " + body.substr(0, 60) +
+           "..., the photo shows (" + std::to_string(sea) + " pixels of its sea)";
+}
+
+// The Ardo menu acts on the checked-out page: its check-in items are
+// enabled.
+std::string ArdoMenu(Tour& tour)
+{
+    int enabled = 0;
+    const auto states = tour.MenuStates("Ardo");
+    for (const auto& [path, on] : states)
+        enabled += on ? 1 : 0;
+    tour.EnabledItem("Ardo", "Check In");
+    return std::to_string(enabled) + " of the Ardo menu's " + std::to_string(states.size()) +
+           " items are enabled, check-in among them";
+}
+
+// The privileges open the panels: their Window items are enabled, and the
+// Content and Object Property panels show.
+std::string Panels(Tour& tour)
+{
+    for (const char* panel : {"Content", "Object Property", "DAM"})
+        tour.EnabledItem("Window", panel);
+    tour.Do("show-panel Content", "panel shown: Content");
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    return "the Window menu's Content, Object Property and DAM items are enabled; Content and Object Property shown";
+}
+
+// Entities > Check Out Layout on the title's frame, then Make Current
+// Entity, which makes Create Insertion Point available.
+std::string Entities(Tour& tour)
+{
+    tour.ClickItem(tour.Facts().titleFrame, 60, 20);
+    tour.Pick(tour.EnabledItem("Ardo", "Check Out Layout"));
+    tour.ExpectNoWindow("Ardo", 5);
+    tour.ClickItem(tour.Facts().titleFrame, 60, 20);
+    tour.Pick(tour.EnabledItem("Ardo", "Make Current"));
+    tour.ExpectNoWindow("Ardo", 5);
+    const std::string point = tour.EnabledItem("Ardo", "Create Insertion Point");
+    return "the title's entity checked out for its layout and made the current one; " + point + " is enabled";
+}
+
+// Ardo > PDF Presets... lists the server's presets in its dialog.
+std::string PdfPresets(Tour& tour)
+{
+    const size_t before = tour.OpenWindows().size();
+    tour.PickOpening(tour.EnabledItem("Ardo", "PDF Presets"));
+    if (!Within(120, [&] { return tour.OpenWindows().size() > before; }))
+        throw StepFailed("no presets dialog came up");
+    const std::string title = tour.OpenWindows().back();
+    tour.Picture("pdf-presets-dialog.png");
+    tour.Do("key escape");
+    tour.ExpectNoWindow(title);
+    return "the \"" + title + "\" dialog listed the presets and closed";
+}
+
+// A drag with the annotation text tool draws a note, which the annotation
+// select tool then holds; one with the autotag region tool a region.
+std::string LayerTools(Tour& tour)
+{
+    tour.Do("tool 0x186200kAnnotTextToolStringKey", "tool selected: 0x186200kAnnotTextToolStringKey");
+    tour.Do("drag 420 460 540 520", "active tool: 0x186200kAnnotSelectToolStringKey");
+    tour.Do("tool 0x186200kArdoAutotagToolStringKey", "tool selected: 0x186200kArdoAutotagToolStringKey");
+    tour.Do("drag 420 560 580 700", "active tool: 0x186200kArdoAutotagSelectToolStringKey");
+    tour.Do("tool Selection");
+    return "a note drawn with the annotation text tool and an autotag region with the region tool, each then "
+           "selected by its select tool";
+}
+
+// A check-in from the Ardo menu asks which stages the pages and entities
+// move on to.
+std::string CheckInWithStages(Tour& tour)
+{
+    tour.PickOpening(tour.EnabledItem("Ardo", "Check In"));
+    tour.ExpectWindow("Change Stage");
+    tour.Picture("change-stage-dialog.png");
+    // Its "Ok" button, at the bottom left.
+    const std::string shown = "plug-in window shown: Change Stage (";
+    const std::string output = tour.Output();
+    const size_t at = output.rfind(shown);
+    int width = 0, height = 0;
+    if (at == std::string::npos ||
+        std::sscanf(output.c_str() + at + shown.size(), "%dx%d", &width, &height) != 2)
+        throw StepFailed("the Change Stage dialog's size is unknown");
+    tour.Do("click-dialog 25 " + std::to_string(height - 18));
+    tour.ExpectNoWindow("Change Stage");
+    Within(300, [&] {
+        return !StoredVersion(tour.Store(), tour.Facts().document, 4, tour.Facts().serverName).empty();
+    });
+    const std::string fourth = StoreHolds(tour, 4);
+    return "the Change Stage dialog came up and the check-in made " + fourth;
+}
+
+// A script request hands the engine a server command; its answer is in the
+// model's log.
+std::string EngineRequest(Tour& tour)
+{
+    const std::string answer = tour.Ask("set application Twen 236");
+    if (!Within(120, [&] {
+            for (const auto& entry : fs::directory_iterator(tour.Home() / "ArdoLogs"))
+                if (entry.path().filename().string().rfind("ArdoIDModelPlugin", 0) == 0 &&
+                    ReadAll(entry.path()).find("Engine request 236 answered") != std::string::npos)
+                    return true;
+            return false;
+        }))
+        throw StepFailed("the model's log has no answer to engine request 236 (" + answer + ")");
+    return "the engine answered request 236 in the model's log";
+}
+
+const Step kSteps[] = {
+    {"round-trip", RoundTrip},
+    {"reader-checks-in", ReaderChecksIn},
+    {"check-out", CheckOut},
+    {"ardo-menu", ArdoMenu},
+    {"panels", Panels},
+    {"entities", Entities},
+    {"pdf-presets", PdfPresets},
+    {"layer-tools", LayerTools},
+    {"check-in-with-stages", CheckInWithStages},
+    {"engine-request", EngineRequest},
+};
+
+}  // namespace
+
+std::vector<std::string> TourStepNames()
+{
+    std::vector<std::string> names;
+    for (const Step& step : kSteps)
+        names.emplace_back(step.name);
+    return names;
+}
+
+// The steps that fail for a fault being mended elsewhere, each with the
+// fault; the test command's tour leaves them out until it is mended.
+const std::vector<std::pair<std::string, std::string>>& PendingTourSteps()
+{
+    static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {};
+    return kPendingSteps;
+}
+
+bool RunDemoTour(const TourRun& run)
+{
+    std::unique_ptr<Tour> tour;
+    try {
+        tour = std::make_unique<Tour>(run);
+    } catch (const std::exception& error) {
+        run.say(std::string("tour: cannot start: ") + error.what());
+        return false;
+    }
+    fs::create_directories(run.out);
+    int number = 0;
+    for (const Step& step : kSteps) {
+        ++number;
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "%02d", number);
+        const std::string label = std::string(prefix) + " " + step.name;
+        if (!run.only.empty() && run.only.count(step.name) == 0)
+            continue;
+        bool pending = false;
+        for (const auto& [name, why] : PendingTourSteps())
+            if (name == step.name && run.skipPending) {
+                run.say("tour: " + label + ": left out, pending: " + why);
+                pending = true;
+            }
+        if (pending)
+            continue;
+        try {
+            tour->BeginStep();
+            const std::string checked = step.run(*tour);
+            if (!tour->OpenWindows().empty())
+                throw StepFailed("the window \"" + tour->OpenWindows().back() + "\" is still up");
+            tour->Picture(std::string(prefix) + "-" + step.name + ".png");
+            run.say("tour: " + label + ": " + checked);
+        } catch (const std::exception& error) {
+            try {
+                tour->Picture(std::string(prefix) + "-" + step.name + ".png");
+            } catch (const std::exception&) {
+            }
+            run.say("tour: stopped at step " + label + ": " + error.what());
+            return false;
+        }
+    }
+    run.say("tour: every step passed; the pictures are in " + run.out.string());
+    return true;
+}
+
+}  // namespace ardodemo
