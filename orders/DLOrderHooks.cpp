@@ -66,7 +66,7 @@ void DLOrderShowMessage(int icon, const std::wstring& title, const std::wstring&
         UISteps().showMessage(icon, title, text);
         return;
     }
-    ARDO_LOG(info) << L"Message \"" << title << L"\": " << text;
+    ARDO_LOG(info) << L"Message \"" << title << L"\" not shown without the UI plug-in: " << text;
 }
 
 int DLOrderAskYesNoWithDetails(int icon, const std::wstring& title, const std::wstring& text,
