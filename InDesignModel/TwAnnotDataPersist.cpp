@@ -2,11 +2,14 @@
 
 #include "IPMStream.h"
 #include "ImplementationRegistry.h"
+#include "InterfacePtr.h"
 #include "TwDataPersist.h"
 #include "TwMemSerializer.h"
 #include "TwModelIDs.h"
+#include "UIDRef.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 void TwAnnotDataPersist::ReadWrite(IPMStream* stream, ImplementationID)
@@ -47,6 +50,49 @@ void TwAnnotDataPersist::ReadWrite(IPMStream* stream, ImplementationID)
         fKept = std::move(bytes);
     }
     fLoading = false;
+}
+
+void TwAnnotDataPersist::DeleteOtherAuthorsShapes(int32_t userId)
+{
+    fLayer.DeleteOtherAuthorsShapes(userId);
+    FlagChanged();
+}
+
+void TwAnnotDataPersist::CopyOtherAuthorsShapesTo(IDataBase* target, int32_t userId)
+{
+    std::vector<TwAnnotShape*> shapes;
+    fLayer.CollectShapes(shapes);
+    for (TwAnnotShape* shape : shapes) {
+        if (shape->GetCreatorId() == 0 || shape->GetCreatorId() == userId)
+            continue;
+        InterfacePtr<ITwAnnotDataPersist> annotations(UIDRef(target, UID(shape->GetSpreadUID())),
+                                                      IID_ITWANNOTDATAPERSIST);
+        if (!annotations || annotations->GetLayer() == nullptr)
+            continue;
+        TwMemSerializer written(nullptr, 0, true);
+        if (!shape->Write(written))
+            continue;
+        TwMemSerializer reading(const_cast<void*>(written.GetData()), written.GetSize(), false);
+        int32_t kind = 0;
+        if (!reading.ReadInt32(kind))
+            continue;
+        reading.Rewind();
+        std::unique_ptr<TwAnnotShape> copy = TwAnnotCreateShape(kind);
+        if (!copy || !copy->Read(reading))
+            continue;
+        annotations->GetLayer()->AddShape(std::move(copy));
+        annotations->FlagChanged();
+    }
+}
+
+void TwAnnotDataPersist::DeleteAllShapes()
+{
+    std::vector<TwAnnotShape*> shapes;
+    fLayer.CollectShapes(shapes);
+    if (shapes.empty())
+        return;
+    fLayer.DeleteAll();
+    FlagChanged();
 }
 
 CREATE_PERSIST_PMINTERFACE(TwAnnotDataPersist, kTwAnnotDataPersistImpl.Get());

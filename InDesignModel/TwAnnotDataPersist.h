@@ -30,6 +30,9 @@ public:
         PreDirty();
         fKept.clear();
     }
+    void DeleteOtherAuthorsShapes(int32_t userId) override;
+    void CopyOtherAuthorsShapesTo(IDataBase* target, int32_t userId) override;
+    void DeleteAllShapes() override;
 
     // Reading: a short header, a size of 0, or a payload the stream does not
     // hold in full leaves the layer as it was; otherwise the layer is

@@ -1,8 +1,10 @@
 #include "TwDrawContext.h"
 
-#include "TwDrawContextInDesignImpl.h"
+#include "TwDrawContextImplement.h"
 
-TwDrawContext::TwDrawContext() : fImplementation(new TwDrawContextInDesignImpl) {}
+// The constructor without arguments makes the host implementation; it is
+// defined with that implementation (ui/plugin, ardo_ui_draw), which the
+// drawing code links.
 
 TwDrawContext::TwDrawContext(TwDrawContextImplement* implementation) : fImplementation(implementation) {}
 

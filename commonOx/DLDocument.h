@@ -23,7 +23,6 @@
 class CTwDLXMLGenerator;
 class DLPage;
 class DLPageItem;
-class TwAnnotShape;
 class TwDocEiInfo;
 class TwOxDocData;
 class ITwTransDocData;

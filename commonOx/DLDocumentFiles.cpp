@@ -13,12 +13,9 @@
 #include "IStyles.h"
 #include "ITwAnnotDataPersist.h"
 #include "InterfacePtr.h"
-#include "TwAnnotLayer.h"
-#include "TwAnnotShape.h"
 #include "TwException.h"
 #include "TwFileUtils.h"
 #include "TwPrivateFolder.h"
-#include "TwMemSerializer.h"
 #include "TwOxHostUtils.h"
 #include "TwTranslate.h"
 
@@ -173,40 +170,15 @@ bool DLDocument::DownloadVirtualPathFile(int32_t id, const std::wstring& virtual
 
 void DLDocument::CopyAnnotationsFrom(const DLDocument& source, int32_t userId)
 {
-    IDataBase* db = fRef.GetDataBase();
     for (const UIDRef& spread : TwListedRefs<ISpreadList>(fRef)) {
         InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
-        if (annotations && annotations->GetLayer() != nullptr) {
-            annotations->GetLayer()->DeleteOtherAuthorsShapes(userId);
-            annotations->FlagChanged();
-        }
+        if (annotations)
+            annotations->DeleteOtherAuthorsShapes(userId);
     }
     for (const UIDRef& spread : TwListedRefs<ISpreadList>(source.GetUIDRef())) {
         InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
-        if (!annotations || annotations->GetLayer() == nullptr)
-            continue;
-        std::vector<TwAnnotShape*> shapes;
-        annotations->GetLayer()->CollectShapes(shapes);
-        for (TwAnnotShape* shape : shapes) {
-            if (shape->GetCreatorId() == 0 || shape->GetCreatorId() == userId)
-                continue;
-            InterfacePtr<ITwAnnotDataPersist> target(UIDRef(db, UID(shape->GetSpreadUID())), IID_ITWANNOTDATAPERSIST);
-            if (!target || target->GetLayer() == nullptr)
-                continue;
-            TwMemSerializer written(nullptr, 0, true);
-            if (!shape->Write(written))
-                continue;
-            TwMemSerializer reading(const_cast<void*>(written.GetData()), written.GetSize(), false);
-            int32_t kind = 0;
-            if (!reading.ReadInt32(kind))
-                continue;
-            reading.Rewind();
-            std::unique_ptr<TwAnnotShape> copy = TwAnnotCreateShape(kind);
-            if (!copy || !copy->Read(reading))
-                continue;
-            target->GetLayer()->AddShape(std::move(copy));
-            target->FlagChanged();
-        }
+        if (annotations)
+            annotations->CopyOtherAuthorsShapesTo(fRef.GetDataBase(), userId);
     }
 }
 
@@ -214,14 +186,8 @@ void DLDocument::RemoveAllAnnotations()
 {
     for (const UIDRef& spread : TwListedRefs<ISpreadList>(fRef)) {
         InterfacePtr<ITwAnnotDataPersist> annotations(spread, IID_ITWANNOTDATAPERSIST);
-        if (!annotations || annotations->GetLayer() == nullptr)
-            continue;
-        std::vector<TwAnnotShape*> shapes;
-        annotations->GetLayer()->CollectShapes(shapes);
-        if (shapes.empty())
-            continue;
-        annotations->GetLayer()->DeleteAll();
-        annotations->FlagChanged();
+        if (annotations)
+            annotations->DeleteAllShapes();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "DLOClientCloseSession.h"
 
-#include "DLActionHelpers.h"
+#include "DLOrderHooks.h"
 #include "DLDocument.h"
 #include "TwException.h"
 #include "TwTranslate.h"
@@ -40,7 +40,7 @@ void DLOClientCloseSession::Ejecutar()
             continue;
         if (!asked) {
             asked = true;
-            if (DLAskYesNo(kQuestionIcon, TwTranslate(L"Ardo"),
+            if (DLOrderAskYesNo(kQuestionIcon, TwTranslate(L"Ardo"),
                            TwTranslate(L"The client is closing.\nDo you want to check in all document?")) != 1)
                 return;
         }
@@ -49,7 +49,7 @@ void DLOClientCloseSession::Ejecutar()
         const int32_t id = document.GetDocumentId();
         DLCheckInOutcome outcome;
         try {
-            outcome = DLCheckInWithOptions(document, false, true, true);
+            outcome = DLOrderCheckIn(document, false, true, true);
         } catch (const std::exception& error) {
             outcome = {SCErrInternal, TwUTF8Conv::Wide(error.what())};
         }

@@ -10,7 +10,7 @@
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
-#include "DLActionHelpers.h"
+#include "DLOrderHooks.h"
 #include "DLDocStylesCompare.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
@@ -97,10 +97,10 @@ bool DLODepositarPagina::Preflight(ArdoServerCall& call)
         return true;
     if (!ArdoPrivileges::GetInstance().HasPrivilege(kCheckInAnywayPrivilege, fDocument.GetCeId(),
                                                     fDocument.GetGroupId())) {
-        DLShowMessage(kInformationIcon, L"Ardo", report + TwTranslate(L"You can not check in."));
+        DLOrderShowMessage(kInformationIcon, L"Ardo", report + TwTranslate(L"You can not check in."));
         return false;
     }
-    return DLAskYesNo(kInformationIcon, L"Ardo", report + TwTranslate(L"Do you want to check in anyway?")) == 1;
+    return DLOrderAskYesNo(kInformationIcon, L"Ardo", report + TwTranslate(L"Do you want to check in anyway?")) == 1;
 }
 
 bool DLODepositarPagina::CheckImageLinks(ArdoServerCall& call, bool& binaries)
@@ -170,7 +170,7 @@ bool DLODepositarPagina::CheckDocStyles(ArdoServerCall& call)
         return true;
     const std::wstring title = TwTranslate(L"Document Styles check");
     if (fStrictStyles) {
-        DLShowMessageWithDetails(kWarningIcon, title,
+        DLOrderShowMessageWithDetails(kWarningIcon, title,
                                  TwTranslate(L"You can not checkin this document because it contains incorrect "
                                              L"document styles.\nYou must correct this problem to checkin this "
                                              L"document.\nHere are the list of obsolete styles and modified "
@@ -178,7 +178,7 @@ bool DLODepositarPagina::CheckDocStyles(ArdoServerCall& call)
                                  compare.GetReport());
         return false;
     }
-    return DLAskYesNoWithDetails(kWarningIcon, title,
+    return DLOrderAskYesNoWithDetails(kWarningIcon, title,
                                  TwTranslate(L"This document contains incorrect document styles.\nDo you want to "
                                              L"checkin this document?\nHere are the list of obsolete styles and "
                                              L"modified styles.\n\n"),
@@ -220,7 +220,7 @@ bool DLODepositarPagina::MergeServerChanges(const SDInfoDoc& record)
     ArdoMergeDoc merge;
     if (merge.MergeDocument(record, fDocument))
         return true;
-    DLShowMessage(kWarningIcon, TwTranslate(L"Ardo"), TwTranslate(L"Error merging document"));
+    DLOrderShowMessage(kWarningIcon, TwTranslate(L"Ardo"), TwTranslate(L"Error merging document"));
     return false;
 }
 

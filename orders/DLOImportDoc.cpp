@@ -9,7 +9,6 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "CTwDLTagIterator.h"
-#include "DLActionHelpers.h"
 #include "DLDocument.h"
 #include "DLOrderHooks.h"
 #include "TwOxHostUtils.h"
@@ -197,7 +196,7 @@ void DLOImportDoc::Run()
 
     // 5. First saved among the temporary files.
     ProgressScope::Step(L"Guardando documento");
-    fTemporaryPath = DLGetLocalPageFilePath(login.GetSessionId(), L"indd");
+    fTemporaryPath = DLOrderLocalPageFilePath(login.GetSessionId(), L"indd");
     if (!document.SaveAs(fTemporaryPath)) {
         SetResult(kCouldNotSave, std::wstring());
         return;

@@ -9,7 +9,6 @@
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
-#include "DLActionHelpers.h"
 #include "DLDocStylesCompare.h"
 #include "DLDocument.h"
 #include "DLODeshacerRetirarPagina.h"
@@ -61,7 +60,7 @@ bool FileExists(const std::wstring& path)
     return !path.empty() && boost::filesystem::is_regular_file(TwWidePath(path), error);
 }
 
-void Warn(const std::wstring& text) { DLShowMessage(kWarningIcon, TwTranslate(L"Ardo"), text); }
+void Warn(const std::wstring& text) { DLOrderShowMessage(kWarningIcon, TwTranslate(L"Ardo"), text); }
 
 // The host commands of the run are one sequence, with the model's
 // observers quiet meanwhile; both end with the scope, in reverse order.
@@ -418,7 +417,7 @@ void DLORetirarPagina::CheckDocumentStyles(DLDocument& document, const SDInfoDoc
 
 void DLORetirarPagina::ShowStylesWarning() const
 {
-    DLShowMessageWithDetails(kWarningIcon, TwTranslate(L"Document Styles check"),
+    DLOrderShowMessageWithDetails(kWarningIcon, TwTranslate(L"Document Styles check"),
                              TwTranslate(L"Some styles have changed.\nPlease veriry the documents.\nHere are the list "
                                          L"of obsolete styles and modified styles.\n\n"),
                              fStylesReport);

@@ -4,7 +4,7 @@
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
-#include "DLActionHelpers.h"
+#include "DLOrderHooks.h"
 #include "DLDocument.h"
 #include "DLPage.h"
 #include "DLPageItem.h"
@@ -195,7 +195,7 @@ void DLOShowVersionDoc::AskRemoveLocalInfo(int documentId, const std::wstring& p
     const size_t at = text.find(L"%s");
     if (at != std::wstring::npos)
         text.replace(at, 2, path);
-    if (DLAskYesNo(kQuestionIcon, TwTranslate(L"Ardo"), text) != 1)
+    if (DLOrderAskYesNo(kQuestionIcon, TwTranslate(L"Ardo"), text) != 1)
         return;
     InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
     if (contents) {

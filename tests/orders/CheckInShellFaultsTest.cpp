@@ -130,6 +130,16 @@ protected:
         return shell;
     }
 
+    // What ArdoUI wrote to its log.
+    std::string UILog() const
+    {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(fHome / "ArdoLogs"))
+            if (entry.path().filename().string().rfind("ArdoIDPlugin", 0) == 0)
+                text += ardotest::ReadFile(entry.path());
+        return text;
+    }
+
     fs::path PageFile() const { return fs::path(fHome.Path()) / "Ardo-LOCAL/ana/Paginas/70/p70(00001).indd"; }
 
     OxTestDocument fHost;
@@ -194,6 +204,10 @@ TEST_F(CheckInShellFaults, FailedOrdersAnswerTheirErrorAndLeaveNothingHeld)
     auto shell = Shell({});
     Peer().SetFailure({49, 1, {}, Way::kRefuse, 15, L"Gone"});
     EXPECT_EQ(15, ardopeer::SendMiniCommand(fMiniPort, "checkout pages=700 layout content").errorCode);
+    // The order's warning is ArdoUI's message, which its start-up installed
+    // for the orders.
+    EXPECT_TRUE(Eventually([&] { return UILog().find("Message \"Ardo\": Error downloading document") != std::string::npos; }))
+        << UILog();
     EXPECT_EQ(0, Store().DocumentHolder(kDocument));
     EXPECT_FALSE(fs::exists(PageFile()));
 

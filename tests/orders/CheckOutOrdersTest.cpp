@@ -116,6 +116,7 @@ protected:
         prompts.showDetails = [this](int, const std::wstring& title, const std::wstring& text,
                                      const std::wstring& more) { details.push_back({title, text, more}); };
         SetDLUIPrompts(prompts);
+        DLInstallOrderUISteps(true);
         DLInstallMiniRequestHandlers();
         DLOrdenManager::GetInstance().Open();
         fServer = std::make_unique<DLMiniSSvrImpl>("127.0.0.1", 0, 10);
@@ -128,6 +129,7 @@ protected:
         fServer->Stop();
         fServer.reset();
         SetDLUIPrompts({});
+        DLInstallOrderUISteps(false);
         ArdoLoginData::GetInstance().Disconnect();
     }
 

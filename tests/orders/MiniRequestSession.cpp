@@ -26,6 +26,7 @@ MiniRequestSession::MiniRequestSession(int userId, int sessionId)
     };
     prompts.showMessage = [this](int, const std::wstring&, const std::wstring& text) { messages.push_back(text); };
     SetDLUIPrompts(prompts);
+    DLInstallOrderUISteps(true);
     DLInstallMiniRequestHandlers();
     DLOrdenManager::GetInstance().Open();
     fServer = std::make_unique<DLMiniSSvrImpl>("127.0.0.1", 0, 10);
@@ -37,6 +38,7 @@ MiniRequestSession::~MiniRequestSession()
     fServer->Stop();
     fServer.reset();
     SetDLUIPrompts({});
+    DLInstallOrderUISteps(false);
     SetDLCheckInRunner(nullptr);
     DLSetMainWindowHandle(0);
     ArdoLoginData::GetInstance().Disconnect();

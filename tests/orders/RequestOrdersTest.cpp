@@ -1119,6 +1119,7 @@ TEST_F(IdleTask, OnePassRunsItsStepsInOrder)
     };
     prompts.showMessage = [&](int, const std::wstring&, const std::wstring& text) { note(text); };
     SetDLUIPrompts(prompts);
+    DLInstallOrderUISteps(true);
 
     InterfacePtr<IArdoModelUtils> utils(TwQuerySessionInterface<IArdoModelUtils>());
     ASSERT_TRUE(utils);
@@ -1131,6 +1132,7 @@ TEST_F(IdleTask, OnePassRunsItsStepsInOrder)
     now += 10 * 60;
     task.RunTask(0, nullptr);
     SetDLUIPrompts(before);
+    DLInstallOrderUISteps(false);
     login.SetAutoSaveMinutes(0);
     EXPECT_EQ(steps, (std::vector<std::wstring>{
                          L"saved: You can not link elements belonging to different eis",

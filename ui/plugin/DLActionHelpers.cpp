@@ -264,6 +264,20 @@ bool DLGetCheckInObjects(DLDocument& document, DLCheckInRequest& request, std::s
     return true;
 }
 
+void DLInstallOrderUISteps(bool installed)
+{
+    DLOrderUISteps steps;
+    if (installed) {
+        steps.askYesNo = &DLAskYesNo;
+        steps.showMessage = &DLShowMessage;
+        steps.askYesNoWithDetails = &DLAskYesNoWithDetails;
+        steps.showMessageWithDetails = &DLShowMessageWithDetails;
+        steps.checkIn = &DLCheckInWithOptions;
+        steps.localPageFilePath = &DLGetLocalPageFilePath;
+    }
+    DLSetOrderUISteps(steps);
+}
+
 void SetDLCheckInRunner(DLCheckInRunner runner) { CheckInRunner() = std::move(runner); }
 
 DLCheckInOutcome DLCheckInWithOptions(DLDocument& document, bool revision, bool layout, bool content)

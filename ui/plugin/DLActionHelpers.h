@@ -8,6 +8,8 @@
 // through DLUIPrompts, so that a caller without a user in front of it (a
 // test) can answer them; by default they are the program's message boxes.
 
+#include "DLOrderHooks.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,12 +62,10 @@ void ArdoReportErrorCode(int code, const std::wstring& text);
 // cannot be named or made.
 std::wstring DLGetLocalPageFilePath(int id, const std::wstring& extension);
 
-// What came of a check-in: the order's result (0 when it succeeded or had
-// nothing to do) and its message.
-struct DLCheckInOutcome {
-    int code = 0;
-    std::wstring message;
-};
+// Installs into the orders (DLOrderUISteps) the questions and messages
+// above, DLGetLocalPageFilePath and DLCheckInWithOptions; with false takes
+// them out again. ArdoUI's start-up and shutdown call it. Main thread only.
+void DLInstallOrderUISteps(bool installed);
 
 // Checks a page document in: the autotag pass when asked for, then the
 // check-in of the EIs checked out for layout or content and of their pages,

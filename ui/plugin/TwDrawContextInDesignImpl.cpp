@@ -2,6 +2,7 @@
 
 #include "HostFontManager.h"
 #include "HostGraphicsPort.h"
+#include "TwDrawContext.h"
 
 #include <cmath>
 #include <string>
@@ -11,6 +12,11 @@ namespace {
 std::u16string Utf16(const wchar_t* text) { return text != nullptr ? HostUTF16FromWide(text) : std::u16string(); }
 
 }  // namespace
+
+// The drawing facade's default: the host implementation. It is defined here
+// so that the facade's own library (common/) needs nothing of the UI
+// plug-in's shell.
+TwDrawContext::TwDrawContext() : fImplementation(new TwDrawContextInDesignImpl) {}
 
 TwDrawContextInDesignImpl::TwDrawContextInDesignImpl()
 {

@@ -193,6 +193,8 @@ void TwStartupShutdown::Startup()
     ArdoDAMInstallItemOperations();
     ArdoInstallItemMenuActions();
     TwInstallDialogPictures(GetExecutionContextSession());
+    // The orders ask, tell and check in through this plug-in's helpers.
+    DLInstallOrderUISteps(true);
     // The autotag tools' selection shows in the autotag panel.
     gArdoAutotagShowSelection = &ArdoAutotagShowSelection;
     // Without a server session no display state is read or written. The
@@ -272,6 +274,7 @@ void TwStartupShutdown::Shutdown()
         fMiniServer.reset();
     }
     ArdoDAMRemoveItemOperations();
+    DLInstallOrderUISteps(false);
     // The session ends: panels closed after it keep their display state to
     // themselves (a server call now would only fail, in a dialog).
     ArdoDisplayStatusManager::GetInstance().SetDisabled(true);

@@ -144,6 +144,7 @@ int CheckOut(bool measure)
         return 2;
     };
     SetDLUIPrompts(prompts);
+    DLInstallOrderUISteps(true);
 
     const double start = Now();
     DLORetirarPagina order;

@@ -115,6 +115,7 @@ protected:
             return answer;
         };
         SetDLUIPrompts(prompts);
+        DLInstallOrderUISteps(true);
         gReports.clear();
         ArdoErrorManager::SetPresenter(&Present);
         ArdoItemDisplay::SetMenuRunner([this](const juce::PopupMenu& menu) {
@@ -133,6 +134,7 @@ protected:
         ArdoItemDisplay::SetMenuRunner(nullptr);
         ArdoErrorManager::SetPresenter(nullptr);
         SetDLUIPrompts({});
+        DLInstallOrderUISteps(false);
         fStore.reset();
         ArdoLoginData::GetInstance().Disconnect();
         fHost.reset();

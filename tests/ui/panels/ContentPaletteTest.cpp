@@ -141,8 +141,13 @@ public:
             return answer;
         };
         SetDLUIPrompts(prompts);
+        DLInstallOrderUISteps(true);
     }
-    ~Prompts() { SetDLUIPrompts({}); }
+    ~Prompts()
+    {
+        SetDLUIPrompts({});
+        DLInstallOrderUISteps(false);
+    }
     std::vector<std::wstring> shown;
     std::vector<int> answers;
 };

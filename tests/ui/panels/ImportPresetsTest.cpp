@@ -103,8 +103,13 @@ public:
             return answer;
         };
         SetDLUIPrompts(prompts);
+        DLInstallOrderUISteps(true);
     }
-    ~Prompts() { SetDLUIPrompts({}); }
+    ~Prompts()
+    {
+        SetDLUIPrompts({});
+        DLInstallOrderUISteps(false);
+    }
     std::vector<std::wstring> shown;
     int answer = 2;  // No
 };

@@ -161,6 +161,7 @@ protected:
             return 2;
         };
         SetDLUIPrompts(prompts);
+        DLInstallOrderUISteps(true);
         DLDocument server(doc.document);
         server.SetDocumentId(500);
         server.SetDocumentType(kTwDocTypePage);
@@ -168,6 +169,7 @@ protected:
     void TearDown() override
     {
         SetDLUIPrompts({});
+        DLInstallOrderUISteps(false);
         DLCurrentEntities().clear();
     }
 

@@ -98,6 +98,7 @@ protected:
             return answer;
         };
         SetDLUIPrompts(prompts);
+        DLInstallOrderUISteps(true);
         DLDocument server(doc.document);
         server.SetDocumentId(kDocumentId);
         server.SetDocumentType(1);
@@ -112,6 +113,7 @@ protected:
     {
         manager.Detach();
         SetDLUIPrompts({});
+        DLInstallOrderUISteps(false);
         ArdoChangeStageDialog::SetObjectPrivilegeCheck(nullptr);
         JuceTest::TearDown();
     }

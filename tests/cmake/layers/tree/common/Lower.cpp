@@ -1,0 +1,3 @@
+// Includes a header that only a higher folder has.
+#include "Beside.h"
+#include "Upper.h"
