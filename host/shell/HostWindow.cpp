@@ -1551,6 +1551,10 @@ private:
         fWindow.GetContent().SetBusy(false);
         gBusy = false;
         --gServingPluginLoop;
+        // Lines that came during the wait were put off: they go on once it
+        // has ended (a pass of a wait still going puts them off again).
+        if (LinesWait())
+            juce::MessageManager::callAsync([this] { RunLines(); });
     }
 
     // False when no line waited.
