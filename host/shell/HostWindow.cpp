@@ -788,6 +788,16 @@ public:
         return std::find(fFloating.begin(), fFloating.end(), widget) != fFloating.end();
     }
 
+    // The native windows of the floating panels, in the order they opened.
+    std::vector<uintptr_t> FloatingWindows() const
+    {
+        std::vector<uintptr_t> windows;
+        for (const auto& window : fFloatingWindows)
+            if (juce::ComponentPeer* peer = window->getPeer())
+                windows.push_back(reinterpret_cast<uintptr_t>(peer->getNativeHandle()));
+        return windows;
+    }
+
     LayoutView& GetLayout() { return fLayout; }
     ToolBox& GetToolBox() { return fToolBox; }
     MenuModel& GetMenuModel() { return fMenuModel; }
@@ -1502,11 +1512,14 @@ private:
                     Say("dialog " + rest + (result == IDialogMgr::kOK ? ": OK" : ": cancelled"));
                 }
         } else if (command == "picture") {
-            // The main window as a person sees it, with the plug-ins'
-            // windows over it (their dialogs, alerts and menus).
+            // The main window as a person sees it, with the floating panels
+            // beside it and the plug-ins' windows over it (their dialogs,
+            // alerts and menus).
             std::vector<uintptr_t> windows;
             if (juce::ComponentPeer* peer = fWindow.getPeer())
                 windows.push_back(reinterpret_cast<uintptr_t>(peer->getNativeHandle()));
+            for (uintptr_t floating : main.FloatingWindows())
+                windows.push_back(floating);
             for (const auto& window : HostRunLoopModalWindows())
                 windows.push_back(window.window);
             fWindow.GetContent().GetLayout().RepaintWhenChanged();
@@ -1917,7 +1930,8 @@ const char* HostWindowInputHelp()
            "  screenshot DIR           write the pictures (as --screenshot does), and the\n"
            "                           plug-in's modal windows that are up\n"
            "  picture FILE             write a PNG picture of the main window as the screen\n"
-           "                           shows it, with the plug-in's modal windows over it\n"
+           "                           shows it, with the floating panels beside it and the\n"
+           "                           plug-in's modal windows over it\n"
            "  send-event TYPE EXTENSION [DATA]   dispatch an extension event (scope 1,\n"
            "                           application IDSN) as that extension panel does; the\n"
            "                           data's \\\\, \\n, \\r, \\t, \\xHH are bytes (every event\n"
