@@ -37,8 +37,6 @@ public:
     int32_t ReleaseDocData(uint64_t dataBaseKey) override;
     void SetPlacingFormula(bool placing) override { fPlacingFormula = placing; }
     bool GetPlacingFormula() const override { return fPlacingFormula; }
-    void SetCopyingItems(bool copying) override { fCopyingItems = copying; }
-    bool GetCopyingItems() const override { return fCopyingItems; }
     void SetSelectedEiId(int32_t id) override { fSelectedEiId = id; }
     int32_t GetSelectedEiId() const override { return fSelectedEiId; }
 
@@ -54,7 +52,6 @@ private:
     bool fObserversSuspended = false;
     bool fPlacingFiles = false;
     bool fPlacingFormula = false;
-    bool fCopyingItems = false;
     int32_t fSelectedEiId = 0;
     int32_t fPlaceProcessorValue = 0;
     double fCopyX = 0.0;

@@ -12,6 +12,10 @@
 void TwAnnotDataPersist::ReadWrite(IPMStream* stream, ImplementationID)
 {
     if (stream->IsWriting()) {
+        if (!fKept.empty()) {
+            stream->XferByte(fKept.data(), static_cast<int32_t>(fKept.size()));
+            return;
+        }
         TwMemSerializer out(nullptr, 0, true);
         fLayer.Write(out);
         int32_t header[2] = {1, static_cast<int32_t>(out.GetSize())};
@@ -33,8 +37,15 @@ void TwAnnotDataPersist::ReadWrite(IPMStream* stream, ImplementationID)
     blob.Get(bytes.data(), static_cast<int32_t>(bytes.size()));
     fLoading = true;
     fLayer.DeleteAll();
+    fKept.clear();
     TwMemSerializer in(bytes.data() + 8, static_cast<size_t>(length), false);
-    fLayer.Read(in);
+    const bool read = fLayer.Read(in);
+    fLayer.SetDropped(!read);
+    if (!read) {
+        // All or nothing: a layer read in part would be saved in part.
+        fLayer.DeleteAll();
+        fKept = std::move(bytes);
+    }
     fLoading = false;
 }
 

@@ -2,11 +2,16 @@
 
 // The spread's Inkleaf annotations (0xC1A1E), saved with the document in a
 // stream of their own: int32 header version (1), int32 payload size, the
-// annotation layer's record.
+// annotation layer's record. A record that cannot be read, or whose shapes
+// break a bound, leaves the layer empty and marked dropped; its bytes are
+// saved back as they came until the layer changes.
 
 #include "CPMUnknown.h"
 #include "ITwAnnotDataPersist.h"
 #include "TwAnnotLayer.h"
+
+#include <cstdint>
+#include <vector>
 
 class IPMStream;
 
@@ -20,8 +25,10 @@ public:
     // document.
     void FlagChanged() override
     {
-        if (!fLoading)
-            PreDirty();
+        if (fLoading)
+            return;
+        PreDirty();
+        fKept.clear();
     }
 
     // Reading: a short header, a size of 0, or a payload the stream does not
@@ -32,4 +39,6 @@ public:
 private:
     TwAnnotLayer fLayer;
     bool fLoading = false;
+    // The stream of a dropped record, header included.
+    std::vector<uint8_t> fKept;
 };

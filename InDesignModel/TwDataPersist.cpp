@@ -5,8 +5,22 @@
 #include "TwModelIDs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// Revisions are never handed out twice in a process, so that a holder made
+// anew (undo puts the object's state back that way) never shows the
+// revision of the one before.
+uint64_t NextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
 
 void TwPersistedBlob::Set(const void* bytes, int32_t size, bool keepEmpty)
 {
@@ -59,15 +73,23 @@ void TwPersistedBlob::ReadWrite(IPMStream* stream)
     Set(blob.data(), static_cast<int32_t>(blob.size()), false);
 }
 
+TwDataPersist::TwDataPersist(IPMUnknown* boss) : CPMUnknown<ITwDataPersist>(boss), fRevision(NextRevision()) {}
+
 void TwDataPersist::SetData(const void* bytes, int32_t size)
 {
     PreDirty();
     fBlob.Set(bytes, size, false);
+    fRevision = NextRevision();
 }
 
 int32_t TwDataPersist::GetData(void* destination, int32_t capacity) const { return fBlob.Get(destination, capacity); }
 
-void TwDataPersist::ReadWrite(IPMStream* stream, ImplementationID) { fBlob.ReadWrite(stream); }
+void TwDataPersist::ReadWrite(IPMStream* stream, ImplementationID)
+{
+    fBlob.ReadWrite(stream);
+    if (!stream->IsWriting())
+        fRevision = NextRevision();
+}
 
 void TwPageDataPersist::SetData(const void* bytes, int32_t size)
 {

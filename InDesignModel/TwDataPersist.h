@@ -33,15 +33,17 @@ private:
 
 class TwDataPersist : public CPMUnknown<ITwDataPersist> {
 public:
-    explicit TwDataPersist(IPMUnknown* boss) : CPMUnknown<ITwDataPersist>(boss) {}
+    explicit TwDataPersist(IPMUnknown* boss);
     ~TwDataPersist() override = default;
 
     void SetData(const void* bytes, int32_t size) override;
     int32_t GetData(void* destination, int32_t capacity) const override;
+    uint64_t GetRevision() const override { return fRevision; }
     void ReadWrite(IPMStream* stream, ImplementationID id);
 
 private:
     TwPersistedBlob fBlob;
+    uint64_t fRevision;
 };
 
 class TwPageDataPersist : public CPMUnknown<ITwPageData> {

@@ -4,6 +4,7 @@
 #include "ArdoDBObserverLocker.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
+#include "ArdoModelUtilsAccess.h"
 #include "ArdoPrivileges.h"
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
@@ -187,6 +188,7 @@ bool ArdoMergeDoc::MergeContentDocument(const std::wstring& path, DLDocument& ta
 {
     ArdoDBObserverLocker locker;
     QuietDocumentObserver quiet(target.GetUIDRef());
+    const ArdoItemCheckSuspendedScope copying;
     std::set<int32_t> contentEis;
     target.GetEiIdsWithFlagEditable2(contentEis);
     try {

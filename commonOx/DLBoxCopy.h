@@ -44,7 +44,7 @@ bool DLRelinkCopiedItems(const DLBoxMap& copies, const DLBoxMap& sources, bool f
 // page, gives the copies new box ids and has the server register their
 // entities anew (register-document-boxes); the copies then carry the new
 // entities, tags and insertion points, and the server's entity records
-// enter the entity table. The model's copying-items flag is raised
-// meanwhile. TwSoapException 36 with the server's text when the
+// enter the entity table. The model's item-check suspension (the copies
+// keep their data) is raised meanwhile. TwSoapException 36 with the server's text when the
 // registration fails (the copies stay).
 void DLPasteBoxes(DLDocument& target, const std::vector<DLPage>& sourcePages, int32_t firstTargetPageId);

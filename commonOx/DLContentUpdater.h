@@ -57,10 +57,11 @@ public:
     // the copies, empty when that failed.
     static UIDList DuplicateItems(const UIDList& items);
 
-protected:
     // Fetches the preview into the user's temporary folder: its path, or
     // the empty text when the server call failed (the call reports why).
     virtual std::wstring FetchPreview(const std::wstring& previewName);
+
+protected:
 
 private:
     std::string fLastError;

@@ -101,18 +101,13 @@ std::vector<DLPageItem> InnerItems(const DLPageItem& copy, bool group)
     return inner;
 }
 
-// The copying-items flag raised for the scope's life, the value found put
-// back (scopes nest).
-class CopyingItemsScope : public ArdoModelFlagScope {
-public:
-    CopyingItemsScope() : ArdoModelFlagScope(&IArdoModelUtils::GetCopyingItems, &IArdoModelUtils::SetCopyingItems) {}
-};
-
 }  // namespace
 
 void DLPasteBoxes(DLDocument& target, const std::vector<DLPage>& sourcePages, int32_t firstTargetPageId)
 {
-    const CopyingItemsScope copying;
+    // The copies keep the editorial data they bring (the document observer
+    // stands aside) until they are registered below.
+    const ArdoItemCheckSuspendedScope copying;
 
     std::vector<DLPage> targets;
     target.GetPages(targets);

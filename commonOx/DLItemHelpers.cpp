@@ -1,6 +1,7 @@
 #include "DLItemHelpers.h"
 
 #include "ArdoInsPointIterator.h"
+#include "CTwDLTagIterator.h"
 #include "ArdoLog.h"
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
@@ -11,8 +12,11 @@
 #include "IArdoTagUtils.h"
 #include "IClipboard.h"
 #include "IDLItemSuite.h"
+#include "ITextModel.h"
 #include "ITwDLTextSuite.h"
+#include "OxDocument.h"
 #include "TwOxHostUtils.h"
+#include "TwOxItemData.h"
 #include "InterfacePtr.h"
 
 #include <algorithm>
@@ -24,6 +28,7 @@ namespace {
 const wchar_t* const kAutotagEiName = L"Autotag ei";
 constexpr int32_t kAutotagEiType = 2;
 constexpr int32_t kPageEiType = 1;
+constexpr int32_t kEntityObjectType = 6;
 
 int32_t CommonEiId(const UIDList& items, int32_t& eiType, int32_t (DLPageItem::*eiOf)() const)
 {
@@ -227,6 +232,62 @@ void DLUntagPageItems(const std::vector<DLPageItem>& items)
         if (tags && item.IsTextFrame())
             tags->RemoveStoryTags(item.GetUIDRef());
     }
+}
+
+void DLRefreshItemTags(const UIDList& items, int32_t eiId, int32_t linkedEiId)
+{
+    if (items.IsEmpty())
+        return;
+    IActiveContext* context = GetActiveContext();
+    ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+    InterfacePtr<IDLItemSuite> suite(selection, IID_IDLITEMSUITE);
+    for (int32_t i = 0; i < items.Length(); ++i) {
+        const UIDRef ref = items.GetRef(i);
+        const int32_t own = DLPageItem(ref).GetEiIdRaw();
+        const auto stale = [&](int32_t objectType, int32_t objectId) {
+            return objectType == kEntityObjectType && objectId != 0 && objectId != own && objectId != eiId &&
+                   objectId != linkedEiId;
+        };
+        bool frameTagStale = false;
+        {
+            const TwOxItemData data(ref);
+            frameTagStale = data.GetTagIndex() != 0 && stale(data.GetTagObjectType(), data.GetTagObjectId());
+        }
+        if (frameTagStale && suite)
+            suite->UntagItem(ref);
+        const UIDRef story = TwGetStoryRef(ref);
+        InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+        if (!text)
+            continue;
+        CTwDLTagIterator tags(story, 0, text->TotalLength());
+        while (tags.Next())
+            if (stale(tags.GetObjectType(), tags.GetObjectId()))
+                tags.RemoveCurrentTag();
+    }
+    OxDocument(DLDocument::DocumentOfObject(items.GetRef(0))).NotifyDocumentChanged();
+}
+
+void ArdoGetSelectedPageItems(UIDList& items)
+{
+    items = UIDList();
+    IActiveContext* context = GetActiveContext();
+    ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+    if (selection == nullptr)
+        return;
+    if (InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE); boxes)
+        boxes->GetSelectedItems(items);
+    if (!items.IsEmpty())
+        return;
+    InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE);
+    UIDRef column;
+    if (!text || !text->HasTextTarget() || text->GetSelectionFrame(column) != kSuccess || column == UIDRef::gNull)
+        return;
+    // The suite names the column; the page item is the frame around it.
+    const UIDRef frame = TwGetEnclosingFrame(column);
+    if (frame == UIDRef::gNull)
+        return;
+    items = UIDList(frame.GetDataBase());
+    items.Append(frame.GetUID());
 }
 
 void ArdoRemoveSelectionTags()

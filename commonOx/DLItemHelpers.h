@@ -56,6 +56,18 @@ bool DLIsItemEditableDeep(const UIDRef& item, bool both);
 void DLCollectRelatedPageItems(const std::vector<DLPageItem>& input, std::vector<DLPageItem>& output,
                                bool withAnchored);
 
+// Brings the tags of the items into line with the entity each belongs to
+// now: a tag of an information entity (the frame's own, or a run of its
+// text) whose entity is neither the item's nor one of the two ids given is
+// taken off (the entity's content stays as it is); the items' marks are
+// drawn again. Items that left their entity so lose that entity's tags.
+void DLRefreshItemTags(const UIDList& items, int32_t eiId, int32_t linkedEiId);
+
+// The page items of the active selection: the boxes the item selection
+// suite reports, or, when it reports none, the frame holding the selected
+// text (a caret too). Empty without a selection.
+void ArdoGetSelectedPageItems(UIDList& items);
+
 // Untags the items through the active selection's item suite (their tag and
 // EI fields cleared, the tag utilities' listeners told) and removes the tags
 // of the text frames' stories through the model's tag utilities. Nothing

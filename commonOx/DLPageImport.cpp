@@ -10,10 +10,12 @@
 #include "DLPageItem.h"
 #include "DLQuietObserver.h"
 #include "IDocumentStructure.h"
+#include "IClipboard.h"
 #include "ISubject.h"
 #include "InterfacePtr.h"
 #include "OxDocument.h"
 #include "TwModelIDs.h"
+#include "TwOxHostUtils.h"
 
 #include <set>
 
@@ -140,11 +142,13 @@ bool DLPage::CopyItemsToPage(const std::vector<DLPageItem>& items, const DLPage&
     std::vector<PMString> layerNames;
     std::vector<int32_t> layerIndexes;
     std::vector<int32_t> layerFlags;
-    if (!source.CopyItems(origin, list, layerNames, layerIndexes, layerFlags))
+    // Through a scrap of its own: the user's clipboard keeps what it holds.
+    InterfacePtr<IDataExchangeHandler> scrap(TwNewScrap());
+    if (!scrap || !source.CopyItems(scrap.get(), origin, list, layerNames, layerIndexes, layerFlags))
         return false;
     QuietDocumentObserver quiet(GetDocumentRef());
     UIDList pasted(fRef.GetDataBase());
-    PasteItems(origin, pasted, layerNames, layerIndexes, layerFlags);
+    PasteItems(scrap.get(), origin, pasted, layerNames, layerIndexes, layerFlags);
     if (copies != nullptr)
         for (UID uid : pasted)
             copies->emplace_back(UIDRef(pasted.GetDataBase(), uid));

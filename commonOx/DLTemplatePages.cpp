@@ -43,7 +43,7 @@ std::vector<OxPage> OxCopyPages(const OxDocument& target, const std::vector<OxPa
 std::vector<DLPage> DLCopyTemplatePages(DLDocument& target, const std::vector<DLPage>& pages)
 {
     QuietDocumentObserver quiet(target.GetUIDRef());
-    ArdoItemCheckSuspendedScope copying;
+    const ArdoItemCheckSuspendedScope copying;
     const std::vector<OxPage> copies = OxCopyPages(target, std::vector<OxPage>(pages.begin(), pages.end()));
     std::vector<DLPage> result;
     for (const OxPage& page : copies)

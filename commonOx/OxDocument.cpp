@@ -302,18 +302,23 @@ void OxDocument::CollectSelectedItems(UIDList& items, bool descendGroups, bool i
 
 ErrorCode OxDocument::CopyItemsToClipboard(const UIDList& items) const
 {
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kCopyCmdBoss));
-    InterfacePtr<ICopyCmdData> data(command, IID_ICOPYCMDDATA);
     InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
-    if (!command || !data || !clipboard)
+    if (!clipboard)
         return kFailure;
     const ErrorCode prepared = clipboard->PrepareForCopy();
     if (prepared != kSuccess)
         return prepared;
     InterfacePtr<IDataExchangeHandler> scrap(clipboard->QueryHandler(kPageItemFlavor));
     clipboard->SetActiveScrapHandler(scrap);
+    return CopyItemsToScrap(items, scrap);
+}
+
+ErrorCode OxDocument::CopyItemsToScrap(const UIDList& items, IDataExchangeHandler* scrap) const
+{
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kCopyCmdBoss));
+    InterfacePtr<ICopyCmdData> data(command, IID_ICOPYCMDDATA);
     InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
-    if (!scrapData)
+    if (!command || !data || !scrapData)
         return kFailure;
     data->Set(command, items, scrapData->GetRootNode(), scrap, true);
     return CmdUtils::ProcessCommand(command);

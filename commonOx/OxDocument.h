@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class IDataExchangeHandler;
 class OxPage;
 class OxPageItem;
 
@@ -61,6 +62,9 @@ public:
     void CollectSelectedItems(UIDList& items, bool descendGroups, bool inlineItems, bool tableCellItems) const;
     // The host error code of the copy (kSuccess when it was copied).
     ErrorCode CopyItemsToClipboard(const UIDList& items) const;
+    // Copies the items into a scrap of the caller's own (TwNewScrap), the
+    // clipboard left as the user filled it.
+    ErrorCode CopyItemsToScrap(const UIDList& items, IDataExchangeHandler* scrap) const;
     // True when the host deleted the items (or there were none).
     bool DeletePageItems(const std::vector<OxPageItem>& items) const;
     bool HasMissingFonts() const;

@@ -199,8 +199,9 @@ void OxPage::CollectPageItems(UIDList& items, bool descendGroups) const
     }
 }
 
-bool OxPage::CopyItems(PMPoint& origin, const UIDList& items, std::vector<PMString>& layerNames,
-                       std::vector<int32_t>& layerIndexes, std::vector<int32_t>& guideFlags) const
+bool OxPage::CopyItems(IDataExchangeHandler* scrap, PMPoint& origin, const UIDList& items,
+                       std::vector<PMString>& layerNames, std::vector<int32_t>& layerIndexes,
+                       std::vector<int32_t>& guideFlags) const
 {
     origin = GetMarginOrigin();
     IDataBase* db = items.GetDataBase();
@@ -223,14 +224,13 @@ bool OxPage::CopyItems(PMPoint& origin, const UIDList& items, std::vector<PMStri
     }
     if (items.IsEmpty())
         return false;
-    return OxDocument(GetDocumentRef()).CopyItemsToClipboard(items) == kSuccess;
+    return OxDocument(GetDocumentRef()).CopyItemsToScrap(items, scrap) == kSuccess;
 }
 
-void OxPage::PasteItems(const PMPoint& sourceOrigin, UIDList& pasted, const std::vector<PMString>& layerNames,
-                        const std::vector<int32_t>& layerIndexes, const std::vector<int32_t>& guideFlags) const
+void OxPage::PasteItems(IDataExchangeHandler* scrap, const PMPoint& sourceOrigin, UIDList& pasted,
+                        const std::vector<PMString>& layerNames, const std::vector<int32_t>& layerIndexes,
+                        const std::vector<int32_t>& guideFlags) const
 {
-    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
-    InterfacePtr<IDataExchangeHandler> scrap(clipboard ? clipboard->QueryActiveScrapHandler() : nullptr);
     InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
     if (!scrapData || scrapData->IsEmpty())
         return;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class IDataExchangeHandler;
 class OxPageItem;
 
 class OxPage {
@@ -42,17 +43,20 @@ public:
     PMPoint GetMarginOrigin() const;
     void CollectPageItems(UIDList& items, bool descendGroups) const;
 
-    // Copies the items to the clipboard, recording each item's layer by
-    // name (names once each, in first use order; one index and one guide
-    // flag per item, in item order). False when the list is empty or the
-    // copy fails; the record is filled in any case.
-    bool CopyItems(PMPoint& origin, const UIDList& items, std::vector<PMString>& layerNames,
-                   std::vector<int32_t>& layerIndexes, std::vector<int32_t>& guideFlags) const;
-    // Pastes the clipboard's items onto this page's spread at the same
-    // place relative to the margin area, then puts each on its recorded
-    // layer (its guide part when it came from one) with its lock state.
-    void PasteItems(const PMPoint& sourceOrigin, UIDList& pasted, const std::vector<PMString>& layerNames,
-                    const std::vector<int32_t>& layerIndexes, const std::vector<int32_t>& guideFlags) const;
+    // Copies the items into the scrap (one of the caller's own: the user's
+    // clipboard stays as it is), recording each item's layer by name (names
+    // once each, in first use order; one index and one guide flag per item,
+    // in item order). False when the list is empty or the copy fails; the
+    // record is filled in any case.
+    bool CopyItems(IDataExchangeHandler* scrap, PMPoint& origin, const UIDList& items,
+                   std::vector<PMString>& layerNames, std::vector<int32_t>& layerIndexes,
+                   std::vector<int32_t>& guideFlags) const;
+    // Pastes the scrap's items onto this page's spread at the same place
+    // relative to the margin area, then puts each on its recorded layer
+    // (its guide part when it came from one) with its lock state.
+    void PasteItems(IDataExchangeHandler* scrap, const PMPoint& sourceOrigin, UIDList& pasted,
+                    const std::vector<PMString>& layerNames, const std::vector<int32_t>& layerIndexes,
+                    const std::vector<int32_t>& guideFlags) const;
 
     // A rectangle frame at (x, y) from the margin area's corner.
     OxPageItem CreateRectangleFrame(double x, double y, double width, double height) const;

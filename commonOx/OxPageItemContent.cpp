@@ -16,6 +16,7 @@
 #include "ITextEdits.h"
 #include "ITextModel.h"
 #include "InterfacePtr.h"
+#include "TwOxHostUtils.h"
 #include "TwOxTextEdits.h"
 
 #include <cmath>
@@ -145,15 +146,12 @@ bool OxPageItem::CopyGraphicFrom(OxPageItem& other)
         return false;
     const UIDRef graphic(other.GetUIDRef().GetDataBase(), otherHierarchy->GetChildUID(0));
 
+    // Through a scrap of its own: the user's clipboard keeps what it holds.
     InterfacePtr<ICommand> copy(CmdUtils::CreateCommand(kCopyCmdBoss));
     InterfacePtr<ICopyCmdData> copyData(copy, IID_ICOPYCMDDATA);
-    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
-    if (!copy || !copyData || !clipboard || clipboard->PrepareForCopy() != kSuccess)
+    InterfacePtr<IDataExchangeHandler> scrap(TwNewScrap());
+    if (!copy || !copyData || !scrap)
         return false;
-    InterfacePtr<IDataExchangeHandler> scrap(clipboard->QueryHandler(kPageItemFlavor));
-    if (!scrap)
-        return false;
-    clipboard->SetActiveScrapHandler(scrap);
     InterfacePtr<IPageItemScrapData> scrapData(scrap, IID_IPAGEITEMSCRAPDATA);
     if (!scrapData)
         return false;

@@ -1,6 +1,7 @@
 #include "TwOxHostUtils.h"
 
 #include "HostUtils.h"
+#include "IClipboard.h"
 #include "IK2ServiceRegistry.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
@@ -60,6 +61,8 @@ UIDRef FrameFrom(IDataBase* db, UID uid)
 }
 
 }  // namespace
+
+IDataExchangeHandler* TwNewScrap() { return CreateObject2<IDataExchangeHandler>(kScrapBoss, IID_IDATAEXCHANGEHANDLER); }
 
 UIDRef TwGetEnclosingFrame(const UIDRef& item) { return FrameFrom(item.GetDataBase(), item.GetUID()); }
 

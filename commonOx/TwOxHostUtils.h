@@ -17,6 +17,7 @@
 #include <vector>
 
 class HostFileWriteStream;
+class IDataExchangeHandler;
 class SnapshotUtilsEx;
 class IPMUnknown;
 class IStyleNameTable;
@@ -51,6 +52,11 @@ std::vector<UIDRef> TwListedRefs(const UIDRef& owner)
         refs.emplace_back(owner.GetDataBase(), list->GetNth(i));
     return refs;
 }
+
+// A new, empty scrap of the caller's own, for copying page items between
+// documents without going through the user's clipboard (null when the host
+// cannot make one).
+IDataExchangeHandler* TwNewScrap();
 
 // The item's database and its hierarchy parent's UID; the null reference
 // when the item has no hierarchy.

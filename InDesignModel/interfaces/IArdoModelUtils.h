@@ -24,8 +24,10 @@ class IArdoModelUtils : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_IARDOMODELUTILS;
 
-    // The content manager duplicates page items at an insertion point: the
-    // document observer leaves the data of new items alone.
+    // Page items are being copied by the system itself, between or within
+    // documents (template pages, pasted boxes, duplicates, merges, the
+    // content manager's items at an insertion point): the document observer
+    // leaves the editorial data of the new items alone.
     virtual void SetItemCheckSuspended(bool suspended) = 0;
     virtual bool GetItemCheckSuspended() const = 0;
     // The system itself is changing a document: the text hooks stand aside.
@@ -60,10 +62,6 @@ public:
     // A formula image is being placed.
     virtual void SetPlacingFormula(bool placing) = 0;
     virtual bool GetPlacingFormula() const = 0;
-    // Page items are being copied between or within documents (pasted
-    // boxes, merges, duplicates).
-    virtual void SetCopyingItems(bool copying) = 0;
-    virtual bool GetCopyingItems() const = 0;
 
     // The information entity the selected page items share, as ArdoUI's
     // selection observer last saw it: 0 for none, -1 for several.

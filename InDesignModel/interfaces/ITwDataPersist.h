@@ -17,4 +17,9 @@ public:
     // Copies the first min(size, capacity) bytes of the blob; answers how
     // many, 0 when there is none.
     virtual int32_t GetData(void* destination, int32_t capacity) const = 0;
+    // A number that changes whenever the blob is replaced: set, read from
+    // the document, or put back by undo or redo (which replace the holder).
+    // Those who keep what they read of the blob compare it to know that
+    // what they keep is still the blob's.
+    virtual uint64_t GetRevision() const = 0;
 };

@@ -377,8 +377,11 @@ public:
         IDataBase* db = scrap->GetDataBase();
         CopyItemsInto(items, UIDRef(db, scrap->GetRootNodeUID()), PMPoint());
         SetItemList(items);
+        // A copy into the clipboard's scrap is what the clipboard holds now;
+        // a scrap of the caller's own leaves the clipboard alone.
         InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
-        if (clipboard)
+        InterfacePtr<IDataExchangeHandler> own(clipboard ? clipboard->QueryHandler(kPageItemFlavor) : nullptr);
+        if (clipboard && own.get() == data->GetHandler())
             clipboard->SetActiveScrapHandler(scrap);
     }
 };

@@ -3,6 +3,7 @@
 
 #include "HostLayoutInternal.h"
 #include "HostTextSetting.h"
+#include "HostUI.h"
 #include "IItemAdornmentList.h"
 #include "ICommandData.h"
 #include "IDocument.h"
@@ -1143,7 +1144,13 @@ public:
         return page != kInvalidUID ? UIDRef(::GetDataBase(this), SpreadOf(::GetDataBase(this), page)) : UIDRef::gNull;
     }
     int32_t GetInvalidationCount() const override { return fInvalidations; }
-    void Invalidate() override { ++fInvalidations; }
+    // The windows redraw the layout view.
+    void Invalidate() override
+    {
+        ++fInvalidations;
+        if (HostUIPresenter* presenter = HostUI::GetPresenter())
+            presenter->InvalidateLayout();
+    }
 
 private:
     UID fPage;

@@ -5,6 +5,7 @@
 
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
+#include "HostUI.h"
 #include "HostSession.h"
 #include "HostUtils.h"
 #include "IClipboard.h"
@@ -559,6 +560,14 @@ public:
         IDocument* front = list ? list->GetFrontDocument() : nullptr;
         return front != nullptr ? static_cast<ILayoutControlData*>(front->QueryInterface(IID_ILAYOUTCONTROLDATA))
                                 : nullptr;
+    }
+    IControlView* QueryFrontView() const override
+    {
+        InterfacePtr<ILayoutControlData> front(QueryFrontLayoutData());
+        IControlView* view = front ? HostUI::GetLayoutView() : nullptr;
+        if (view != nullptr)
+            view->AddRef();
+        return view;
     }
     void GetSelectedPages(UIDList& pages, bool currentPageWhenNone) const override
     {

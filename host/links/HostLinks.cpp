@@ -3,13 +3,16 @@
 // its import, place and unload commands, and placing at points.
 
 #include "HostImages.h"
+#include "HostLinksPanel.h"
 #include "HostTextImport.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
 #include "HostLayoutInternal.h"
 #include "HostNotifications.h"
 #include "HostUtils.h"
+#include "IClipboard.h"
 #include "ICommandData.h"
+#include "IDocumentStructure.h"
 #include "ILayout.h"
 #include "ILinks.h"
 #include "ITextModel.h"
@@ -705,6 +708,56 @@ public:
     }
 };
 
+// The panel's selection: one document's links.
+struct LinksPanelSelection {
+    IDataBase* document = nullptr;
+    std::vector<UID> links;
+};
+
+LinksPanelSelection& PanelSelection()
+{
+    static LinksPanelSelection selection;
+    return selection;
+}
+
+void CollectLinks(IDataBase* db, UID node, std::vector<HostLinkRow>& rows)
+{
+    if (const LinkImpl* link = LinkOf(db, node)) {
+        HostLinkRow row;
+        row.link = node;
+        if (const LinkResourceImpl* resource = ResourceImpl(db, link->GetResource())) {
+            const std::string path = resource->Path();
+            row.fileName = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+            row.missing = resource->GetState() == ILinkResource::kMissing;
+        }
+        rows.push_back(row);
+    }
+    for (UID child : Children(db, node))
+        CollectLinks(db, child, rows);
+}
+
+// The front document's links selected in the panel.
+class LinksPanelUtilsImpl final : public CPMUnknown<ILinksPanelUtils> {
+public:
+    using CPMUnknown::CPMUnknown;
+    UIDList GetSelectedLinks() const override
+    {
+        IDataBase* front = FrontDataBase();
+        UIDList links(front);
+        for (UID link : HostGetLinksPanelSelection(front))
+            links.Append(link);
+        return links;
+    }
+
+private:
+    static IDataBase* FrontDataBase()
+    {
+        IActiveContext* context = GetActiveContext();
+        IPMUnknown* document = context != nullptr ? context->GetContextDocument() : nullptr;
+        return document != nullptr ? ::GetDataBase(document) : nullptr;
+    }
+};
+
 enum : uint32_t {
     kLinkResourceImpl = 0x7F06B0,
     kLinkImpl,
@@ -721,6 +774,7 @@ enum : uint32_t {
     kUnloadPlaceGunCmdImpl,
     kPlaceBehaviorImpl,
     kTextImportSettingsImpl,
+    kLinksPanelUtilsImpl,
 };
 
 template <class Impl, ImplKind kind = ImplKind::kPlain>
@@ -745,6 +799,7 @@ const ImplementationRecord kRecords[] = {
     Record<UnloadPlaceGunCmd>(kUnloadPlaceGunCmdImpl, "UnloadPlaceGunCmd"),
     Record<PlaceBehaviorImpl>(kPlaceBehaviorImpl, "PlaceBehaviorImpl"),
     Record<TextImportSettingsImpl, ImplKind::kPersistent>(kTextImportSettingsImpl, "TextImportSettingsImpl"),
+    Record<LinksPanelUtilsImpl>(kLinksPanelUtilsImpl, "LinksPanelUtilsImpl"),
 };
 
 BossInterface I(PMIID iid, uint32_t impl) { return {iid, ImplementationID(impl)}; }
@@ -780,7 +835,7 @@ const PluginResources& Resources()
             {kFrameItemBoss, {I(IID_ITEXTIMPORTSETTINGS, kTextImportSettingsImpl)}},
             {kUtilsBoss,
              {I(IID_ILINKFILEUTILS, kLinkFileUtilsImpl), I(IID_ILINKFACADE, kLinkFacadeImpl),
-              I(IID_IURIUTILS, kURIUtilsImpl)}},
+              I(IID_IURIUTILS, kURIUtilsImpl), I(IID_ILINKSPANELUTILS, kLinksPanelUtilsImpl)}},
         }};
     return resources;
 }
@@ -798,6 +853,34 @@ UID HostResolveLinkResource(IDataBase* source, UID resource, IDataBase* target)
     const UID resolved = manager->GetResourceForURI(found->GetURI(), 0x101, true);
     manager->RefreshResourceState(resolved);
     return resolved;
+}
+
+std::vector<HostLinkRow> HostListDocumentLinks(IDataBase* document)
+{
+    std::vector<HostLinkRow> rows;
+    InterfacePtr<ISpreadList> spreads(document != nullptr ? RootRef(document) : UIDRef::gNull, IID_ISPREADLIST);
+    for (int32_t i = 0; spreads && i < spreads->Count(); ++i)
+        CollectLinks(document, spreads->GetNth(i), rows);
+    return rows;
+}
+
+void HostSetLinksPanelSelection(IDataBase* document, const std::vector<UID>& links)
+{
+    PanelSelection() = {links.empty() ? nullptr : document, links};
+}
+
+std::vector<UID> HostGetLinksPanelSelection(IDataBase* document)
+{
+    const LinksPanelSelection& selection = PanelSelection();
+    std::vector<UID> links;
+    if (document == nullptr || selection.document != document)
+        return links;
+    // A link the user deleted (or relinked away) since drops out.
+    const std::vector<HostLinkRow> rows = HostListDocumentLinks(document);
+    for (UID link : selection.links)
+        if (std::any_of(rows.begin(), rows.end(), [link](const HostLinkRow& row) { return row.link == link; }))
+            links.push_back(link);
+    return links;
 }
 
 void RegisterHostLinks(HostObjectModel& model)

@@ -33,7 +33,11 @@ public:
     virtual UIDRef GetRootNode() const = 0;
 };
 
-// A scrap of the clipboard (referenced by the controller).
+// A scrap (on a scrap object): the clipboard's own, or
+// one a caller makes for itself (CreateObject2 of kScrapBoss) to copy
+// items between documents without touching the clipboard. The copy
+// command fills the scrap it is given; only a copy into the clipboard's
+// scrap makes it the clipboard's content.
 class IDataExchangeHandler : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = IID_IDATAEXCHANGEHANDLER;

@@ -174,6 +174,9 @@ public:
     static constexpr PMIID kDefaultIID = IID_ILAYOUTUIUTILS;
     // The layout view of the front document, referenced; null when none.
     virtual ILayoutControlData* QueryFrontLayoutData() const = 0;
+    // The view that shows the front document's layout, referenced; null
+    // when no document is open or there are no windows.
+    virtual IControlView* QueryFrontView() const = 0;
     // Appends the selected pages of the list's document, in page order: the
     // pages that hold the page items of the layout selection. With
     // `currentPageWhenNone`, when none is selected, the page its front

@@ -41,6 +41,7 @@ inline constexpr PMIID IID_ILINK{0x8C3C};
 inline constexpr PMIID IID_ILINKRESOURCE{0x8C3D};
 inline constexpr PMIID IID_ILINKFILEUTILS{0x8C4D};
 inline constexpr PMIID IID_ILINKFACADE{0x8C57};
+inline constexpr PMIID IID_ILINKSPANELUTILS{0x8C58};
 inline constexpr PMIID IID_IURIUTILS{0x16204};
 inline constexpr PMIID IID_IPLACEGUN{0x7302};
 inline constexpr PMIID IID_IIMPORTRESOURCECMDDATA{0x7307};
@@ -137,6 +138,16 @@ public:
     // Embedding: the content stays, the file no longer counts.
     virtual bool CanEmbedLinks(const UIDList& links) const = 0;
     virtual ErrorCode EmbedLinks(const UIDList& links) const = 0;
+};
+
+// The Links panel's selection (interface 0x8C58 on the utilities): the
+// links (the placed graphics that show files) the user selected in the
+// panel, in the panel's order, of the document the panel shows (the front
+// document); none while the panel shows no selection.
+class ILinksPanelUtils : public IPMUnknown {
+public:
+    static constexpr PMIID kDefaultIID = IID_ILINKSPANELUTILS;
+    virtual UIDList GetSelectedLinks() const = 0;
 };
 
 // Files to URIs for the import (interface 0x16204 on the utilities).

@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "HostLinksPanel.h"
+
 #include "HostGraphicsPort.h"
 #include "HostItemRenderer.h"
 #include "HostLayoutInternal.h"
@@ -494,6 +496,113 @@ private:
     PanelFrame fFrame;
 };
 
+// The host's Links panel: the front document's links (the file each
+// placed graphic shows, "(missing)" when it is not there), one row each;
+// the rows the user selects (shift and control add) are the selection the
+// utilities' ILinksPanelUtils answers. The rows follow the document.
+class LinksPanel final : public juce::Component, private juce::ListBoxModel, private juce::Timer {
+public:
+    LinksPanel()
+    {
+        fList.setModel(this);
+        fList.setMultipleSelectionEnabled(true);
+        fList.setRowHeight(20);
+        addAndMakeVisible(fList);
+        setSize(240, 220);
+        Refresh();
+        startTimer(250);
+    }
+    ~LinksPanel() override { HostSetLinksPanelSelection(nullptr, {}); }
+
+    void resized() override { fList.setBounds(getLocalBounds().reduced(4)); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFFEDEDED)); }
+
+    // The rows as shown: "NAME" with ", selected" for the selected ones.
+    std::vector<std::string> Rows()
+    {
+        Refresh();
+        std::vector<std::string> lines;
+        for (int i = 0; i < static_cast<int>(fRows.size()); ++i)
+            lines.push_back(Label(fRows[static_cast<size_t>(i)]) + (fList.isRowSelected(i) ? ", selected" : ""));
+        return lines;
+    }
+
+private:
+    static std::string Label(const HostLinkRow& row) { return row.fileName + (row.missing ? " (missing)" : ""); }
+    static IDataBase* FrontDataBase()
+    {
+        IActiveContext* context = GetActiveContext();
+        IPMUnknown* document = context != nullptr ? context->GetContextDocument() : nullptr;
+        return document != nullptr ? ::GetDataBase(document) : nullptr;
+    }
+    // The rows of the front document anew; the selected links stay
+    // selected where they still are.
+    void Refresh()
+    {
+        IDataBase* front = FrontDataBase();
+        std::vector<HostLinkRow> rows = HostListDocumentLinks(front);
+        const bool same = front == fDocument && rows.size() == fRows.size() &&
+                          std::equal(rows.begin(), rows.end(), fRows.begin(), [](const auto& a, const auto& b) {
+                              return a.link == b.link && a.fileName == b.fileName && a.missing == b.missing;
+                          });
+        if (same)
+            return;
+        const std::vector<UID> selected = front == fDocument ? HostGetLinksPanelSelection(front) : std::vector<UID>();
+        fDocument = front;
+        fRows = std::move(rows);
+        fList.updateContent();
+        juce::SparseSet<int> keep;
+        for (int i = 0; i < static_cast<int>(fRows.size()); ++i)
+            if (std::find(selected.begin(), selected.end(), fRows[static_cast<size_t>(i)].link) != selected.end())
+                keep.addRange({i, i + 1});
+        fList.setSelectedRows(keep, juce::dontSendNotification);
+        Publish();
+        fList.repaint();
+    }
+    void Publish()
+    {
+        std::vector<UID> links;
+        for (int i = 0; i < static_cast<int>(fRows.size()); ++i)
+            if (fList.isRowSelected(i))
+                links.push_back(fRows[static_cast<size_t>(i)].link);
+        HostSetLinksPanelSelection(fDocument, links);
+    }
+
+    int getNumRows() override { return static_cast<int>(fRows.size()); }
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override
+    {
+        if (row < 0 || row >= static_cast<int>(fRows.size()))
+            return;
+        if (selected)
+            g.fillAll(juce::Colour(0xFFADD8E6));
+        const HostLinkRow& link = fRows[static_cast<size_t>(row)];
+        g.setColour(link.missing ? juce::Colours::darkred : juce::Colours::black);
+        g.setFont(13.0f);
+        g.drawText(Text(Label(link)), 6, 0, width - 12, height, juce::Justification::centredLeft, true);
+    }
+    void selectedRowsChanged(int) override { Publish(); }
+    void timerCallback() override { Refresh(); }
+
+    juce::ListBox fList{"links"};
+    IDataBase* fDocument = nullptr;
+    std::vector<HostLinkRow> fRows;
+};
+
+class LinksWindow final : public juce::DocumentWindow {
+public:
+    explicit LinksWindow(juce::Point<int> at) : juce::DocumentWindow("Links", juce::Colours::lightgrey, 0)
+    {
+        setUsingNativeTitleBar(false);
+        setContentNonOwned(&fPanel, true);
+        setTopLeftPosition(at.x, at.y);
+        setVisible(true);
+    }
+    LinksPanel& GetPanel() { return fPanel; }
+
+private:
+    LinksPanel fPanel;
+};
+
 // ---- The main window ----
 
 class MainComponent;
@@ -534,6 +643,10 @@ public:
                 return true;
             }
         }
+        if (path == "Window:Links") {
+            menuItemSelected(kLinksItem, 0);
+            return true;
+        }
         return false;
     }
 
@@ -572,6 +685,7 @@ public:
 
 private:
     static constexpr int kPanelItems = 100000;
+    static constexpr int kLinksItem = kPanelItems - 1;
 
     void Refresh()
     {
@@ -582,8 +696,7 @@ private:
             if (!parts.empty() && std::find(fMenus.begin(), fMenus.end(), parts.front()) == fMenus.end())
                 fMenus.push_back(parts.front());
         }
-        if (!HostUI::GetPanels().empty())
-            fMenus.push_back("Window");
+        fMenus.push_back("Window");
     }
 
     MainComponent& fOwner;
@@ -798,6 +911,19 @@ public:
         return windows;
     }
 
+    // The host's Links panel, in a window of its own beside the main one.
+    void ShowLinks(bool shown)
+    {
+        if (!shown) {
+            fLinks.reset();
+        } else if (!fLinks) {
+            fLinks = std::make_unique<LinksWindow>(localPointToGlobal(juce::Point<int>(getWidth() + 20, 420)));
+        }
+        fMenuModel.menuItemsChanged();
+    }
+    bool IsLinksShown() const { return fLinks != nullptr; }
+    LinksWindow* GetLinks() { return fLinks.get(); }
+
     LayoutView& GetLayout() { return fLayout; }
     ToolBox& GetToolBox() { return fToolBox; }
     MenuModel& GetMenuModel() { return fMenuModel; }
@@ -811,6 +937,7 @@ private:
     std::vector<std::unique_ptr<PanelFrame>> fPanels;
     std::vector<WidgetID> fFloating;
     std::vector<std::unique_ptr<FloatingPalette>> fFloatingWindows;
+    std::unique_ptr<LinksWindow> fLinks;
 };
 
 juce::PopupMenu MenuModel::getMenuForIndex(int index, const juce::String&)
@@ -820,11 +947,12 @@ juce::PopupMenu MenuModel::getMenuForIndex(int index, const juce::String&)
     if (index < 0 || static_cast<size_t>(index) >= fMenus.size())
         return menu;
     const std::string& name = fMenus[static_cast<size_t>(index)];
-    if (name == "Window" && static_cast<size_t>(index) == fMenus.size() - 1 && !HostUI::GetPanels().empty()) {
+    if (name == "Window" && static_cast<size_t>(index) == fMenus.size() - 1) {
         const auto panels = HostUI::GetPanels();
         for (size_t i = 0; i < panels.size(); ++i)
             menu.addItem(kPanelItems + static_cast<int>(i), Text(panels[i].name), true,
                          HostUI::IsPanelShown(panels[i].widget));
+        menu.addItem(kLinksItem, "Links", true, fOwner.IsLinksShown());
         return menu;
     }
     // Items of deeper paths go in sub-menus, in the order they come.
@@ -854,6 +982,10 @@ juce::PopupMenu MenuModel::getMenuForIndex(int index, const juce::String&)
 
 void MenuModel::menuItemSelected(int itemId, int)
 {
+    if (itemId == kLinksItem) {
+        fOwner.ShowLinks(!fOwner.IsLinksShown());
+        return;
+    }
     if (itemId >= kPanelItems) {
         const auto panels = HostUI::GetPanels();
         const size_t index = static_cast<size_t>(itemId - kPanelItems);
@@ -1289,6 +1421,32 @@ public:
             peer->performAnyPendingRepaintsNow();
     }
     void SpritesChanged() override { fWindow.GetContent().GetLayout().repaint(); }
+    // A panel's widget took the keys: the plug-in's window in the panel
+    // gets the window system's focus, as a click in it would give it.
+    void KeyFocusChanged(IControlView* view) override
+    {
+        if (view == nullptr)
+            return;
+        for (const auto& panel : HostUI::GetPanels()) {
+            if (view != HostUI::GetPanelContent(panel.widget) && view != HostUI::GetPanelView(panel.widget))
+                continue;
+            PanelFrame* frame = fWindow.GetContent().GetPanel(panel.widget);
+            const uintptr_t palette = frame != nullptr ? frame->GetPaletteHandle() : 0;
+            if (palette == 0)
+                return;
+            // A view the shell draws itself takes the keys through the
+            // host's focus alone.
+            juce::ComponentPeer* host = frame->GetHost().getPeer();
+            const uintptr_t own = host != nullptr ? reinterpret_cast<uintptr_t>(host->getNativeHandle()) : 0;
+            const auto area = HostX11WindowArea(palette);
+            const uintptr_t inside = HostX11WindowAt(palette, area.getWidth() / 2, area.getHeight() / 2);
+            if (inside == 0 || inside == own || inside == palette)
+                return;
+            HostX11SetFocus(inside);
+            Say("key focus: the panel " + panel.name);
+            return;
+        }
+    }
 
 private:
     void timerCallback() override
@@ -1422,6 +1580,15 @@ private:
             args >> x >> y >> std::ws;
             std::getline(args, name);
             bool sent = false;
+            // The host's own Links panel.
+            if (LinksWindow* links = name == "Links" ? main.GetLinks() : nullptr) {
+                LinksPanel& panel = links->GetPanel();
+                if (juce::ComponentPeer* peer = links->getPeer()) {
+                    const auto at = links->getLocalPoint(&panel, juce::Point<int>(x, y));
+                    const auto window = reinterpret_cast<uintptr_t>(peer->getNativeHandle());
+                    sent = HostX11Click(window, at.x, at.y, button, control);
+                }
+            }
             for (const auto& panel : HostUI::GetPanels()) {
                 PanelFrame* frame = panel.name == name ? main.GetPanel(panel.widget) : nullptr;
                 juce::Component* top = frame != nullptr ? frame->getTopLevelComponent() : nullptr;
@@ -1467,6 +1634,15 @@ private:
                 Key(juce::String::charToString(text[i]).toStdString());
         } else if (command == "key") {
             KeyWithModifiers(rest);
+        } else if ((command == "show-panel" || command == "hide-panel") && rest == "Links") {
+            main.ShowLinks(command == "show-panel");
+            Say("panel " + command.substr(0, 4) + "n: " + rest);
+        } else if (command == "links") {
+            // The Links panel's rows as shown.
+            if (LinksWindow* links = main.GetLinks())
+                for (const std::string& row : links->GetPanel().Rows())
+                    Say("link: " + row);
+            Say("links listed");
         } else if (command == "show-panel" || command == "hide-panel") {
             bool found = false;
             for (const auto& panel : HostUI::GetPanels())
@@ -1767,6 +1943,13 @@ private:
             if (noRoom)
                 main.SetFloating(panel.widget, false);
         }
+        if (LinksWindow* links = main.GetLinks()) {
+            links->toFront(false);
+            WaitForStillScreen(links);
+            const std::string path = (std::filesystem::path(folder) / "panel-links.png").string();
+            Say(std::string(WritePng(OnScreen(links->GetPanel()), path) ? "picture written: " : "cannot write ") +
+                path);
+        }
         const std::string toolsPath = (std::filesystem::path(folder) / "panel-tools.png").string();
         Say(std::string(WritePng(OnScreen(main.GetToolBox()), toolsPath) ? "picture written: " : "cannot write ") +
             toolsPath);
@@ -1919,7 +2102,9 @@ const char* HostWindowInputHelp()
            "  click-dialog [right] X Y a click at the point of the plug-in's front modal window\n"
            "                           (its dialog, alert or popup; \"plug-in window shown:\n"
            "                           TITLE (WxH)\" says when one opens)\n"
-           "  show-panel NAME | hide-panel NAME\n"
+           "  show-panel NAME | hide-panel NAME   (\"Links\": the host's Links panel, whose\n"
+           "                           rows click-panel X Y Links selects)\n"
+           "  links                    print the Links panel's rows: \"link: FILE[, selected]\"\n"
            "  float-panel NAME | dock-panel NAME   the panel in a window of its own, or\n"
            "                           docked at the main window's side again\n"
            "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"

@@ -216,6 +216,9 @@ void HostX11SetFocus(uintptr_t window)
     juce::XWindowSystemUtilities::ScopedXLock lock;
     juce::X11Symbols::getInstance()->xSetInputFocus(display, static_cast<::Window>(window), RevertToParent,
                                                     CurrentTime);
+    // Done once this returns: the plug-in's toolkit, on a connection of its
+    // own, asks for the focus right after.
+    juce::X11Symbols::getInstance()->xSync(display, False);
 }
 
 juce::Rectangle<int> HostX11WindowArea(uintptr_t window)

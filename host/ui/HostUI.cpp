@@ -541,8 +541,8 @@ public:
     }
     void Invalidate() override
     {
-        With<int>([](ILayoutControlData& d) { return d.Invalidate(), 0; }, 0);
-        if (gPresenter != nullptr)
+        // The document's redraws the view.
+        if (!With<bool>([](ILayoutControlData& d) { return d.Invalidate(), true; }, false) && gPresenter != nullptr)
             gPresenter->InvalidateLayout();
     }
 
@@ -832,6 +832,8 @@ void SetFocus(IControlView* view)
     state.keyFocus = view;
     state.keyFocusHandler = view != nullptr ? InterfacePtr<IEventHandler>(view, IID_IEVENTHANDLER)
                                             : InterfacePtr<IEventHandler>();
+    if (gPresenter != nullptr)
+        gPresenter->KeyFocusChanged(view);
 }
 
 class EventDispatcherImpl final : public CPMUnknown<IEventDispatcher> {
@@ -865,6 +867,8 @@ public:
         if (handler != nullptr)
             handler->AddRef();
         state.keyFocusHandler.reset(handler);
+        if (gPresenter != nullptr)
+            gPresenter->KeyFocusChanged(view.get());
     }
     IEventHandler* QueryKeyFocusHandler() const override
     {

@@ -56,6 +56,9 @@ public:
     virtual void InvalidateWindowRect(const PMRect&, bool) { InvalidateLayout(); }
     // What the shown sprites draw changed (HostUI::GetSpritePort).
     virtual void SpritesChanged() { InvalidateLayout(); }
+    // A widget took the keyboard focus (null: the layout view): the window
+    // it is shown in gets the keys from the window system.
+    virtual void KeyFocusChanged(IControlView*) {}
 };
 
 namespace HostUI {

@@ -373,7 +373,7 @@ TEST_F(PasteBoxesTest, ARefusedRegistrationFailsWithTheServersTextAndRestoresThe
                                 L"No elements today"});
     InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
     ASSERT_TRUE(utils);
-    utils->SetCopyingItems(true);  // an outer copy's
+    utils->SetItemCheckSuspended(true);  // an outer copy's
     SCApplyPasteDocBoxes request;
     Fill(request);
     SCApplyPasteDocBoxesEng command(request.GetRequest());
@@ -383,9 +383,9 @@ TEST_F(PasteBoxesTest, ARefusedRegistrationFailsWithTheServersTextAndRestoresThe
 
     EXPECT_EQ(outcome.code, 36);
     EXPECT_EQ(outcome.text, L"No elements today");
-    EXPECT_TRUE(utils->GetCopyingItems());
+    EXPECT_TRUE(utils->GetItemCheckSuspended());
     EXPECT_EQ(gServer->Store().DocumentVersion(60), version);  // not put back
-    utils->SetCopyingItems(false);
+    utils->SetItemCheckSuspended(false);
 }
 
 TEST_F(PasteBoxesTest, ASourcePageCountOtherThanTheRequestsIsInvalidData)

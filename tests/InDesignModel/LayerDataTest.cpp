@@ -25,6 +25,7 @@
 #include "TwAnnotDataPersist.h"
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
+#include "TwBlackBoxSerializer.h"
 #include "TwMemSerializer.h"
 #include "TestSupport.h"
 #include "TwModelIDs.h"
@@ -155,36 +156,60 @@ TEST(AnnotationData, ShapesAndRegionsAreKeptWithTheDocument)
     EXPECT_FALSE(db->IsModified());
 }
 
+// A record that cannot be read in full, or whose shapes break a bound,
+// leaves the layer empty and marked dropped, and streams out as it came
+// until the layer changes; a stream without a whole payload leaves the layer
+// as it was.
 TEST(AnnotationData, DataReadFromADocumentIsNotTrusted)
 {
     OxTestDocument doc;
     InterfacePtr<ITwAnnotDataPersist> holder(doc.spread, IID_ITWANNOTDATAPERSIST);
+    auto* persist = static_cast<TwAnnotDataPersist*>(holder.get());
     const std::string stroke = Written(*Stroke());
     const auto blob = [](const std::string& payload) { return Int(1) + Int(int32_t(payload.size())) + payload; };
     const std::string two = Int(1) + Int(1) + stroke + Int(0);
+    auto far = Stroke();
+    far->AddPoint(1e300, 0);
+    auto big = std::make_unique<TwAnnotTextShape>(10, 20, 100, 50);
+    big->SetFontSize(1e6);
 
     const struct {
         const char* name;
         std::string stream;
         size_t shapes;  // held afterwards, starting from one
+        bool dropped;
     } cases[] = {
-        {"a good layer replaces the old", blob(two), 1},
-        {"size 0 leaves the layer", Bytes("01000000 00000000"), 1},
-        {"short header leaves the layer", Bytes("0100"), 1},
-        {"size beyond the stream leaves the layer", Int(1) + Int(100000) + two, 1},
-        {"unknown kind stops after the shapes before it",
-         blob(Int(1) + Int(3) + stroke + Int(7) + std::string(64, 'x') + Int(0)), 1},
-        {"shape count beyond the data", blob(Int(1) + Int(0x7fffffff) + stroke), 1},
-        {"negative shape count", blob(Int(1) + Int(-1)), 0},
-        {"point count beyond the data", blob(Int(1) + Int(1) + stroke.substr(0, 108) + Int(-1)), 0},
-        {"second list cut short", blob(Int(1) + Int(1) + stroke + Int(2) + stroke), 1},
+        {"a good layer replaces the old", blob(two), 1, false},
+        {"size 0 leaves the layer", Bytes("01000000 00000000"), 1, false},
+        {"short header leaves the layer", Bytes("0100"), 1, false},
+        {"size beyond the stream leaves the layer", Int(1) + Int(100000) + two, 1, false},
+        {"unknown kind", blob(Int(1) + Int(3) + stroke + Int(7) + std::string(64, 'x') + Int(0)), 0, true},
+        {"shape count beyond the data", blob(Int(1) + Int(0x7fffffff) + stroke), 0, true},
+        {"negative shape count", blob(Int(1) + Int(-1)), 0, true},
+        {"point count beyond the data", blob(Int(1) + Int(1) + stroke.substr(0, 108) + Int(-1)), 0, true},
+        {"second list cut short", blob(Int(1) + Int(1) + stroke + Int(2) + stroke), 0, true},
+        {"a point beyond any pasteboard", blob(Int(1) + Int(1) + Written(*far) + Int(0)), 0, true},
+        {"a text size beyond the panel's", blob(Int(1) + Int(1) + Written(*big) + Int(0)), 0, true},
     };
     for (const auto& item : cases) {
         holder->GetLayer()->DeleteAll();
+        holder->GetLayer()->SetDropped(false);
         holder->GetLayer()->AddShape(Stroke());
         Load(holder, item.stream);
         EXPECT_EQ(ShapeCount(holder), item.shapes) << item.name;
+        EXPECT_EQ(holder->GetLayer()->WasDropped(), item.dropped) << item.name;
+        HostMemWriteStream out;
+        persist->ReadWrite(&out, kTwAnnotDataPersistImpl);
+        const std::string streamed(out.GetBytes().begin(), out.GetBytes().end());
+        if (item.dropped)
+            EXPECT_EQ(streamed, item.stream) << item.name << ": kept as it came";
     }
+    // A shape added to the dropped layer: the layer is saved in place of
+    // what could not be read.
+    holder->GetLayer()->AddShape(Stroke());
+    HostMemWriteStream out;
+    persist->ReadWrite(&out, kTwAnnotDataPersistImpl);
+    EXPECT_EQ(std::string(out.GetBytes().begin(), out.GetBytes().end()), blob(two));
 }
 
 std::unique_ptr<ArdoAutotagShape> Region(double x, double y, double width, double height, int32_t id = 0)
@@ -254,6 +279,16 @@ TEST(AutotagData, UnknownKindsAndLengthsFailCleanly)
         {"count beyond the data", Int(1) + Int(0) + Int(0) + Int(1000000) + region, false, 1},
         {"negative count", Int(1) + Int(0) + Int(0) + Int(-5), false, 0},
         {"region cut short", Int(1) + Int(0) + Int(0) + Int(1) + region.substr(0, 50), false, 0},
+        // The cell count lies at byte 89 of a region's record, x at byte 24.
+        {"two thousand million cells",
+         Int(1) + Int(0) + Int(0) + Int(1) + region.substr(0, 89) + Int(0x7fffffff) + region.substr(93) + Int(0), false,
+         0},
+        {"a negative cell count", Int(1) + Int(0) + Int(0) + Int(1) + region.substr(0, 89) + Int(-1) + region.substr(93),
+         false, 0},
+        {"a region past any pasteboard",
+         Int(1) + Int(0) + Int(0) + Int(1) + region.substr(0, 24) + Bytes("000000000000f07f") + region.substr(32) +
+             Int(0),
+         false, 0},
     };
     for (const auto& item : cases) {
         ArdoAutotagLayer layer;
@@ -266,6 +301,61 @@ TEST(AutotagData, UnknownKindsAndLengthsFailCleanly)
     TwMemSerializer in(const_cast<char*>(page.data()), page.size(), false);
     EXPECT_FALSE(ids.Read(in));
     EXPECT_EQ(ids.GetIds(), (std::set<int32_t>{3}));
+}
+
+// Each Save is a step of the document's undo: undo and redo put another
+// blob back, and the spread's layer shows what that blob holds (a region
+// pointed at before stays alive). A blob whose region breaks a bound leaves
+// the layer empty and dropped, and stays as it is while the layer holds
+// nothing to write.
+TEST(AutotagData, TheLayerShowsWhatItsBlobHoldsThroughUndoAndRedo)
+{
+    OxTestDocument doc;
+    IDataBase* db = doc.document.GetDataBase();
+    InterfacePtr<IArdoSpreadAutotagData> data(doc.spread, IID_IARDOSPREADAUTOTAGDATA);
+    ArdoAutotagLayer* layer = data->GetLayer();
+    const auto drawn = [&](double x) {
+        db->BeginTransaction();
+        layer->AddShape(Region(x, 10, 50, 50));
+        layer->Save();
+        db->EndTransaction();
+    };
+    drawn(10);
+    drawn(100);
+    std::vector<ArdoAutotagShape*> held;
+    layer->CollectShapes(held);
+    layer->SelectShape(held.back());
+
+    ASSERT_EQ(doc.Undo()->Undo(db), kSuccess);
+    EXPECT_EQ(Regions(*data->GetLayer()), (std::vector<Rect>{{10, 10, 50, 50}}));
+    std::vector<ArdoAutotagShape*> selected;
+    data->GetLayer()->GetSelection(selected);
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(held.back()->GetX(), 100) << "what was pointed at stays alive";
+    ASSERT_EQ(doc.Undo()->Undo(db), kSuccess);
+    EXPECT_TRUE(Regions(*data->GetLayer()).empty());
+    ASSERT_EQ(doc.Undo()->RedoSteps(db, 2), kSuccess);
+    EXPECT_EQ(Regions(*data->GetLayer()), (std::vector<Rect>{{10, 10, 50, 50}, {100, 10, 50, 50}}));
+    EXPECT_EQ(Regions(ArdoAutotagLayer(doc.spread)), Regions(*data->GetLayer())) << "what is stored";
+
+    // A region of two thousand million cells.
+    ArdoAutotagLayer source;
+    auto huge = std::make_unique<ArdoAutotagRegionShape>(0, 0, 10, 10);
+    huge->SetCellCount(0x7fffffff);
+    source.AddShape(std::move(huge));
+    {
+        TwBlackBoxSerializer out(doc.spread, true, IID_ITWSPREADAUTOTAGDATAPERSIST);
+        out.WriteBytes(Written(source).data(), Written(source).size());
+    }
+    ArdoAutotagLayer* reread = data->GetLayer();
+    EXPECT_TRUE(Regions(*reread).empty());
+    EXPECT_TRUE(reread->WasDropped());
+    reread->SetAutotagEiId(0);
+    reread->Save();
+    EXPECT_TRUE(ArdoAutotagLayer(doc.spread).WasDropped()) << "the damaged blob stays";
+    reread->AddShape(Region(1, 2, 3, 4));
+    reread->Save();
+    EXPECT_FALSE(ArdoAutotagLayer(doc.spread).WasDropped()) << "replaced once there is something to write";
 }
 
 TEST(AutotagData, ARegionIsCoveredWhenMoreThanHalfOfItLiesInside)

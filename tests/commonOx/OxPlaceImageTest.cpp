@@ -5,6 +5,8 @@
 #include "HostLayoutFixture.h"
 
 #include "HostImages.h"
+#include "HostLinksPanel.h"
+#include "IClipboard.h"
 #include "IColorCommands.h"
 #include "IImageData.h"
 #include "ILinks.h"
@@ -536,7 +538,20 @@ TEST_F(OxPlaceImageTest, CopiedGraphicSitsInItsFrameAsTheOriginal)
     const UID frame = HostLayout::NewGraphicFrame(target, LayerOn(target, Spread(target)), PMRect(0, 0, 50, 50),
                                                   PMString("/old.png"));
     OxPageItem copy(RefOf(target, frame));
+    // What the user copied stays in the clipboard.
+    const UIDRef users = RefOf(source, GraphicFrame(source, PMRect(300, 300, 320, 320)));
+    ASSERT_EQ(OxDocument(Root(source)).CopyItemsToClipboard(UIDList(users)), kSuccess);
+    InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
+    const auto clipboardHolds = [&clipboard] {
+        InterfacePtr<IDataExchangeHandler> active(clipboard->QueryActiveScrapHandler());
+        InterfacePtr<IPageItemScrapData> held(active, IID_IPAGEITEMSCRAPDATA);
+        const UIDList items = held ? held->GetItemList() : UIDList();
+        InterfacePtr<IHierarchy> frame(items.IsEmpty() ? UIDRef::gNull : items.GetRef(0), IID_IHIERARCHY);
+        return items.Length() == 1 && frame && frame->GetChildCount() == 0;  // the empty frame
+    };
+    ASSERT_TRUE(clipboardHolds());
     ASSERT_TRUE(copy.CopyGraphicFrom(original));
+    EXPECT_TRUE(clipboardHolds());
     InterfacePtr<IHierarchy> children(Root(target).GetDataBase(), frame, IID_IHIERARCHY);
     ASSERT_EQ(children->GetChildCount(), 1);
     // Its centre as far from the frame's centre as in the original (40
@@ -552,4 +567,47 @@ TEST_F(OxPlaceImageTest, CopiedGraphicSitsInItsFrameAsTheOriginal)
     // A frame with two children, or none, gives nothing to copy.
     OxPageItem empty(RefOf(source, GraphicFrame(source, PMRect(0, 0, 5, 5))));
     EXPECT_FALSE(copy.CopyGraphicFrom(empty));
+}
+
+// The host's Links panel: the document's links in its order, and the rows
+// the user selected, which the utilities answer in the panel's order for
+// the front document while they are still links.
+TEST_F(OxPlaceImageTest, TheLinksPanelAnswersItsSelectedLinksInItsOrder)
+{
+    WriteImage(fDir / "a.png", 4, 4, {255, 0, 0});
+    WriteImage(fDir / "b.png", 4, 4, {0, 255, 0});
+    IDataBase* db = NewDocument("Links");
+    std::vector<UID> frames;
+    for (const char* file : {"a.png", "b.png", "a.png"}) {
+        frames.push_back(GraphicFrame(db, PMRect(0, 60.0 * frames.size(), 50, 60.0 * frames.size() + 50)));
+        ASSERT_TRUE(OxPageItem(RefOf(db, frames.back())).PlaceFile(Path(file), false, false));
+    }
+    GraphicFrame(db, PMRect(300, 300, 350, 350));  // empty: no link
+    const std::vector<HostLinkRow> rows = HostListDocumentLinks(db);
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        names.push_back(rows[i].fileName);
+        EXPECT_EQ(Children(db, frames[i]), std::vector<UID>{rows[i].link}) << "the frame's graphic";
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "a.png"}));
+
+    Utils<ILinksPanelUtils> panel;
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->GetSelectedLinks().IsEmpty());
+    HostSetLinksPanelSelection(db, {rows[2].link, rows[0].link});
+    const auto selected = [&panel] {
+        const UIDList links = panel->GetSelectedLinks();
+        return std::vector<UID>(links.begin(), links.end());
+    };
+    EXPECT_EQ(selected(), (std::vector<UID>{rows[2].link, rows[0].link}));
+    // A frame deleted drops its link out of the selection.
+    InterfacePtr<ICommand> remove(CmdUtils::CreateCommand(kDeleteCmdBoss));
+    remove->SetItemList(UIDList(RefOf(db, frames[2])));
+    ASSERT_EQ(CmdUtils::ProcessCommand(remove), kSuccess);
+    EXPECT_EQ(selected(), std::vector<UID>{rows[0].link});
+    // Another document in front: none of its links is selected.
+    NewDocument("Other");
+    EXPECT_TRUE(selected().empty());
+    HostSetLinksPanelSelection(nullptr, {});
 }

@@ -201,6 +201,18 @@ TEST_F(OxWrapperTest, CopyAndPasteBetweenDocumentsKeepsLayersGuidesAndLocks)
     const UID guide = HostLayout::NewRectangle(source, LayerOn(source, spread, "B", true), PMRect(0, 200, 10, 210));
     Utils<ILockUtils>()->Lock(UIDList(RefOf(source, third)));
 
+    // What the user copied stays in the clipboard: the copy goes through a
+    // scrap of its own.
+    const UID users = HostLayout::NewRectangle(source, LayerOn(source, spread, "A"), PMRect(300, 300, 320, 320));
+    ASSERT_EQ(OxDocument(Root(source)).CopyItemsToClipboard(UIDList(RefOf(source, users))), kSuccess);
+    const auto clipboardItems = [] {
+        InterfacePtr<IClipboardController> clipboard(GetExecutionContextSession(), IID_ICLIPBOARDCONTROLLER);
+        InterfacePtr<IDataExchangeHandler> active(clipboard->QueryActiveScrapHandler());
+        InterfacePtr<IPageItemScrapData> held(active, IID_IPAGEITEMSCRAPDATA);
+        return held ? held->GetItemList().Length() : -1;
+    };
+    ASSERT_EQ(clipboardItems(), 1);
+
     UIDList items(source);
     for (UID item : {first, second, third, guide})
         items.Append(item);
@@ -209,7 +221,10 @@ TEST_F(OxWrapperTest, CopyAndPasteBetweenDocumentsKeepsLayersGuidesAndLocks)
     std::vector<int32_t> indexes;
     std::vector<int32_t> guides;
     OxPage sourcePage(RefOf(source, Page(source)));
-    ASSERT_TRUE(sourcePage.CopyItems(origin, items, names, indexes, guides));
+    InterfacePtr<IDataExchangeHandler> scrap(TwNewScrap());
+    ASSERT_TRUE(scrap);
+    ASSERT_TRUE(sourcePage.CopyItems(scrap.get(), origin, items, names, indexes, guides));
+    EXPECT_EQ(clipboardItems(), 1);
     EXPECT_EQ(origin, PMPoint(36, -360));
     EXPECT_EQ(names, (std::vector<PMString>{PMString("B"), PMString("A")}));  // from the last item backwards
     EXPECT_EQ(indexes, (std::vector<int32_t>{1, 0, 1, 0}));
@@ -226,8 +241,9 @@ TEST_F(OxWrapperTest, CopyAndPasteBetweenDocumentsKeepsLayersGuidesAndLocks)
     });
     UIDList pasted(target);
     OxPage targetPage(RefOf(target, Page(target)));
-    targetPage.PasteItems(origin, pasted, names, indexes, guides);
+    targetPage.PasteItems(scrap.get(), origin, pasted, names, indexes, guides);
     ASSERT_EQ(pasted.Length(), 4);
+    EXPECT_EQ(clipboardItems(), 1);
     auto layerOf = [target](UID item) {
         InterfacePtr<ISpreadLayer> layer(target, Utils<ILayerUtils>()->GetSpreadLayerUID(
                                                      InterfacePtr<IHierarchy>(target, item, IID_IHIERARCHY)),
@@ -250,7 +266,7 @@ TEST_F(OxWrapperTest, CopyAndPasteBetweenDocumentsKeepsLayersGuidesAndLocks)
     InterfacePtr<ILayerList> plainLayers(Root(plain), IID_ILAYERLIST);
     Transaction(plain, [&] { plainLayers->SetActiveLayerUID(plainLayers->GetNthLayerUID(0)); });
     UIDList plainPasted(plain);
-    OxPage(RefOf(plain, Page(plain))).PasteItems(origin, plainPasted, names, indexes, guides);
+    OxPage(RefOf(plain, Page(plain))).PasteItems(scrap.get(), origin, plainPasted, names, indexes, guides);
     ASSERT_EQ(plainPasted.Length(), 4);
     auto plainLayerOf = [plain](UID item) {
         InterfacePtr<ISpreadLayer> layer(plain, Utils<ILayerUtils>()->GetSpreadLayerUID(

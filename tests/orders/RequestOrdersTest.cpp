@@ -835,7 +835,7 @@ TEST_F(RequestOrders, LibrariesAreCheckedOutIntoTheirFolderAndReplacedWhenAsked)
         ArdoGetOpenReadOnlyLibraries(ids);
         return ids;
     };
-    const std::wstring target = Repository("Libraries/40/Adverts.indl");  // without its "(40)"
+    const std::wstring target = Repository("Libraries/40/Adverts-V1.indl");  // without its "(40)"
     ArdoCheckOutLibraries({40}, true, false, true);
     ASSERT_TRUE(fs::exists(target));
     EXPECT_EQ(openLibraries(), std::set<int>{40});
@@ -954,21 +954,25 @@ TEST_F(IdleTask, RunsOneOrderAPassUnlessTheHostIsBusy)
     delete second;
 }
 
-TEST_F(IdleTask, SavesTheServersModifiedDocumentsWhenTheIntervalHasPassed)
+TEST_F(IdleTask, SavesEveryModifiedDocumentWhenTheIntervalHasPassed)
 {
     ArdoLoginData::GetInstance().SetAutoSaveMinutes(10);
     TwIdleTask task(nullptr);
     DLDocument server = Modified("Server", 70);
     DLDocument own = Modified("Own", 0);
+    DLDocument untitled = Open("Untitled");
+    untitled.GetUIDRef().GetDataBase()->SetModified(true);
     const auto modified = [](const DLDocument& document) { return document.GetUIDRef().GetDataBase()->IsModified(); };
 
     now += 9 * 60 + 59;
     task.RunTask(0, nullptr);
     EXPECT_TRUE(modified(server));
+    EXPECT_TRUE(modified(own));
     now += 1;  // ten whole minutes
     task.RunTask(0, nullptr);
     EXPECT_FALSE(modified(server));
-    EXPECT_TRUE(modified(own));  // never saved behind the user's back
+    EXPECT_FALSE(modified(own)) << "a document of no server is saved too";
+    EXPECT_TRUE(modified(untitled)) << "a document never saved has no file to save into";
 
     server.GetUIDRef().GetDataBase()->SetModified(true);
     now += 9 * 60;

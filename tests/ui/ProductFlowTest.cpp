@@ -209,27 +209,28 @@ TEST_F(ProductFlow, APageWithARelatedEditorDocumentIsMergedAtCheckIn)
 }
 
 // After a check-in the page's local copies keep as many versions as the
-// server's preference says (here one): older version files go, files that
-// are no version (the check-in's own backup copy among them) or of another
-// kind stay.
+// server's preference says (here one): the copy the first check-in kept of
+// version 1 goes at the second check-in, which keeps its own of version 2;
+// files that are no version, or of another kind, stay.
 TEST_F(ProductFlow, ACheckInRemovesOlderLocalVersionsOfThePage)
 {
     fSessions.SetPreference(10, 1);
     auto shell = StartShell({"--serve"});
-    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
     const fs::path copies = fs::path(fHome.Path()) / "Ardo-LOCAL/ana/Copias/Paginas" / std::to_string(kPageDocument);
-    fs::create_directories(copies);
-    for (const char* name : {"p500-V1-1.indd", "p500-V2-1.indd", "p500-V1-1.txt"})
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
+    ASSERT_EQ("ok", Ask("checkin page=100 layout").Describe()) << UILog();
+    EXPECT_EQ(ardotest::ListFolder(copies.string()), std::vector<std::string>{"p500(00001)-1.indd"});
+    for (const char* name : {"notes.indd", "p500(00001)-1.txt"})
         ardotest::WriteFile((copies / name).string(), name);
+
+    ASSERT_EQ("ok", Ask("checkout pages=100 layout").Describe()) << shell->Output();
     EXPECT_EQ("ok", Ask("checkin page=100 layout").Describe()) << UILog();
     shell->Interrupt();
     EXPECT_EQ(0, shell->Wait()) << shell->Output();
 
-    const std::vector<std::string> left = ardotest::ListFolder(copies.string());
-    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V1-1.indd"), 0) << testing::PrintToString(left);
-    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V2-1.indd"), 1) << testing::PrintToString(left);
-    EXPECT_EQ(std::count(left.begin(), left.end(), "p500-V1-1.txt"), 1) << testing::PrintToString(left);
-    EXPECT_EQ(left.size(), 3u) << testing::PrintToString(left);  // and the backup copy
+    std::vector<std::string> left = ardotest::ListFolder(copies.string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.indd", "p500(00001)-1.txt", "p500(00002)-1.indd"}));
 }
 
 // The windowed shell's menus after a check-out: ArdoUI's actions enabled
@@ -356,7 +357,8 @@ namespace {
 // box checked out for its content runs the same check-out order as the mini
 // server's request; a revision opens the export's link with the opener the
 // configuration names (with the link as its one argument), asking the
-// server for the export of the selected entity's publication; the check-in
+// server for the export of the selected entity's publication (the entity
+// of the frame that holds the caret); the check-in
 // of all documents puts the page back.
 TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
 {
@@ -456,6 +458,9 @@ TEST_F(ProductFlow, TheMenuChecksTheSelectedEntityOutAndAllDocumentsIn)
     say("key return", "menu picked: Ardo:Entities:Check Out Layout");
     EXPECT_EQ(requests(48).size(), 2u) << "the refused one is not tried again";
 
+    // The caret in the first box's text: its frame is the selection whose
+    // entity the export is asked for.
+    say("select-text 100 50 2 0", "text selected");
     say("menu Ardo:Check In:Revision and Open Export", "menu picked: Ardo:Check In:Revision and Open Export");
     const auto exports = requests(27);
     ASSERT_EQ(exports.size(), 1u) << UILog();

@@ -2,7 +2,10 @@
 
 #include "ArdoModelUtilsAccess.h"
 #include "OxDocument.h"
+#include "HostUtils.h"
 #include "IArdoModelUtils.h"
+#include "IDocumentStructure.h"
+#include "ILinks.h"
 #include "InterfacePtr.h"
 #include "TwDAMEditFileDialogs.h"
 #include "TwMessageBox.h"
@@ -144,7 +147,20 @@ void ArdoDAMImageUpdater::Update(int scope, int imageType)
     }
 }
 
-void ArdoDAMImageUpdater::GetLinksPanelItems(std::vector<DLPageItem>&)
+void ArdoDAMImageUpdater::GetLinksPanelItems(std::vector<DLPageItem>& items) const
 {
-    // The host offers no links panel, so there is never a selection in it.
+    const UIDList links = Utils<ILinksPanelUtils>() ? Utils<ILinksPanelUtils>()->GetSelectedLinks() : UIDList();
+    IDataBase* db = links.GetDataBase();
+    // The panel shows another document than the one updated: nothing.
+    if (db == nullptr || db != fDocument.GetUIDRef().GetDataBase())
+        return;
+    // Each link's object (the placed graphic), then the page item that
+    // holds it; a frame shown twice is listed twice.
+    for (UID link : links) {
+        InterfacePtr<ILink> found(db, link, IID_ILINK);
+        InterfacePtr<IHierarchy> object(db, found ? found->GetObject() : kInvalidUID, IID_IHIERARCHY);
+        const UID parent = object ? object->GetParentUID() : kInvalidUID;
+        if (parent != kInvalidUID)
+            items.emplace_back(UIDRef(db, parent));
+    }
 }

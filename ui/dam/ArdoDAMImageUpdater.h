@@ -45,8 +45,9 @@ public:
     // The update itself for the choices of the dialog.
     void Update(int scope, int imageType);
 
-    // The page items behind the links selected in the links panel.
-    static void GetLinksPanelItems(std::vector<DLPageItem>& items);
+    // The page items behind the links selected in the host's Links panel,
+    // in the panel's order (none when it shows another document).
+    void GetLinksPanelItems(std::vector<DLPageItem>& items) const;
 
 private:
     DLDocument fDocument;

@@ -94,6 +94,8 @@ bool ArdoDAMPanel::MakeDragOutline(void*& region)
     return true;
 }
 
+void ArdoDAMPanel::paint(juce::Graphics& g) { g.fillAll(juce::Colour(240, 240, 240)); }
+
 void ArdoDAMPanel::resized()
 {
     if (fMain)

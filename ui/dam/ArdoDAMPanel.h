@@ -35,6 +35,9 @@ public:
     bool WillDrag(IEvent* event) override;
     bool AddDragContent(IDragDropController* controller) override;
     bool MakeDragOutline(void*& region) override;
+    // Opaque: it fills its whole area, so that nothing of what lay there
+    // before shows through.
+    void paint(juce::Graphics& g) override;
     void resized() override;
     // The palette shown: the host activated it.
     void visibilityChanged() override;

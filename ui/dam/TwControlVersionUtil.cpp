@@ -55,12 +55,30 @@ bool ReadVersion(std::wstring part, int32_t& version)
     return true;
 }
 
+// The version of a checked-out page's name, "p500(00003)": the digits in
+// the parentheses that end the part.
+bool ReadPageVersion(const std::wstring& part, int32_t& version)
+{
+    const auto open = part.rfind(L'(');
+    if (open == std::wstring::npos || open == 0 || part.size() < open + 3 || part.back() != L')')
+        return false;
+    const std::wstring digits = part.substr(open + 1, part.size() - open - 2);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+        return false;
+    version = static_cast<int32_t>(std::stol(digits));
+    return true;
+}
+
 // The version in the part `fromEnd` places before the last, when the name
-// has that many parts.
-bool ParseVersionPart(const std::wstring& baseName, size_t fromEnd, int32_t& version)
+// has that many parts; with `pageNames` also the version of a page's own
+// name.
+bool ParseVersionPart(const std::wstring& baseName, size_t fromEnd, int32_t& version, bool pageNames = false)
 {
     const std::vector<std::wstring> parts = NameParts(baseName);
-    return parts.size() > fromEnd && ReadVersion(parts[parts.size() - 1 - fromEnd], version);
+    if (parts.size() <= fromEnd)
+        return false;
+    const std::wstring& part = parts[parts.size() - 1 - fromEnd];
+    return ReadVersion(part, version) || (pageNames && ReadPageVersion(part, version));
 }
 
 std::time_t LastWrite(const fs::path& path)
@@ -104,7 +122,9 @@ bool TwControlVersionUtil::ThreeParamCallback::Parse(const std::wstring& baseNam
                                                      int32_t& objectId) const
 {
     objectId = fObjectId;
-    return ParseVersionPart(baseName, 1, version);
+    // The check-in's copies of a page are named after the page file:
+    // "p500(00003)-1" is the first copy of version 3.
+    return ParseVersionPart(baseName, 1, version, true);
 }
 
 void TwControlVersionUtil::ListFiles(const std::wstring& folder, std::vector<std::wstring>& files,

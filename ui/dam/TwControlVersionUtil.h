@@ -35,7 +35,8 @@ public:
         bool Parse(const std::wstring& baseName, int32_t& version, int32_t& objectId) const override;
         bool Accept(int32_t) const override { return true; }
     };
-    // The version is the part before the last: "p1-V3-2".
+    // The version is the part before the last: "p1-V3-2", or the check-in's
+    // copy of a page file, "p1(00003)-2".
     class ThreeParamCallback : public Callback {
     public:
         using Callback::Callback;

@@ -52,6 +52,8 @@ TwDAMMainComp::TwDAMMainComp(int, juce::Component*) : ArdoComponentStatus(static
     addAndMakeVisible(*fDisplayMode);
 
     fList = std::make_unique<TwItemsList>(kBinaryType, 0, 0);
+    // A click on one binary of the table shows its larger preview.
+    fList->SetPreviewOnClick(true);
     addAndMakeVisible(*fList);
     fList->AddListener(this);
 
@@ -140,6 +142,7 @@ void TwDAMMainComp::SwitchList(int mode)
 {
     if (mode == kListMode) {
         fList->SetDisplayMode(0);
+        fList->SetPreviewOnClick(true);
         if (!fSavedListStatus.empty())
             fList->SetStatus(fSavedListStatus);
     } else if (mode == kThumbnailMode) {
@@ -221,6 +224,7 @@ void TwDAMMainComp::SetStatus(const std::wstring& status)
     fDisplayMode->setSelectedId(mode, juce::dontSendNotification);
     if (mode == kListMode) {
         fList->SetDisplayMode(0);
+        fList->SetPreviewOnClick(true);
     } else if (mode == kThumbnailMode) {
         fList->SetDisplayMode(1);
     }

@@ -210,8 +210,9 @@ int ArdoCompareCells(ArdoColumnOrder order, const ArdoDisplayCell& a, const Ardo
     switch (order) {
     case ArdoColumnOrder::Integer:
     case ArdoColumnOrder::Flag:
-        return static_cast<int32_t>(static_cast<uint32_t>(a.key) - static_cast<uint32_t>(b.key));
     case ArdoColumnOrder::Date:
+        // By sign: a difference of 32-bit values would wrap at the ends of
+        // their range and make the order a cycle.
         return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0);
     case ArdoColumnOrder::Text:
         break;

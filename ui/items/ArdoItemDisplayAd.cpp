@@ -65,8 +65,11 @@ std::wstring ArdoItemDisplayAd::GetCellText(ArdoItem* item, int column) const
     return definition != nullptr && ad->FindField(definition->GetId(), field) ? field.value : std::wstring();
 }
 
-// Two advertisements compare under an auxiliary column only within one CE
-// and when both have a field for the column's definition.
+// Under an auxiliary column, advertisements of different CEs go by CE (the
+// column names another definition in each), and within a CE one without a
+// field for the column's definition goes before one with it. Answering 0
+// for either pair would make "equal" a relation that is not transitive,
+// which a sort cannot take.
 int ArdoItemDisplayAd::Compare(ArdoItem* a, ArdoItem* b, int column) const
 {
     const Item* first = Typed(a);
@@ -74,11 +77,15 @@ int ArdoItemDisplayAd::Compare(ArdoItem* a, ArdoItem* b, int column) const
     if (first == nullptr || second == nullptr || column < kFixedColumns)
         return ArdoItemDisplayColumns::Compare(a, b, column);
     if (first->GetCEId() != second->GetCEId())
-        return 0;
+        return first->GetCEId() < second->GetCEId() ? -1 : 1;
     const ArdoDefAuxData* definition = Definition(column, first->GetCEId());
+    if (definition == nullptr)
+        return 0;
     Item::PubField x;
     Item::PubField y;
-    if (definition == nullptr || !first->FindField(definition->GetId(), x) || !second->FindField(definition->GetId(), y))
-        return 0;
+    const bool hasX = first->FindField(definition->GetId(), x);
+    const bool hasY = second->FindField(definition->GetId(), y);
+    if (!hasX || !hasY)
+        return static_cast<int>(hasX) - static_cast<int>(hasY);
     return Item::CompareFieldValues(x, y);
 }

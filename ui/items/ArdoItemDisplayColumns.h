@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
-// How a column orders two items: integer (first minus second in 32 bits),
-// flag (likewise, 0 or 1), date (by the time values) or text (natural and
-// without regard to case).
+// How a column orders two items: integer (by value), flag (0 before 1),
+// date (by the time values) or text (natural and without regard to case).
 enum class ArdoColumnOrder { Integer, Flag, Date, Text };
 
 // A cell: the text shown and the number that integer, flag and date

@@ -64,29 +64,28 @@ std::vector<int> IdsOf(const std::vector<ArdoItem*>& items)
     return ids;
 }
 
-// The library with that server id open in the host for editing; an unbound
-// wrapper when none.
-ArdoLibrary OpenLibrary(int id) { return ArdoLibrary(id, ArdoLibrary::kEditable); }
-
 bool IsOpen(const OxLibrary& library) { return library.GetUIDRef() != UIDRef::gNull; }
 
-void CloseWhenOpen(int id)
+// The library with that server id open in the host, the copy for editing
+// before a read-only copy; an unbound wrapper when none.
+ArdoLibrary OpenLibrary(int id)
+{
+    ArdoLibrary editable(id, ArdoLibrary::kEditable);
+    return IsOpen(editable) ? editable : ArdoLibrary(id, ArdoLibrary::kReadOnly);
+}
+
+// Closes the library when it is open and deletes its file: the server no
+// longer holds it for the user.
+void ForceCloseWhenOpen(int id)
 {
     ArdoLibrary library = OpenLibrary(id);
     if (IsOpen(library))
-        library.Close();
+        library.CloseAndRemoveFile();
 }
 
 void ApplyUpdateGroup(const SoapCommand& command)
 {
     ArdoUpdateManager::GetInstance().ProcessUpdateGroup(command.GetUpdateGroup());
-}
-
-// The tag marks of the page items are drawn again from their data.
-void DLRefreshItemTags(const DLDocument& document, const std::vector<DLPageItem>& items)
-{
-    if (!items.empty())
-        document.NotifyDocumentChanged();
 }
 
 // ---- Enable rules and runs of the entries ----
@@ -249,7 +248,11 @@ void ArdoMenuActionEI::RemoveEis(const std::vector<ArdoItem*>& items)
         data.SetPreviewName(std::wstring());
         cleared.push_back(item);
     }
-    DLRefreshItemTags(document, cleared);
+    // The cleared items lose the tags of the entities they left.
+    UIDList refreshed(document.GetUIDRef().GetDataBase());
+    for (const DLPageItem& item : cleared)
+        refreshed.Append(item.GetUIDRef().GetUID());
+    DLRefreshItemTags(refreshed, 0, 0);
 }
 
 void ArdoMenuActionEI::RenameEi(const std::vector<ArdoItem*>& items)
@@ -395,7 +398,7 @@ void ArdoMenuActionLibrary::UndoCheckOut(const std::vector<ArdoItem*>& items)
     if (!call.Execute(command, nullptr, true))
         return;
     for (int id : ids)
-        CloseWhenOpen(id);
+        ForceCloseWhenOpen(id);
     ApplyUpdateGroup(command);
 }
 
@@ -411,7 +414,7 @@ void ArdoMenuActionLibrary::DeleteLibraries(const std::vector<ArdoItem*>& items)
         ArdoServerCall call;
         if (!call.Execute(command, nullptr, true))
             continue;
-        CloseWhenOpen(id);
+        ForceCloseWhenOpen(id);
         ApplyUpdateGroup(command);
     }
 }

@@ -15,7 +15,16 @@ void ArdoItemSorter::AddSortColumn(int column, bool forwards) { fColumns.emplace
 
 bool ArdoItemSorter::Compare(ArdoItem* a, ArdoItem* b) const
 {
-    const ArdoItemDisplay* display = ArdoItemDisplay::GetDisplay(a->GetType());
+    // Items of two types have no column in common: the types in turn, in
+    // the direction of the first column, keep the order a strict weak one
+    // over a list that holds several types.
+    const int typeA = a->GetType();
+    const int typeB = b->GetType();
+    if (typeA != typeB) {
+        const bool forwards = fColumns.empty() || fColumns.front().second;
+        return forwards ? typeA < typeB : typeA > typeB;
+    }
+    const ArdoItemDisplay* display = ArdoItemDisplay::GetDisplay(typeA);
     if (display == nullptr)
         return false;
     for (const auto& [column, forwards] : fColumns) {

@@ -3,7 +3,8 @@
 // Orders the items of a list by one or more columns, in priority order, each
 // ascending or descending: the item display of the items' type compares two
 // items under each column and the first column that tells them apart
-// decides. Serves as the comparator of a standard sort.
+// decides. Items of different types go by type, in the direction of the
+// first column. Serves as the comparator of a standard sort.
 
 #include <utility>
 #include <vector>

@@ -210,7 +210,7 @@ const FieldTable<PubInstance, SOPubInstance>& PubInstanceFields()
         Value(&PubInstance::trackChanges, &R::GetTrackChanges),
         Value(&PubInstance::notifyPublicity, &R::GetSendPublicityNotify),
         Value(&PubInstance::price, &R::GetPrice),
-        Value(&PubInstance::useNumFolio, &R::GetUseNumFolio, [](int value) { return (value & 0xFF) != 0; }),
+        Value(&PubInstance::useNumFolio, &R::GetUseNumFolio, [](int value) { return value & 0xFF; }),
         Value(&PubInstance::lastPageBeforeFirst, &R::GetLastPageBeforeFirst),
         Value(&PubInstance::dummyLayout, &R::GetDummyLayoutId),
         PageStages(&PubInstance::pageStages, &R::GetPageStageInfoCount, &R::GetPageStageInfo),
@@ -764,8 +764,10 @@ long double DateSeconds(const std::wstring& text)
 
 int ArdoItemPublicity::CompareFieldValues(const PubField& a, const PubField& b)
 {
+    // Fields of two kinds go by kind: "equal" across kinds would not be
+    // transitive.
     if (a.kind != b.kind)
-        return 0;
+        return a.kind < b.kind ? -1 : 1;
     switch (a.kind) {
     case SOAuxData::kText:
     case SOAuxData::kPath:
@@ -775,9 +777,14 @@ int ArdoItemPublicity::CompareFieldValues(const PubField& a, const PubField& b)
     case SOAuxData::kColour:
         return Clamp(static_cast<long double>(ReadOrZero<int>(a.value, TwStringToInt)) -
                      ReadOrZero<int>(b.value, TwStringToInt));
-    case SOAuxData::kDecimal:
-        return Clamp(std::trunc(static_cast<long double>(ReadOrZero<double>(a.value, TwStringToDouble)) -
-                                ReadOrZero<double>(b.value, TwStringToDouble)));
+    case SOAuxData::kDecimal: {
+        // By sign: a difference truncated to whole numbers would make values
+        // less than 1 apart equal, and "equal" not transitive (0.3, 0.9,
+        // 1.5).
+        const double x = ReadOrZero<double>(a.value, TwStringToDouble);
+        const double y = ReadOrZero<double>(b.value, TwStringToDouble);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     case SOAuxData::kDate:
         return Clamp(DateSeconds(a.value) - DateSeconds(b.value));
     default:

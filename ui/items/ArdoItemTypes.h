@@ -110,7 +110,7 @@ public:
         bool trackChanges = false;
         bool notifyPublicity = false;
         double price = 0;
-        bool useNumFolio = false;
+        int useNumFolio = 0;  // a byte: 0 manual, 1 InDesign, 2 order
         bool lastPageBeforeFirst = false;
         int dummyLayout = 0;
         std::vector<ArdoItem::PageStageInfo> pageStages;
@@ -129,7 +129,7 @@ public:
     bool GetTrackChanges() const { return fValues.trackChanges; }
     bool GetNotifyPublicity() const { return fValues.notifyPublicity; }
     double GetPrice() const { return fValues.price; }
-    bool GetUseNumFolio() const { return fValues.useNumFolio; }
+    int GetUseNumFolio() const { return fValues.useNumFolio; }
     bool GetLastPageBeforeFirst() const { return fValues.lastPageBeforeFirst; }
     int GetDummyLayout() const { return fValues.dummyLayout; }
     // The name of the stage within the item's CE (empty when unknown).
@@ -330,7 +330,8 @@ public:
     int GetCEId() const override { return fValues.ceId; }
     // Copies the first field with that id; false when there is none.
     bool FindField(int fieldId, PubField& field) const;
-    // Orders two field values of the same kind (0 for different kinds).
+    // Orders two field values by their kind's order; fields of different
+    // kinds by kind.
     static int CompareFieldValues(const PubField& a, const PubField& b);
 };
 

@@ -126,7 +126,10 @@ void ArdoThumbnailsPanel::AddItem(ArdoItem* item)
 bool ArdoThumbnailsPanel::RemoveItem(ArdoItem* item)
 {
     const auto found = std::find_if(fCells.begin(), fCells.end(),
-                                    [&](const auto& cell) { return cell->GetItem()->GetId() == item->GetId(); });
+                                    [&](const auto& cell) {
+                                        return cell->GetItem()->GetType() == item->GetType() &&
+                                               cell->GetItem()->GetId() == item->GetId();
+                                    });
     if (found == fCells.end())
         return false;
     if (fLastClicked == found->get())

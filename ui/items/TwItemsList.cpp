@@ -12,6 +12,7 @@
 #include "SoapAttachments.h"
 #include "TwLocalFolder.h"
 
+#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <algorithm>
@@ -32,7 +33,8 @@ int SecondaryTypeOf(ArdoItem* item)
     return objFunc != nullptr ? objFunc->GetObjFuncType() : 0;
 }
 
-bool SameId(const ArdoItem* a, const ArdoItem* b) { return a->GetId() == b->GetId(); }
+// An item is its type and id: objects of two types may share an id.
+bool SameItem(const ArdoItem* a, const ArdoItem* b) { return a->GetType() == b->GetType() && a->GetId() == b->GetId(); }
 
 // The preview shown in the call-out: the image scaled into a black square.
 class PreviewImage : public juce::Component {
@@ -90,10 +92,35 @@ public:
         return mutex;
     }
 
+    // Clears the run flag and wakes the thread where it waits for a busy
+    // item: it ends after the download it is in, if any.
+    void Stop()
+    {
+        const boost::mutex::scoped_lock lock(fWaitMutex);
+        fRun = false;
+        fWake.notify_all();
+    }
+
+    // Takes the item's busy flag, trying again every second while another
+    // party holds it; false, without the flag, once the downloader is told
+    // to stop while it waits.
+    bool TakeBusy(ArdoItem* item)
+    {
+        boost::mutex::scoped_lock lock(fWaitMutex);
+        while (!item->TrySetBusy()) {
+            if (!fRun)
+                return false;
+            fWake.wait_for(lock, boost::chrono::seconds(1));
+        }
+        return true;
+    }
+
     boost::thread fThread;
     std::vector<ArdoItem*> fItems;
     TwItemsList* fList;
     std::atomic<bool> fRun{true};
+    boost::mutex fWaitMutex;
+    boost::condition_variable fWake;
 };
 
 void TwItemsList::ThumbnailDownloader::ThumbnailDownloaderData::operator()() const
@@ -111,8 +138,8 @@ void TwItemsList::ThumbnailDownloader::ThumbnailDownloaderData::operator()() con
             command.AddRecordParam0(record);
             // The binaries' display and their check-in and check-out hold
             // the flag while they use the files.
-            while (!item->TrySetBusy())
-                boost::this_thread::sleep_for(boost::chrono::seconds(1));
+            if (!fDownloader->TakeBusy(item))
+                break;
             call.Execute(command, &files, false);
             item->ClearBusy();
         }
@@ -132,7 +159,7 @@ static void StopRunningDownloader(boost::mutex::scoped_lock& slotLock, TwItemsLi
     if (!running || (onlyOf != nullptr && running->fList != onlyOf))
         return;
     slotLock.unlock();
-    running->fRun = false;
+    running->Stop();
     if (running->fThread.get_id() == boost::this_thread::get_id())
         throw boost::thread_resource_error(EDEADLK, "a thumbnail downloader cannot wait for itself");
     if (running->fThread.joinable())
@@ -300,7 +327,7 @@ void TwItemsList::focusOfChildComponentChanged(FocusChangeType)
 bool TwItemsList::AddItem(ArdoItem* item)
 {
     if (item == nullptr ||
-        std::any_of(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameId(listed, item); }))
+        std::any_of(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameItem(listed, item); }))
         return false;
     item->Retain();
     fItems.push_back(item);
@@ -315,7 +342,7 @@ bool TwItemsList::RemoveItem(ArdoItem* item)
 {
     if (item == nullptr)
         return false;
-    const auto found = std::find_if(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameId(listed, item); });
+    const auto found = std::find_if(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameItem(listed, item); });
     if (found == fItems.end())
         return false;
     const int row = static_cast<int>(found - fItems.begin());
@@ -349,14 +376,14 @@ void TwItemsList::Clear()
 bool TwItemsList::ContainsAll(const std::vector<ArdoItem*>& items) const
 {
     return !items.empty() && std::all_of(items.begin(), items.end(), [&](ArdoItem* item) {
-        return std::any_of(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameId(listed, item); });
+        return std::any_of(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameItem(listed, item); });
     });
 }
 
 bool TwItemsList::ContainsAny(const std::vector<ArdoItem*>& items) const
 {
     return std::any_of(items.begin(), items.end(), [&](ArdoItem* item) {
-        return std::any_of(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameId(listed, item); });
+        return std::any_of(fItems.begin(), fItems.end(), [&](ArdoItem* listed) { return SameItem(listed, item); });
     });
 }
 
@@ -623,7 +650,19 @@ void TwItemsList::sortOrderChanged(int columnId, bool forwards)
     fTable->updateContent();
     fTable->deselectAllRows();
     for (ArdoItem* item : selected)
-        SelectItem(item->GetId());
+        SelectRowOf(item);
+}
+
+// Adds the row of that very item to the selection (SelectItem takes the
+// first item with an id, whatever its type).
+void TwItemsList::SelectRowOf(ArdoItem* item)
+{
+    const auto found = std::find(fItems.begin(), fItems.end(), item);
+    if (found == fItems.end() || !fTable)
+        return;
+    const int row = static_cast<int>(found - fItems.begin());
+    fTable->selectRow(row, false, false);
+    fTable->scrollToEnsureRowIsOnscreen(row);
 }
 
 // Drag and drop -------------------------------------------------------------------------

@@ -78,7 +78,8 @@ public:
     void AddListener(TwItemsListListener* listener);
     void RemoveListener(TwItemsListListener* listener);
 
-    // False, the item untouched, when an item with its id is listed.
+    // Items are matched by type and id. False, the item untouched, when an
+    // item of its type and id is listed.
     bool AddItem(ArdoItem* item);
     bool RemoveItem(ArdoItem* item);
     void Clear();
@@ -164,6 +165,7 @@ private:
     void BuildView();
     void UpdateContent();
     void ClosePreview();
+    void SelectRowOf(ArdoItem* item);
     // Clicks of rows and cells: the context menu, or the preview of the item
     // when exactly `selectedCount` is one.
     void Clicked(const juce::MouseEvent& event, int selectedCount, ArdoItem* item);

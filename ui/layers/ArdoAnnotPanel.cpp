@@ -10,6 +10,8 @@
 #include "TwAnnotShape.h"
 #include "TwAnnotTextShape.h"
 
+#include <algorithm>
+
 namespace {
 
 ArdoAnnotPanel* gPanel = nullptr;
@@ -66,6 +68,19 @@ void ArdoAnnotPanel::RefreshShape(TwAnnotShape* shape)
     fMain->UpdateInfo();
 }
 
+void ArdoAnnotPanel::DropGoneShapes()
+{
+    OxDocument front;
+    InterfacePtr<ITwAnnotDoc> annotations(front.AttachToFrontDocument() ? front.GetUIDRef() : UIDRef::gNull,
+                                          IID_ITWANNOTDOC);
+    if (!annotations)
+        return;  // without a front document the shapes are changed all the same
+    std::vector<TwAnnotShape*> held;
+    annotations->CollectShapes(held);
+    std::erase_if(fShapes,
+                  [&held](TwAnnotShape* shape) { return std::find(held.begin(), held.end(), shape) == held.end(); });
+}
+
 template <class Work>
 void ArdoAnnotPanel::ForEachNote(Work work)
 {
@@ -80,6 +95,7 @@ void ArdoAnnotPanel::ForEachNote(Work work)
 
 void ArdoAnnotPanel::TextChanged(const juce::String& text)
 {
+    DropGoneShapes();
     if (fShapes.size() != 1 || fShapes.front()->GetKind() != TwAnnotShape::kTextNote)
         return;
     ForEachNote([&text](TwAnnotTextShape& note) { note.SetText(text.toWideCharPointer()); });
@@ -87,6 +103,7 @@ void ArdoAnnotPanel::TextChanged(const juce::String& text)
 
 void ArdoAnnotPanel::LineColourChanged(juce::Colour colour)
 {
+    DropGoneShapes();
     for (TwAnnotShape* shape : std::vector<TwAnnotShape*>(fShapes)) {
         shape->SetColour(Components(colour));
         shape->Touch();
@@ -96,16 +113,19 @@ void ArdoAnnotPanel::LineColourChanged(juce::Colour colour)
 
 void ArdoAnnotPanel::BackgroundColourChanged(juce::Colour colour)
 {
+    DropGoneShapes();
     ForEachNote([colour](TwAnnotTextShape& note) { note.SetBackgroundColour(Components(colour)); });
 }
 
 void ArdoAnnotPanel::TextColourChanged(juce::Colour colour)
 {
+    DropGoneShapes();
     ForEachNote([colour](TwAnnotTextShape& note) { note.SetTextColour(Components(colour)); });
 }
 
 void ArdoAnnotPanel::LineWidthChanged(double value)
 {
+    DropGoneShapes();
     for (TwAnnotShape* shape : std::vector<TwAnnotShape*>(fShapes)) {
         RefreshShape(shape);  // where it was
         shape->SetLineWidth(value);
@@ -116,6 +136,7 @@ void ArdoAnnotPanel::LineWidthChanged(double value)
 
 void ArdoAnnotPanel::TextSizeChanged(double value)
 {
+    DropGoneShapes();
     ForEachNote([value](TwAnnotTextShape& note) { note.SetFontSize(value); });
 }
 

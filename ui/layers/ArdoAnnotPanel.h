@@ -42,6 +42,9 @@ private:
     // Each selected note.
     template <class Work>
     void ForEachNote(Work work);
+    // Lets go of the selected shapes the front document's layers no longer
+    // hold (an undo or a redo put others in their place).
+    void DropGoneShapes();
 
     std::unique_ptr<TwAnnotMainComp> fMain;
     std::vector<TwAnnotShape*> fShapes;

@@ -149,8 +149,11 @@ void ArdoAutotagDoc::GetAllShapes(std::vector<ArdoAutotagShape*>& shapes)
 
 void ArdoAutotagDoc::InvalidateShape(ArdoAutotagShape* shape)
 {
-    if (shape != nullptr)
-        TwInvalidateFrontLayoutView();
+    if (shape == nullptr)
+        return;
+    double x = 0, y = 0, width = 0, height = 0;
+    shape->GetStrokeBounds(x, y, width, height);
+    TwInvalidateFrontSpreadRect(x, y, width, height);
 }
 
 int32_t ArdoAutotagDoc::NextShapeId()

@@ -19,6 +19,7 @@
 #include "ITextModel.h"
 #include "ITwDLDataTagTextAttr.h"
 #include "InterfacePtr.h"
+#include "TwLayerRecord.h"
 #include "TwNumberText.h"
 #include "TwOxHostUtils.h"
 #include "TwUCSConv.h"
@@ -63,7 +64,8 @@ std::vector<ArdoAutotagCell> ArdoAutotagCells(const std::vector<const ArdoAutota
         if (shape == nullptr || shape->GetKind() != ArdoAutotagShape::kRegion)
             continue;
         const auto& region = static_cast<const ArdoAutotagRegionShape&>(*shape);
-        const int32_t count = region.GetCellCount();
+        // No more cells than a region may have, whatever set the count.
+        const int32_t count = std::min(region.GetCellCount(), TwLayerBounds::kMostCells);
         for (int32_t i = 0; i < count; ++i) {
             ArdoAutotagCell cell;
             cell.orderNumber = region.GetOrderNumber();
@@ -117,6 +119,8 @@ ArdoAutotagEngine::ArdoAutotagEngine(const UIDRef& document)
     : fDocument(document), fDocumentId(DLDocument(document).GetDocumentId())
 {
 }
+
+void (*gArdoAutotagContentTagged)(DLXMLContent* content) = nullptr;
 
 ArdoAutotagEngine::~ArdoAutotagEngine() { ReleaseContent(); }
 
@@ -190,6 +194,8 @@ void ArdoAutotagEngine::TagSpread(const UIDRef& spread)
     for (size_t index : ArdoAutotagTaggingOrder(fEntries, ArdoAutotagCells(regions)))
         TagItem(fEntries[index].item);
     fEntries.clear();
+    if (fContent != nullptr && gArdoAutotagContentTagged != nullptr)
+        gArdoAutotagContentTagged(fContent);
 }
 
 void ArdoAutotagEngine::PrepareEi()

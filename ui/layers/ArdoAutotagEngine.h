@@ -56,6 +56,10 @@ std::vector<ArdoAutotagCell> ArdoAutotagCells(const std::vector<const ArdoAutota
 std::vector<size_t> ArdoAutotagTaggingOrder(const std::vector<ArdoAutotagItemEntry>& entries,
                                             const std::vector<ArdoAutotagCell>& cells);
 
+// The open content palette's part: takes the content a run tagged into at
+// the end of each spread. Set by the palette while it is open.
+extern void (*gArdoAutotagContentTagged)(DLXMLContent* content);
+
 class ArdoAutotagEngine {
 public:
     explicit ArdoAutotagEngine(const UIDRef& document);

@@ -4,6 +4,7 @@
 #include "IArdoPageAutotagData.h"
 #include "IArdoSpreadAutotagData.h"
 #include "ILayout.h"
+#include "ITwDataPersist.h"
 #include "InterfacePtr.h"
 #include "TwBlackBoxSerializer.h"
 #include "TwLayerRecord.h"
@@ -24,11 +25,52 @@ PMRect PageBounds(IDataBase* db, UID page)
 
 ArdoAutotagLayer::ArdoAutotagLayer(const UIDRef& spread) : fSpread(spread)
 {
-    if (spread == UIDRef::gNull)
+    if (spread != UIDRef::gNull)
+        Load();
+}
+
+ArdoAutotagLayer::~ArdoAutotagLayer() = default;
+
+uint64_t ArdoAutotagLayer::StoredRevision() const
+{
+    InterfacePtr<ITwDataPersist> stored(fSpread, IID_ITWSPREADAUTOTAGDATAPERSIST);
+    return stored ? stored->GetRevision() : 0;
+}
+
+void ArdoAutotagLayer::Load()
+{
+    fRevision = StoredRevision();
+    fDropped = false;
+    TwBlackBoxSerializer in(fSpread, false, IID_ITWSPREADAUTOTAGDATAPERSIST);
+    if (!in.HasData() || Read(in))
         return;
-    TwBlackBoxSerializer in(spread, false, IID_ITWSPREADAUTOTAGDATAPERSIST);
-    if (in.HasData())
-        Read(in);
+    // All or nothing: a layer read in part would be written back in part.
+    for (auto* list : {&fShapes, &fDeleted})
+        for (auto& shape : *list)
+            fRetired.push_back(std::move(shape));
+    fShapes.clear();
+    fDeleted.clear();
+    fEiId = 0;
+    fEiSecondId = 0;
+    fDropped = true;
+}
+
+bool ArdoAutotagLayer::FollowStored()
+{
+    if (fSpread == UIDRef::gNull || StoredRevision() == fRevision)
+        return false;
+    for (auto* list : {&fShapes, &fDeleted}) {
+        for (auto& shape : *list) {
+            shape->SetSelected(false);
+            fRetired.push_back(std::move(shape));
+        }
+        list->clear();
+    }
+    fSelection.clear();
+    fEiId = 0;
+    fEiSecondId = 0;
+    Load();
+    return true;
 }
 
 bool ArdoAutotagLayer::Write(TwSerializer& s)
@@ -211,6 +253,14 @@ void ArdoAutotagLayer::Save()
 {
     if (fSpread == UIDRef::gNull)
         return;
-    TwBlackBoxSerializer out(fSpread, true, IID_ITWSPREADAUTOTAGDATAPERSIST);
-    Write(out);
+    // What could not be read stays in the document until there is
+    // something to write in its place.
+    if (fDropped && fShapes.empty() && fDeleted.empty() && fEiId == 0 && fEiSecondId == 0)
+        return;
+    {
+        TwBlackBoxSerializer out(fSpread, true, IID_ITWSPREADAUTOTAGDATAPERSIST);
+        Write(out);
+    }
+    fRevision = StoredRevision();
+    fDropped = false;
 }

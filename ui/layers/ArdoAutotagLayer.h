@@ -6,6 +6,14 @@
 // id the server returned with it), and the regions deleted from it (kept,
 // so that what pointed at them stays valid, and written with the layer).
 //
+// Every Save is a change of the document that undo takes back: after an
+// undo or a redo the blob is another than the one the layer last read or
+// wrote, and the layer follows it (FollowStored), so that what shows is
+// what the document holds. A blob that cannot be read, or whose regions
+// break a bound (ArdoAutotagRegionShape::IsSound), leaves the layer empty
+// and marked dropped; the blob itself is left as it is until the layer
+// holds something to write.
+//
 // Record: int32 version (1), int32 EI id, int32 second id, int32 count and
 // the regions, int32 count and the deleted regions.
 
@@ -25,7 +33,7 @@ public:
     // Loads the spread's blob when it holds data; the null reference gives
     // an empty layer that saves nowhere.
     explicit ArdoAutotagLayer(const UIDRef& spread = UIDRef::gNull);
-    ~ArdoAutotagLayer() override = default;
+    ~ArdoAutotagLayer() override;
     ArdoAutotagLayer(const ArdoAutotagLayer&) = delete;
     ArdoAutotagLayer& operator=(const ArdoAutotagLayer&) = delete;
 
@@ -75,16 +83,33 @@ public:
     void SetAutotagEiSecondId(int32_t id) { fEiSecondId = id; }
     const UIDRef& GetSpread() const { return fSpread; }
 
-    // Writes the layer into the spread's blob.
+    // Writes the layer into the spread's blob (a dropped layer that holds
+    // nothing writes nothing).
     void Save();
+    // Reads the spread's blob again when it is not the one the layer last
+    // read or wrote (undo or redo put another back); answers whether it
+    // did. The regions held before leave the layer but stay alive until
+    // the layer goes, for whoever still points at them.
+    bool FollowStored();
+    // The stored record could not be read or broke a bound: the layer was
+    // left empty.
+    bool WasDropped() const { return fDropped; }
 
 private:
+    void Load();
+    uint64_t StoredRevision() const;
+
+
     std::vector<std::unique_ptr<ArdoAutotagShape>> fShapes;
     std::vector<ArdoAutotagShape*> fSelection;
     std::vector<std::unique_ptr<ArdoAutotagShape>> fDeleted;
     int32_t fEiId = 0;
     int32_t fEiSecondId = 0;
     UIDRef fSpread;
+    // What the layer held before it followed its blob.
+    std::vector<std::unique_ptr<ArdoAutotagShape>> fRetired;
+    uint64_t fRevision = 0;
+    bool fDropped = false;
 };
 
 // The area the rectangle (x, y, width, height) shares with the shape's

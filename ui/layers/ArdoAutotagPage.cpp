@@ -1,5 +1,7 @@
 #include "ArdoAutotagPage.h"
 
+#include "ITwDataPersist.h"
+#include "InterfacePtr.h"
 #include "TwBlackBoxSerializer.h"
 #include "TwModelIDs.h"
 
@@ -9,11 +11,30 @@ constexpr int32_t kPageVersion = 1;
 
 ArdoAutotagPage::ArdoAutotagPage(const UIDRef& page) : fPage(page)
 {
-    if (page == UIDRef::gNull)
-        return;
-    TwBlackBoxSerializer in(page, false, IID_ITWPAGEAUTOTAGDATAPERSIST);
+    if (page != UIDRef::gNull)
+        Load();
+}
+
+uint64_t ArdoAutotagPage::StoredRevision() const
+{
+    InterfacePtr<ITwDataPersist> stored(fPage, IID_ITWPAGEAUTOTAGDATAPERSIST);
+    return stored ? stored->GetRevision() : 0;
+}
+
+void ArdoAutotagPage::Load()
+{
+    fRevision = StoredRevision();
+    TwBlackBoxSerializer in(fPage, false, IID_ITWPAGEAUTOTAGDATAPERSIST);
     if (in.HasData())
         Read(in);
+}
+
+void ArdoAutotagPage::FollowStored()
+{
+    if (fPage == UIDRef::gNull || StoredRevision() == fRevision)
+        return;
+    fIds.clear();
+    Load();
 }
 
 bool ArdoAutotagPage::Write(TwSerializer& s)
@@ -47,8 +68,11 @@ void ArdoAutotagPage::Save()
 {
     if (fPage == UIDRef::gNull)
         return;
-    TwBlackBoxSerializer out(fPage, true, IID_ITWPAGEAUTOTAGDATAPERSIST);
-    Write(out);
+    {
+        TwBlackBoxSerializer out(fPage, true, IID_ITWPAGEAUTOTAGDATAPERSIST);
+        Write(out);
+    }
+    fRevision = StoredRevision();
 }
 
 void ArdoAutotagPage::ClearAndSave()

@@ -26,8 +26,15 @@ public:
     // Writes the set into the page's blob.
     void Save();
     void ClearAndSave();
+    // Reads the page's blob again when it is not the one the set last read
+    // or wrote (undo or redo put another back).
+    void FollowStored();
 
 private:
+    void Load();
+    uint64_t StoredRevision() const;
+
     std::set<int32_t> fIds;
     UIDRef fPage;
+    uint64_t fRevision = 0;
 };

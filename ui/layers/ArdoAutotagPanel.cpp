@@ -263,9 +263,21 @@ void ArdoAutotagMainComp::comboBoxChanged(juce::ComboBox* combo)
         ArdoAutotagApplyId(item, id);
 }
 
+void ArdoAutotagMainComp::DropGoneShapes()
+{
+    if (fLayer == nullptr)
+        return;
+    fLayer->FollowStored();
+    std::vector<ArdoAutotagShape*> held;
+    fLayer->CollectShapes(held);
+    std::erase_if(fShapes,
+                  [&held](ArdoAutotagShape* shape) { return std::find(held.begin(), held.end(), shape) == held.end(); });
+}
+
 template <class Change>
 void ArdoAutotagMainComp::ChangeShapes(Change change)
 {
+    DropGoneShapes();
     for (ArdoAutotagShape* shape : fShapes)
         change(*shape);
     RedrawShapes();

@@ -75,6 +75,9 @@ private:
                      void (ArdoAutotagRegionShape::*toRegion)(int32_t));
     void RedrawShapes();
     void SaveLayer();
+    // Lets go of the selected regions the layer no longer holds (an undo
+    // or a redo put others in their place).
+    void DropGoneShapes();
     void ResetCountColours();
     void SetCountText(bool columns);
 

@@ -1,9 +1,12 @@
 #include "ArdoAutotagRegionShape.h"
 
 #include "TwDrawContext.h"
+#include "TwLayerRecord.h"
 #include "TwNumberText.h"
 #include "TwRectHandles.h"
 #include "TwSerializer.h"
+
+#include <algorithm>
 
 bool ArdoAutotagRegionShape::Write(TwSerializer& s)
 {
@@ -13,7 +16,13 @@ bool ArdoAutotagRegionShape::Write(TwSerializer& s)
 
 bool ArdoAutotagRegionShape::Read(TwSerializer& s)
 {
-    return ArdoAutotagShape::Read(s) && s.ReadBool(fColumns) && s.ReadInt32(fCellCount) && s.ReadInt32(fOrderNumber);
+    return ArdoAutotagShape::Read(s) && s.ReadBool(fColumns) && s.ReadInt32(fCellCount) && s.ReadInt32(fOrderNumber)
+        && IsSound();
+}
+
+bool ArdoAutotagRegionShape::IsSound() const
+{
+    return ArdoAutotagShape::IsSound() && fCellCount >= 0 && fCellCount <= TwLayerBounds::kMostCells;
 }
 
 std::unique_ptr<ArdoAutotagShape> ArdoAutotagRegionShape::Clone() const
@@ -29,11 +38,13 @@ void ArdoAutotagRegionShape::Draw(TwDrawContext& context)
     context.FillRect(x, y, width, height);
     context.SetRGBColour(0, 0, 0);
     context.SetLineWidth(0);
-    for (int32_t i = 1; i < fCellCount; ++i) {
+    // No more dividers than a region may have cells, whatever set the count.
+    const int32_t cells = std::min(fCellCount, TwLayerBounds::kMostCells);
+    for (int32_t i = 1; i < cells; ++i) {
         if (fColumns)
-            context.FillRect(x + i * width / fCellCount, y, 0, height);
+            context.FillRect(x + i * width / cells, y, 0, height);
         else
-            context.FillRect(x, y + i * height / fCellCount, width, 0);
+            context.FillRect(x, y + i * height / cells, width, 0);
     }
     const std::wstring number = TwUIntToWString(static_cast<uint32_t>(fOrderNumber), "C");
     context.DrawText(16.0, number.c_str(), x + 20, y + 20);

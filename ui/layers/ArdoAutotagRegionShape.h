@@ -24,6 +24,8 @@ public:
     // The handles, then the body, on the raw rectangle (not normalised).
     bool HitTest(double x, double y, int32_t& handle) override;
     std::unique_ptr<ArdoAutotagShape> Clone() const override;
+    // Also: no fewer than 0 and no more than 100 cells.
+    bool IsSound() const override;
 
     bool GetColumns() const { return fColumns; }
     int32_t GetCellCount() const { return fCellCount; }

@@ -1,6 +1,7 @@
 #include "ArdoAutotagShape.h"
 
 #include "ArdoAutotagRegionShape.h"
+#include "TwLayerRecord.h"
 #include "TwRectHandles.h"
 #include "TwSerializer.h"
 
@@ -23,7 +24,14 @@ bool ArdoAutotagShape::Read(TwSerializer& s)
     return s.ReadInt32(kind) && s.ReadInt32(version) && s.ReadInt32(fShapeId) && s.ReadInt32(fReserved2)
         && s.ReadInt32(fOwnerSpread) && s.ReadInt32(fReserved1) && s.ReadDouble(fX) && s.ReadDouble(fY)
         && s.ReadDouble(fWidth) && s.ReadDouble(fHeight) && s.ReadDouble(fRed) && s.ReadDouble(fGreen)
-        && s.ReadDouble(fBlue) && s.ReadDouble(fOpacity);
+        && s.ReadDouble(fBlue) && s.ReadDouble(fOpacity) && ArdoAutotagShape::IsSound();
+}
+
+bool ArdoAutotagShape::IsSound() const
+{
+    using namespace TwLayerBounds;
+    return IsPlace(fX) && IsPlace(fY) && IsPlace(fWidth) && IsPlace(fHeight)
+        && IsColour(fRed, fGreen, fBlue, fOpacity);
 }
 
 bool ArdoAutotagShape::HitTest(double, double, int32_t& handle)

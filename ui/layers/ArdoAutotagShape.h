@@ -46,6 +46,9 @@ public:
     virtual void Resize(double dx, double dy, int32_t handle, const TwAnnotPlaceData& placement);
     // A copy with every field, the id and the selected state included.
     virtual std::unique_ptr<ArdoAutotagShape> Clone() const = 0;
+    // Within the bounds of what a document may hold (TwLayerBounds):
+    // a record read that is not fails.
+    virtual bool IsSound() const;
 
     int32_t GetKind() const { return fKind; }
     double GetX() const { return fX; }

@@ -1,6 +1,7 @@
 #include "TwAnnotBezier.h"
 
 #include "TwDrawContext.h"
+#include "TwLayerRecord.h"
 #include "TwSerializer.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ bool TwAnnotBezier::Read(TwSerializer& s)
     std::vector<TwAnnotPoint> points;
     for (uint32_t i = 0; i < count; ++i) {
         TwAnnotPoint p;
-        if (!s.ReadDouble(p.x) || !s.ReadDouble(p.y))
+        if (!s.ReadDouble(p.x) || !s.ReadDouble(p.y) || !TwLayerBounds::IsPlace(p.x) || !TwLayerBounds::IsPlace(p.y))
             return false;
         points.push_back(p);
     }

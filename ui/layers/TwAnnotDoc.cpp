@@ -2,10 +2,12 @@
 
 #include "HostClassIDs.h"
 #include "HostUtils.h"
+#include "IControlView.h"
 #include "IDataBase.h"
 #include "ILayout.h"
 #include "ILayoutUtils.h"
 #include "IDocumentStructure.h"
+#include "IViewUtils.h"
 #include "ITwAnnotDataPersist.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
@@ -13,6 +15,8 @@
 #include "TwAnnotLayer.h"
 #include "TwFileSerializer.h"
 #include "TwOxHostUtils.h"
+
+#include <algorithm>
 
 void (*gTwAnnotSelectionCleared)() = nullptr;
 
@@ -108,18 +112,30 @@ bool TwAnnotDoc::CanEditSelection()
     return true;
 }
 
-void TwInvalidateFrontLayoutView()
+void TwInvalidateFrontSpreadRect(double x, double y, double width, double height)
 {
     Utils<ILayoutUIUtils> layout;
-    InterfacePtr<ILayoutControlData> view(layout ? layout->QueryFrontLayoutData() : nullptr);
-    if (view && view->GetPage() != kInvalidUID)
-        view->Invalidate();
+    InterfacePtr<ILayoutControlData> data(layout ? layout->QueryFrontLayoutData() : nullptr);
+    InterfacePtr<IControlView> view(layout ? layout->QueryFrontView() : nullptr);
+    InterfacePtr<IViewInvalidation> invalidation(view, IID_IVIEWINVALIDATION);
+    InterfacePtr<IPMUnknown> spread(data ? data->GetSpreadRef() : UIDRef::gNull, IID_ISPREAD);
+    if (!invalidation || !spread)
+        return;
+    const PMMatrix toPasteboard = InnerToPasteboardMatrix(spread.get());
+    const PMPoint a = toPasteboard.Transform(PMPoint(x, y));
+    const PMPoint b = toPasteboard.Transform(PMPoint(x + width + 1, y + height + 1));
+    const PMRect pasteboard(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()), std::max(a.X(), b.X()),
+                            std::max(a.Y(), b.Y()));
+    invalidation->InvalidateRect(view->GetContentToWindowMatrix().Transform(pasteboard), false);
 }
 
 void TwAnnotDoc::InvalidateShape(TwAnnotShape* shape)
 {
-    if (shape != nullptr)
-        TwInvalidateFrontLayoutView();
+    if (shape == nullptr)
+        return;
+    double x = 0, y = 0, width = 0, height = 0;
+    shape->GetStrokeBounds(x, y, width, height);
+    TwInvalidateFrontSpreadRect(x, y, width, height);
 }
 
 void TwAnnotDoc::DeleteAll()

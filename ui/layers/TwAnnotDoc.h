@@ -63,9 +63,10 @@ private:
     void ForEachLayer(const std::function<void(TwAnnotLayer&)>& work) const;
 };
 
-// Redraws the front layout view, which the host redraws as a whole (where a
-// shape of a layer was); nothing without one.
-void TwInvalidateFrontLayoutView();
+// Redraws the area of the front layout view where the rectangle (x, y,
+// width, height) of the shown spread lies, grown by one at its right and
+// bottom; nothing without a front layout view or spread.
+void TwInvalidateFrontSpreadRect(double x, double y, double width, double height);
 
 // Tells the open annotation panel that nothing is selected; the panel sets
 // it while it is open.

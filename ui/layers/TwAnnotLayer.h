@@ -57,9 +57,15 @@ public:
     // Tells the owner that the layer changed.
     void FlagChanged();
 
+    // What the document held for the layer could not be read, or broke a
+    // bound: the layer was left empty (set by the holder that loads it).
+    bool WasDropped() const { return fDropped; }
+    void SetDropped(bool dropped) { fDropped = dropped; }
+
 private:
     std::vector<std::unique_ptr<TwAnnotShape>> fShapes;
     std::vector<TwAnnotShape*> fSelection;
     std::vector<std::unique_ptr<TwAnnotShape>> fRemovedShapes;
     ITwAnnotDataPersist* fOwner;
+    bool fDropped = false;
 };

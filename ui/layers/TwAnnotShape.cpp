@@ -4,6 +4,7 @@
 #include "TwAnnotLayer.h"
 #include "TwAnnotTextShape.h"
 #include "TwDrawContext.h"
+#include "TwLayerRecord.h"
 #include "TwRectHandles.h"
 #include "TwSerializer.h"
 
@@ -42,7 +43,15 @@ bool TwAnnotShape::Read(TwSerializer& s)
     }
     return s.ReadDouble(fX) && s.ReadDouble(fY) && s.ReadDouble(fColour[0]) && s.ReadDouble(fColour[1])
         && s.ReadDouble(fColour[2]) && s.ReadDouble(fColour[3]) && s.ReadDouble(fLineWidth)
-        && s.ReadWString(fLocalPassword);
+        && s.ReadWString(fLocalPassword) && TwAnnotShape::IsSound();
+}
+
+bool TwAnnotShape::IsSound() const
+{
+    using namespace TwLayerBounds;
+    const auto isTime = [](int64_t time) { return time >= 0 && time <= kLastTime; };
+    return IsPlace(fX) && IsPlace(fY) && IsColour(fColour[0], fColour[1], fColour[2], fColour[3])
+        && IsWithin(fLineWidth, kMostLineWidth) && isTime(fCreated) && isTime(fModified);
 }
 
 void TwAnnotShape::Changed()

@@ -74,6 +74,9 @@ public:
     virtual void MoveTo(double x, double y);
     virtual void Resize(double dx, double dy, int32_t part, const TwAnnotPlaceData& placement);
     virtual void SetLineWidth(double width);
+    // Within the bounds of what a document may hold (TwLayerBounds): a
+    // record read that is not fails.
+    virtual bool IsSound() const;
 
     // Whether the current user may change the shape: its author, by server
     // user id, or in local mode the local user logged in under its author

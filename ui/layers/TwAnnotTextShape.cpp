@@ -1,6 +1,7 @@
 #include "TwAnnotTextShape.h"
 
 #include "TwDrawContext.h"
+#include "TwLayerRecord.h"
 #include "TwRectHandles.h"
 #include "TwSerializer.h"
 
@@ -36,7 +37,15 @@ bool TwAnnotTextShape::Read(TwSerializer& s)
     fLayoutDirty = true;
     return TwAnnotShape::Read(s) && s.ReadUInt32(version) && s.ReadDouble(fWidth) && s.ReadDouble(fHeight)
         && ReadColour(s, fBackground) && s.ReadDouble(fFontSize) && s.ReadWString(fText)
-        && ReadColour(s, fTextColour);
+        && ReadColour(s, fTextColour) && IsSound();
+}
+
+bool TwAnnotTextShape::IsSound() const
+{
+    using namespace TwLayerBounds;
+    const auto isColour = [](const Colour& c) { return IsColour(c[0], c[1], c[2], c[3]); };
+    return TwAnnotShape::IsSound() && IsPlace(fWidth) && IsPlace(fHeight) && IsWithin(fFontSize, kMostFontSize)
+        && isColour(fBackground) && isColour(fTextColour);
 }
 
 void TwAnnotTextShape::SetWidth(double width)

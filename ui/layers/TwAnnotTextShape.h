@@ -30,6 +30,9 @@ public:
 
     bool Write(TwSerializer& serializer) override;
     bool Read(TwSerializer& serializer) override;
+    // Also: a size within a thousand points, a text size within the
+    // panel's range and colours within 0 to 1.
+    bool IsSound() const override;
 
     void Draw(TwDrawContext& context) override;
     void DrawSelection(TwDrawContext& context) override;

@@ -10,8 +10,10 @@ inline constexpr ImplementationID kTwAnnotViewImpl{0x18625C};
 inline constexpr ClassID kArdoAnnotPanelBoss{0x1862A0};
 inline constexpr ClassID kArdoAnnotViewBoss{0x1862A1};
 
-inline constexpr WidgetID kArdoAnnotPanelWidget{0x1862A0};
-inline constexpr WidgetID kArdoAnnotViewWidget{0x1862A1};
+// The panel, and its view, whose widget takes the keys for a new note's
+// text.
+inline constexpr WidgetID kArdoAnnotPanelWidget{0x18623E};
+inline constexpr WidgetID kArdoAnnotViewWidget{0x186225};
 
 // The annotation tools: implementations, tool and tracker classes, tool-box
 // widgets, and the key handler's interface on the select tool.

@@ -4,6 +4,8 @@
 #include "ArdoAutotagDefaultValues.h"
 #include "ArdoLoginData.h"
 #include "IArdoAutotagDoc.h"
+#include "IControlView.h"
+#include "IDataBase.h"
 #include "IDocument.h"
 #include "ISession.h"
 #include "ITwAnnotDoc.h"
@@ -293,6 +295,24 @@ void AnnotTextTracker::FinishTrack(const PMPoint& start, const PMPoint& end)
     TwAnnotSetNewAuthor(*fNote);
 }
 
+namespace {
+
+// The host's keyboard focus goes to the annotation panel's view, unless it
+// has it: the keys reach the panel's window, where the note's text takes
+// them.
+void GiveKeysToAnnotPanel()
+{
+    InterfacePtr<IApplication> app(GetExecutionContextSession()->QueryApplication());
+    InterfacePtr<IPanelMgr> panels(app.get(), IID_IPANELMGR);
+    IControlView* panel = panels ? panels->GetPanelFromWidgetID(kArdoAnnotPanelWidget) : nullptr;
+    InterfacePtr<IPanelControlData> widgets(panel, IID_IPANELCONTROLDATA);
+    IControlView* view = widgets ? widgets->FindWidget(kArdoAnnotViewWidget, 9999) : nullptr;
+    if (view != nullptr && panels->GetKeyFocus() != view)
+        panels->SetKeyFocus(view);
+}
+
+}  // namespace
+
 void AnnotTextTracker::Commit()
 {
     TwAnnotLayer* layer = GetLayer();
@@ -305,8 +325,10 @@ void AnnotTextTracker::Commit()
         MarkModified();
         InvalidateShapeRect(*note);
         // The panel's note text takes the keys: the user types the note.
-        if (ArdoAnnotPanel* panel = ArdoAnnotPanel::GetInstance())
+        if (ArdoAnnotPanel* panel = ArdoAnnotPanel::GetInstance()) {
+            GiveKeysToAnnotPanel();
             panel->SetSelection(layer->GetSelection(), true);
+        }
     }
     TwActivateTool(kAnnotSelectToolBoss);
 }
@@ -339,9 +361,18 @@ void ArdoAutotagShapeTracker::Commit()
 {
     if (!fRegion)
         return;
-    InterfacePtr<IArdoAutotagDoc> autotag(TwFrontDocument(), IID_IARDOAUTOTAGDOC);
+    const UIDRef document = TwFrontDocument();
+    InterfacePtr<IArdoAutotagDoc> autotag(document, IID_IARDOAUTOTAGDOC);
     if (!autotag)
         return;
+    // The id taken and the layer written are one step for undo: the
+    // region drawn goes with one Undo.
+    IDataBase* db = document.GetDataBase();
+    db->BeginTransaction();
+    const struct Ended {
+        IDataBase* db;
+        ~Ended() { db->EndTransaction(); }
+    } ended{db};
     fRegion->SetShapeId(autotag->NextShapeId());
     ArdoAutotagLayer* layer = GetLayer();
     if (layer == nullptr)

@@ -1,5 +1,6 @@
 #include "ArdoContentPalette.h"
 
+#include "ArdoAutotagEngine.h"
 #include "ArdoContentMainComp.h"
 #include "ArdoContentManagerUtil.h"
 #include "ArdoInsPointIterator.h"
@@ -23,6 +24,7 @@
 #include "IArdoModelUtils.h"
 #include "IClipboard.h"
 #include "ICommand.h"
+#include "IDFile.h"
 #include "IDLItemSuite.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
@@ -31,6 +33,7 @@
 #include "ITwDLTextSuite.h"
 #include "ImplementationRegistry.h"
 #include "InterfacePtr.h"
+#include "OxDocument.h"
 #include "OxPageItem.h"
 #include "TwLocalLoginUtils.h"
 #include "TwOxHostUtils.h"
@@ -120,18 +123,10 @@ UIDRef TextSelectionFrame(ITwDLTextSuite& text)
 }
 
 // The selected page items, or the frame of the selected text.
-UIDList SelectedPageItems(ISelectionManager* selection)
+UIDList SelectedPageItems()
 {
     UIDList items;
-    if (InterfacePtr<IDLItemSuite> boxes(selection, IID_IDLITEMSUITE); boxes)
-        boxes->GetSelectedItems(items);
-    if (items.IsEmpty())
-        if (InterfacePtr<ITwDLTextSuite> text(selection, IID_ITWDLTEXTSUITE); text && text->HasTextTarget()) {
-            if (const UIDRef frame = TextSelectionFrame(*text); frame != UIDRef::gNull) {
-                items = UIDList(frame.GetDataBase());
-                items.Append(frame.GetUID());
-            }
-        }
+    ArdoGetSelectedPageItems(items);
     return items;
 }
 
@@ -169,6 +164,11 @@ std::optional<std::pair<int, int>> ArdoWalkInsertionPoints(int storyCount, int s
 
 ArdoContentPalette::ArdoContentPalette()
 {
+    fBody = std::make_unique<juce::Component>("ContentBody");
+    fScroller = std::make_unique<juce::Viewport>("ContentScroller");
+    fScroller->setViewedComponent(fBody.get(), false);
+    fScroller->setScrollBarsShown(true, false);
+    addAndMakeVisible(*fScroller);
     fInsertionPoints = std::make_unique<ArdoInsertionPointsMainComp>();
     fCopy = std::make_unique<juce::TextButton>("copyeiButton");
     fPaste = std::make_unique<juce::TextButton>("pasteeiButton");
@@ -179,6 +179,11 @@ ArdoContentPalette::ArdoContentPalette()
     setOpaque(true);
     setEnabled(false);
     gPalette = this;
+    // The autotag engine hands the palette what it tagged.
+    gArdoAutotagContentTagged = [](DLXMLContent* content) {
+        if (gPalette != nullptr)
+            gPalette->ContentReplaced(content);
+    };
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
     const std::pair<juce::TextButton*, const char*> buttons[] = {
@@ -187,15 +192,15 @@ ArdoContentPalette::ArdoContentPalette()
         button->setButtonText(text);
         button->setWantsKeyboardFocus(false);
         button->addListener(this);
-        addChildComponent(*button);
+        fBody->addChildComponent(*button);
     }
     fCopy->setVisible(true);
     fPaste->setVisible(true);
     fMainComp->SetContentDocument(this);
-    addAndMakeVisible(*fMainComp);
+    fBody->addAndMakeVisible(*fMainComp);
     fItemsView = &fMainComp->GetItemsView();
     fItemsView->AddListener(this);
-    addAndMakeVisible(*fInsertionPoints);
+    fBody->addAndMakeVisible(*fInsertionPoints);
     fInsertionPoints->setWantsKeyboardFocus(false);
     fInsertionPoints->AddListener(this);
     fInsertionPoints->SetLabel({});
@@ -217,6 +222,7 @@ ArdoContentPalette::~ArdoContentPalette()
     if (InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>()); contents)
         contents->RemoveListener(this);
     gPalette = nullptr;
+    gArdoAutotagContentTagged = nullptr;
     TwPostInitManager::GetInstance().Unregister(this);
     fMainComp.reset();
     fPreview.reset();
@@ -276,7 +282,7 @@ void ArdoContentPalette::SelectEntityInItemsView(int eiId)
 
 void ArdoContentPalette::OnSelectionChanged(ISelectionManager* selection)
 {
-    const UIDList items = SelectedPageItems(selection);
+    const UIDList items = SelectedPageItems();
     int32_t type = 0;
     SelectEntityInItemsView(DLGetCommonEiId(items, type));
     fMainComp->SetRemoveBoxesEnabled(!items.IsEmpty());
@@ -618,8 +624,8 @@ void ArdoContentPalette::PlaceNodeContent(xercesc::DOMElement* element, DLXMLCon
     for (xercesc::DOMNode* child = element != nullptr ? element->getFirstChild() : nullptr; child != nullptr;
          child = child->getNextSibling())
         if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && Wide(child->getNodeName()) == L"GRAPHIC") {
-            // Graphic previews are not fetched from the server here.
-            CannotPlace();
+            if (!PlaceGraphicPreview(Attribute(static_cast<xercesc::DOMElement*>(child), L"preview")))
+                CannotPlace();
             return;
         }
     ISelectionManager* selection = ActiveSelection();
@@ -652,11 +658,27 @@ void ArdoContentPalette::PlaceNodeContent(xercesc::DOMElement* element, DLXMLCon
         CannotPlace();
 }
 
+bool ArdoContentPalette::PlaceGraphicPreview(const std::wstring& previewName)
+{
+    InterfacePtr<IDLItemSuite> boxes(ActiveSelection(), IID_IDLITEMSUITE);
+    UIDList selected;
+    if (boxes)
+        boxes->GetSelectedItems(selected);
+    InterfacePtr<IDocument> document(ActiveDocument(), IID_IDOCUMENT);
+    if (previewName.empty() || selected.Length() != 1 || !document)
+        return false;
+    // The server sends the preview into the user's temporary folder (the
+    // call shows its error).
+    const std::wstring path = DLContentUpdater(document.get()).FetchPreview(previewName);
+    return !path.empty() &&
+           OxDocument::PlaceFileInItem(selected.GetDataBase(), IDFile(path), selected[0], kInvalidUID, {}) != kInvalidUID;
+}
+
 void ArdoContentPalette::PlaceEntityInSelection(int entityId, int placementMode)
 {
     ICommandSequence* sequence = CmdUtils::BeginCommandSequence();
     int32_t type = 0;
-    const int32_t common = DLGetCommonEiId(SelectedPageItems(ActiveSelection()), type);
+    const int32_t common = DLGetCommonEiId(SelectedPageItems(), type);
     bool placed = false;
     if (common > 0 && common != entityId) {
         InterfacePtr<IArdoEIContentManager> eis(TwQuerySessionInterface<IArdoEIContentManager>());
@@ -734,8 +756,11 @@ void ArdoContentPalette::paint(juce::Graphics& g)
 
 void ArdoContentPalette::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
+    fScroller->setBounds(getLocalBounds());
+    const bool scrolls = getHeight() < kLeastHeight;
+    fBody->setSize(getWidth() - (scrolls ? fScroller->getScrollBarThickness() : 0), std::max(getHeight(), kLeastHeight));
+    const int w = fBody->getWidth();
+    const int h = fBody->getHeight();
     fCopy->setBounds(0, 2, 100, 20);
     fPaste->setBounds(105, 2, 100, 20);
     fPreview->setBounds(w - 105, 2, 100, 20);

@@ -82,6 +82,10 @@ public:
     // Whether the box may join the content's entity; when it may, the box
     // and the items that belong with it join it.
     bool CanTagBox(const UIDRef& box, DLXMLContent* content, bool anchored);
+    // The server's preview of that name placed into the one selected box;
+    // false when no single box is selected or the download or the placing
+    // failed.
+    bool PlaceGraphicPreview(const std::wstring& previewName);
 
     // The selection collector of a new entity's boxes (ArdoUI's tag task
     // manager, installed at start-up): the collected boxes, empty when the
@@ -116,6 +120,11 @@ private:
     bool VerifyNodeTree(DLTagVerifier& verifier, int eiId, xercesc::DOMElement* element);
     void UpdateInsertionPointLabel();
 
+    // The parts lie on a body as high as they need at least; a palette
+    // lower than that (docked in a full column) scrolls it.
+    static constexpr int kLeastHeight = 325;
+    std::unique_ptr<juce::Component> fBody;
+    std::unique_ptr<juce::Viewport> fScroller;
     std::unique_ptr<ArdoInsertionPointsMainComp> fInsertionPoints;
     std::unique_ptr<juce::TextButton> fCopy;
     std::unique_ptr<juce::TextButton> fPaste;

@@ -31,21 +31,14 @@ namespace {
 
 constexpr int32_t kEntityObjectType = 6;
 
-// The EI the selected page items of the context's document share: 0 when
-// none carries one, -1 when they differ.
-int32_t SelectedItemsEiId(IActiveContext* context)
+// The EI the selected page items share (the frame of a text selection
+// counts): 0 when none carries one, -1 when they differ.
+int32_t SelectedItemsEiId()
 {
-    IPMUnknown* front = context != nullptr ? context->GetContextDocument() : nullptr;
-    if (front == nullptr)
-        return 0;
-    const DLDocument document(::GetUIDRef(front));
-    std::vector<DLPageItem> items;
-    document.GetSelectedPageItems(items, false, false);
-    UIDList list(document.GetUIDRef().GetDataBase());
-    for (const DLPageItem& item : items)
-        list.Append(item.GetUIDRef().GetUID());
+    UIDList items;
+    ArdoGetSelectedPageItems(items);
     int32_t type = 0;
-    return DLGetCommonEiId(list, type);
+    return DLGetCommonEiId(items, type);
 }
 
 // The tag of the selection: the selected text's tag, or, for boxes, the
@@ -107,7 +100,7 @@ void CTwDLSelectionObserver::OnSelectionChanged()
     // ArdoModel keeps the information entity the selected items share.
     InterfacePtr<IArdoModelUtils> utils(TwQuerySessionInterface<IArdoModelUtils>());
     if (utils)
-        utils->SetSelectedEiId(SelectedItemsEiId(GetActiveContext()));
+        utils->SetSelectedEiId(SelectedItemsEiId());
     UpdatePanels();
 }
 

@@ -12,6 +12,7 @@
 #include "ITwDLPreferences.h"
 #include "ImplementationRegistry.h"
 #include "TwAnnotLayer.h"
+#include "TwDroppedLayers.h"
 #include "TwDrawContext.h"
 #include "TwDrawContextInDesignImpl.h"
 #include "TwOxHostUtils.h"
@@ -158,8 +159,12 @@ void DLDrawEvtHandler::DrawAnnotationLayer(const DrawEventData& data)
     if (!annotations || port == nullptr)
         return;
     ShapePass pass(*port);
-    if (TwAnnotLayer* layer = annotations->GetLayer())
-        layer->Draw(pass.Context());
+    TwAnnotLayer* layer = annotations->GetLayer();
+    if (layer == nullptr)
+        return;
+    if (layer->WasDropped())
+        TwNoteDroppedLayer(::GetUIDRef(data.changedBy));
+    layer->Draw(pass.Context());
 }
 
 void DLDrawEvtHandler::DrawAutotagLayer(const DrawEventData& data)
@@ -175,6 +180,8 @@ void DLDrawEvtHandler::DrawAutotagLayer(const DrawEventData& data)
     ArdoAutotagLayer* layer = autotag->GetLayer();
     if (layer == nullptr)
         return;
+    if (layer->WasDropped())
+        TwNoteDroppedLayer(::GetUIDRef(data.changedBy));
     std::vector<std::unique_ptr<ArdoAutotagShape>> shapes;
     layer->CollectMasterShapes(shapes);
     for (const auto& shape : shapes)

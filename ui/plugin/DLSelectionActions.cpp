@@ -272,12 +272,11 @@ void DLCommitDocumentTags(const UIDRef& document)
 
 void DLChooseCurrentEntity(const UIDRef& documentRef)
 {
-    const std::vector<DLPageItem> items = SelectedItems(documentRef);
-    UIDList list(documentRef.GetDataBase());
-    for (const DLPageItem& item : items)
-        list.Append(item.GetUIDRef().GetUID());
+    // The selected boxes, or the frame of the selected text.
+    UIDList list;
+    ArdoGetSelectedPageItems(list);
     int32_t type = 0;
-    const int32_t shared = items.empty() ? 0 : DLGetCommonRawEiId(list, type);
+    const int32_t shared = list.IsEmpty() ? 0 : DLGetCommonRawEiId(list, type);
     if (shared == 0 || type <= 100) {
         InformTranslated(L"You must select one entity information.");
         return;

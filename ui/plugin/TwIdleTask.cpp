@@ -102,13 +102,10 @@ void TwIdleTask::AutoSave()
     fLastSave = Now();
     std::vector<OxDocument> open;
     OxDocument::GetOpenDocuments(open);
-    for (const OxDocument& each : open) {
-        // Only the server's documents: a user's own document is never
-        // saved behind the user's back.
-        DLDocument document(each);
-        if (document.GetDocumentId() != 0)
-            document.SaveIfModified();
-    }
+    // Every modified document, the user's own ones too; one that was never
+    // saved has no file to save into and stays as it is.
+    for (OxDocument& each : open)
+        each.SaveIfModified();
 }
 
 void TwIdleTask::ShowLinkWarning()

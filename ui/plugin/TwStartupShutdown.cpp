@@ -219,15 +219,15 @@ void TwStartupShutdown::StartClient()
         // Documents an unfinished check-in of an earlier run left locked.
         DLReleaseCheckinLocks();
     }
-    InterfacePtr<IIdleTask> idleTask(QueryIdleTask());
-    if (!idleTask)
-        return;
-    idleTask->InstallTask(0);
-    SetStageStep(true);
-    SetContentPaletteSteps(true);
-    KeepMainWindowHandle();
-    AttachSelectionObserver();
-    StartMiniServer();
+    if (InterfacePtr<IIdleTask> idleTask{QueryIdleTask()}) {
+        idleTask->InstallTask(0);
+        SetStageStep(true);
+        SetContentPaletteSteps(true);
+        KeepMainWindowHandle();
+        AttachSelectionObserver();
+        StartMiniServer();
+    }
+    // The formula panel's link does not wait on the idle task.
     ArdoMathManager::GetInstance().Start();
 }
 

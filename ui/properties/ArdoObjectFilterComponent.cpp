@@ -1,6 +1,7 @@
 #include "ArdoObjectFilterComponent.h"
 
 #include "ArdoChoiseFilterNameDialog.h"
+#include "ArdoItem.h"
 #include "ArdoLoginData.h"
 #include "ArdoRecords.h"
 #include "ArdoServerCall.h"
@@ -27,7 +28,11 @@ void ShowInformation(const wchar_t* message) { TwShowMessage(kInformation, Trans
 
 void ArdoItemsListResults::Clear() { fList.Clear(); }
 
-void ArdoItemsListResults::AddItem(ArdoItem* item) { fList.AddItem(item); }
+void ArdoItemsListResults::AddItem(ArdoItem* item)
+{
+    if (item->GetType() == fList.GetItemType())
+        fList.AddItem(item);
+}
 
 int ArdoItemsListResults::GetRowCount() const { return static_cast<int>(fList.GetItems().size()); }
 

@@ -25,7 +25,8 @@ class SDFilter;
 class TwItemsList;
 
 // The item list as the target of a page's search (its display state kept
-// across the search when it remembers one).
+// across the search when it remembers one). The list takes the objects of
+// its own type only.
 class ArdoItemsListResults : public ArdoSearchResults {
 public:
     explicit ArdoItemsListResults(TwItemsList& list) : fList(list) {}

@@ -37,7 +37,7 @@ void ArdoFoundItems::Clear()
 void ArdoFoundItems::AddItem(ArdoItem* item)
 {
     for (ArdoItem* listed : fItems)
-        if (listed->GetId() == item->GetId())
+        if (listed->GetType() == item->GetType() && listed->GetId() == item->GetId())
             return;
     item->Retain();
     fItems.push_back(item);
@@ -134,7 +134,7 @@ bool ArdoObjectProperty::IsEditable(const std::string& key, ArdoItem* item)
 }
 
 void ArdoObjectProperty::RunSearch(SoapCommand& command, const std::vector<ArdoFilterCondition>& conditions,
-                                   ArdoSearchResults& results, bool showErrors)
+                                   ArdoSearchResults& results)
 {
     ArdoServerCall call;
     ArdoComponentStatus* status = results.GetKeptStatus();
@@ -152,7 +152,7 @@ void ArdoObjectProperty::RunSearch(SoapCommand& command, const std::vector<ArdoF
         command.AddRecordParam(0, record);
     }
     results.Clear();
-    if (call.Execute(command, nullptr, showErrors)) {
+    if (call.Execute(command, nullptr, true)) {
         const int count = command.GetResultCount(0);
         for (int i = 0; i < count; ++i) {
             std::unique_ptr<SOBase> object = ardocommands::GetResultObject(command, 0, i);

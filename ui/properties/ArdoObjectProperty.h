@@ -45,7 +45,8 @@ public:
     virtual ArdoComponentStatus* GetKeptStatus() { return nullptr; }
 };
 
-// Found items without a display: one reference held on each, each id once.
+// Found items without a display: one reference held on each, each item
+// (type and id) once.
 class ArdoFoundItems : public ArdoSearchResults {
 public:
     ArdoFoundItems() = default;
@@ -103,7 +104,7 @@ protected:
     // The searches of the searchable pages: the conditions as filter
     // records of `command`, the results into the list.
     static void RunSearch(SoapCommand& command, const std::vector<ArdoFilterCondition>& conditions,
-                          ArdoSearchResults& results, bool showErrors = true);
+                          ArdoSearchResults& results);
     // The searchable definitions of the reply of a definition command as
     // filter fields keyed `column`; nothing when the command fails.
     void AddAuxDataFilterFields(SoapCommand& command, const std::string& column);

@@ -9,6 +9,7 @@
 #include "TwTranslate.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -32,6 +33,23 @@ void RemoveFrom(std::vector<Listener*>& listeners, Listener* listener)
     listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
+// The bar under the tabs, which tells when the user drags it.
+class DividerBar : public juce::StretchableLayoutResizerBar {
+public:
+    DividerBar(juce::StretchableLayoutManager* layout, std::function<void()> moved)
+        : juce::StretchableLayoutResizerBar(layout, 1, false), fMoved(std::move(moved))
+    {
+    }
+    void hasBeenMoved() override
+    {
+        fMoved();
+        juce::StretchableLayoutResizerBar::hasBeenMoved();
+    }
+
+private:
+    std::function<void()> fMoved;
+};
+
 }  // namespace
 
 void ArdoTabbedComponent::AddListener(Listener* listener) { AddOnce(fListeners, listener); }
@@ -46,7 +64,7 @@ void ArdoTabbedComponent::currentTabChanged(int index, const juce::String&)
 ArdoObjectPropertyComponent::ArdoObjectPropertyComponent(ArdoItemsView* ownerView)
     : ArdoComponentStatus(static_cast<juce::Component&>(*this))
 {
-    fBar = std::make_unique<juce::StretchableLayoutResizerBar>(&fLayout, 1, false);
+    fBar = std::make_unique<DividerBar>(&fLayout, [this] { fRestoredDivider = 0; });
     fPreview = std::make_unique<ArdoImagePreviewComponent>();
     fPreview->setComponentID("objectPreview");
     fPreview->setName("objectPreview");
@@ -223,13 +241,17 @@ void ArdoObjectPropertyComponent::TabChanged(int)
     }
 }
 
+// The state as the user left it, also before the type chosen by a restored
+// state has reached the list (its notice is asynchronous) and before the
+// component has its size: a panel closed that soon keeps what it was given.
 std::wstring ArdoObjectPropertyComponent::GetStatus()
 {
     juce::XmlElement element("OBJECTPROPERTYCOMP");
-    element.setAttribute("itemType", fList->GetItemType());
+    const int chosen = fCombo.getSelectedId();
+    element.setAttribute("itemType", chosen != 0 ? chosen : fList->GetItemType());
     element.setAttribute("splitProp", fProperties.GetLabelWidth());
     element.setAttribute("splitFilter", fFilter->GetFieldPanel().GetLabelWidth());
-    element.setAttribute("dividerPos", fLayout.getItemCurrentPosition(1));
+    element.setAttribute("dividerPos", fRestoredDivider != 0 ? fRestoredDivider : fLayout.getItemCurrentPosition(1));
     return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()).toWideCharPointer();
 }
 
@@ -245,7 +267,7 @@ void ArdoObjectPropertyComponent::SetStatus(const std::wstring& status)
     if (const double width = element->getDoubleAttribute("splitFilter"); width != 0.0)
         fFilter->GetFieldPanel().SetLabelWidth(width, true);
     if (const int divider = element->getIntAttribute("dividerPos"); divider != 0) {
-        fLayout.setItemPosition(1, divider);
+        fRestoredDivider = divider;
         LayOut();
     }
 }
@@ -258,6 +280,12 @@ void ArdoObjectPropertyComponent::LayOut()
         return;
     juce::Component* column[] = {&fTabs, fBar.get(), fList.get()};
     fLayout.layOutComponents(column, 3, 8, 40, getWidth() - 16, getHeight() - 48, true, true);
+    // A restored divider holds at its place, whatever size the panel is
+    // given, until the user drags it.
+    if (fRestoredDivider != 0) {
+        fLayout.setItemPosition(1, fRestoredDivider);
+        fLayout.layOutComponents(column, 3, 8, 40, getWidth() - 16, getHeight() - 48, true, true);
+    }
 }
 
 void ArdoObjectPropertyComponent::resized()

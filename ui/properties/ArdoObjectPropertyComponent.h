@@ -104,4 +104,5 @@ private:
     ArdoItem* fPendingPreview = nullptr;  // retained
     bool fStatusEnabled = false;
     bool fRerun = false;
+    int fRestoredDivider = 0;  // the divider's place from the state, until dragged
 };

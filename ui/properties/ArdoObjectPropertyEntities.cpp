@@ -136,19 +136,6 @@ void ArdoObjectPropertyEI::Search(const std::vector<ArdoFilterCondition>& condit
     RunSearch(command, conditions, results);
 }
 
-ArdoItem* ArdoObjectPropertyEI::FindEntity(int id)
-{
-    SCGetEIs command;
-    ArdoFoundItems found;
-    RunSearch(command, {{0, kArdoOpEqual, "ei.ID", std::to_wstring(id), std::wstring(), false, kArdoPropInteger}},
-              found, false);
-    if (found.GetItems().empty())
-        return nullptr;
-    ArdoItem* item = found.GetItems().front();
-    item->Retain();
-    return item;
-}
-
 void ArdoObjectPropertyEI::BuildProperties(std::vector<ArdoProperty>& properties, ArdoItem* item)
 {
     auto* ei = dynamic_cast<ArdoItemEi*>(item);

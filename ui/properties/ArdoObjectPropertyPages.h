@@ -27,9 +27,6 @@ public:
     void BuildProperties(std::vector<ArdoProperty>& properties, ArdoItem* item) override;
     void BuildFilterFields() override;
     bool IsEditable(const std::string& key, ArdoItem* item) override;
-    // The entity of that id as the server has it (one reference for the
-    // caller), searched without showing errors; null when none.
-    ArdoItem* FindEntity(int id);
 };
 
 class ArdoObjectPropertyDocument : public ArdoObjectProperty {

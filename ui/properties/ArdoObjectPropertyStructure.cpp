@@ -161,7 +161,7 @@ void ArdoObjectPropertyPublicationInstance::BuildProperties(std::vector<ArdoProp
     rows.Boolean(L"Track changes", "InstancePub.TrackChanges", instance->GetTrackChanges());
     rows.Boolean(L"Notify publicity", "InstancePub.SendPublicityNotify", instance->GetNotifyPublicity());
     rows.Decimal(L"Price", "InstancePub.Price", instance->GetPrice());
-    rows.List(L"Use Num Folio", "InstancePub.UseNumFolio", instance->GetUseNumFolio() ? 1 : 0,
+    rows.List(L"Use Num Folio", "InstancePub.UseNumFolio", instance->GetUseNumFolio(),
               ArdoFixedChoices({{0, L"Manual"}, {1, L"InDesign"}, {2, L"Order"}}));
     rows.Boolean(L"Last page before first", "InstancePub.LastPageBeforeFirst", instance->GetLastPageBeforeFirst());
     rows.List(L"Dummy Layout", "InstancePub.DummyLayoutId", instance->GetDummyLayout(),

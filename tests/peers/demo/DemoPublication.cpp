@@ -609,9 +609,9 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
     store << DemoVirtualPaths(folder);
     Write(folder / "store.txt", store.str());
     Write(folder / "contents.txt",
-          "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|title\n"
-          "content|6|" + std::to_string(kStoryEntity) + "|0|ei-601.xml|ei.xsd|" + Narrow(kTitle) + "\n"
-          "content|6|" + std::to_string(kTideEntity) + "|0|ei-602.xml|ei.xsd|" + Narrow(kTideTitle) + "\n");
+          "# The demo's entities (see EditorialContents.h): content|type|id|content type|XML|schema|schema name\n"
+          "content|6|" + std::to_string(kStoryEntity) + "|0|ei-601.xml|ei.xsd|ei.xsd\n"
+          "content|6|" + std::to_string(kTideEntity) + "|0|ei-602.xml|ei.xsd|ei.xsd\n");
     Write(folder / "demo.txt", "document=" + std::to_string(facts.document) + "\nserver-name=" + facts.serverName +
                                    "\npage=" + std::to_string(facts.page) + "\nentity=" +
                                    std::to_string(facts.entity) + "\nbody-story=" + std::to_string(facts.bodyStory) +

@@ -2,13 +2,14 @@
 
 // The content objects of the stand-in editorial server: for each (object
 // type, object id) its content XML, its XML Schema (may be absent), the
-// title that goes with the schema and, for entities, the content type.
+// schema's name (the title that goes with the schema) and, for entities,
+// the content type.
 // Loaded from "contents.txt" in a fixture folder into memory; installed on an
 // EditorialPeer it answers:
 //
 // - "Get schema and content" (112; slot 0 the object id, slot 1 its type):
-//   the schema, the XML, whether there is a schema, the title and the
-//   object's record (type, id, -, content type);
+//   the schema, the XML, whether there is a schema, the schema's name and
+//   the object's record (type, id, -, content type);
 // - "Import content" (258; slot 1 id, slot 2 type, slot 3 the XML): the
 //   object's XML becomes what was sent;
 // - "Put content files" (2; slot 0 type, slot 1 id, slot 2 attached files,
@@ -26,7 +27,7 @@
 // two uploads are refused (error 16) and keep nothing.
 //
 // contents.txt: one object per line, '#' starts a comment line:
-//   content|type|id|content type|XML fixture|schema fixture or empty|title
+//   content|type|id|content type|XML fixture|schema fixture or empty|schema name
 
 #include "EditorialPeer.h"
 

@@ -881,7 +881,8 @@ tws__array* NamedRecord(int id, const std::wstring& name)
 template <class RecordType, int kFileField, class Object>
 CannedReply CheckOutFiles(std::map<int, Object>& objects, int code, const std::wstring& what,
                           const std::vector<int>& ids, bool readOnly, int user,
-                          const std::function<void(tws__CResponseData&)>& finish = {})
+                          const std::function<void(tws__CResponseData&)>& finish = {},
+                          const std::function<std::wstring(int, const Object&)>& fileName = {})
 {
     for (int id : ids) {
         auto object = objects.find(id);
@@ -896,7 +897,8 @@ CannedReply CheckOutFiles(std::map<int, Object>& objects, int code, const std::w
         Object& object = objects.at(id);
         if (!readOnly)
             object.holder = user;
-        reply.files.push_back(Send(object.file, object.name, {0, list->__sizeitem, kFileField}));
+        reply.files.push_back(
+            Send(object.file, fileName ? fileName(id, object) : object.name, {0, list->__sizeitem, kFileField}));
         Append(*list, NamedRecord<RecordType>(id, object.name));
     }
     auto data = Reply(code, {list});
@@ -1193,14 +1195,36 @@ CannedReply EditorialStore::CheckoutLibraries(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
     const std::vector<int> ids = Ints(params->GetArray(0));
+    const bool readOnly = params->GetBool(1);
+    const int user = UserOf(request);
     return CheckOutFiles<SDLibrary, 2>(
-        fLibraries, kCheckoutLibraries, L"library", ids, params->GetBool(1), UserOf(request),
-        [&](tws__CResponseData& reply) {
+        fLibraries, kCheckoutLibraries, L"library", ids, readOnly, user, [&](tws__CResponseData& reply) {
             auto* modified = new tws__array;
-            for (int id : ids)
+            for (int id : ids) {
+                if (readOnly)
+                    fLibraries.at(id).readers.insert(user);
                 Append(*modified, LibraryObject(id, fLibraries.at(id)));
+            }
             SetUpdateGroup(reply, modified, List({}), List({}));
-        });
+        },
+        std::function<std::wstring(int, const Library&)>(LibraryFileName));
+}
+
+// A library's file goes out under its name with the version before the
+// extension (and before the id in parentheses that ends some names, which
+// the client drops): "Adverts(40).indl" at version 2 is sent as
+// "Adverts-V2(40).indl".
+std::wstring EditorialStore::LibraryFileName(int id, const Library& library)
+{
+    const std::filesystem::path name(library.name);
+    std::wstring stem = name.stem().wstring();
+    std::wstring tail = name.extension().wstring();
+    const std::wstring marker = L"(" + std::to_wstring(id) + L")";
+    if (stem.size() > marker.size() && stem.compare(stem.size() - marker.size(), marker.size(), marker) == 0) {
+        stem.resize(stem.size() - marker.size());
+        tail = marker + tail;
+    }
+    return stem + L"-V" + std::to_wstring(library.version) + tail;
 }
 
 CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
@@ -1215,7 +1239,8 @@ CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
         auto library = fLibraries.find(record.GetId());
         if (library == fLibraries.end())
             return Refuse(kCheckinLibraries, kUnknownObject, L"No such library");
-        if (library->second.holder != user)
+        const bool readOnlyCopy = undo && library->second.readers.count(user) != 0;
+        if (library->second.holder != user && !readOnlyCopy)
             return Refuse(kCheckinLibraries, kNotCheckedOut, L"The library is not checked out");
         if (!undo && Received(record.GetValueField(2)).empty())
             return Refuse(kCheckinLibraries, kMissingFile, L"No file came with the library");
@@ -1228,7 +1253,10 @@ CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
             if (newVersion)
                 ++library.version;
         }
-        library.holder = 0;
+        if (library.holder == user)
+            library.holder = 0;
+        if (undo)
+            library.readers.erase(user);
     }
     return CannedReply{Reply(kCheckinLibraries)};
 }
@@ -1241,9 +1269,17 @@ CannedReply EditorialStore::DeleteLibraries(const RecordedRequest& request)
         if (library != fLibraries.end() && library->second.holder != 0 && library->second.holder != UserOf(request))
             return Refuse(kDeleteLibraries, kHeldByOther, L"The library is checked out by another user");
     }
-    for (int id : ids)
-        fLibraries.erase(id);
-    return CannedReply{Reply(kDeleteLibraries)};
+    auto* deleted = new tws__array;
+    for (int id : ids) {
+        const auto library = fLibraries.find(id);
+        if (library == fLibraries.end())
+            continue;
+        Append(*deleted, LibraryObject(id, library->second));
+        fLibraries.erase(library);
+    }
+    auto reply = Reply(kDeleteLibraries);
+    SetUpdateGroup(*reply, List({}), List({}), deleted);
+    return CannedReply{reply};
 }
 
 CannedReply EditorialStore::ImportLibraries(const RecordedRequest& request)

@@ -47,8 +47,10 @@
 //   (30: page records with their number in the document at field 19 and
 //   their side code at field 9), the preview's version (214) and the
 //   preview file (213: sent under its name, which result 1 repeats);
-// - libraries: check-out with the file (160), check-in or undo (161),
-//   delete (162), import (158);
+// - libraries: check-out with the file (160; a read-only copy is noted
+//   for its user), check-in or undo (161: an undo also takes back the
+//   user's read-only copies), delete (162: the deleted libraries in the
+//   reply's update group), import (158);
 // - documents: the documents of pages, of documents and of entities' pages
 //   with their files, versions and first pages, and the entities of those
 //   documents (172; reading them changes no check-out): the entities asked
@@ -221,6 +223,8 @@ public:
     // A library's name; the names of the saved filters, in id order.
     std::wstring LibraryName(int libraryId) const;
     std::vector<std::wstring> FilterNames() const;
+    // How many hidden filters the store keeps for a user and object type.
+    int HiddenFilterCount(int userId, int objectType) const;
     // The value of a library's auxiliary value (empty without one).
     std::wstring LibraryAuxValue(int libraryId, int definitionId) const;
     // A listed template document's name (empty for an unknown one).
@@ -303,8 +307,10 @@ private:
         std::filesystem::path file;
         int version = 1;
         int holder = 0;
+        std::set<int> readers;  // the users with a read-only copy
         std::vector<AuxValue> auxData;
     };
+    static std::wstring LibraryFileName(int id, const Library& library);
     struct VirtualFile {
         std::wstring path;
         std::wstring name;  // the name the file is sent under

@@ -2,7 +2,9 @@
 // - 191 (load): the filters stored for the user (slot 0) and object type
 //   (slot 1), in id order, each as the client sent it with its id;
 // - 192 (save): the filter record of slot 0 stored under a new id (from
-//   301), answered as a list holding the stored record;
+//   301), answered as a list holding the stored record; a hidden filter
+//   (the field values a user left) replaces the hidden filter of its user
+//   and object type, so that one is kept for each;
 // - 193 (delete): the filter of slot 0 removed; an unknown id is refused;
 // - 171 on libraries: "Library.ItemName" renames each library of slot 1 to
 //   the text of slot 3, "Library.AuxData" sets the auxiliary value that the
@@ -44,6 +46,11 @@ CannedReply EditorialStore::SaveFilter(const RecordedRequest& request)
     if (record == nullptr || record->__sizeitem < 7)
         return Refuse(kSaveFilter, kUnknownObject, L"No filter to save");
     std::shared_ptr<tws__array> stored(static_cast<tws__array*>(record->Clone(nullptr)));
+    if (stored->GetBool(5))
+        std::erase_if(fFilters, [&](const auto& filter) {
+            return filter.second->GetBool(5) && filter.second->GetInt(2) == stored->GetInt(2) &&
+                   filter.second->GetInt(3) == stored->GetInt(3);
+        });
     const int id = fNextFilter++;
     stored->SetInt(0, id);
     fFilters[id] = stored;
@@ -111,6 +118,14 @@ std::wstring EditorialStore::LibraryAuxValue(int libraryId, int definitionId) co
             if (aux.definition == definitionId)
                 return aux.value;
     return std::wstring();
+}
+
+int EditorialStore::HiddenFilterCount(int userId, int objectType) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return static_cast<int>(std::count_if(fFilters.begin(), fFilters.end(), [&](const auto& filter) {
+        return filter.second->GetBool(5) && filter.second->GetInt(2) == userId && filter.second->GetInt(3) == objectType;
+    }));
 }
 
 std::vector<std::wstring> EditorialStore::FilterNames() const

@@ -16,6 +16,7 @@
 #include "EditorialPeer.h"
 #include "EditorialSessions.h"
 #include "EditorialStore.h"
+#include "DLPageItem.h"
 #include "HostLayoutEdit.h"
 #include "IDocument.h"
 #include "IDocumentStructure.h"
@@ -41,6 +42,7 @@
 #include <functional>
 #include <thread>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,27 @@ using ardotest::Eventually;
 constexpr int kQuery = 41;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Moves the real pointer to a point of the screen; false when the test
+// extension is missing.
+bool PointerMove(int x, int y)
+{
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (xtst == nullptr)
+        return false;
+    auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    Display* display = XOpenDisplay(nullptr);
+    const bool done = display != nullptr && motion != nullptr;
+    if (done) {
+        motion(display, -1, x, y, 0);
+        XSync(display, False);
+    }
+    if (display != nullptr)
+        XCloseDisplay(display);
+    dlclose(xtst);
+    return done;
+}
 
 // Clicks with the real pointer at a point of the screen (the test
 // extension's fake input); false when the extension is missing.
@@ -160,6 +183,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenTalk(fHome.Path()));
     }
 
+    static void WritePicture(const fs::path& path, juce::Colour colour)
+    {
+        juce::Image picture(juce::Image::RGB, 60, 40, true);
+        juce::Graphics(picture).fillAll(colour);
+        juce::FileOutputStream out(juce::File(path.string()));
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, out));
+    }
+    // The store's fixtures with a picture, binary 710 "sea.png".
+    static void StoreWithSea(const fs::path& folder)
+    {
+        fs::copy(ardotest::SourceDir() + "/tests/peers/editorial/fixtures/store", folder, fs::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(WritePicture(folder / "sea.png", juce::Colours::teal));
+        std::ofstream(folder / "store.txt", std::ios::app) << "binary|710|sea.png|sea.png|\n";
+    }
+
     void ShowPanel(ardotest::ShellProcess& shell)
     {
         Do(shell, "float-panel DAM", "panel floating: DAM");
@@ -204,19 +242,10 @@ protected:
     {
         if (!HasDisplay())
             GTEST_SKIP() << "no X display";
-        // The store's fixtures with a picture, binary 710 "sea.png", and one
-        // stored binary query that finds it and binary 700 (listed after it
-        // by name).
-        fs::copy(ardotest::SourceDir() + "/tests/peers/editorial/fixtures/store", fStoreDir.Path(),
-                 fs::copy_options::recursive);
-        {
-            juce::Image sea(juce::Image::RGB, 60, 40, true);
-            juce::Graphics(sea).fillAll(juce::Colours::teal);
-            juce::FileOutputStream out(juce::File((fs::path(fStoreDir.Path()) / "sea.png").string()));
-            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(sea, out));
-        }
+        // The store with binary 710 "sea.png", and one stored binary query
+        // that finds it and binary 700 (listed after it by name).
+        ASSERT_NO_FATAL_FAILURE(StoreWithSea(fStoreDir.Path()));
         std::ofstream(fs::path(fStoreDir.Path()) / "store.txt", std::ios::app)
-            << "binary|710|sea.png|sea.png|\n"
             << "list|82|*|i:" << kQuery << "|s:All pictures\n"
             << "list|154|" << kQuery << "|i:0|i:0|e:|i:16|i:0|i:2|i:16|s:Pictures|e:|e:\n"
             << "list|267|" << kQuery << "|i:16|i:710|e:|s:Sea|i:0|s:sea.png\n"
@@ -279,6 +308,88 @@ TEST_F(DamPanelWindow, ABinaryDraggedFromThePanelIsPlacedInTheEmptyFrame)
     Do(shell, "screenshot " + (fHome / "shots"), "picture written");
     const juce::Image main = juce::ImageFileFormat::loadFrom(juce::File(fHome / "shots/main-window.png"));
     EXPECT_TRUE(main.isValid());
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+namespace {
+
+// "Update Images from Assets" on the frames behind the links selected in
+// the host's Links panel: three frames show old.png and carry binary 710;
+// the first and the third are selected in the panel, and only they are
+// relinked to the binary, downloaded once next to the document.
+class DamLinksWindow : public DamShell {
+protected:
+    void SetUp() override
+    {
+        if (!HasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_NO_FATAL_FAILURE(StoreWithSea(fStoreDir.Path()));
+        fs::create_directories(fs::path(fHome.Path()) / "pages");
+        WritePicture(fs::path(fHome.Path()) / "pages/old.png", juce::Colours::orange);
+        {
+            OxTestDocument host;
+            IDataBase* db = host.document.GetDataBase();
+            const UID layer = HostLayout::GetSpreadLayer(db, host.spread.GetUID(), kInvalidUID);
+            for (int i = 0; i < 3; ++i) {
+                const UIDRef frame(db, HostLayout::NewGraphicFrame(db, layer, PMRect(40, 40 + 150 * i, 140, 140 + 150 * i)));
+                DLPageItem item(frame);
+                ASSERT_TRUE(item.PlaceFile(TwUTF8Conv::Wide(fHome / "pages/old.png"), false, false));
+                item.SetBinaryId(710);
+            }
+            ASSERT_TRUE(OxDocument(host.document).SaveAs(TwUTF8Conv::Wide(fDocument)));
+        }
+        StartPeers(fStoreDir.Path(), {1050, 1114}, "");
+    }
+    // The Links panel's rows as the shell lists them.
+    std::vector<std::string> LinkRows(ardotest::ShellProcess& shell)
+    {
+        const size_t before = shell.Output().size();
+        Do(shell, "links", "links listed");
+        std::vector<std::string> rows;
+        std::istringstream lines(shell.Output().substr(before));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("ardo-host: link: ", 0) == 0)
+                rows.push_back(line.substr(17));
+        return rows;
+    }
+
+    ardotest::TempDir fStoreDir{"dam-links-store"};
+    std::string fDocument = fHome / "pages/page.indd";
+};
+
+}  // namespace
+
+TEST_F(DamLinksWindow, OnlyTheFramesOfTheLinksSelectedInTheLinksPanelAreUpdated)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input", fDocument}, fHome.Path());
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Links", "panel shown: Links");
+    ASSERT_TRUE(Eventually([&] { return LinkRows(shell).size() == 3; })) << shell.Output();
+    EXPECT_EQ(LinkRows(shell), (std::vector<std::string>{"old.png", "old.png", "old.png"}));
+    // The first row (the list 4 points in, rows 20 high), then the third
+    // with the control key held.
+    Do(shell, "click-panel 60 14 Links", "clicked in Links");
+    Do(shell, "click-panel ctrl 60 54 Links", "clicked in Links");
+    ASSERT_TRUE(Eventually([&] {
+        return LinkRows(shell) == std::vector<std::string>{"old.png, selected", "old.png", "old.png, selected"};
+    })) << shell.Output();
+
+    // The dialog's scope "Selection in links panel" (20, 75 of its content),
+    // then Ok (245, 125).
+    Do(shell, "menu Ardo:Update Images from Assets", "plug-in window shown: ");
+    Do(shell, "click-dialog 60 86", "clicked in");
+    Do(shell, "click-dialog 285 135", "plug-in window closed: ");
+    ASSERT_TRUE(Eventually([&] {
+        std::vector<std::string> names;
+        for (std::string row : LinkRows(shell))
+            names.push_back(row.substr(0, row.find(',')));
+        return names == std::vector<std::string>{"sea.png", "old.png", "sea.png"};
+    })) << shell.Output();
+    EXPECT_EQ(fPeer.CountRequests(99), 1u) << "one download of the binary";
+    EXPECT_TRUE(fs::exists(fs::path(fHome.Path()) / "pages/sea.png"));
+    Do(shell, "screenshot " + (fHome / "shots"), "panel-links.png");
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
@@ -364,10 +475,24 @@ TEST_F(DamDemoWindow, TheDemoPicturesShowAndTheirMenuOpensOneInItsEditor)
     const juce::Rectangle<int> list(10, 20 + 62, empty.getWidth() - 20, 3 * 16);
     EXPECT_GT(Changed(empty, rows, list), 200) << "the names of the three pictures";
 
+    // A click on the first row (the pointer over it) shows the picture's
+    // larger preview in a call-out beside the list, until the pointer
+    // leaves the list.
+    ASSERT_TRUE(PointerMove(viewX + 60, viewY + 71));
+    Do(shell, "click-panel 60 71 DAM", "clicked in DAM");
+    XWindowAttributes preview{};
+    ASSERT_TRUE(Eventually([&] { return FindPopup(preview, 250); })) << "the preview's call-out\n" << shell.Output();
+    EXPECT_GE(preview.width, 300);
+    ASSERT_TRUE(PointerMove(viewX + 60, viewY - 40));
+    EXPECT_TRUE(Eventually([&] {
+        XWindowAttributes open{};
+        return !FindPopup(open, 250);
+    })) << "the call-out closes once the pointer is off the list";
+
     // The right button on the first row: the binaries' menu, whose first
     // entry, "Check out and edit", receives the file into the user's
     // repository and opens it in the program configured for PNG files.
-    ASSERT_TRUE(PointerClick(viewX + 60, viewY + 71));
+    ASSERT_TRUE(PointerMove(viewX + 60, viewY + 71));
     Do(shell, "click-panel right 60 71 DAM", "clicked in DAM");
     ASSERT_TRUE(ClickPopupUntil(
         100, [](const XWindowAttributes& menu) { return juce::Point<int>(menu.x + 30, menu.y + 14); },

@@ -32,6 +32,9 @@ TEST(VersionNames, OneAndThreePartNames)
         {L"report-V3", 3, -1},  {L"p1-V3-2", 2, 3},   {L"p1(00001)", -1, -1}, {L"x-v7", 7, -1},
         {L"x-V7", 7, -1},       {L"x-V7a", -1, -1},   {L"a--V5--", 5, -1},    {L"b-V 12 ", 12, -1},
         {L"c-3", 3, -1},        {L"c-V-3", 3, -1},   {L"", -1, -1},          {L"a-V-1-9", 9, 1},
+        // The check-in's copies of a page file: the page's version.
+        {L"p500(00007)-2", 2, 7}, {L"p500(7)-1", 1, 7}, {L"p500()-1", 1, -1},  {L"p500(0x7)-1", 1, -1},
+        {L"(00007)-1", 1, -1},    {L"p5(00007)x-1", 1, -1},
     };
     const TwControlVersionUtil::OneParamCallback one(41);
     const TwControlVersionUtil::ThreeParamCallback three(42);
@@ -40,13 +43,15 @@ TEST(VersionNames, OneAndThreePartNames)
         int32_t version = -1;
         int32_t id = 0;
         EXPECT_EQ(one.Parse(c.name, version, id), c.one >= 0);
-        if (c.one >= 0)
+        if (c.one >= 0) {
             EXPECT_EQ(version, c.one);
+        }
         EXPECT_EQ(id, 41);
         version = -1;
         EXPECT_EQ(three.Parse(c.name, version, id), c.three >= 0);
-        if (c.three >= 0)
+        if (c.three >= 0) {
             EXPECT_EQ(version, c.three);
+        }
         EXPECT_EQ(id, 42);
     }
     EXPECT_TRUE(one.Accept(7));

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -126,6 +128,8 @@ protected:
             "list|267|1|i:5|i:103" + page + "|i:12\n"
             "int|267|2|1|1\n"
             "list|267|3|i:16|i:700\nlist|267|3|i:16|i:701\nlist|267|4|i:16|i:701\n"
+            // 5: binaries, 701 first.
+            "int|154|5|6|1\nint|154|5|3|16\nlist|267|5|i:16|i:701\nlist|267|5|i:16|i:700\n"
             "int|130|91|0|1\n");
         fStore = std::make_unique<ardopeer::EditorialStore>(fixture, fixture / "work");
         fStore->Install(sessiontest::Peer());
@@ -263,6 +267,51 @@ TEST_F(ItemLists, TheViewNamesTheQueryInItsListsKeysAndRemembersTheFrontTab)
     view->SetStatusEnabled(false);
 }
 
+// An item is its type and id: objects of other types with a listed id are
+// neither refused, nor removed, nor taken for the listed one, in a list
+// and in every tab of the view; a list holding several types sorts them
+// apart and keeps its selection on the very items selected.
+TEST_F(ItemLists, ItemsAreTheirTypeAndTheirId)
+{
+    ArdoItemsView view;
+    view.ExecuteQuery(1, L"", -1, false, nullptr, nullptr);
+    Held library = Take(Record(8, 601, {{5, Text(L"Adverts")}}));
+    Held entity = Take(Record(kEiType, 101, {{8, Text(L"Tides")}}));  // the name
+    ArdoItemContainer::NotifyItemsDeleted({library.get(), entity.get()});
+    EXPECT_EQ(Ids(view.GetItemsOfType(kEiType, 0)), (std::vector<int>{601}));
+    EXPECT_EQ(Ids(view.GetList(0)->GetItems()), (std::vector<int>{101, 103}));
+
+    Held listed(ArdoCacheItems::GetInstance().Find(601, kEiType));
+    ASSERT_NE(listed, nullptr);
+    TwItemsList list(kEiType, 0, kCE);
+    EXPECT_TRUE(list.AddItem(listed.get()));
+    EXPECT_FALSE(list.ContainsAny({library.get()}));
+    EXPECT_TRUE(list.AddItem(library.get())) << "another type with the same id";
+    EXPECT_TRUE(list.AddItem(entity.get()));
+    EXPECT_FALSE(list.AddItem(library.get()));
+    EXPECT_TRUE(list.ContainsAll({library.get(), listed.get()}));
+
+    // The library's row selected, the list sorted by name both ways: the
+    // types stay apart, the library stays selected.
+    const auto row = [&](ArdoItem* item) {
+        return static_cast<int>(std::find(list.GetItems().begin(), list.GetItems().end(), item) - list.GetItems().begin());
+    };
+    list.GetTable()->selectRow(row(library.get()));
+    for (bool forwards : {true, false}) {
+        list.GetTable()->getHeader().setSortColumnId(1, forwards);
+        uitest::Flush();
+        std::vector<int> types;
+        for (const ArdoItem* item : list.GetItems())
+            types.push_back(item->GetType());
+        EXPECT_EQ(types, forwards ? (std::vector<int>{6, 6, 8}) : (std::vector<int>{8, 6, 6}));
+        std::vector<ArdoItem*> selected;
+        list.GetSelectedItems(selected);
+        EXPECT_EQ(selected, std::vector<ArdoItem*>{library.get()});
+    }
+    EXPECT_TRUE(list.RemoveItem(library.get()));
+    EXPECT_EQ(Ids(list.GetItems()), (std::vector<int>{101, 601})) << "the entities, by name backwards (601 has none)";
+}
+
 TEST_F(ItemLists, UpdatesReachOnlyListedItemsAndOffThreadRefreshesWait)
 {
     ArdoItemsView view;
@@ -378,6 +427,45 @@ TEST_F(ItemLists, ThumbnailsLandInTheRepositoryOneDownloaderAtATime)
     for (const auto& request : Sent(83))
         asked.push_back(ardopeer::Params(request)->GetArray(0)->GetArray(0)->GetInt(0));
     EXPECT_EQ(asked, (std::vector<int>{700, 701}));
+}
+
+// A list closed while its downloader waits for an item that another party
+// holds busy stops the downloader at once: the close does not wait for
+// the item (a watchdog frees it after half a minute, failing the test,
+// rather than hang).
+TEST_F(ItemLists, ADownloaderWaitingForABusyItemStopsAtOnce)
+{
+    Held first = Take(Record(kBinaryType, 701));
+    Held held = Take(Record(kBinaryType, 700));
+    ASSERT_TRUE(held->TrySetBusy());
+    std::mutex mutex;
+    std::condition_variable closed;
+    bool done = false;
+    bool freedByWatchdog = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!closed.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+            freedByWatchdog = true;
+            held->ClearBusy();
+        }
+    });
+    {
+        TwItemsList list(kBinaryType, 0, 0);
+        list.RunQuery(5, 0, true, nullptr);
+        EXPECT_EQ(list.GetItems().back(), held.get());
+        // 701 fetched and let go: the downloader moves on to 700 and waits.
+        EXPECT_TRUE(uitest::RunLoopUntil([&] { return Sent(83).size() == 1 && first->TrySetBusy(); }));
+        first->ClearBusy();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    closed.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(freedByWatchdog) << "the close waited for the busy item";
+    EXPECT_EQ(Sent(83).size(), 1u) << "nothing fetched for the busy item";
+    held->ClearBusy();
 }
 
 TEST_F(ItemLists, DragDescriptionsAndReorderRules)

@@ -12,20 +12,26 @@
 #include "ArdoLibrary.h"
 #include "ArdoLoginData.h"
 #include "ArdoPrivileges.h"
+#include "CTwDLTagIterator.h"
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
 #include "DLRepositorioLocal.h"
 #include "EditorialStore.h"
 #include "HostUtils.h"
 #include "IDocument.h"
+#include "IArdoTagUtils.h"
 #include "ILibrary.h"
+#include "ITextModel.h"
+#include "ITwDLDataTagTextAttr.h"
 #include "ItemRecords.h"
 #include "JuceTestSupport.h"
+#include "OxPageItem.h"
 #include "OxTestDocument.h"
 #include "SessionTestSupport.h"
 #include "TestSupport.h"
 #include "TwLocalFolder.h"
 #include "TwItemsList.h"
+#include "TwOxHostUtils.h"
 #include "TwOxItemData.h"
 #include "TwUTF8Conv.h"
 
@@ -187,9 +193,15 @@ protected:
     }
 
     fs::path Repository() const { return fs::path(TwUTF8Conv::Narrow(TwGetLocalFolder(L"lucia"))); }
-    static bool IsOpen(int libraryId)
+    static bool IsOpen(int libraryId, int kind = ArdoLibrary::kEditable)
     {
-        return ArdoLibrary(libraryId, ArdoLibrary::kEditable).GetUIDRef() != UIDRef::gNull;
+        return ArdoLibrary(libraryId, kind).GetUIDRef() != UIDRef::gNull;
+    }
+    static fs::path FileOf(int libraryId, int kind)
+    {
+        std::wstring path;
+        ArdoLibrary(libraryId, kind).GetFilePath(path);
+        return TwUTF8Conv::Narrow(path);
     }
     // The front document with the entities' entries (both editing flags as
     // given).
@@ -256,10 +268,14 @@ TEST_F(ItemMenuActions, EntriesAreEnabledByDocumentPrivilegesAndOpenLibraries)
     for (const Case& c : cases)
         EXPECT_EQ(Menu(c.type, c.selection), c.expected) << c.name;
 
-    // One library of the selection open: undo and both check-ins too.
+    // One library of the selection open: undo and both check-ins too; so
+    // does a copy opened read-only.
     Run(8, ArdoMenuActionLibrary::kCheckOut, {maps.get()});
     ASSERT_TRUE(IsOpen(41));
     EXPECT_EQ(Menu(8, {adverts.get(), maps.get()}), "101-11-1");
+    Run(8, ArdoMenuActionLibrary::kCheckOutReadOnly, {adverts.get()});
+    ASSERT_TRUE(IsOpen(40, ArdoLibrary::kReadOnly));
+    EXPECT_EQ(Menu(8, {adverts.get()}), "101-11-1");
     EXPECT_TRUE(gReports.empty());
 }
 
@@ -280,14 +296,15 @@ TEST_F(ItemMenuActions, LibraryCheckInUploadsAndClosesOrKeepsItOpen)
     Run(8, ArdoMenuActionLibrary::kCheckOut, {adverts.get(), maps.get()});
     ASSERT_TRUE(IsOpen(40));
     ASSERT_TRUE(IsOpen(41));
-    const fs::path advertsFile = Repository() / "Libraries/40/Adverts.indl";
+    // The server names each file after its version.
+    const fs::path advertsFile = Repository() / "Libraries/40/Adverts-V1.indl";
     ASSERT_TRUE(fs::exists(advertsFile));
     sessiontest::Peer().ClearRequests();
 
     Run(8, ArdoMenuActionLibrary::kCheckIn, {adverts.get()});
     EXPECT_FALSE(IsOpen(40));
     EXPECT_FALSE(fs::exists(advertsFile));
-    EXPECT_TRUE(fs::exists(Repository() / "Copias/Libraries/40/Adverts.indl"));
+    EXPECT_TRUE(fs::exists(Repository() / "Copias/Libraries/40/Adverts-V1.indl"));
     ASSERT_EQ(Requests(kCheckinLibraries).size(), 1u);
     EXPECT_FALSE(Requests(kCheckinLibraries)[0].command->mParams->GetBool(2));
     EXPECT_EQ(fStore->LibraryHolder(40), 0);
@@ -295,15 +312,43 @@ TEST_F(ItemMenuActions, LibraryCheckInUploadsAndClosesOrKeepsItOpen)
 
     Run(8, ArdoMenuActionLibrary::kCheckInVersion, {maps.get()});
     EXPECT_TRUE(IsOpen(41));
-    EXPECT_TRUE(fs::exists(Repository() / "Libraries/41/Maps.indl"));
+    EXPECT_TRUE(fs::exists(Repository() / "Libraries/41/Maps-V1.indl"));
     ASSERT_EQ(Requests(kCheckinLibraries).size(), 2u);
     EXPECT_TRUE(Requests(kCheckinLibraries)[1].command->mParams->GetBool(2));
     EXPECT_EQ(fStore->LibraryVersion(41), 2);
     EXPECT_EQ(gReports.size(), 1u);  // the error 9 only
 }
 
-// Undo sends one command for the selection and closes the open ones; a
-// refused undo leaves them open.
+// With one version to keep (the server's preference), a check-in removes
+// the library's older local versions: the copy of version 1 goes once
+// version 2 has been checked out and in; a file that is no version stays.
+TEST_F(ItemMenuActions, LibraryCheckInRemovesOlderLocalVersions)
+{
+    ArdoLoginData::GetInstance().SetServerPref36(1);
+    Held maps = Library(41);
+    Run(8, ArdoMenuActionLibrary::kCheckOut, {maps.get()});
+    Run(8, ArdoMenuActionLibrary::kCheckInVersion, {maps.get()});  // the server's version 2
+    ASSERT_EQ(fStore->LibraryVersion(41), 2);
+    ArdoLibrary(41, ArdoLibrary::kEditable).Close();
+    ardotest::WriteFile((Repository() / "Copias/Libraries/41/Maps notes.indl").string(), "notes");
+    EXPECT_EQ(ardotest::ListFolder((Repository() / "Copias/Libraries/41").string()),
+              (std::vector<std::string>{"Maps notes.indl", "Maps-V1.indl"}));
+
+    Run(8, ArdoMenuActionLibrary::kCheckOut, {maps.get()});
+    ASSERT_TRUE(fs::exists(Repository() / "Libraries/41/Maps-V2.indl"));
+    Run(8, ArdoMenuActionLibrary::kCheckIn, {maps.get()});
+    ArdoLoginData::GetInstance().SetServerPref36(0);
+    EXPECT_EQ(ardotest::ListFolder((Repository() / "Copias/Libraries/41").string()),
+              (std::vector<std::string>{"Maps notes.indl", "Maps-V2.indl"}));
+    // The checked-in file went; the one version left in the open folder stays.
+    EXPECT_EQ(ardotest::ListFolder((Repository() / "Libraries/41").string()),
+              std::vector<std::string>{"Maps-V1.indl"});
+    EXPECT_TRUE(gReports.empty()) << (gReports.empty() ? std::string() : TwUTF8Conv::Narrow(gReports[0].message));
+}
+
+// Undo sends one command for the selection and closes the open ones,
+// deleting their files, a read-only copy as well; a refused undo leaves
+// them open.
 TEST_F(ItemMenuActions, UndoCheckOutClosesTheLibrariesWhenTheServerAgrees)
 {
     Held adverts = Library(40);
@@ -318,13 +363,24 @@ TEST_F(ItemMenuActions, UndoCheckOutClosesTheLibrariesWhenTheServerAgrees)
     ASSERT_EQ(gReports.size(), 1u);
     EXPECT_EQ(gReports[0].code, ardopeer::EditorialStore::kNotCheckedOut);
 
+    const fs::path advertsFile = FileOf(40, ArdoLibrary::kEditable);
+    ASSERT_TRUE(fs::exists(advertsFile));
     Run(8, ArdoMenuActionLibrary::kUndoCheckOut, {adverts.get()});
     EXPECT_FALSE(IsOpen(40));
+    EXPECT_FALSE(fs::exists(advertsFile));
     const auto undo = Requests(kCheckinLibraries);
     ASSERT_EQ(undo.size(), 2u);
     EXPECT_EQ(undo[0].command->mParams->GetArray(0)->__sizeitem, 2);
     EXPECT_TRUE(undo[1].command->mParams->GetBool(1));
     EXPECT_EQ(fStore->LibraryHolder(40), 0);
+
+    Run(8, ArdoMenuActionLibrary::kCheckOutReadOnly, {maps.get()});
+    const fs::path mapsFile = FileOf(41, ArdoLibrary::kReadOnly);
+    ASSERT_TRUE(fs::exists(mapsFile));
+    Run(8, ArdoMenuActionLibrary::kUndoCheckOut, {maps.get()});
+    EXPECT_FALSE(IsOpen(41, ArdoLibrary::kReadOnly));
+    EXPECT_FALSE(fs::exists(mapsFile));
+    EXPECT_EQ(gReports.size(), 1u) << "the first refusal only";
 }
 
 // One confirmation, then one delete command per library (a library
@@ -401,6 +457,31 @@ TEST_F(ItemMenuActions, RemoveUnlinksThePageItemsAndRenameSetsTheName)
         data.SetEiType(101);
         data.SetPreviewName(L"p601.jpg");
     }
+    // Text frames of the entity and of entity 602, each with its text
+    // tagged with a node of its entity.
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    ASSERT_TRUE(tags);
+    std::vector<UIDRef> texts;
+    for (int32_t entity : {601, 602}) {
+        const UIDRef text = fHost->AddTextFrame(L"Harbour news today", PMRect(0, 320, 300, 400));
+        TwOxItemData data(text);
+        data.SetEiId(entity);
+        data.SetEiType(101);
+        InterfacePtr<ITextModel> model(TwGetStoryRef(text), IID_ITEXTMODEL);
+        InterfacePtr<ITwDLDataTagTextAttr> tag(tags->CreateTag(PMString("node"), 3, 6, entity));
+        ASSERT_EQ(tags->ApplyTag(model.get(), 0, 7, tag.get()), kSuccess);
+        texts.push_back(text);
+    }
+    const auto taggedEntities = [](const UIDRef& text) {
+        std::vector<int32_t> found;
+        const UIDRef story = TwGetStoryRef(text);
+        InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
+        CTwDLTagIterator runs(story, 0, model->TotalLength());
+        while (runs.Next())
+            found.push_back(runs.GetObjectId());
+        return found;
+    };
+    ASSERT_EQ(taggedEntities(texts[0]), std::vector<int32_t>{601});
     Held body = Ei(601, L"Body");
 
     answer = 2;
@@ -418,7 +499,10 @@ TEST_F(ItemMenuActions, RemoveUnlinksThePageItemsAndRenameSetsTheName)
         EXPECT_EQ(data.GetEiType(), 0);
         EXPECT_EQ(data.GetPreviewName(), L"");
     }
-    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(TwOxItemData(texts[0]).GetEiId(), 0);
+    EXPECT_TRUE(taggedEntities(texts[0]).empty()) << "the removed entity's tags went with it";
+    EXPECT_EQ(taggedEntities(texts[1]), std::vector<int32_t>{602});
+    EXPECT_TRUE(Commands().empty()) << testing::PrintToString(Commands());
 
     // Cancelled: nothing is sent.
     typed = L"Harbour news";

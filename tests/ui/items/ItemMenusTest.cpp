@@ -59,8 +59,8 @@ TEST(ItemDisplayAd, ExtraColumnsPerCE)
 
     EXPECT_LT(ads.Compare(small.get(), large.get(), 11), 0);  // integer fields by value
     EXPECT_GT(ads.Compare(large.get(), small.get(), 11), 0);
-    EXPECT_EQ(ads.Compare(small.get(), large.get(), 12), 0);  // one has no field
-    EXPECT_EQ(ads.Compare(small.get(), other.get(), 11), 0);  // different CEs
+    EXPECT_GT(ads.Compare(small.get(), large.get(), 12), 0);  // one without the field goes first
+    EXPECT_LT(ads.Compare(small.get(), other.get(), 11), 0);  // different CEs by CE
     EXPECT_EQ(ads.Compare(small.get(), large.get(), 14), 0);
     EXPECT_LT(ads.Compare(small.get(), large.get(), 0), 0);
 }

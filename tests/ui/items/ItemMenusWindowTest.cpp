@@ -28,7 +28,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -70,6 +72,8 @@ protected:
                      "|i:1|b:0\n";
             ardotest::WriteFile(storeFile, store);
         }
+        if (fExtremes)
+            std::ofstream(fDir / "publication/store.txt", std::ios::app) << ExtremeLibraries();
         fStore = std::make_unique<ardopeer::EditorialStore>(fDir / "publication", fDir / "store");
         fContents = std::make_unique<ardopeer::EditorialContents>(fDir / "publication");
         fStore->Install(fPeer);
@@ -82,6 +86,8 @@ protected:
         // libraries.
         for (int privilege : {1084, 1085, kRemovePrivilege, 1087, 10, 1088})
             everywhere.privileges.emplace_back(privilege, 1);
+        if (fExtremes)  // deleting libraries
+            everywhere.privileges.emplace_back(kDeletePrivilege, 1);
         fSessions.SetPrivileges(kDemoUser, {everywhere}, {});
         // The object property panel lists the type chosen in an earlier run.
         fSessions.PutUserPreference(kDemoUser, kDisplayState, L"SelectorPalette/ObjectProperty",
@@ -204,8 +210,25 @@ protected:
     juce::Image fBefore;
     int fListTop = 0;
     int fObjectType = kLibraryType;
+    bool fExtremes = false;  // libraries with extreme ids and names
+
+    // Ids at the ends of the 32-bit range and around 0, so that a
+    // difference of two wraps; the demo's entity ids 601 and 602 among
+    // them; more than sixteen, so that a sort partitions.
+    static constexpr int kExtremeIds[] = {INT_MAX, INT_MIN, -1, 0, 1, 1 << 30, -(1 << 30), INT_MAX - 1, INT_MIN + 1,
+                                          601, 602, 2, 3, 4, 5, 6, 7, 8};
+    static std::string ExtremeLibraries()
+    {
+        const char* const names[] = {"  ", " 9", "a10", "A010", "a 10 b", "\xc3\xa9t\xc3\xa9 2", "zz", "Z", "10"};
+        std::string lines;
+        int i = 0;
+        for (int id : kExtremeIds)
+            lines += "library|" + std::to_string(id) + "|" + names[i++ % std::size(names)] + "|harbour-ads.indl\n";
+        return lines;
+    }
 
     static constexpr int kRemovePrivilege = 50;
+    static constexpr int kDeletePrivilege = 1092;
     static constexpr int kTemplateType = 7;
     static constexpr int kLibraryType = 8;
     ardotest::TempDir fDir{"item-menus"};
@@ -408,6 +431,93 @@ TEST_F(TemplateMenusWindow, ATemplateDocumentsMenuChecksOutItsPagesInOrder)
 
     Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace
+
+namespace {
+
+class ExtremeListsWindow : public ItemMenusWindow {
+protected:
+    ExtremeListsWindow() { fExtremes = true; }
+};
+
+// The object property panel lists libraries with extreme ids and names:
+// each column of its list is sorted both ways by clicks on its header, and
+// the shell goes on without a sanitizer's report. Deleting library 601
+// from its menu then leaves the content palette's entity 601 listed.
+TEST_F(ExtremeListsWindow, EveryColumnSortsExtremeValuesAndADeletedLibraryLeavesTheEntityOfItsId)
+{
+    ardotest::ShellProcess shell({"--windowed", "--input", fHome / "input"}, fHome);
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    ASSERT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; })) << shell.Output();
+    // The object property panel in a window of its own, the content
+    // palette docked with its two entities listed.
+    Do(shell, "float-panel Object Property", "panel floating: Object Property");
+    Do(shell, "show-panel Object Property", "panel shown: Object Property");
+    Do(shell, "show-panel Content", "panel shown: Content");
+    WaitForTheRows(shell);
+
+    // "Apply Filter" lists every library (19 with the demo's).
+    const juce::Image first = Picture(shell, "first", "panel-object-property.png");
+    ASSERT_TRUE(first.isValid()) << shell.Output();
+    const int bottom = first.getHeight() - 40;
+    const int buttons = ardotest::LowestDarkRow(first, {}, 50, 100, kTitle + 80, bottom) - kTitle;
+    ASSERT_GT(buttons, 80) << shell.Output();
+    Do(shell, "click-panel " + std::to_string(8 + 8 + 60) + " " + std::to_string(buttons) + " Object Property",
+       "clicked in Object Property");
+    // The middle of the list's header below the text of "Apply Filter": the
+    // rest of its button and the bar (20), the tabs' edge (2), the divider
+    // (8), the list's outline (1) and half the header (10). The rows, 18
+    // high, follow.
+    const int header = buttons + 20 + 2 + 8 + 1 + 10;
+    const juce::Rectangle<int> rows(10, kTitle + header + 12, first.getWidth() - 40, 18 * 6);
+    juce::Image listed;
+    ASSERT_TRUE(Eventually([&] {
+        listed = Picture(shell, "listed", "panel-object-property.png");
+        return listed.isValid() && ardotest::DarkPixels(listed, rows) > 100;
+    })) << shell.Output();
+
+    // Each of the four columns clicked twice, up and then down: "Name"
+    // (165 wide), "ID", "Version" (60 each) and "Checked Out By", the part
+    // of it in view.
+    const int middles[] = {8 + 1 + 82, 8 + 1 + 165 + 30, 8 + 1 + 225 + 30, 8 + 1 + 285 + 40};
+    ASSERT_LT(middles[3] + 40, first.getWidth()) << "every header in view";
+    const auto clickHeader = [&](int x) {
+        Do(shell, "click-panel " + std::to_string(x) + " " + std::to_string(header) + " Object Property",
+           "clicked in Object Property");
+    };
+    for (int x : middles) {
+        clickHeader(x);
+        clickHeader(x);
+    }
+    // By id, down: INT_MAX, INT_MAX - 1, 2^30, 800, 602, 601, ...
+    clickHeader(middles[1]);
+    clickHeader(middles[1]);
+    ASSERT_TRUE(Eventually([&] {
+        const juce::Image sorted = Picture(shell, "sorted", "panel-object-property.png");
+        return sorted.isValid() && !ardotest::SameArea(sorted, listed, rows);
+    })) << shell.Output();
+
+    // Library 601, the sixth row, deleted from its menu ("Delete", after
+    // "Check out": the entries between are disabled), once confirmed.
+    const int row601 = header + 10 + 18 * 5 + 9;
+    PickFromObjectsMenu(shell, row601, 2);
+    ASSERT_TRUE(Eventually([&] { return Contains(shell.Output(), "plug-in window shown: Ardo ("); })) << shell.Output();
+    const juce::Point<int> box = ShownSize(shell.Output(), "Ardo");
+    Do(shell, "click-dialog " + std::to_string(box.x / 2 - 31) + " " + std::to_string(box.y - 22), "clicked in Ardo");
+    ASSERT_TRUE(Eventually([&] { return !fStore->LibraryExists(601); })) << shell.Output();
+    EXPECT_TRUE(fStore->LibraryExists(602));
+
+    // The content palette still lists both entities.
+    const juce::Image after = Picture(shell, "after", "panel-content.png");
+    EXPECT_TRUE(after.isValid() && SameArea(fBefore, after, ListRow(0)) && SameArea(fBefore, after, ListRow(1)))
+        << shell.Output();
+
+    Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    EXPECT_FALSE(Contains(shell.Output(), "Sanitizer")) << shell.Output();
+    EXPECT_FALSE(Contains(shell.Output(), "runtime error")) << shell.Output();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sorter: one or more columns through the items' display, ascending and
 // descending, and the orders of text, integer and date columns.
 
+#include "ArdoItemDisplay.h"
 #include "ArdoItemSorter.h"
 #include "ArdoItemTypes.h"
 #include "ItemRecords.h"
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -139,4 +143,164 @@ TEST(ItemSorter, TaskKeysBeyondTheColumns)
     EXPECT_EQ(Sorted(tasks, sorter), (std::vector<int>{762, 764, 761, 763}));
     sorter.SetSortColumn(13, true);
     EXPECT_EQ(Sorted(tasks, sorter), (std::vector<int>{763, 761, 764, 762}));
+}
+
+namespace {
+
+// One value put into every field of a record past the type and the id, so
+// that each column of each type meets it (a field of another kind reads as
+// empty or 0).
+xsd__anyType* Extreme(int flavour)
+{
+    switch (flavour) {
+    case 0: return Int(INT_MAX);
+    case 1: return Int(INT_MIN);
+    case 2: return Int(-1);
+    case 3: return Int(0);
+    case 4: return Int(1);
+    case 5: return Int(1 << 30);
+    case 6: return Int(-(1 << 30));
+    case 7: return Text(L"");
+    case 8: return Text(L" 9");
+    case 9: return Text(L"a10");
+    case 10: return Text(L"A010");
+    case 11: return Text(L"a 10 b");
+    case 12: return Text(L"\u00e9t\u00e9 2");
+    case 13: return DateTime("9999-12-31 23:59:59");
+    case 14: return DateTime("1970-01-01 00:00:00");
+    case 15: return Text(L"2026-13-45 99:99:99");
+    case 16: return Date("2026-02-30");
+    default: return Bool(true);
+    }
+}
+constexpr int kFlavours = 18;
+constexpr int kIds[kFlavours] = {INT_MAX, INT_MIN, -1, 0, 1, 1 << 30, -(1 << 30), 2, 3, 800, 801, 802, 803, 804, 805, 806, 807, 808};
+constexpr int kEveryType[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 16, 18};
+
+Held ExtremeItem(int type, int flavour)
+{
+    auto* array = new tws__array;
+    array->Resize(48);
+    *array->GetItemSlot(0) = Int(type);
+    *array->GetItemSlot(1) = Int(kIds[flavour]);
+    for (int field = 2; field < 48; ++field)
+        *array->GetItemSlot(field) = Extreme(flavour);
+    std::unique_ptr<tws__array> fields(array);
+    std::unique_ptr<SOBase> object(SOBase::Create(fields.get()));
+    return Held(ArdoItem::FromServerItem(*object, false));
+}
+
+// Advertisements of both CEs of the fixture with fields of every kind, some
+// missing, some of another kind than their definition, extreme values.
+std::vector<Held> ExtremeAds()
+{
+    const auto field = [](int id, int kind, const wchar_t* value) {
+        return List({Int(id), Text(L"f"), Text(value), Int(kind)});
+    };
+    const std::tuple<int, int, xsd__anyType*> ads[] = {
+        {901, 1, List({field(70, 2, L"2147483647"), field(71, 1, L"a10")})},
+        {902, 1, List({field(70, 2, L"-1"), field(71, 1, L"A010")})},
+        {903, 1, List({field(70, 2, L"-2147483648"), field(72, 3, L"0.3")})},
+        {904, 1, List({field(70, 3, L"0.9"), field(72, 3, L"1.5")})},
+        {905, 1, List({field(70, 1, L"x"), field(72, 3, L"nan")})},
+        {906, 1, List({field(72, 3, L"1.2")})},
+        {907, 2, List({field(80, 1, L"b"), field(70, 2, L"5")})},
+        {908, 2, List({field(80, 4, L"20260101")})},
+        {909, 0, List({field(70, 2, L"0")})},
+        {910, 1, List({field(70, 4, L"bad"), field(71, 7, L"list")})},
+    };
+    std::vector<Held> held;
+    for (const auto& [id, ce, fields] : ads)
+        held.push_back(Take(Record(9, id, {{15, Int(ce)}, {10, fields}})));
+    return held;
+}
+
+// Checks that the sorter is a strict weak ordering over the items: never
+// before itself, never both ways, transitive, and "neither before the
+// other" transitive too. Answers the first breach found, empty when none.
+std::string FirstBreach(const std::vector<ArdoItem*>& items, const ArdoItemSorter& sorter)
+{
+    const size_t n = items.size();
+    std::vector<std::vector<char>> before(n, std::vector<char>(n));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+            before[i][j] = sorter.Compare(items[i], items[j]);
+    const auto name = [&](size_t i) {
+        return std::to_string(items[i]->GetType()) + ":" + std::to_string(items[i]->GetId());
+    };
+    const auto equivalent = [&](size_t i, size_t j) { return !before[i][j] && !before[j][i]; };
+    for (size_t i = 0; i < n; ++i) {
+        if (before[i][i])
+            return name(i) + " before itself";
+        for (size_t j = 0; j < n; ++j) {
+            if (before[i][j] && before[j][i])
+                return name(i) + " and " + name(j) + " both ways";
+            for (size_t k = 0; k < n; ++k) {
+                if (before[i][j] && before[j][k] && !before[i][k])
+                    return name(i) + " < " + name(j) + " < " + name(k) + " but not " + name(i) + " < " + name(k);
+                if (equivalent(i, j) && equivalent(j, k) && !equivalent(i, k))
+                    return name(i) + " ~ " + name(j) + " ~ " + name(k) + " but not " + name(i) + " ~ " + name(k);
+            }
+        }
+    }
+    return {};
+}
+
+std::vector<ArdoItem*> Pointers(const std::vector<Held>& held)
+{
+    std::vector<ArdoItem*> items;
+    for (const Held& item : held)
+        items.push_back(item.get());
+    return items;
+}
+
+}  // namespace
+
+// Every column of every type (and the columns beyond, and -1) orders items
+// with extreme values strictly and weakly, both ways: integers at the ends
+// of their range do not wrap, decimals less than 1 apart are told apart,
+// advertisements of other CEs, without a field or with a field of another
+// kind stay in one order. A list of every type at once keeps the types
+// apart, and sorts without reading outside its items.
+TEST(ItemSorter, ExtremeValuesOfEveryTypeOrderStrictlyAndWeakly)
+{
+    std::vector<Held> all;
+    std::vector<ArdoItem*> mixed;  // a few of each type
+    for (int type : kEveryType) {
+        std::vector<Held> ofType;
+        for (int flavour = 0; flavour < kFlavours; ++flavour)
+            ofType.push_back(ExtremeItem(type, flavour));
+        if (type == 9)
+            for (Held& ad : ExtremeAds())
+                ofType.push_back(std::move(ad));
+        const ArdoItemDisplay* display = ArdoItemDisplay::GetDisplay(type);
+        const int columns = display != nullptr ? display->GetColumnCount(1) : 0;
+        for (int column = -1; column <= columns + 1; ++column)
+            for (bool forwards : {true, false}) {
+                ArdoItemSorter sorter;
+                sorter.SetSortColumn(column, forwards);
+                EXPECT_EQ(FirstBreach(Pointers(ofType), sorter), "")
+                    << "type " << type << " column " << column << (forwards ? " up" : " down");
+            }
+        for (size_t i = 0; i < ofType.size(); i += 6)
+            mixed.push_back(ofType[i].get());
+        for (Held& item : ofType)
+            all.push_back(std::move(item));
+    }
+    for (int column = -1; column <= 14; ++column) {
+        const bool forwards = column % 2 == 0;
+        ArdoItemSorter sorter;
+        sorter.SetSortColumns({{column, forwards}, {1, true}});
+        EXPECT_EQ(FirstBreach(mixed, sorter), "") << "mixed, column " << column;
+        std::vector<ArdoItem*> items = Pointers(all);
+        std::sort(items.begin(), items.end(), sorter);
+        EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), sorter)) << column;
+        // The types in turn, in the direction of the first column.
+        for (size_t i = 1; i < items.size(); ++i) {
+            const int previous = items[i - 1]->GetType();
+            const int next = items[i]->GetType();
+            EXPECT_TRUE(previous == next || (forwards ? previous < next : previous > next))
+                << previous << " before " << next << ", column " << column;
+        }
+    }
 }

@@ -57,7 +57,7 @@ TEST(ItemTypes, EachClassReadsItsRecord)
          [](const Held& item) {
              const auto& instance = dynamic_cast<ArdoItemPubInstance&>(*item);
              EXPECT_DOUBLE_EQ(instance.GetPrice(), 1.5);
-             EXPECT_TRUE(instance.GetUseNumFolio());  // the low byte only
+             EXPECT_EQ(instance.GetUseNumFolio(), 1);  // the low byte only
              ASSERT_EQ(instance.GetValues().pageStages.size(), 2u);
              EXPECT_EQ(instance.GetValues().pageStages[1].GetFirst(), 8);
              EXPECT_EQ(instance.GetValues().pageStages[1].GetSecond(), 3);
@@ -189,11 +189,11 @@ TEST(ItemTypes, AdvertisementFieldsCompareByKind)
         int sign;
     };
     const Case cases[] = {
-        {3, L"1.2", 3, L"1.9", 0},          {3, L"5.5", 3, L"1.2", 1},      {2, L"10", 2, L"9", 1},
+        {3, L"1.2", 3, L"1.9", -1},         {3, L"5.5", 3, L"1.2", 1},      {2, L"10", 2, L"9", 1},
         {2, L"x", 2, L"3", -1},             {5, L"1", 5, L"0", 1},          {8, L"255", 8, L"255", 0},
         {1, L"item9", 1, L"item10", -1},    {1, L"Item10", 1, L"item10", 0}, {6, L"b2", 6, L"A10", 1},
-        {1, L"10", 2, L"9", 0},             {4, L"20260102", 4, L"20260101", 1}, {4, L"bad", 4, L"19700102", -1},
-        {7, L"b", 7, L"a", 0},
+        {1, L"10", 2, L"9", -1},            {4, L"20260102", 4, L"20260101", 1}, {4, L"bad", 4, L"19700102", -1},
+        {7, L"b", 7, L"a", 0},              {3, L"nan", 3, L"-1e300", 1},  {3, L"0.3", 3, L"0.3", 0},
     };
     for (const Case& c : cases) {
         const ArdoItemPublicity::PubField a{L"", 1, c.kindA, c.a};

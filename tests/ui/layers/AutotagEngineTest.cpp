@@ -261,9 +261,15 @@ TEST_F(AutotagRun, ItemsAreTaggedInRegionOrderIntoANewEntity)
     DLPageItem(picture).SetAutotagId(3);
     AddRegion({low, high, empty, unknown, picture});
 
+    // What the open content palette is handed at the end of the spread.
+    static std::vector<int> handed;
+    handed.clear();
+    gArdoAutotagContentTagged = [](DLXMLContent* content) { handed.push_back(content->GetId()); };
     Run();
+    gArdoAutotagContentTagged = nullptr;
     const int32_t ei = Layer().GetAutotagEiId();
     ASSERT_NE(ei, 0);
+    EXPECT_EQ(handed, std::vector<int>{ei}) << "the palette gets the content tagged into";
     EXPECT_EQ(Created(), 1u);
     const std::vector<std::wstring> elements = Elements(ei);
     ASSERT_EQ(elements.size(), 5u) << "the unknown type makes no element";

@@ -36,12 +36,14 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 using ardotest::Eventually;
+using ardotest::DarkPixels;
 using ardotest::SameArea;
 
 constexpr int kUserId = 31;
@@ -154,6 +156,56 @@ void ExpectNear(const PMPoint& actual, const PMPoint& expected, const char* what
 {
     EXPECT_NEAR(actual.X(), expected.X(), 1e-3) << what;
     EXPECT_NEAR(actual.Y(), expected.Y(), 1e-3) << what;
+}
+
+// The layout's part of a picture of the main window: between the tool box
+// and the docked panels.
+juce::Rectangle<int> LayoutArea(const juce::Image& main)
+{
+    return {120, 30, std::max(0, main.getWidth() - 120 - 270), std::max(0, main.getHeight() - 40)};
+}
+
+// Inside the outline of the selected note (blue) in a picture of the main
+// window, its line left out.
+juce::Rectangle<int> NoteInside(const juce::Image& main)
+{
+    const juce::Rectangle<int> layout = LayoutArea(main);
+    int left = layout.getRight(), top = layout.getBottom(), right = -1, bottom = -1;
+    for (int y = layout.getY(); y < layout.getBottom(); ++y)
+        for (int x = layout.getX(); x < layout.getRight(); ++x) {
+            const juce::Colour c = main.getPixelAt(x, y);
+            if (c.getBlue() > 180 && c.getRed() < 80 && c.getGreen() < 80) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(left + 5, top + 5, right - left - 10, bottom - top - 10);
+}
+
+// The pixels of the area tinted green, as the regions' default fill is.
+int GreenPixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int green = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) {
+            const juce::Colour c = image.getPixelAt(x, y);
+            green += c.getGreen() > c.getRed() + 12 && c.getGreen() > c.getBlue() + 12 ? 1 : 0;
+        }
+    return green;
+}
+
+// The regions and notes the saved document holds.
+std::pair<size_t, size_t> StoredShapes(const std::filesystem::path& document)
+{
+    OxTestDocument session;
+    SavedSpread saved(session, document);
+    std::vector<ArdoAutotagShape*> regions;
+    std::vector<TwAnnotShape*> notes;
+    if (saved.autotag != nullptr)
+        saved.autotag->CollectShapes(regions);
+    if (saved.annot != nullptr)
+        saved.annot->CollectShapes(notes);
+    return {regions.size(), notes.size()};
 }
 
 TEST_F(LayerToolsWindow, NotesAndStrokesAreDrawnSelectedMovedAndDeletedWithTheMouse)
@@ -404,6 +456,120 @@ TEST_F(LayerToolsWindow, AnotherUsersNoteIsNeitherMovedNorDeleted)
     ExpectNear(PMPoint(anas.GetX(), anas.GetY()), saved.Inner(100, 150), "not moved");
     EXPECT_EQ(shapes.back()->GetCreatorId(), kOtherUserId);
     EXPECT_EQ(shapes.back()->GetAuthorName(), L"Ben Ruiz");
+}
+
+
+// Undo and redo of a region drawn: the layout shows what the document holds
+// at every step, and what is saved is what was shown (a region undone is
+// gone from the saved document too, a region redone is in it). A note is no
+// step of the document's undo: undo leaves it, shown and saved.
+TEST_F(LayerToolsWindow, UndoAndRedoOfARegionShowWhatIsSavedAndLeaveTheNotes)
+{
+    auto shell = Start();
+    ASSERT_TRUE(shell);
+    const auto main = [&](const std::string& folder) { return Picture(*shell, folder, "main-window.png"); };
+    const juce::Image before = main("before");
+    ASSERT_TRUE(before.isValid()) << shell->Output();
+    const juce::Rectangle<int> layout = LayoutArea(before);
+    const int green = GreenPixels(before, layout);
+
+    Do(*shell, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
+    Do(*shell, "drag 100 600 250 700");
+    Do(*shell, kRegionTool, "tool selected: 0x186200kArdoAutotagToolStringKey");
+    Do(*shell, "drag 320 450 500 560");
+    const juce::Image drawn = main("drawn");
+    EXPECT_GT(GreenPixels(drawn, layout), green + 1000) << "the region shows";
+
+    Do(*shell, "menu Edit:Undo", "menu picked: Edit:Undo");
+    const juce::Image undone = main("undone");
+    EXPECT_LT(GreenPixels(undone, layout), green + 100) << "one undo takes the region away";
+    Do(*shell, "menu File:Save", "menu picked: File:Save");
+    EXPECT_EQ(StoredShapes(fDocument), std::make_pair(size_t(0), size_t(1))) << "saved without the region";
+
+    Do(*shell, "menu Edit:Redo", "menu picked: Edit:Redo");
+    const juce::Image redone = main("redone");
+    EXPECT_GT(GreenPixels(redone, layout), green + 1000) << "redo brings it back";
+    Do(*shell, "menu File:Save", "menu picked: File:Save");
+    EXPECT_EQ(StoredShapes(fDocument), std::make_pair(size_t(1), size_t(1))) << "saved with the region";
+
+    Do(*shell, "menu Edit:Undo", "menu picked: Edit:Undo");
+    SaveAndQuit(*shell);
+    EXPECT_EQ(StoredShapes(fDocument), std::make_pair(size_t(0), size_t(1))) << fOutput;
+
+    // Opened again: as saved.
+    auto again = Start(true);
+    ASSERT_TRUE(again);
+    const juce::Image reopened = Picture(*again, "reopened", "main-window.png");
+    EXPECT_LT(GreenPixels(reopened, LayoutArea(reopened)), green + 100);
+    Do(*again, "quit");
+    EXPECT_EQ(again->WaitWithin(std::chrono::seconds(120)), 0) << again->Output();
+}
+
+// A note drawn gives the annotation panel's text the keys: what is typed is
+// the note's text, and the very next picture shows it on the page (a page
+// drawn afresh shows nothing more).
+TEST_F(LayerToolsWindow, ANotesTextTypedInThePanelShowsInTheNextPicture)
+{
+    auto shell = Start();
+    ASSERT_TRUE(shell);
+    Do(*shell, "show-panel Annotations", "panel shown: Annotations");
+    Do(*shell, kNoteTool, "tool selected: 0x186200kAnnotTextToolStringKey");
+    Do(*shell, "drag 100 150 350 300", "key focus: the panel Annotations");
+    Do(*shell, "key H", "key to the plug-in's focused window");
+    Do(*shell, "type arbour works", "key s");
+    const juce::Image typed = Picture(*shell, "typed", "main-window.png");
+    Do(*shell, "draw");
+    const juce::Image drawn = Picture(*shell, "drawn", "main-window.png");
+    ASSERT_TRUE(typed.isValid() && drawn.isValid()) << shell->Output();
+    EXPECT_TRUE(SameArea(typed, drawn, LayoutArea(typed))) << "the text was on the page already";
+    EXPECT_GT(DarkPixels(typed, NoteInside(typed)), 50) << "the text inside the note";
+    SaveAndQuit(*shell);
+
+    OxTestDocument session;
+    SavedSpread saved(session, fDocument);
+    ASSERT_NE(saved.annot, nullptr);
+    std::vector<TwAnnotShape*> shapes;
+    saved.annot->CollectShapes(shapes);
+    ASSERT_EQ(shapes.size(), 1u) << fOutput;
+    auto* note = dynamic_cast<TwAnnotTextShape*>(shapes.front());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetText(), L"Harbour works") << fOutput;
+}
+
+// A document whose region is cut into 2^31-1 cells (drawing it once held
+// the shell for minutes): it opens at once without the region, with a
+// warning that says what was left out; the region's bytes stay in the
+// document until the spread gets regions of its own.
+TEST_F(LayerToolsWindow, ADocumentWithARegionOfTwoThousandMillionCellsOpensAtOnceWithAWarning)
+{
+    {
+        OxTestDocument session;
+        const SavedSpread spread(session.document, session.spread);
+        ASSERT_NE(spread.autotag, nullptr);
+        auto region = std::make_unique<ArdoAutotagRegionShape>(spread.bounds.Left() + 30, spread.bounds.Top() + 30,
+                                                               200, 100);
+        region->SetCellCount(0x7fffffff);
+        spread.autotag->AddShape(std::move(region));
+        spread.autotag->Save();
+        ASSERT_TRUE(OxDocument(session.document).SaveAs(TwUTF8Conv::Wide(fDocument.string())));
+    }
+    auto shell = Start(true);
+    ASSERT_TRUE(shell);
+    // The layout drew the spread as the windows opened (and the login went
+    // on meanwhile): the warning is up, or comes at once.
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually([&] { return Contains(shell->Output(), "alert shown: Part of this document"); }))
+        << shell->Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - shown, std::chrono::seconds(5));
+    EXPECT_TRUE(Contains(shell->Output(), "- the autotag regions of spread 1")) << shell->Output();
+    Do(*shell, "alert-button 1");
+    const juce::Image opened = Picture(*shell, "opened", "main-window.png");
+    EXPECT_LT(GreenPixels(opened, LayoutArea(opened)), 100) << "the region is left out";
+    SaveAndQuit(*shell);
+    OxTestDocument session;
+    SavedSpread saved(session, fDocument);
+    ASSERT_NE(saved.autotag, nullptr);
+    EXPECT_TRUE(saved.autotag->WasDropped()) << "the damaged region is still in the document";
 }
 
 }  // namespace

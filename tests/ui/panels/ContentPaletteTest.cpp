@@ -9,6 +9,7 @@
 #include "ArdoContentMainComp.h"
 #include "ArdoContentPalette.h"
 #include "ArdoItem.h"
+#include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
 #include "DLActionHelpers.h"
 #include "DLDocument.h"
@@ -24,11 +25,14 @@
 #include "InterfacePtr.h"
 #include "ItemRecords.h"
 #include "JuceTestSupport.h"
+#include "OxPageItem.h"
 #include "OxTestDocument.h"
 #include "StoreServer.h"
 #include "TestSupport.h"
 #include "TwOxHostUtils.h"
+#include "TwOxLinks.h"
 #include "TwUCSConv.h"
+#include "TwUTF8Conv.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -440,6 +444,40 @@ TEST(InsertionPointWalk, WrapsRoundAndSearchesTheStartStoryOnceMoreFromItsOtherE
 }
 
 // "Preview EI" shows for an entity with an export group (field 29) only.
+// A double-clicked node with a "GRAPHIC" child: its preview comes from the
+// server into the user's temporary folder and is placed into the one
+// selected box; with two boxes selected nothing is fetched and the user is
+// told the content cannot be placed.
+TEST_F(PaletteTagging, AGraphicNodesPreviewIsPlacedIntoTheOneSelectedBox)
+{
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CONTENT nodeid=\"1\" lastid=\"2\" "
+                            "nodeType=\"structure\"><IMG nodeid=\"2\" nodeType=\"image\"><GRAPHIC "
+                            "preview=\"harbour-preview.png\"/></IMG></CONTENT>";
+    ContentPtr content(new DLXMLContent(6, 601, 0));
+    content->ParseContent(reinterpret_cast<const unsigned char*>(xml.data()), xml.size());
+    const UID layer = HostLayout::GetSpreadLayer(db, doc.spread.GetUID(), kInvalidUID);
+    const UIDRef first(db, HostLayout::NewGraphicFrame(db, layer, PMRect(0, 300, 100, 400)));
+    const UIDRef second(db, HostLayout::NewGraphicFrame(db, layer, PMRect(120, 300, 220, 400)));
+    Prompts prompts;
+    gServer->Peer().ClearRequests();
+    ArdoLoginData::GetInstance().Connect();
+    ArdoLoginData::GetInstance().SetUserName(L"ana");  // the repository's folder
+
+    SelectItems(db, {first, second});
+    palette->PlaceNodeContent(Element(*content, 2), content.get());
+    EXPECT_EQ(prompts.shown, std::vector<std::wstring>{L"Content can not be placed."});
+    EXPECT_EQ(gServer->Peer().CountRequests(127), 0u);
+
+    SelectItems(db, {first});
+    palette->PlaceNodeContent(Element(*content, 2), content.get());
+    EXPECT_EQ(prompts.shown.size(), 1u) << "placed without a word";
+    EXPECT_EQ(gServer->Peer().CountRequests(127), 1u);
+    const std::wstring linked = TwGetLinkedFileURI(OxPageItem(first));
+    EXPECT_NE(linked.find(L"/Temp/harbour-preview.png"), std::wstring::npos) << TwUTF8Conv::Narrow(linked);
+    EXPECT_TRUE(TwGetLinkedFileURI(OxPageItem(second)).empty());
+    ArdoLoginData::GetInstance().Disconnect();
+}
+
 TEST_F(PaletteTagging, PreviewShowsOnlyForAnEntityWithAnExportGroup)
 {
     using itemstest::Int;

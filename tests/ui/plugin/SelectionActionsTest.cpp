@@ -186,6 +186,18 @@ protected:
         item.SetBoxId(count);
         return box;
     }
+    // A text frame of the EI, with a line of text.
+    UIDRef TextBox(int32_t eiId, int32_t eiType)
+    {
+        const PMRect bounds(10 + 60 * count, 60, 200 + 60 * count, 120);
+        ++count;
+        const UIDRef box(db, HostLayout::NewTextFrame(db, layer, bounds, 1, L"Harbour news"));
+        DLPageItem item(box);
+        item.SetEiId(eiId);
+        item.SetEiType(eiType);
+        item.SetBoxId(count);
+        return box;
+    }
     // A box on the page's master spread.
     UIDRef MasterBox(int32_t eiId, int32_t eiType)
     {
@@ -233,6 +245,12 @@ TEST_F(SelectionActions, TheObserverTellsTheModelTheSharedEntityAndWhetherABoxIs
         EXPECT_EQ(TwSelectionState::hasLockedItems, c.locked) << c.boxes.size();
     }
     EXPECT_EQ(TwSelectionState::documentId, 500);
+
+    // A caret in a text frame of the EI: the frame counts as selected.
+    const UIDRef frame = TextBox(600, 101);
+    selection->SelectText(UIDRef(db, HostLayout::GetStoryOfFrame(db, frame.GetUID())), 2, 0);
+    observer.OnSelectionChanged();
+    EXPECT_EQ(utils->GetSelectedEiId(), 600);
 
     // A server document linked to the server has no locked boxes, whatever
     // is selected; unlinked, it is flagged as such.
@@ -307,6 +325,12 @@ TEST_F(SelectionActions, AnInsertionPointNeedsTheCurrentEntityChosenAgainEachTim
     Select({page});
     DLChooseCurrentEntity(doc.document);
     EXPECT_EQ(DLCurrentEntities().at(500), 600) << "kept";
+    // A caret in a text frame of another EI chooses that one.
+    const UIDRef text = TextBox(602, 101);
+    selection->SelectText(UIDRef(db, HostLayout::GetStoryOfFrame(db, text.GetUID())), 3, 0);
+    DLChooseCurrentEntity(doc.document);
+    EXPECT_EQ(DLCurrentEntities().at(500), 602);
+    Select({entity});
 
     // A box selected, not text: no insertion point, and the entity is
     // forgotten all the same.
@@ -435,8 +459,9 @@ TEST_F(SelectionActions, LocalUsersAreWrittenBeforeSavesAndReadWhenADocumentOpen
         Signal signal(c.signal, doc.document, "");
         responder.Respond(&signal);
         EXPECT_EQ(stored().count(L"local-ana"), c.written ? 1u : 0u);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(stored(), local.GetUsers());
+        }
     }
 
     const struct {

@@ -130,6 +130,19 @@ TEST_F(ObjectFilterTest, UnusedFieldsSearchWithoutConditionsAndAUsedFieldSendsIt
     EXPECT_EQ(fList->GetItems()[0]->GetId(), 800);
 }
 
+// A search fills the list with objects of the list's type only: an object
+// of another type with the same id is not one of the page's.
+TEST_F(ObjectFilterTest, TheSearchListTakesObjectsOfItsOwnTypeOnly)
+{
+    ArdoItemsListResults results(*fList);
+    Held entity = Take(Record(6, 800, {{8, Text(L"Harbour")}}));
+    Held library = Take(Record(kLibraryType, 800, {{5, Text(L"Harbour ads.indl")}}));
+    results.AddItem(entity.get());
+    results.AddItem(library.get());
+    ASSERT_EQ(fList->GetItems().size(), 1u);
+    EXPECT_EQ(fList->GetItems()[0], library.get());
+}
+
 // A hidden filter keeps the fields; it is never listed, and a state without
 // a current filter puts its values back without a search. A named filter is
 // listed and, chosen, applied.
@@ -524,6 +537,44 @@ TEST_F(ObjectFilterTest, ThePaletteOffersTemplatesAndLibrariesAndItsStateChooses
     again->SetStatus(state);
     EXPECT_TRUE(DispatchUntil([&] { return again->GetTypeCombo().getSelectedId() == 7; }));
     EXPECT_TRUE(DispatchUntil([&] { return again->GetItemsList().GetItemType() == 7; }));
+}
+
+// A panel closed before the type its state chose has reached its list (the
+// notice is asynchronous), and before it has its size, keeps that state;
+// the divider holds its place whatever height the panel is then given.
+TEST_F(ObjectFilterTest, APanelClosedBeforeItsRestoredTypeLandsKeepsItsState)
+{
+    ArdoLoginData::GetInstance().SetNotLoggedIn(false);
+    ArdoObjectPropertyComponent content;
+    content.SetStatus(L"<OBJECTPROPERTYCOMP itemType=\"8\" splitProp=\"120\" splitFilter=\"90\" dividerPos=\"200\"/>");
+    const std::unique_ptr<juce::XmlElement> kept = juce::parseXML(juce::String(content.GetStatus().c_str()));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(content.GetItemsList().GetItemType(), 0) << "the type has not landed yet";
+    EXPECT_EQ(kept->getIntAttribute("itemType"), kLibraryType);
+    EXPECT_EQ(kept->getDoubleAttribute("splitProp"), 120.0);
+    EXPECT_EQ(kept->getDoubleAttribute("splitFilter"), 90.0);
+    EXPECT_EQ(kept->getIntAttribute("dividerPos"), 200);
+    for (int height : {700, 520}) {
+        content.setSize(420, height);
+        EXPECT_EQ(content.GetTabs().getHeight(), 200) << height;
+    }
+    EXPECT_TRUE(DispatchUntil([&] { return content.GetItemsList().GetItemType() == kLibraryType; }));
+}
+
+// The filter bar stores the fields as a hidden filter on every switch of
+// type and when the panel closes; the server keeps one for each type.
+TEST_F(ObjectFilterTest, TenTypeSwitchesLeaveOneHiddenFilterPerType)
+{
+    ArdoLoginData::GetInstance().SetNotLoggedIn(false);
+    ArdoDisplayStatusManager::GetInstance().SetDisabled(false);
+    auto content = std::make_unique<ArdoObjectPropertyComponent>();
+    content->SetStatusEnabled(true);
+    for (int i = 0; i < 10; ++i)
+        content->GetTypeCombo().setSelectedId(i % 2 == 0 ? kLibraryType : 7, juce::sendNotificationSync);
+    content.reset();
+    EXPECT_GE(sessiontest::Peer().CountRequests(kSaveFilter), 10u);
+    EXPECT_EQ(fStore->HiddenFilterCount(kUser, kLibraryType), 1);
+    EXPECT_EQ(fStore->HiddenFilterCount(kUser, 7), 1);
 }
 
 class ObjectFilterWithoutPanelTest : public ObjectFilterTest {

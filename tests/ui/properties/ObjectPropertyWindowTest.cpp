@@ -58,6 +58,7 @@ constexpr int kSectionsValue = 4;  // the library's auxiliary value of the list 
 constexpr int kDisplayState = 39;
 constexpr int kSearchLibraries = 159;
 constexpr int kSaveFilter = 192;
+constexpr int kLoadFilter = 191;
 constexpr int kTemplate = 900;
 constexpr int kTemplateType = 7;
 constexpr int kDownloadItemPreview = 213;
@@ -486,6 +487,102 @@ TEST_F(ObjectPropertyDateWindow, ATemplatesPreviewIsFetchedOnceAndZoomsByKeys)
     showPreview("again", filter);
     EXPECT_EQ(fPeer.CountRequests(kDownloadItemPreview), 1u) << shell.Output();
 
+    fInput.Say("quit");
+    EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// The stored state of the panel.
+std::wstring StoredState(ardopeer::EditorialSessions& sessions)
+{
+    return sessions.GetUserPreference(kUserId, kDisplayState, kStatusKey).value_or(L"");
+}
+
+// The library type the user chose in an earlier run, and the divider's
+// place, survive a screenshot of the shell while the panel is hidden
+// (which shows the panel for the picture and hides it again); the type,
+// the divider and a filter field the user set survive a hide and a show of
+// the panel, ten switches of type, and a new run of the shell.
+TEST_F(ObjectPropertyWindow, TheTypeLayoutAndFieldsSurviveAScreenshotAHideAndShowTypeSwitchesAndARestart)
+{
+    const auto expectStored = [&](const char* when) {
+        const std::wstring stored = StoredState(fSessions);
+        EXPECT_NE(stored.find(L"itemType=\"8\""), std::wstring::npos) << when << ": " << TwUTF8Conv::Narrow(stored);
+        EXPECT_NE(stored.find(L"dividerPos=\"200\""), std::wstring::npos) << when << ": " << TwUTF8Conv::Narrow(stored);
+    };
+    juce::Image set;
+    // The type row, the Name field's row and the list's header below the
+    // divider (200 below the type row) as the user left them.
+    const auto asLeft = [&](const juce::Image& picture) {
+        const int width = set.getWidth();
+        return ardotest::SameArea(picture, set, {0, kTitle, width, 40}) &&
+               ardotest::SameArea(picture, set, {0, kTitle + 80, width, 20}) &&
+               ardotest::SameArea(picture, set, {0, kTitle + 40 + 200, width, 30});
+    };
+    const auto showsAsLeft = [&](ardotest::ShellProcess& shell, const std::string& folder) {
+        return Patiently([&] {
+            const juce::Image picture = Picture(shell, folder, "panel-object-property.png");
+            return picture.isValid() && asLeft(picture);
+        });
+    };
+    {
+        ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+        ASSERT_TRUE(Patiently([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+        Picture(shell, "hidden", "panel-object-property.png");
+        expectStored("after a screenshot");
+
+        // The Name field (the filter's first row): "Equal", below "Unused"
+        // in its operator's menu, and a name typed into its value.
+        Do(shell, "show-panel Object Property", "panel shown: Object Property");
+        constexpr int kRow = 90;
+        ClickPanel(shell, 168, kRow);
+        WaitForMenus(shell, 1);
+        Do(shell, "key down", "input: key");
+        Do(shell, "key return", "input: key");
+        ASSERT_TRUE(Patiently([&] { return Count(shell.Output(), "plug-in window closed: menu") >= 1; }))
+            << shell.Output();
+        ClickPanel(shell, 218, kRow);
+        Do(shell, "type Harb", "input: type");
+        Do(shell, "key return", "input: key");
+        set = Picture(shell, "set", "panel-object-property.png");
+        ASSERT_TRUE(set.isValid()) << shell.Output();
+
+        Do(shell, "hide-panel Object Property", "panel hiden: Object Property");
+        expectStored("after a hide");
+        Do(shell, "show-panel Object Property", "panel shown: Object Property");
+        EXPECT_TRUE(showsAsLeft(shell, "again")) << shell.Output();
+
+        // Ten switches of type in the chooser's menu, from the library to
+        // the template document and back: each stores the fields of the
+        // type left as a hidden filter, which the server keeps once per
+        // type.
+        for (int i = 0; i < 10; ++i) {
+            const size_t loads = fPeer.CountRequests(kLoadFilter);
+            const size_t menus = Count(shell.Output(), "plug-in window closed: menu");
+            ClickPanel(shell, 64 + (set.getWidth() - 72) / 2, 20);
+            WaitForMenus(shell, menus + 1);
+            Do(shell, i % 2 == 0 ? "key up" : "key down", "input: key");
+            Do(shell, "key return", "input: key");
+            ASSERT_TRUE(Patiently([&] { return fPeer.CountRequests(kLoadFilter) > loads; })) << i << shell.Output();
+        }
+        EXPECT_GE(fPeer.CountRequests(kSaveFilter), 10u);
+        EXPECT_TRUE(showsAsLeft(shell, "back")) << shell.Output();
+
+        fInput.Say("quit");
+        EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
+    }
+    expectStored("after the run");
+    EXPECT_EQ(fStore->HiddenFilterCount(kUserId, 8), 1);
+    EXPECT_EQ(fStore->HiddenFilterCount(kUserId, 7), 1);
+
+    // The next run shows the panel as the user left it.
+    ardotest::ShellProcess shell(ShellArguments(), fHome.Path());
+    ASSERT_TRUE(Patiently([&] { return Contains(shell.Output(), "ardo-host: windows open"); })) << shell.Output();
+    Do(shell, "show-panel Object Property", "panel shown: Object Property");
+    EXPECT_TRUE(showsAsLeft(shell, "next")) << shell.Output();
     fInput.Say("quit");
     EXPECT_EQ(shell.WaitWithin(std::chrono::seconds(120)), 0) << shell.Output();
 }

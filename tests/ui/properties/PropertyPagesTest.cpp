@@ -243,6 +243,20 @@ TEST_F(PropertyPagesTest, CopyNumberNeedsManualNumeration)
     EXPECT_NE(Find(Build(2, manual), "InstanceGroup.Stage"), nullptr);
 }
 
+// "Use Num Folio" is a byte of three choices: an instance set to order
+// (2) shows "Order", the high bits of the record's int left out.
+TEST_F(PropertyPagesTest, UseNumFolioShowsEachOfItsThreeChoices)
+{
+    for (const auto& [value, text] : {std::pair{0x100, L"Manual"}, {0x101, L"InDesign"}, {0x202, L"Order"}}) {
+        Held instance = Take(Record(3, 30 + (value & 0xFF), {{9, Int(kNewsCE)}, {31, Int(value)}}));
+        const std::vector<ArdoProperty> properties = Build(3, instance);
+        const ArdoProperty* useNumFolio = Find(properties, "InstancePub.UseNumFolio");
+        ASSERT_NE(useNumFolio, nullptr);
+        EXPECT_EQ(useNumFolio->GetIntValue(), value & 0xFF);
+        EXPECT_EQ(useNumFolio->GetChoiceText(), text);
+    }
+}
+
 // A sketch's name: its owner, or a holder of 1103, without 1007; an
 // advertisement: everything editable for anyone, its fields keyed by the
 // position of their definition.
