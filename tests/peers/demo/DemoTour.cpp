@@ -61,6 +61,13 @@ bool Within(int seconds, Condition condition)
     return true;
 }
 
+// A plug-in window as the shell said it came up.
+struct ShownWindow {
+    std::string title;
+    int width = 0;
+    int height = 0;
+};
+
 // The tour's hold on the running demo: the demo user's shell (its input,
 // output and script requests), the two clients' mini servers, the server's
 // store and the pictures.
@@ -238,6 +245,39 @@ public:
         }
         return open;
     }
+    // Waits for the first plug-in window shown after that much output: its
+    // title and size.
+    ShownWindow WindowShownSince(size_t before, int seconds = 120)
+    {
+        const std::string shown = "plug-in window shown: ";
+        size_t at = std::string::npos;
+        std::string output;
+        if (!Within(seconds, [&] {
+                output = Output();
+                at = output.find(shown, before);
+                return at != std::string::npos && output.find('\n', at) != std::string::npos;
+            }))
+            throw StepFailed("no window came up" + Refusal());
+        const std::string line = output.substr(at + shown.size(), output.find('\n', at) - at - shown.size());
+        ShownWindow window;
+        const size_t open = line.rfind(" (");
+        window.title = line.substr(0, open);
+        if (open == std::string::npos ||
+            std::sscanf(line.c_str() + open + 2, "%dx%d", &window.width, &window.height) != 2)
+            throw StepFailed("the size of the window \"" + line + "\" is unknown");
+        return window;
+    }
+    // A click that opens a box's menu, and the item below the chosen one
+    // (the first when none is) taken with the keys.
+    void PickNextInBox(const std::string& click, const std::string& panel)
+    {
+        const size_t before = Output().size();
+        Do(click, "clicked in " + panel);
+        WindowShownSince(before);
+        Do("key down");
+        Do("key return");
+        ExpectNoWindow("menu");
+    }
     // Waits for the plug-in window of that title.
     void ExpectWindow(const std::string& title, int seconds = 120)
     {
@@ -295,6 +335,26 @@ int CountNear(const juce::Image& image, int r, int g, int b, int tolerance = 12)
         for (int x = 0; x < image.getWidth(); ++x)
             count += Near(image.getPixelAt(x, y), r, g, b, tolerance) ? 1 : 0;
     return count;
+}
+
+// How many pixels differ between the pictures (of one size) within the
+// area, by more than a shade.
+int Differing(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) {
+            const juce::Colour one = a.getPixelAt(x, y);
+            count += Near(b.getPixelAt(x, y), one.getRed(), one.getGreen(), one.getBlue(), 30) ? 0 : 1;
+        }
+    return count;
+}
+
+// The column of docked panels at the window's right.
+juce::Rectangle<int> PanelColumn(const juce::Image& window)
+{
+    return {window.getWidth() - 264, 50, 264, window.getHeight() - 50};
 }
 
 // ---- The steps ----
@@ -412,28 +472,120 @@ std::string LayerTools(Tour& tour)
            "selected by its select tool";
 }
 
+// Edit > Undo takes back the region just drawn: the page shows it no
+// more.
+std::string LayerUndo(Tour& tour)
+{
+    const juce::Image drawn = tour.Picture("layer-drawn.png");
+    tour.Pick(tour.EnabledItem("Edit", "Undo"));
+    const juce::Image undone = tour.Picture("layer-undone.png");
+    const int changed = Differing(drawn, undone, {0, 50, drawn.getWidth() - 264, drawn.getHeight() - 50});
+    if (changed < 500)
+        throw StepFailed("Edit > Undo changed " + std::to_string(changed) + " pixels of the page");
+    tour.Pick(tour.EnabledItem("Edit", "Redo"));
+    return "Edit > Undo took the region drawn off the page (" + std::to_string(changed) +
+           " pixels changed) and Redo brought it back";
+}
+
+// The Content panel: the query "Pages and stories" chosen in its selector
+// lists the issue's pages, the tab of its entities lists the stories, a
+// click on a column's header sorts them, and a story picked shows its
+// content tree.
+std::string ContentPanel(Tour& tour)
+{
+    // Alone in the column, so that every part of it is in sight.
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel Content", "panel shown: Content");
+    const juce::Image shown = tour.Picture("content-shown.png");
+    // The panel's rows (it is docked 440 high, its title 20): its buttons
+    // (24), the tree and the items view sharing what the rest leaves, the
+    // query row between them.
+    const int half = (440 - 20 - 64 - 15 - 30) / 2;
+    const int queryY = 24 + half + 8 + 11;
+    const int itemsTop = 24 + half + 8 + 22;
+    // The queries' menu lists "Pages and stories" first.
+    tour.PickNextInBox("click-panel 60 " + std::to_string(queryY) + " Content", "Content");
+    juce::Image listed;
+    if (!Within(60, [&] {
+            listed = tour.Picture("content-listed.png");
+            return Differing(shown, listed, PanelColumn(shown)) > 1500;
+        }))
+        throw StepFailed("the query chosen listed nothing in the Content panel");
+    // The tab of the entities ("Information entity"), then its header's
+    // "Name" twice (one order, then the other), then the first row.
+    tour.Do("click-panel 130 " + std::to_string(itemsTop + 15) + " Content", "clicked in Content");
+    const juce::Image stories = tour.Picture("content-stories.png");
+    if (Differing(listed, stories, PanelColumn(listed)) < 300)
+        throw StepFailed("the entities' tab shows what the pages' tab showed");
+    int sorted = 0;
+    juce::Image last = stories;
+    for (int click = 0; click < 2; ++click) {
+        tour.Do("click-panel 40 " + std::to_string(itemsTop + 30 + 9 + 10) + " Content", "clicked in Content");
+        const juce::Image now = tour.Picture("content-sorted.png");
+        sorted = std::max(sorted, Differing(last, now, PanelColumn(now)));
+        last = now;
+    }
+    if (sorted < 100)
+        throw StepFailed("a click on the Name column's header did not sort the stories");
+    tour.Do("click-panel 120 " + std::to_string(itemsTop + 59 + 9) + " Content", "clicked in Content");
+    juce::Image tree;
+    if (!Within(60, [&] {
+            tree = tour.Picture("content-tree.png");
+            return Differing(last, tree, {shown.getWidth() - 264, 50 + 20 + 24, 264, half}) > 800;
+        }))
+        throw StepFailed("the story picked shows no content tree");
+    return "\"Pages and stories\" listed the pages, its entities' tab the stories, sorted by Name both ways, "
+           "and the story picked showed its content tree";
+}
+
+// The DAM panel: its stored query "Pictures of the issue" lists the demo's
+// three pictures, then as thumbnails (the lighthouse's red stripes show).
+std::string DamPanel(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel DAM", "panel shown: DAM");
+    const juce::Image shown = tour.Picture("dam-shown.png");
+    tour.PickNextInBox("click-panel 60 17 DAM", "DAM");
+    juce::Image listed;
+    if (!Within(60, [&] {
+            listed = tour.Picture("dam-listed.png");
+            return Differing(shown, listed, PanelColumn(shown)) > 1000;
+        }))
+        throw StepFailed("the stored binary query listed nothing in the DAM panel");
+    // The mode's box at the right: "Thumbnails" below "List".
+    tour.PickNextInBox("click-panel 200 17 DAM", "DAM");
+    int stripes = 0;
+    if (!Within(60, [&] {
+            const juce::Image thumbnails = tour.Picture("dam-thumbnails.png");
+            stripes = CountNear(thumbnails.getClippedImage(PanelColumn(thumbnails)), 220, 40, 40, 40);
+            return stripes > 100;
+        }))
+        throw StepFailed("the DAM panel shows no thumbnails (" + std::to_string(stripes) + " red pixels)");
+    tour.Do("hide-panel DAM", "panel hiden: DAM");
+    tour.Do("show-panel Content", "panel shown: Content");
+    return "\"Pictures of the issue\" listed the three pictures, then their thumbnails (" +
+           std::to_string(stripes) + " pixels of the lighthouse's stripes)";
+}
+
 // A check-in from the Ardo menu asks which stages the pages and entities
-// move on to.
+// move on to, in an untitled dialog whose "Ok" is at its bottom right.
 std::string CheckInWithStages(Tour& tour)
 {
+    const size_t before = tour.Output().size();
     tour.PickOpening(tour.EnabledItem("Ardo", "Check In"));
-    tour.ExpectWindow("Change Stage");
+    const ShownWindow dialog = tour.WindowShownSince(before);
     tour.Picture("change-stage-dialog.png");
-    // Its "Ok" button, at the bottom left.
-    const std::string shown = "plug-in window shown: Change Stage (";
-    const std::string output = tour.Output();
-    const size_t at = output.rfind(shown);
-    int width = 0, height = 0;
-    if (at == std::string::npos ||
-        std::sscanf(output.c_str() + at + shown.size(), "%dx%d", &width, &height) != 2)
-        throw StepFailed("the Change Stage dialog's size is unknown");
-    tour.Do("click-dialog 25 " + std::to_string(height - 18));
-    tour.ExpectNoWindow("Change Stage");
+    // The plug-ins' alerts are titled "Ardo".
+    if (dialog.title == "Ardo")
+        throw StepFailed("an alert came up in place of the stages dialog");
+    tour.Do("click-dialog " + std::to_string(dialog.width - 26) + " " + std::to_string(dialog.height - 18));
+    tour.ExpectNoWindow(dialog.title);
     Within(300, [&] {
         return !StoredVersion(tour.Store(), tour.Facts().document, 4, tour.Facts().serverName).empty();
     });
     const std::string fourth = StoreHolds(tour, 4);
-    return "the Change Stage dialog came up and the check-in made " + fourth;
+    return "the stages dialog came up, its Ok was clicked and the check-in made " + fourth;
 }
 
 // A script request hands the engine a server command; its answer is in the
@@ -452,6 +604,17 @@ std::string EngineRequest(Tour& tour)
     return "the engine answered request 236 in the model's log";
 }
 
+// The desktop client's "info" to the demo user's client: the front
+// document, the checked-out page, is the server's already (a document new
+// to the server is answered with its name and pages, for its import).
+std::string DesktopInfo(Tour& tour)
+{
+    const ardopeer::MiniAnswer answer = ardopeer::SendMiniCommand(tour.MiniPort(), "info", 300);
+    if (!answer.sent || answer.errorCode != 53 || answer.errorText.find(L"already in the system") == std::wstring::npos)
+        throw StepFailed("\"info\" on the checked-out page was answered " + answer.Describe());
+    return "\"info\" answered for the checked-out page: " + answer.Describe();
+}
+
 const Step kSteps[] = {
     {"round-trip", RoundTrip},
     {"reader-checks-in", ReaderChecksIn},
@@ -461,6 +624,10 @@ const Step kSteps[] = {
     {"entities", Entities},
     {"pdf-presets", PdfPresets},
     {"layer-tools", LayerTools},
+    {"layer-undo", LayerUndo},
+    {"content-panel", ContentPanel},
+    {"dam-panel", DamPanel},
+    {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
     {"engine-request", EngineRequest},
 };
