@@ -106,6 +106,9 @@ public:
     int ReaderMiniPort() const { return fReaderMiniPort; }
 
     std::string Output() const { return ReadAll(fRun.home / "shell.log"); }
+    // The requests the stand-in server took ("request: ExecCommand command
+    // CODE ...").
+    std::string ServerLog() const { return ReadAll(fRun.home / "peers" / "editorial-server.log"); }
     // What the shell said since the step began.
     std::string StepOutput() const
     {
@@ -563,9 +566,93 @@ std::string DamPanel(Tour& tour)
         }))
         throw StepFailed("the DAM panel shows no thumbnails (" + std::to_string(stripes) + " red pixels)");
     tour.Do("hide-panel DAM", "panel hiden: DAM");
-    tour.Do("show-panel Content", "panel shown: Content");
     return "\"Pictures of the issue\" listed the three pictures, then their thumbnails (" +
            std::to_string(stripes) + " pixels of the lighthouse's stripes)";
+}
+
+// The Object Property panel: "Library" chosen as the object, "Apply
+// Filter" lists "Harbour ads.indl", whose properties show on their tab;
+// "..." at its "Sections" opens their dialog, where "Sport" ticked and "Ok"
+// have the server store them.
+std::string ObjectPropertyPanel(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    // The "Object:" box lists "Document" and "Library".
+    const std::string object = "click-panel 150 22 Object Property";
+    tour.PickNextInBox(object, "Object Property");
+    tour.PickNextInBox(object, "Object Property");
+    const juce::Image chosen = tour.Picture("object-property-chosen.png");
+    // "Apply Filter" at the filter tab's bottom, then the list's first row.
+    tour.Do("click-panel 76 235 Object Property", "clicked in Object Property");
+    juce::Image listed;
+    if (!Within(60, [&] {
+            listed = tour.Picture("object-property-listed.png");
+            return Differing(chosen, listed, PanelColumn(chosen)) > 300;
+        }))
+        throw StepFailed("\"Apply Filter\" listed no library");
+    tour.Do("click-panel 60 294 Object Property", "clicked in Object Property");
+    // The "Properties" tab, and the "..." of its third row, "Sections".
+    tour.Do("click-panel 107 55 Object Property", "clicked in Object Property");
+    const juce::Image properties = tour.Picture("object-property-properties.png");
+    if (Differing(listed, properties, PanelColumn(listed)) < 300)
+        throw StepFailed("the library's properties do not show");
+    const size_t before = tour.Output().size();
+    tour.Do("click-panel 238 125 Object Property", "clicked in Object Property");
+    const ShownWindow dialog = tour.WindowShownSince(before);
+    if (dialog.title != "Sections")
+        throw StepFailed("\"...\" opened \"" + dialog.title + "\", not the Sections dialog");
+    tour.Picture("sections-dialog.png");
+    const size_t requests = tour.ServerLog().size();
+    // "Sport", the first box; "Ok" at the bottom, left of "Cancel".
+    tour.Do("click-dialog 21 18", "clicked in Sections");
+    tour.Do("click-dialog " + std::to_string(dialog.width - 144) + " " + std::to_string(dialog.height - 19),
+            "plug-in window closed: Sections");
+    if (!Within(60, [&] { return tour.ServerLog().find("command 171", requests) != std::string::npos; }))
+        throw StepFailed("the sections ticked did not reach the server");
+    const juce::Image stored = tour.Picture("object-property-sections.png");
+    if (Differing(properties, stored, PanelColumn(stored)) < 50)
+        throw StepFailed("the library's Sections show what they showed before");
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    return "\"Apply Filter\" listed Harbour ads.indl, its properties showed, and Sport ticked in its Sections "
+           "dialog was stored by the server";
+}
+
+// The Import panel on the selected photo frame: the virtual path "Harbour
+// charts" and the tag "chart-monday" go into the frame, and "Import" places
+// the server's magenta chart in it.
+std::string ImportPanel(Tour& tour)
+{
+    tour.Do("show-panel Import", "panel shown: Import");
+    const unsigned frame = tour.Facts().pictureFrame;
+    tour.ClickItem(frame, 60, 40);
+    const std::string item = "get item:" + std::to_string(frame) + " ";
+    // The list of virtual paths (its first, "Harbour charts"), then the
+    // registration tag typed into its field.
+    tour.PickNextInBox("click-panel 60 52 Import", "Import");
+    if (tour.Ask(item + "Twan").find("= 5") == std::string::npos)
+        throw StepFailed("the virtual path chosen did not go into the frame");
+    tour.Do("click-panel 60 112 Import", "clicked in Import");
+    tour.Do("key command a");
+    tour.Do("type chart-monday");
+    if (!Within(60, [&] { return tour.Ask(item + "Twao").find("chart-monday") != std::string::npos; }))
+        throw StepFailed("the registration tag typed did not go into the frame");
+    // "Import" along the panel's bottom; "Import complete." ends it.
+    const size_t before = tour.Output().size();
+    tour.Do("click-panel 60 208 Import", "clicked in Import");
+    const ShownWindow done = tour.WindowShownSince(before);
+    tour.Picture("import-complete.png");
+    tour.Do("key return", "plug-in window closed: " + done.title);
+    int magenta = 0;
+    if (!Within(60, [&] {
+            magenta = CountNear(tour.Picture("import-placed.png"), 200, 0, 200, 40);
+            return magenta > 1000;
+        }))
+        throw StepFailed("the frame shows no chart (" + std::to_string(magenta) + " magenta pixels)");
+    tour.Do("hide-panel Import", "panel hiden: Import");
+    tour.Do("show-panel Content", "panel shown: Content");
+    return "\"Harbour charts\" and \"chart-monday\" went into the photo's frame and Import placed the chart (" +
+           std::to_string(magenta) + " magenta pixels)";
 }
 
 // A check-in from the Ardo menu asks which stages the pages and entities
@@ -627,6 +714,8 @@ const Step kSteps[] = {
     {"layer-undo", LayerUndo},
     {"content-panel", ContentPanel},
     {"dam-panel", DamPanel},
+    {"object-property-panel", ObjectPropertyPanel},
+    {"import-panel", ImportPanel},
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
     {"engine-request", EngineRequest},
