@@ -542,6 +542,35 @@ std::string ContentPanel(Tour& tour)
            "and the story picked showed its content tree";
 }
 
+// The content tree edited, the entity's content checked out with its page:
+// with "The harbour" selected in the caption (a frame of no entity), the
+// title's entity picked in the list (second, the list sorted down by name)
+// and its root selected, a click on the allowed child "P" adds a node
+// tagged with the selected text, whose brackets then show on the page.
+std::string ContentTreeEdit(Tour& tour)
+{
+    const int half = (440 - 20 - 64 - 15 - 30) / 2;
+    const int itemsTop = 24 + half + 8 + 22;
+    tour.Do("select-text 340 270 0 11", "text selected");
+    tour.Do("click-panel 120 " + std::to_string(itemsTop + 59 + 18 + 9) + " Content", "clicked in Content");
+    tour.Do("click-panel 60 62 Content", "clicked in Content");
+    const juce::Image picked = tour.Picture("content-tree-picked.png");
+    const size_t before = tour.Output().size();
+    // The allowed children's list at the tree's right: TITLE, P, ...
+    tour.Do("click-panel 200 86 Content", "clicked in Content");
+    juce::Image added;
+    int changed = 0;
+    if (!Within(30, [&] {
+            added = tour.Picture("content-tree-added.png");
+            changed = Differing(picked, added, {0, 50, added.getWidth() - 264, added.getHeight() - 50});
+            return changed > 8 || tour.Output().find("plug-in window shown: ", before) != std::string::npos;
+        }) ||
+        tour.Output().find("plug-in window shown: ", before) != std::string::npos)
+        throw StepFailed("the node was not added to the tree" + tour.Refusal());
+    return "a P node tagged with \"The harbour\" was added to the title's entity (its brackets show on the page, " +
+           std::to_string(changed) + " pixels)";
+}
+
 // The DAM panel: its stored query "Pictures of the issue" lists the demo's
 // three pictures, then as thumbnails (the lighthouse's red stripes show).
 std::string DamPanel(Tour& tour)
@@ -655,6 +684,39 @@ std::string ImportPanel(Tour& tour)
            std::to_string(magenta) + " magenta pixels)";
 }
 
+// Entities > Create Entity from Selection on the photo's caption (a frame
+// of no entity): its dialog takes the name typed and the first type, and
+// the server makes the entity ("successfully inserted").
+std::string CreateEntity(Tour& tour)
+{
+    // The caption lies at 292..396 x 240..300 of the page, whose corner is
+    // the pasteboard's origin.
+    tour.Do("tool Selection");
+    tour.Do("mouse-down 344 270");
+    tour.Do("mouse-up 344 270");
+    const std::string item = tour.EnabledItem("Ardo", "Create Entity from Selection");
+    size_t before = tour.Output().size();
+    tour.PickOpening(item);
+    const ShownWindow dialog = tour.WindowShownSince(before);
+    if (dialog.title != "Create EI")
+        throw StepFailed("\"" + dialog.title + "\" came up, not the create-entity dialog");
+    // The name field has the keyboard; the type box is next.
+    tour.Do("key command a");
+    tour.Do("type Harbour caption");
+    tour.Do("key tab");
+    tour.Do("key down");
+    tour.Picture("create-entity-dialog.png");
+    const size_t requests = tour.ServerLog().size();
+    before = tour.Output().size();
+    tour.Do("key return", "plug-in window closed: Create EI");
+    const ShownWindow told = tour.WindowShownSince(before);
+    tour.Picture("create-entity-done.png");
+    tour.Do("key return", "plug-in window closed: " + told.title);
+    if (tour.ServerLog().find("command 75 ", requests) == std::string::npos)
+        throw StepFailed("the server was not asked to create the entity");
+    return "the caption became the new entity \"Harbour caption\" on the server";
+}
+
 // A check-in from the Ardo menu asks which stages the pages and entities
 // move on to, in an untitled dialog whose "Ok" is at its bottom right.
 std::string CheckInWithStages(Tour& tour)
@@ -713,9 +775,11 @@ const Step kSteps[] = {
     {"layer-tools", LayerTools},
     {"layer-undo", LayerUndo},
     {"content-panel", ContentPanel},
+    {"content-tree-edit", ContentTreeEdit},
     {"dam-panel", DamPanel},
     {"object-property-panel", ObjectPropertyPanel},
     {"import-panel", ImportPanel},
+    {"create-entity", CreateEntity},
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
     {"engine-request", EngineRequest},
