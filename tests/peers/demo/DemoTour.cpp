@@ -475,6 +475,32 @@ std::string LayerTools(Tour& tour)
            "selected by its select tool";
 }
 
+// A note drawn with the annotation text tool on page 102 gives the
+// Annotations panel's text the keyboard: what is typed shows in the note
+// on the page at once.
+std::string AnnotationNote(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel Annotations", "panel shown: Annotations");
+    tour.Do("tool 0x186200kAnnotTextToolStringKey", "tool selected: 0x186200kAnnotTextToolStringKey");
+    tour.Do("drag 640 500 780 560", "active tool: 0x186200kAnnotSelectToolStringKey");
+    tour.Expect("key focus: the panel Annotations");
+    const juce::Image drawn = tour.Picture("annotation-drawn.png");
+    tour.Do("type Tide at six", "key x");
+    int changed = 0;
+    if (!Within(30, [&] {
+            const juce::Image typed = tour.Picture("annotation-typed.png");
+            changed = Differing(drawn, typed, {0, 50, typed.getWidth() - 264, typed.getHeight() - 50});
+            return changed > 30;
+        }))
+        throw StepFailed("the text typed does not show in the note (" + std::to_string(changed) + " pixels)");
+    tour.Do("tool Selection");
+    tour.Do("hide-panel Annotations", "panel hiden: Annotations");
+    tour.Do("show-panel Content", "panel shown: Content");
+    return "a note drawn on page 102 took \"Tide at six\" typed into the Annotations panel (" +
+           std::to_string(changed) + " pixels of it on the page)";
+}
+
 // Edit > Undo takes back the region just drawn: the page shows it no
 // more.
 std::string LayerUndo(Tour& tour)
@@ -737,10 +763,14 @@ std::string CheckInWithStages(Tour& tour)
     return "the stages dialog came up, its Ok was clicked and the check-in made " + fourth;
 }
 
-// A script request hands the engine a server command; its answer is in the
-// model's log.
+// Script requests reach the model: the engine answers a server command in
+// the model's log, and the document transfer the front document's server
+// id.
 std::string EngineRequest(Tour& tour)
 {
+    const std::string id = tour.Ask("get document Twri");
+    if (id.find("= " + std::to_string(tour.Facts().document)) == std::string::npos)
+        throw StepFailed("\"get document Twri\" was answered " + id);
     const std::string answer = tour.Ask("set application Twen 236");
     if (!Within(120, [&] {
             for (const auto& entry : fs::directory_iterator(tour.Home() / "ArdoLogs"))
@@ -750,7 +780,8 @@ std::string EngineRequest(Tour& tour)
             return false;
         }))
         throw StepFailed("the model's log has no answer to engine request 236 (" + answer + ")");
-    return "the engine answered request 236 in the model's log";
+    return "the front document is the server's document " + std::to_string(tour.Facts().document) +
+           ", and the engine answered request 236 in the model's log";
 }
 
 // The desktop client's "info" to the demo user's client: the front
@@ -774,6 +805,7 @@ const Step kSteps[] = {
     {"pdf-presets", PdfPresets},
     {"layer-tools", LayerTools},
     {"layer-undo", LayerUndo},
+    {"annotation-note", AnnotationNote},
     {"content-panel", ContentPanel},
     {"content-tree-edit", ContentTreeEdit},
     {"dam-panel", DamPanel},
