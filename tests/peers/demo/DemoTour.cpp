@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -360,6 +361,20 @@ juce::Rectangle<int> PanelColumn(const juce::Image& window)
     return {window.getWidth() - 264, 50, 264, window.getHeight() - 50};
 }
 
+// The page view, left of the column of docked panels.
+juce::Rectangle<int> PageView(const juce::Image& window)
+{
+    return {0, 50, window.getWidth() - 264, window.getHeight() - 50};
+}
+
+// The Content panel's rows (it is docked 440 high, its title 20): its
+// buttons (24), the tree and the items view sharing what the rest leaves,
+// the query row (22) between them, the items view's tabs (30) over its
+// list (a border of 8 inside a line of 1, the header 20, rows of 18).
+constexpr int kContentHalf = (440 - 20 - 64 - 15 - 30) / 2;
+constexpr int kContentQueryY = 24 + kContentHalf + 8 + 11;
+constexpr int kContentItemsTop = 24 + kContentHalf + 8 + 22;
+
 // ---- The steps ----
 
 struct Step {
@@ -490,7 +505,7 @@ std::string AnnotationNote(Tour& tour)
     int changed = 0;
     if (!Within(30, [&] {
             const juce::Image typed = tour.Picture("annotation-typed.png");
-            changed = Differing(drawn, typed, {0, 50, typed.getWidth() - 264, typed.getHeight() - 50});
+            changed = Differing(drawn, typed, PageView(typed));
             return changed > 30;
         }))
         throw StepFailed("the text typed does not show in the note (" + std::to_string(changed) + " pixels)");
@@ -508,7 +523,7 @@ std::string LayerUndo(Tour& tour)
     const juce::Image drawn = tour.Picture("layer-drawn.png");
     tour.Pick(tour.EnabledItem("Edit", "Undo"));
     const juce::Image undone = tour.Picture("layer-undone.png");
-    const int changed = Differing(drawn, undone, {0, 50, drawn.getWidth() - 264, drawn.getHeight() - 50});
+    const int changed = Differing(drawn, undone, PageView(undone));
     if (changed < 500)
         throw StepFailed("Edit > Undo changed " + std::to_string(changed) + " pixels of the page");
     tour.Pick(tour.EnabledItem("Edit", "Redo"));
@@ -527,14 +542,8 @@ std::string ContentPanel(Tour& tour)
     tour.Do("hide-panel Content", "panel hiden: Content");
     tour.Do("show-panel Content", "panel shown: Content");
     const juce::Image shown = tour.Picture("content-shown.png");
-    // The panel's rows (it is docked 440 high, its title 20): its buttons
-    // (24), the tree and the items view sharing what the rest leaves, the
-    // query row between them.
-    const int half = (440 - 20 - 64 - 15 - 30) / 2;
-    const int queryY = 24 + half + 8 + 11;
-    const int itemsTop = 24 + half + 8 + 22;
     // The queries' menu lists "Pages and stories" first.
-    tour.PickNextInBox("click-panel 60 " + std::to_string(queryY) + " Content", "Content");
+    tour.PickNextInBox("click-panel 60 " + std::to_string(kContentQueryY) + " Content", "Content");
     juce::Image listed;
     if (!Within(60, [&] {
             listed = tour.Picture("content-listed.png");
@@ -543,25 +552,25 @@ std::string ContentPanel(Tour& tour)
         throw StepFailed("the query chosen listed nothing in the Content panel");
     // The tab of the entities ("Information entity"), then its header's
     // "Name" twice (one order, then the other), then the first row.
-    tour.Do("click-panel 130 " + std::to_string(itemsTop + 15) + " Content", "clicked in Content");
+    tour.Do("click-panel 130 " + std::to_string(kContentItemsTop + 15) + " Content", "clicked in Content");
     const juce::Image stories = tour.Picture("content-stories.png");
     if (Differing(listed, stories, PanelColumn(listed)) < 300)
         throw StepFailed("the entities' tab shows what the pages' tab showed");
     int sorted = 0;
     juce::Image last = stories;
     for (int click = 0; click < 2; ++click) {
-        tour.Do("click-panel 40 " + std::to_string(itemsTop + 30 + 9 + 10) + " Content", "clicked in Content");
+        tour.Do("click-panel 40 " + std::to_string(kContentItemsTop + 30 + 9 + 10) + " Content", "clicked in Content");
         const juce::Image now = tour.Picture("content-sorted.png");
         sorted = std::max(sorted, Differing(last, now, PanelColumn(now)));
         last = now;
     }
     if (sorted < 100)
         throw StepFailed("a click on the Name column's header did not sort the stories");
-    tour.Do("click-panel 120 " + std::to_string(itemsTop + 59 + 9) + " Content", "clicked in Content");
+    tour.Do("click-panel 120 " + std::to_string(kContentItemsTop + 59 + 9) + " Content", "clicked in Content");
     juce::Image tree;
     if (!Within(60, [&] {
             tree = tour.Picture("content-tree.png");
-            return Differing(last, tree, {shown.getWidth() - 264, 50 + 20 + 24, 264, half}) > 800;
+            return Differing(last, tree, {shown.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf}) > 800;
         }))
         throw StepFailed("the story picked shows no content tree");
     return "\"Pages and stories\" listed the pages, its entities' tab the stories, sorted by Name both ways, "
@@ -575,10 +584,8 @@ std::string ContentPanel(Tour& tour)
 // tagged with the selected text, whose brackets then show on the page.
 std::string ContentTreeEdit(Tour& tour)
 {
-    const int half = (440 - 20 - 64 - 15 - 30) / 2;
-    const int itemsTop = 24 + half + 8 + 22;
     tour.Do("select-text 340 270 0 11", "text selected");
-    tour.Do("click-panel 120 " + std::to_string(itemsTop + 59 + 18 + 9) + " Content", "clicked in Content");
+    tour.Do("click-panel 120 " + std::to_string(kContentItemsTop + 59 + 18 + 9) + " Content", "clicked in Content");
     tour.Do("click-panel 60 62 Content", "clicked in Content");
     const juce::Image picked = tour.Picture("content-tree-picked.png");
     const size_t before = tour.Output().size();
@@ -588,7 +595,7 @@ std::string ContentTreeEdit(Tour& tour)
     int changed = 0;
     if (!Within(30, [&] {
             added = tour.Picture("content-tree-added.png");
-            changed = Differing(picked, added, {0, 50, added.getWidth() - 264, added.getHeight() - 50});
+            changed = Differing(picked, added, PageView(added));
             return changed > 8 || tour.Output().find("plug-in window shown: ", before) != std::string::npos;
         }) ||
         tour.Output().find("plug-in window shown: ", before) != std::string::npos)
@@ -845,6 +852,13 @@ bool RunDemoTour(const TourRun& run)
         return false;
     }
     fs::create_directories(run.out);
+    // The pictures of an earlier tour go (their steps may have moved).
+    for (const auto& entry : fs::directory_iterator(run.out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 7 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+            std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '-' && entry.path().extension() == ".png")
+            fs::remove(entry.path());
+    }
     int number = 0;
     for (const Step& step : kSteps) {
         ++number;
