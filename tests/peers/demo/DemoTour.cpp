@@ -490,6 +490,39 @@ std::string LayerTools(Tour& tour)
            "selected by its select tool";
 }
 
+// The region drawn, selected with the autotag select tool, is cut into two
+// rows by the Autotag panel's "+" (its divider shows), and Edit > Undo
+// takes the change back.
+std::string AutotagRegionEdit(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    tour.Do("show-panel Autotag", "panel shown: Autotag");
+    tour.Do("tool 0x186200kArdoAutotagSelectToolStringKey", "active tool: 0x186200kArdoAutotagSelectToolStringKey");
+    // The middle of the region drawn (420..580 x 560..700).
+    tour.Do("mouse-down 500 630");
+    tour.Do("mouse-up 500 630");
+    const juce::Image selected = tour.Picture("region-selected.png");
+    // The "+" of the panel's "Rows:".
+    tour.Do("click-panel 216 131 Autotag", "clicked in Autotag");
+    juce::Image cut;
+    int divided = 0;
+    if (!Within(30, [&] {
+            cut = tour.Picture("region-rows.png");
+            divided = Differing(selected, cut, PageView(cut));
+            return divided > 50;
+        }))
+        throw StepFailed("the region shows no second row (" + std::to_string(divided) + " pixels changed)");
+    tour.Pick(tour.EnabledItem("Edit", "Undo"));
+    const int undone = Differing(cut, tour.Picture("region-undone.png"), PageView(cut));
+    if (undone < 50)
+        throw StepFailed("Edit > Undo left the region's second row");
+    tour.Do("tool Selection");
+    tour.Do("hide-panel Autotag", "panel hiden: Autotag");
+    return "the region drawn, cut into two rows in the Autotag panel (" + std::to_string(divided) +
+           " pixels changed), is one row again after Edit > Undo";
+}
+
 // A note drawn with the annotation text tool on page 102 gives the
 // Annotations panel's text the keyboard: what is typed shows in the note
 // on the page at once.
@@ -812,6 +845,7 @@ const Step kSteps[] = {
     {"pdf-presets", PdfPresets},
     {"layer-tools", LayerTools},
     {"layer-undo", LayerUndo},
+    {"autotag-region-edit", AutotagRegionEdit},
     {"annotation-note", AnnotationNote},
     {"content-panel", ContentPanel},
     {"content-tree-edit", ContentTreeEdit},
