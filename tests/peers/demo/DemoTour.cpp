@@ -62,6 +62,44 @@ bool Within(int seconds, Condition condition)
     return true;
 }
 
+// ---- What pictures show ----
+
+bool Near(juce::Colour a, int r, int g, int b, int tolerance)
+{
+    return std::abs(a.getRed() - r) <= tolerance && std::abs(a.getGreen() - g) <= tolerance &&
+           std::abs(a.getBlue() - b) <= tolerance;
+}
+
+// How many pixels of the picture are near the colour.
+int CountNear(const juce::Image& image, int r, int g, int b, int tolerance = 12)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += Near(image.getPixelAt(x, y), r, g, b, tolerance) ? 1 : 0;
+    return count;
+}
+
+// How many pixels differ between the pictures (of one size) within the
+// area, by more than a shade.
+int Differing(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) {
+            const juce::Colour one = a.getPixelAt(x, y);
+            count += Near(b.getPixelAt(x, y), one.getRed(), one.getGreen(), one.getBlue(), 30) ? 0 : 1;
+        }
+    return count;
+}
+
+// The column of docked panels at the window's right.
+juce::Rectangle<int> PanelColumn(const juce::Image& window)
+{
+    return {window.getWidth() - 264, 50, 264, window.getHeight() - 50};
+}
+
 // A plug-in window as the shell said it came up.
 struct ShownWindow {
     std::string title;
@@ -172,6 +210,18 @@ public:
         return image;
     }
 
+    // Takes the picture until it differs from `base` in the area by at
+    // least `atLeast` pixels (at most a minute); false when it never does.
+    // `changed` is how many differed in the last one.
+    bool PictureChanged(const std::string& file, const juce::Image& base, juce::Rectangle<int> area, int atLeast,
+                        juce::Image& now, int& changed)
+    {
+        return Within(60, [&] {
+            now = Picture(file);
+            changed = Differing(base, now, area);
+            return changed >= atLeast;
+        });
+    }
     // Each item of the menu as the bar shows it: its path ("Ardo:Entities:
     // Check Out Layout") and whether it is enabled.
     std::vector<std::pair<std::string, bool>> MenuStates(const std::string& menu)
@@ -323,44 +373,6 @@ private:
     size_t fStepStart = 0;
 };
 
-// ---- What pictures show ----
-
-bool Near(juce::Colour a, int r, int g, int b, int tolerance)
-{
-    return std::abs(a.getRed() - r) <= tolerance && std::abs(a.getGreen() - g) <= tolerance &&
-           std::abs(a.getBlue() - b) <= tolerance;
-}
-
-// How many pixels of the picture are near the colour.
-int CountNear(const juce::Image& image, int r, int g, int b, int tolerance = 12)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += Near(image.getPixelAt(x, y), r, g, b, tolerance) ? 1 : 0;
-    return count;
-}
-
-// How many pixels differ between the pictures (of one size) within the
-// area, by more than a shade.
-int Differing(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x) {
-            const juce::Colour one = a.getPixelAt(x, y);
-            count += Near(b.getPixelAt(x, y), one.getRed(), one.getGreen(), one.getBlue(), 30) ? 0 : 1;
-        }
-    return count;
-}
-
-// The column of docked panels at the window's right.
-juce::Rectangle<int> PanelColumn(const juce::Image& window)
-{
-    return {window.getWidth() - 264, 50, 264, window.getHeight() - 50};
-}
-
 // The page view, left of the column of docked panels.
 juce::Rectangle<int> PageView(const juce::Image& window)
 {
@@ -507,11 +519,7 @@ std::string AutotagRegionEdit(Tour& tour)
     tour.Do("click-panel 216 131 Autotag", "clicked in Autotag");
     juce::Image cut;
     int divided = 0;
-    if (!Within(30, [&] {
-            cut = tour.Picture("region-rows.png");
-            divided = Differing(selected, cut, PageView(cut));
-            return divided > 50;
-        }))
+    if (!tour.PictureChanged("region-rows.png", selected, PageView(selected), 50, cut, divided))
         throw StepFailed("the region shows no second row (" + std::to_string(divided) + " pixels changed)");
     tour.Pick(tour.EnabledItem("Edit", "Undo"));
     const int undone = Differing(cut, tour.Picture("region-undone.png"), PageView(cut));
@@ -535,12 +543,9 @@ std::string AnnotationNote(Tour& tour)
     tour.Expect("key focus: the panel Annotations");
     const juce::Image drawn = tour.Picture("annotation-drawn.png");
     tour.Do("type Tide at six", "key x");
+    juce::Image typed;
     int changed = 0;
-    if (!Within(30, [&] {
-            const juce::Image typed = tour.Picture("annotation-typed.png");
-            changed = Differing(drawn, typed, PageView(typed));
-            return changed > 30;
-        }))
+    if (!tour.PictureChanged("annotation-typed.png", drawn, PageView(drawn), 30, typed, changed))
         throw StepFailed("the text typed does not show in the note (" + std::to_string(changed) + " pixels)");
     tour.Do("tool Selection");
     tour.Do("hide-panel Annotations", "panel hiden: Annotations");
@@ -578,10 +583,8 @@ std::string ContentPanel(Tour& tour)
     // The queries' menu lists "Pages and stories" first.
     tour.PickNextInBox("click-panel 60 " + std::to_string(kContentQueryY) + " Content", "Content");
     juce::Image listed;
-    if (!Within(60, [&] {
-            listed = tour.Picture("content-listed.png");
-            return Differing(shown, listed, PanelColumn(shown)) > 1500;
-        }))
+    int changed = 0;
+    if (!tour.PictureChanged("content-listed.png", shown, PanelColumn(shown), 1500, listed, changed))
         throw StepFailed("the query chosen listed nothing in the Content panel");
     // The tab of the entities ("Information entity"), then its header's
     // "Name" twice (one order, then the other), then the first row.
@@ -601,10 +604,8 @@ std::string ContentPanel(Tour& tour)
         throw StepFailed("a click on the Name column's header did not sort the stories");
     tour.Do("click-panel 120 " + std::to_string(kContentItemsTop + 59 + 9) + " Content", "clicked in Content");
     juce::Image tree;
-    if (!Within(60, [&] {
-            tree = tour.Picture("content-tree.png");
-            return Differing(last, tree, {shown.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf}) > 800;
-        }))
+    if (!tour.PictureChanged("content-tree.png", last, {shown.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf}, 800,
+                             tree, changed))
         throw StepFailed("the story picked shows no content tree");
     return "\"Pages and stories\" listed the pages, its entities' tab the stories, sorted by Name both ways, "
            "and the story picked showed its content tree";
@@ -646,10 +647,8 @@ std::string DamPanel(Tour& tour)
     const juce::Image shown = tour.Picture("dam-shown.png");
     tour.PickNextInBox("click-panel 60 17 DAM", "DAM");
     juce::Image listed;
-    if (!Within(60, [&] {
-            listed = tour.Picture("dam-listed.png");
-            return Differing(shown, listed, PanelColumn(shown)) > 1000;
-        }))
+    int changed = 0;
+    if (!tour.PictureChanged("dam-listed.png", shown, PanelColumn(shown), 1000, listed, changed))
         throw StepFailed("the stored binary query listed nothing in the DAM panel");
     // The mode's box at the right: "Thumbnails" below "List".
     tour.PickNextInBox("click-panel 200 17 DAM", "DAM");
@@ -681,10 +680,8 @@ std::string ObjectPropertyPanel(Tour& tour)
     // "Apply Filter" at the filter tab's bottom, then the list's first row.
     tour.Do("click-panel 76 235 Object Property", "clicked in Object Property");
     juce::Image listed;
-    if (!Within(60, [&] {
-            listed = tour.Picture("object-property-listed.png");
-            return Differing(chosen, listed, PanelColumn(chosen)) > 300;
-        }))
+    int changed = 0;
+    if (!tour.PictureChanged("object-property-listed.png", chosen, PanelColumn(chosen), 300, listed, changed))
         throw StepFailed("\"Apply Filter\" listed no library");
     tour.Do("click-panel 60 294 Object Property", "clicked in Object Property");
     // The "Properties" tab, and the "..." of its third row, "Sections".
