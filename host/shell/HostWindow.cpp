@@ -1669,8 +1669,19 @@ private:
             args >> x >> y >> toX >> toY >> std::ws;
             std::getline(args, name);
             for (const auto& panel : HostUI::GetPanels())
-                if (panel.name == name)
+                if (panel.name == name) {
+                    // The pointer at the point the drag starts from, as a
+                    // person's is (a panel may look for what is under it).
+                    PanelFrame* frame = main.GetPanel(panel.widget);
+                    juce::Component* top = frame != nullptr ? frame->getTopLevelComponent() : nullptr;
+                    if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
+                        const auto at = top->getLocalPoint(
+                            frame, frame->FromView({static_cast<int>(x), static_cast<int>(y)}));
+                        if (HostX11MovePointer(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y))
+                            HostX11DispatchQueued();
+                    }
                     Say("drag from " + name + ": " + HostUI::DragFromPanel(panel.widget, PMPoint(x, y), PMPoint(toX, toY)));
+                }
         } else if (command == "dialog-ok" || command == "dialog-cancel" || command == "alert-button") {
             const int result = command == "dialog-ok" ? 1 : command == "dialog-cancel" ? 0 : std::atoi(rest.c_str());
             if (juce::Component* modal = juce::Component::getCurrentlyModalComponent())
@@ -2107,8 +2118,9 @@ const char* HostWindowInputHelp()
            "  links                    print the Links panel's rows: \"link: FILE[, selected]\"\n"
            "  float-panel NAME | dock-panel NAME   the panel in a window of its own, or\n"
            "                           docked at the main window's side again\n"
-           "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"
-           "                           item at the pasteboard point and drop\n"
+           "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point (the pointer\n"
+           "                           moved there) onto the page item at the pasteboard\n"
+           "                           point and drop\n"
            "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it;\n"
            "                           while a dialog is modal, keys go to it\n"
            "  alert-button N           answer the alert shown with its button N\n"

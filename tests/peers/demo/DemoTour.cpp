@@ -261,7 +261,8 @@ public:
     // A click at the pasteboard point of the middle of the item (script
     // requests give its top left on its spread, whose middle lies 396
     // points down the pasteboard), as the selection tool selects it.
-    void ClickItem(unsigned uid, double dx, double dy)
+    // The pasteboard point at (dx, dy) from the item's top left, "X Y".
+    std::string ItemPoint(unsigned uid, double dx, double dy)
     {
         const std::string answer = Ask("get item:" + std::to_string(uid) + " Hpos");
         const size_t quote = answer.find('"');
@@ -269,7 +270,11 @@ public:
         double x = 0, y = 0;
         if (!(position >> x >> y))
             throw StepFailed("no position of item " + std::to_string(uid) + ": " + answer);
-        const std::string point = std::to_string(static_cast<int>(x + dx)) + " " + std::to_string(static_cast<int>(y + dy + 396));
+        return std::to_string(static_cast<int>(x + dx)) + " " + std::to_string(static_cast<int>(y + dy + 396));
+    }
+    void ClickItem(unsigned uid, double dx, double dy)
+    {
+        const std::string point = ItemPoint(uid, dx, dy);
         Do("tool Selection");
         Do("mouse-down " + point);
         Do("mouse-up " + point);
@@ -650,6 +655,21 @@ std::string DamPanel(Tour& tour)
     int changed = 0;
     if (!tour.PictureChanged("dam-listed.png", shown, PanelColumn(shown), 1000, listed, changed))
         throw StepFailed("the stored binary query listed nothing in the DAM panel");
+    // The lighthouse (the second row) dragged onto the photo's frame: it
+    // is downloaded and placed there.
+    const unsigned frame = tour.Facts().pictureFrame;
+    const std::string middle = tour.ItemPoint(frame, 120, 80);
+    tour.Do("click-panel 60 89 DAM", "clicked in DAM");
+    tour.Do("drag-panel 60 89 " + middle + " DAM", "drag from DAM: ");
+    if (tour.StepOutput().find("drag from DAM: dropped") == std::string::npos)
+        throw StepFailed("the lighthouse could not be dragged onto the photo's frame");
+    int placed = 0;
+    if (!Within(60, [&] {
+            const juce::Image page = tour.Picture("dam-dropped.png");
+            placed = CountNear(page.getClippedImage(PageView(page)), 220, 40, 40, 40);
+            return placed > 200;
+        }))
+        throw StepFailed("the photo's frame does not show the lighthouse (" + std::to_string(placed) + " red pixels)");
     // The mode's box at the right: "Thumbnails" below "List".
     tour.PickNextInBox("click-panel 200 17 DAM", "DAM");
     int stripes = 0;
@@ -660,8 +680,9 @@ std::string DamPanel(Tour& tour)
         }))
         throw StepFailed("the DAM panel shows no thumbnails (" + std::to_string(stripes) + " red pixels)");
     tour.Do("hide-panel DAM", "panel hiden: DAM");
-    return "\"Pictures of the issue\" listed the three pictures, then their thumbnails (" +
-           std::to_string(stripes) + " pixels of the lighthouse's stripes)";
+    return "\"Pictures of the issue\" listed the three pictures, the lighthouse dragged onto the photo's frame "
+           "showed there (" + std::to_string(placed) + " pixels of its stripes), then their thumbnails (" +
+           std::to_string(stripes) + " pixels)";
 }
 
 // The Object Property panel: "Library" chosen as the object, "Apply
@@ -721,7 +742,12 @@ std::string ImportPanel(Tour& tour)
     const std::string item = "get item:" + std::to_string(frame) + " ";
     // The list of virtual paths (its first, "Harbour charts"), then the
     // registration tag typed into its field.
-    tour.PickNextInBox("click-panel 60 52 Import", "Import");
+    // Its first item clicked in its menu (the frame may show a path
+    // already).
+    size_t before = tour.Output().size();
+    tour.Do("click-panel 60 52 Import", "clicked in Import");
+    tour.WindowShownSince(before);
+    tour.Do("click-dialog 60 12", "plug-in window closed: menu");
     if (tour.Ask(item + "Twan").find("= 5") == std::string::npos)
         throw StepFailed("the virtual path chosen did not go into the frame");
     tour.Do("click-panel 60 112 Import", "clicked in Import");
@@ -730,7 +756,7 @@ std::string ImportPanel(Tour& tour)
     if (!Within(60, [&] { return tour.Ask(item + "Twao").find("chart-monday") != std::string::npos; }))
         throw StepFailed("the registration tag typed did not go into the frame");
     // "Import" along the panel's bottom; "Import complete." ends it.
-    const size_t before = tour.Output().size();
+    before = tour.Output().size();
     tour.Do("click-panel 60 208 Import", "clicked in Import");
     const ShownWindow done = tour.WindowShownSince(before);
     tour.Picture("import-complete.png");
