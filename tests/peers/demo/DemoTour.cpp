@@ -685,6 +685,28 @@ std::string DamPanel(Tour& tour)
            std::to_string(stripes) + " pixels)";
 }
 
+// Ardo > Update Images from Assets, for all of the document's frames: the
+// photo's frame, which remembers the lighthouse dragged onto it, has its
+// binary downloaded from the server again and relinked.
+std::string UpdateImages(Tour& tour)
+{
+    const size_t before = tour.Output().size();
+    tour.PickOpening(tour.EnabledItem("Ardo", "Update Images from Assets"));
+    const ShownWindow dialog = tour.WindowShownSince(before);
+    if (dialog.title == "Ardo")
+        throw StepFailed("an alert came up in place of the update dialog");
+    tour.Picture("update-images-dialog.png");
+    const size_t requests = tour.ServerLog().size();
+    // Its "Ok", left of "Cancel" at the bottom right ("All document items"
+    // and "All types" chosen).
+    tour.Do("click-dialog " + std::to_string(dialog.width - 163) + " " + std::to_string(dialog.height - 53),
+            "plug-in window closed: " + dialog.title);
+    if (!Within(60, [&] { return tour.ServerLog().find("command 99 ", requests) != std::string::npos; }))
+        throw StepFailed("no binary was downloaded for the update");
+    tour.Expect("menu picked: Ardo:Update Images from Assets");
+    return "the photo's frame had the lighthouse downloaded again from the asset store and relinked";
+}
+
 // The Object Property panel: "Library" chosen as the object, "Apply
 // Filter" lists "Harbour ads.indl", whose properties show on their tab;
 // "..." at its "Sections" opens their dialog, where "Sport" ticked and "Ok"
@@ -873,6 +895,7 @@ const Step kSteps[] = {
     {"content-panel", ContentPanel},
     {"content-tree-edit", ContentTreeEdit},
     {"dam-panel", DamPanel},
+    {"update-images", UpdateImages},
     {"object-property-panel", ObjectPropertyPanel},
     {"import-panel", ImportPanel},
     {"create-entity", CreateEntity},
