@@ -643,6 +643,28 @@ std::string ContentTreeEdit(Tour& tour)
            std::to_string(changed) + " pixels)";
 }
 
+// The Content panel's query "Stories named" (after "Pages and stories" in
+// its selector) asks its parameter in the "Query parameters" dialog; "tide"
+// typed into its value lists the one story whose name holds it.
+std::string ContentQueryParameters(Tour& tour)
+{
+    const juce::Image before = tour.Picture("content-before-query.png");
+    tour.PickNextInBox("click-panel 60 " + std::to_string(kContentQueryY) + " Content", "Content");
+    tour.ExpectWindow("Query parameters");
+    // The tab key reaches the value's field.
+    tour.Do("key tab");
+    tour.Do("type tide", "key e");
+    tour.Picture("query-parameters-dialog.png");
+    tour.Do("key return", "plug-in window closed: Query parameters");
+    juce::Image listed;
+    int changed = 0;
+    if (!tour.PictureChanged("content-stories-named.png", before,
+                             {before.getWidth() - 264, 50 + 20 + kContentItemsTop, 264, kContentHalf}, 300, listed,
+                             changed))
+        throw StepFailed("the query with \"tide\" listed nothing new");
+    return "\"Stories named\" asked its parameter, and \"tide\" typed into it listed the tide table's story";
+}
+
 // The DAM panel: its stored query "Pictures of the issue" lists the demo's
 // three pictures, then as thumbnails (the lighthouse's red stripes show).
 std::string DamPanel(Tour& tour)
@@ -894,6 +916,7 @@ const Step kSteps[] = {
     {"annotation-note", AnnotationNote},
     {"content-panel", ContentPanel},
     {"content-tree-edit", ContentTreeEdit},
+    {"content-query-parameters", ContentQueryParameters},
     {"dam-panel", DamPanel},
     {"update-images", UpdateImages},
     {"object-property-panel", ObjectPropertyPanel},
