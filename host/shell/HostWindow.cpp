@@ -918,6 +918,16 @@ public:
         return std::find(fFloating.begin(), fFloating.end(), widget) != fFloating.end();
     }
 
+    // The native windows of the floating panels, in the order they opened.
+    std::vector<uintptr_t> FloatingWindows() const
+    {
+        std::vector<uintptr_t> windows;
+        for (const auto& window : fFloatingWindows)
+            if (juce::ComponentPeer* peer = window->getPeer())
+                windows.push_back(reinterpret_cast<uintptr_t>(peer->getNativeHandle()));
+        return windows;
+    }
+
     // The host's Links panel, in a window of its own beside the main one.
     void ShowLinks(bool shown)
     {
@@ -1739,9 +1749,20 @@ private:
                 return;
             }
             for (const auto& panel : HostUI::GetPanels())
-                if (panel.name == name)
+                if (panel.name == name) {
+                    // The pointer at the point the drag starts from, as a
+                    // person's is (a panel may look for what is under it).
+                    PanelFrame* frame = main.GetPanel(panel.widget);
+                    juce::Component* top = frame != nullptr ? frame->getTopLevelComponent() : nullptr;
+                    if (juce::ComponentPeer* peer = top != nullptr ? top->getPeer() : nullptr) {
+                        const auto at = top->getLocalPoint(
+                            frame, frame->FromView({static_cast<int>(v[0]), static_cast<int>(v[1])}));
+                        if (HostX11MovePointer(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), at.x, at.y))
+                            HostX11DispatchQueued();
+                    }
                     Say("drag from " + name + ": " +
                         HostUI::DragFromPanel(panel.widget, PMPoint(v[0], v[1]), PMPoint(v[2], v[3])));
+                }
         } else if (command == "dialog-ok" || command == "dialog-cancel" || command == "alert-button") {
             const int result = command == "dialog-ok"       ? 1
                                : command == "dialog-cancel" ? 0
@@ -1762,11 +1783,14 @@ private:
                     Say("dialog " + rest + (result == IDialogMgr::kOK ? ": OK" : ": cancelled"));
                 }
         } else if (command == "picture") {
-            // The main window as a person sees it, with the plug-ins'
-            // windows over it (their dialogs, alerts and menus).
+            // The main window as a person sees it, with the floating panels
+            // beside it and the plug-ins' windows over it (their dialogs,
+            // alerts and menus).
             std::vector<uintptr_t> windows;
             if (juce::ComponentPeer* peer = fWindow.getPeer())
                 windows.push_back(reinterpret_cast<uintptr_t>(peer->getNativeHandle()));
+            for (uintptr_t floating : main.FloatingWindows())
+                windows.push_back(floating);
             for (const auto& window : HostRunLoopModalWindows())
                 windows.push_back(window.window);
             fWindow.GetContent().GetLayout().RepaintWhenChanged();
@@ -2180,15 +2204,17 @@ const char* HostWindowInputHelp()
            "  links                    print the Links panel's rows: \"link: FILE[, selected]\"\n"
            "  float-panel NAME | dock-panel NAME   the panel in a window of its own, or\n"
            "                           docked at the main window's side again\n"
-           "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point onto the page\n"
-           "                           item at the pasteboard point and drop\n"
+           "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point (the pointer\n"
+           "                           moved there) onto the page item at the pasteboard\n"
+           "                           point and drop\n"
            "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it;\n"
            "                           while a dialog is modal, keys go to it\n"
            "  alert-button N           answer the alert shown with its button N\n"
            "  screenshot DIR           write the pictures (as --screenshot does), and the\n"
            "                           plug-in's modal windows that are up\n"
            "  picture FILE             write a PNG picture of the main window as the screen\n"
-           "                           shows it, with the plug-in's modal windows over it\n"
+           "                           shows it, with the floating panels beside it and the\n"
+           "                           plug-in's modal windows over it\n"
            "  send-event TYPE EXTENSION [DATA]   dispatch an extension event (scope 1,\n"
            "                           application IDSN) as that extension panel does; the\n"
            "                           data's \\\\, \\n, \\r, \\t, \\xHH are bytes (every event\n"

@@ -93,6 +93,19 @@ bool HostX11Click(uintptr_t window, int x, int y, int button, bool control)
     return true;
 }
 
+bool HostX11MovePointer(uintptr_t window, int x, int y)
+{
+    ::Display* display = OpenedDisplay();
+    if (display == nullptr || window == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    x11->xWarpPointer(display, None, static_cast<::Window>(window), 0, 0, 0, 0, x, y);
+    // The server's motion events are read into the queue.
+    x11->xSync(display, False);
+    return true;
+}
+
 namespace {
 
 KeySym KeySymOf(const std::string& name)

@@ -15,6 +15,10 @@
 // delivered to the deepest window there, with the control key held when
 // asked. False when there is no display or no such window.
 bool HostX11Click(uintptr_t window, int x, int y, int button = 1, bool control = false);
+// The pointer moved to the point of the window (its pixels), as a person
+// moves the mouse there; the motion is queued for the toolkit. False when
+// there is no display or no such window.
+bool HostX11MovePointer(uintptr_t window, int x, int y);
 // The deepest window at the point of the window (its pixels); 0 when there
 // is no display or no such window.
 uintptr_t HostX11WindowAt(uintptr_t window, int x, int y);

@@ -369,6 +369,7 @@ TEST_F(HostWindow, KeysGoToTheFocusedPanelAndPanelsFloatAndDockAndProgressShowsI
                                 "key backspace\n"
                                 "float-panel Test panel\n"
                                 "screenshot " + floating + "\n"
+                                "picture " + floating + "/window.png\n"
                                 "dock-panel Test panel\n"
                                 "menu Test:Progress\n"
                                 "screenshot " + progress + "\n"
@@ -396,6 +397,8 @@ TEST_F(HostWindow, KeysGoToTheFocusedPanelAndPanelsFloatAndDockAndProgressShowsI
         ASSERT_NE(at, std::string::npos) << step << "\n" << all;
     }
     EXPECT_GT(CountColour(floating + "/panel-test-panel.png", kPanelYellow), 5000) << all;
+    // The window's picture shows the floating panel beside it.
+    EXPECT_GT(CountColour(floating + "/window.png", kPanelYellow), 5000) << all;
 
     // The bar is a window while it is open.
     const size_t shown = IndexOf(lines, "ardo-host: progress window shown: Test progress [0 of 0..4]");

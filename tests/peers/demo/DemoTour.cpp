@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -61,6 +62,51 @@ bool Within(int seconds, Condition condition)
     return true;
 }
 
+// ---- What pictures show ----
+
+bool Near(juce::Colour a, int r, int g, int b, int tolerance)
+{
+    return std::abs(a.getRed() - r) <= tolerance && std::abs(a.getGreen() - g) <= tolerance &&
+           std::abs(a.getBlue() - b) <= tolerance;
+}
+
+// How many pixels of the picture are near the colour.
+int CountNear(const juce::Image& image, int r, int g, int b, int tolerance = 12)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += Near(image.getPixelAt(x, y), r, g, b, tolerance) ? 1 : 0;
+    return count;
+}
+
+// How many pixels differ between the pictures (of one size) within the
+// area, by more than a shade.
+int Differing(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) {
+            const juce::Colour one = a.getPixelAt(x, y);
+            count += Near(b.getPixelAt(x, y), one.getRed(), one.getGreen(), one.getBlue(), 30) ? 0 : 1;
+        }
+    return count;
+}
+
+// The column of docked panels at the window's right.
+juce::Rectangle<int> PanelColumn(const juce::Image& window)
+{
+    return {window.getWidth() - 264, 50, 264, window.getHeight() - 50};
+}
+
+// A plug-in window as the shell said it came up.
+struct ShownWindow {
+    std::string title;
+    int width = 0;
+    int height = 0;
+};
+
 // The tour's hold on the running demo: the demo user's shell (its input,
 // output and script requests), the two clients' mini servers, the server's
 // store and the pictures.
@@ -99,6 +145,9 @@ public:
     int ReaderMiniPort() const { return fReaderMiniPort; }
 
     std::string Output() const { return ReadAll(fRun.home / "shell.log"); }
+    // The requests the stand-in server took ("request: ExecCommand command
+    // CODE ...").
+    std::string ServerLog() const { return ReadAll(fRun.home / "peers" / "editorial-server.log"); }
     // What the shell said since the step began.
     std::string StepOutput() const
     {
@@ -161,6 +210,18 @@ public:
         return image;
     }
 
+    // Takes the picture until it differs from `base` in the area by at
+    // least `atLeast` pixels (at most a minute); false when it never does.
+    // `changed` is how many differed in the last one.
+    bool PictureChanged(const std::string& file, const juce::Image& base, juce::Rectangle<int> area, int atLeast,
+                        juce::Image& now, int& changed)
+    {
+        return Within(60, [&] {
+            now = Picture(file);
+            changed = Differing(base, now, area);
+            return changed >= atLeast;
+        });
+    }
     // Each item of the menu as the bar shows it: its path ("Ardo:Entities:
     // Check Out Layout") and whether it is enabled.
     std::vector<std::pair<std::string, bool>> MenuStates(const std::string& menu)
@@ -200,7 +261,8 @@ public:
     // A click at the pasteboard point of the middle of the item (script
     // requests give its top left on its spread, whose middle lies 396
     // points down the pasteboard), as the selection tool selects it.
-    void ClickItem(unsigned uid, double dx, double dy)
+    // The pasteboard point at (dx, dy) from the item's top left, "X Y".
+    std::string ItemPoint(unsigned uid, double dx, double dy)
     {
         const std::string answer = Ask("get item:" + std::to_string(uid) + " Hpos");
         const size_t quote = answer.find('"');
@@ -208,7 +270,11 @@ public:
         double x = 0, y = 0;
         if (!(position >> x >> y))
             throw StepFailed("no position of item " + std::to_string(uid) + ": " + answer);
-        const std::string point = std::to_string(static_cast<int>(x + dx)) + " " + std::to_string(static_cast<int>(y + dy + 396));
+        return std::to_string(static_cast<int>(x + dx)) + " " + std::to_string(static_cast<int>(y + dy + 396));
+    }
+    void ClickItem(unsigned uid, double dx, double dy)
+    {
+        const std::string point = ItemPoint(uid, dx, dy);
         Do("tool Selection");
         Do("mouse-down " + point);
         Do("mouse-up " + point);
@@ -237,6 +303,39 @@ public:
             }
         }
         return open;
+    }
+    // Waits for the first plug-in window shown after that much output: its
+    // title and size.
+    ShownWindow WindowShownSince(size_t before, int seconds = 120)
+    {
+        const std::string shown = "plug-in window shown: ";
+        size_t at = std::string::npos;
+        std::string output;
+        if (!Within(seconds, [&] {
+                output = Output();
+                at = output.find(shown, before);
+                return at != std::string::npos && output.find('\n', at) != std::string::npos;
+            }))
+            throw StepFailed("no window came up" + Refusal());
+        const std::string line = output.substr(at + shown.size(), output.find('\n', at) - at - shown.size());
+        ShownWindow window;
+        const size_t open = line.rfind(" (");
+        window.title = line.substr(0, open);
+        if (open == std::string::npos ||
+            std::sscanf(line.c_str() + open + 2, "%dx%d", &window.width, &window.height) != 2)
+            throw StepFailed("the size of the window \"" + line + "\" is unknown");
+        return window;
+    }
+    // A click that opens a box's menu, and the item below the chosen one
+    // (the first when none is) taken with the keys.
+    void PickNextInBox(const std::string& click, const std::string& panel)
+    {
+        const size_t before = Output().size();
+        Do(click, "clicked in " + panel);
+        WindowShownSince(before);
+        Do("key down");
+        Do("key return");
+        ExpectNoWindow("menu");
     }
     // Waits for the plug-in window of that title.
     void ExpectWindow(const std::string& title, int seconds = 120)
@@ -279,23 +378,19 @@ private:
     size_t fStepStart = 0;
 };
 
-// ---- What pictures show ----
-
-bool Near(juce::Colour a, int r, int g, int b, int tolerance)
+// The page view, left of the column of docked panels.
+juce::Rectangle<int> PageView(const juce::Image& window)
 {
-    return std::abs(a.getRed() - r) <= tolerance && std::abs(a.getGreen() - g) <= tolerance &&
-           std::abs(a.getBlue() - b) <= tolerance;
+    return {0, 50, window.getWidth() - 264, window.getHeight() - 50};
 }
 
-// How many pixels of the picture are near the colour.
-int CountNear(const juce::Image& image, int r, int g, int b, int tolerance = 12)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += Near(image.getPixelAt(x, y), r, g, b, tolerance) ? 1 : 0;
-    return count;
-}
+// The Content panel's rows (it is docked 440 high, its title 20): its
+// buttons (24), the tree and the items view sharing what the rest leaves,
+// the query row (22) between them, the items view's tabs (30) over its
+// list (a border of 8 inside a line of 1, the header 20, rows of 18).
+constexpr int kContentHalf = (440 - 20 - 64 - 15 - 30) / 2;
+constexpr int kContentQueryY = 24 + kContentHalf + 8 + 11;
+constexpr int kContentItemsTop = 24 + kContentHalf + 8 + 22;
 
 // ---- The steps ----
 
@@ -412,40 +507,381 @@ std::string LayerTools(Tour& tour)
            "selected by its select tool";
 }
 
+// The region drawn, selected with the autotag select tool, is cut into two
+// rows by the Autotag panel's "+" (its divider shows), and Edit > Undo
+// takes the change back.
+std::string AutotagRegionEdit(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    tour.Do("show-panel Autotag", "panel shown: Autotag");
+    tour.Do("tool 0x186200kArdoAutotagSelectToolStringKey", "active tool: 0x186200kArdoAutotagSelectToolStringKey");
+    // The middle of the region drawn (420..580 x 560..700).
+    tour.Do("mouse-down 500 630");
+    tour.Do("mouse-up 500 630");
+    const juce::Image selected = tour.Picture("region-selected.png");
+    // The "+" of the panel's "Rows:".
+    tour.Do("click-panel 216 131 Autotag", "clicked in Autotag");
+    juce::Image cut;
+    int divided = 0;
+    if (!tour.PictureChanged("region-rows.png", selected, PageView(selected), 50, cut, divided))
+        throw StepFailed("the region shows no second row (" + std::to_string(divided) + " pixels changed)");
+    tour.Pick(tour.EnabledItem("Edit", "Undo"));
+    const int undone = Differing(cut, tour.Picture("region-undone.png"), PageView(cut));
+    if (undone < 50)
+        throw StepFailed("Edit > Undo left the region's second row");
+    tour.Do("tool Selection");
+    tour.Do("hide-panel Autotag", "panel hiden: Autotag");
+    return "the region drawn, cut into two rows in the Autotag panel (" + std::to_string(divided) +
+           " pixels changed), is one row again after Edit > Undo";
+}
+
+// A note drawn with the annotation text tool on page 102 gives the
+// Annotations panel's text the keyboard: what is typed shows in the note
+// on the page at once.
+std::string AnnotationNote(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel Annotations", "panel shown: Annotations");
+    tour.Do("tool 0x186200kAnnotTextToolStringKey", "tool selected: 0x186200kAnnotTextToolStringKey");
+    tour.Do("drag 640 500 780 560", "active tool: 0x186200kAnnotSelectToolStringKey");
+    tour.Expect("key focus: the panel Annotations");
+    const juce::Image drawn = tour.Picture("annotation-drawn.png");
+    tour.Do("type Tide at six", "key x");
+    juce::Image typed;
+    int changed = 0;
+    if (!tour.PictureChanged("annotation-typed.png", drawn, PageView(drawn), 30, typed, changed))
+        throw StepFailed("the text typed does not show in the note (" + std::to_string(changed) + " pixels)");
+    tour.Do("tool Selection");
+    tour.Do("hide-panel Annotations", "panel hiden: Annotations");
+    tour.Do("show-panel Content", "panel shown: Content");
+    return "a note drawn on page 102 took \"Tide at six\" typed into the Annotations panel (" +
+           std::to_string(changed) + " pixels of it on the page)";
+}
+
+// Edit > Undo takes back the region just drawn: the page shows it no
+// more.
+std::string LayerUndo(Tour& tour)
+{
+    const juce::Image drawn = tour.Picture("layer-drawn.png");
+    tour.Pick(tour.EnabledItem("Edit", "Undo"));
+    const juce::Image undone = tour.Picture("layer-undone.png");
+    const int changed = Differing(drawn, undone, PageView(undone));
+    if (changed < 500)
+        throw StepFailed("Edit > Undo changed " + std::to_string(changed) + " pixels of the page");
+    tour.Pick(tour.EnabledItem("Edit", "Redo"));
+    return "Edit > Undo took the region drawn off the page (" + std::to_string(changed) +
+           " pixels changed) and Redo brought it back";
+}
+
+// The Content panel: the query "Pages and stories" chosen in its selector
+// lists the issue's pages, the tab of its entities lists the stories, a
+// click on a column's header sorts them, and a story picked shows its
+// content tree.
+std::string ContentPanel(Tour& tour)
+{
+    // Alone in the column, so that every part of it is in sight.
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel Content", "panel shown: Content");
+    const juce::Image shown = tour.Picture("content-shown.png");
+    // The queries' menu lists "Pages and stories" first.
+    tour.PickNextInBox("click-panel 60 " + std::to_string(kContentQueryY) + " Content", "Content");
+    juce::Image listed;
+    int changed = 0;
+    if (!tour.PictureChanged("content-listed.png", shown, PanelColumn(shown), 1500, listed, changed))
+        throw StepFailed("the query chosen listed nothing in the Content panel");
+    // The tab of the entities ("Information entity"), then its header's
+    // "Name" twice (one order, then the other), then the first row.
+    tour.Do("click-panel 130 " + std::to_string(kContentItemsTop + 15) + " Content", "clicked in Content");
+    const juce::Image stories = tour.Picture("content-stories.png");
+    if (Differing(listed, stories, PanelColumn(listed)) < 300)
+        throw StepFailed("the entities' tab shows what the pages' tab showed");
+    int sorted = 0;
+    juce::Image last = stories;
+    for (int click = 0; click < 2; ++click) {
+        tour.Do("click-panel 40 " + std::to_string(kContentItemsTop + 30 + 9 + 10) + " Content", "clicked in Content");
+        const juce::Image now = tour.Picture("content-sorted.png");
+        sorted = std::max(sorted, Differing(last, now, PanelColumn(now)));
+        last = now;
+    }
+    if (sorted < 100)
+        throw StepFailed("a click on the Name column's header did not sort the stories");
+    tour.Do("click-panel 120 " + std::to_string(kContentItemsTop + 59 + 9) + " Content", "clicked in Content");
+    juce::Image tree;
+    if (!tour.PictureChanged("content-tree.png", last, {shown.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf}, 800,
+                             tree, changed))
+        throw StepFailed("the story picked shows no content tree");
+    return "\"Pages and stories\" listed the pages, its entities' tab the stories, sorted by Name both ways, "
+           "and the story picked showed its content tree";
+}
+
+// The content tree edited, the entity's content checked out with its page:
+// with "The harbour" selected in the caption (a frame of no entity), the
+// title's entity picked in the list (second, the list sorted down by name)
+// and its root selected, a click on the allowed child "P" adds a node
+// tagged with the selected text, whose brackets then show on the page.
+std::string ContentTreeEdit(Tour& tour)
+{
+    tour.Do("select-text 340 270 0 11", "text selected");
+    tour.Do("click-panel 120 " + std::to_string(kContentItemsTop + 59 + 18 + 9) + " Content", "clicked in Content");
+    tour.Do("click-panel 60 62 Content", "clicked in Content");
+    const juce::Image picked = tour.Picture("content-tree-picked.png");
+    const size_t before = tour.Output().size();
+    // The allowed children's list at the tree's right: TITLE, P, ...
+    tour.Do("click-panel 200 86 Content", "clicked in Content");
+    juce::Image added;
+    int changed = 0;
+    if (!Within(30, [&] {
+            added = tour.Picture("content-tree-added.png");
+            changed = Differing(picked, added, PageView(added));
+            return changed > 8 || tour.Output().find("plug-in window shown: ", before) != std::string::npos;
+        }) ||
+        tour.Output().find("plug-in window shown: ", before) != std::string::npos)
+        throw StepFailed("the node was not added to the tree" + tour.Refusal());
+    return "a P node tagged with \"The harbour\" was added to the title's entity (its brackets show on the page, " +
+           std::to_string(changed) + " pixels)";
+}
+
+// The Content panel's query "Stories named" (after "Pages and stories" in
+// its selector) asks its parameter in the "Query parameters" dialog; "tide"
+// typed into its value lists the one story whose name holds it.
+std::string ContentQueryParameters(Tour& tour)
+{
+    const juce::Image before = tour.Picture("content-before-query.png");
+    tour.PickNextInBox("click-panel 60 " + std::to_string(kContentQueryY) + " Content", "Content");
+    tour.ExpectWindow("Query parameters");
+    // The tab key reaches the value's field.
+    tour.Do("key tab");
+    tour.Do("type tide", "key e");
+    tour.Picture("query-parameters-dialog.png");
+    tour.Do("key return", "plug-in window closed: Query parameters");
+    juce::Image listed;
+    int changed = 0;
+    if (!tour.PictureChanged("content-stories-named.png", before,
+                             {before.getWidth() - 264, 50 + 20 + kContentItemsTop, 264, kContentHalf}, 300, listed,
+                             changed))
+        throw StepFailed("the query with \"tide\" listed nothing new");
+    return "\"Stories named\" asked its parameter, and \"tide\" typed into it listed the tide table's story";
+}
+
+// The DAM panel: its stored query "Pictures of the issue" lists the demo's
+// three pictures, then as thumbnails (the lighthouse's red stripes show).
+std::string DamPanel(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel DAM", "panel shown: DAM");
+    const juce::Image shown = tour.Picture("dam-shown.png");
+    tour.PickNextInBox("click-panel 60 17 DAM", "DAM");
+    juce::Image listed;
+    int changed = 0;
+    if (!tour.PictureChanged("dam-listed.png", shown, PanelColumn(shown), 1000, listed, changed))
+        throw StepFailed("the stored binary query listed nothing in the DAM panel");
+    // The lighthouse (the second row) dragged onto the photo's frame: it
+    // is downloaded and placed there.
+    const unsigned frame = tour.Facts().pictureFrame;
+    const std::string middle = tour.ItemPoint(frame, 120, 80);
+    tour.Do("click-panel 60 89 DAM", "clicked in DAM");
+    tour.Do("drag-panel 60 89 " + middle + " DAM", "drag from DAM: ");
+    if (tour.StepOutput().find("drag from DAM: dropped") == std::string::npos)
+        throw StepFailed("the lighthouse could not be dragged onto the photo's frame");
+    int placed = 0;
+    if (!Within(60, [&] {
+            const juce::Image page = tour.Picture("dam-dropped.png");
+            placed = CountNear(page.getClippedImage(PageView(page)), 220, 40, 40, 40);
+            return placed > 200;
+        }))
+        throw StepFailed("the photo's frame does not show the lighthouse (" + std::to_string(placed) + " red pixels)");
+    // The mode's box at the right: "Thumbnails" below "List".
+    tour.PickNextInBox("click-panel 200 17 DAM", "DAM");
+    int stripes = 0;
+    if (!Within(60, [&] {
+            const juce::Image thumbnails = tour.Picture("dam-thumbnails.png");
+            stripes = CountNear(thumbnails.getClippedImage(PanelColumn(thumbnails)), 220, 40, 40, 40);
+            return stripes > 100;
+        }))
+        throw StepFailed("the DAM panel shows no thumbnails (" + std::to_string(stripes) + " red pixels)");
+    tour.Do("hide-panel DAM", "panel hiden: DAM");
+    return "\"Pictures of the issue\" listed the three pictures, the lighthouse dragged onto the photo's frame "
+           "showed there (" + std::to_string(placed) + " pixels of its stripes), then their thumbnails (" +
+           std::to_string(stripes) + " pixels)";
+}
+
+// Ardo > Update Images from Assets, for all of the document's frames: the
+// photo's frame, which remembers the lighthouse dragged onto it, has its
+// binary downloaded from the server again and relinked.
+std::string UpdateImages(Tour& tour)
+{
+    const size_t before = tour.Output().size();
+    tour.PickOpening(tour.EnabledItem("Ardo", "Update Images from Assets"));
+    const ShownWindow dialog = tour.WindowShownSince(before);
+    if (dialog.title == "Ardo")
+        throw StepFailed("an alert came up in place of the update dialog");
+    tour.Picture("update-images-dialog.png");
+    const size_t requests = tour.ServerLog().size();
+    // Its "Ok", left of "Cancel" at the bottom right ("All document items"
+    // and "All types" chosen).
+    tour.Do("click-dialog " + std::to_string(dialog.width - 163) + " " + std::to_string(dialog.height - 53),
+            "plug-in window closed: " + dialog.title);
+    if (!Within(60, [&] { return tour.ServerLog().find("command 99 ", requests) != std::string::npos; }))
+        throw StepFailed("no binary was downloaded for the update");
+    tour.Expect("menu picked: Ardo:Update Images from Assets");
+    return "the photo's frame had the lighthouse downloaded again from the asset store and relinked";
+}
+
+// The Object Property panel: "Library" chosen as the object, "Apply
+// Filter" lists "Harbour ads.indl", whose properties show on their tab;
+// "..." at its "Sections" opens their dialog, where "Sport" ticked and "Ok"
+// have the server store them.
+std::string ObjectPropertyPanel(Tour& tour)
+{
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    // The "Object:" box lists "Document" and "Library".
+    const std::string object = "click-panel 150 22 Object Property";
+    tour.PickNextInBox(object, "Object Property");
+    tour.PickNextInBox(object, "Object Property");
+    const juce::Image chosen = tour.Picture("object-property-chosen.png");
+    // "Apply Filter" at the filter tab's bottom, then the list's first row.
+    tour.Do("click-panel 76 235 Object Property", "clicked in Object Property");
+    juce::Image listed;
+    int changed = 0;
+    if (!tour.PictureChanged("object-property-listed.png", chosen, PanelColumn(chosen), 300, listed, changed))
+        throw StepFailed("\"Apply Filter\" listed no library");
+    tour.Do("click-panel 60 294 Object Property", "clicked in Object Property");
+    // The "Properties" tab, and the "..." of its third row, "Sections".
+    tour.Do("click-panel 107 55 Object Property", "clicked in Object Property");
+    const juce::Image properties = tour.Picture("object-property-properties.png");
+    if (Differing(listed, properties, PanelColumn(listed)) < 300)
+        throw StepFailed("the library's properties do not show");
+    const size_t before = tour.Output().size();
+    tour.Do("click-panel 238 125 Object Property", "clicked in Object Property");
+    const ShownWindow dialog = tour.WindowShownSince(before);
+    if (dialog.title != "Sections")
+        throw StepFailed("\"...\" opened \"" + dialog.title + "\", not the Sections dialog");
+    tour.Picture("sections-dialog.png");
+    const size_t requests = tour.ServerLog().size();
+    // "Sport", the first box; "Ok" at the bottom, left of "Cancel".
+    tour.Do("click-dialog 21 18", "clicked in Sections");
+    tour.Do("click-dialog " + std::to_string(dialog.width - 144) + " " + std::to_string(dialog.height - 19),
+            "plug-in window closed: Sections");
+    if (!Within(60, [&] { return tour.ServerLog().find("command 171", requests) != std::string::npos; }))
+        throw StepFailed("the sections ticked did not reach the server");
+    const juce::Image stored = tour.Picture("object-property-sections.png");
+    if (Differing(properties, stored, PanelColumn(stored)) < 50)
+        throw StepFailed("the library's Sections show what they showed before");
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    return "\"Apply Filter\" listed Harbour ads.indl, its properties showed, and Sport ticked in its Sections "
+           "dialog was stored by the server";
+}
+
+// The Import panel on the selected photo frame: the virtual path "Harbour
+// charts" and the tag "chart-monday" go into the frame, and "Import" places
+// the server's magenta chart in it.
+std::string ImportPanel(Tour& tour)
+{
+    tour.Do("show-panel Import", "panel shown: Import");
+    const unsigned frame = tour.Facts().pictureFrame;
+    tour.ClickItem(frame, 60, 40);
+    const std::string item = "get item:" + std::to_string(frame) + " ";
+    // The list of virtual paths (its first, "Harbour charts"), then the
+    // registration tag typed into its field.
+    // Its first item clicked in its menu (the frame may show a path
+    // already).
+    size_t before = tour.Output().size();
+    tour.Do("click-panel 60 52 Import", "clicked in Import");
+    tour.WindowShownSince(before);
+    tour.Do("click-dialog 60 12", "plug-in window closed: menu");
+    if (tour.Ask(item + "Twan").find("= 5") == std::string::npos)
+        throw StepFailed("the virtual path chosen did not go into the frame");
+    tour.Do("click-panel 60 112 Import", "clicked in Import");
+    tour.Do("key command a");
+    tour.Do("type chart-monday");
+    if (!Within(60, [&] { return tour.Ask(item + "Twao").find("chart-monday") != std::string::npos; }))
+        throw StepFailed("the registration tag typed did not go into the frame");
+    // "Import" along the panel's bottom; "Import complete." ends it.
+    before = tour.Output().size();
+    tour.Do("click-panel 60 208 Import", "clicked in Import");
+    const ShownWindow done = tour.WindowShownSince(before);
+    tour.Picture("import-complete.png");
+    tour.Do("key return", "plug-in window closed: " + done.title);
+    int magenta = 0;
+    if (!Within(60, [&] {
+            magenta = CountNear(tour.Picture("import-placed.png"), 200, 0, 200, 40);
+            return magenta > 1000;
+        }))
+        throw StepFailed("the frame shows no chart (" + std::to_string(magenta) + " magenta pixels)");
+    tour.Do("hide-panel Import", "panel hiden: Import");
+    tour.Do("show-panel Content", "panel shown: Content");
+    return "\"Harbour charts\" and \"chart-monday\" went into the photo's frame and Import placed the chart (" +
+           std::to_string(magenta) + " magenta pixels)";
+}
+
+// Entities > Create Entity from Selection on the photo's caption (a frame
+// of no entity): its dialog takes the name typed and the first type, and
+// the server makes the entity ("successfully inserted").
+std::string CreateEntity(Tour& tour)
+{
+    // The caption lies at 292..396 x 240..300 of the page, whose corner is
+    // the pasteboard's origin.
+    tour.Do("tool Selection");
+    tour.Do("mouse-down 344 270");
+    tour.Do("mouse-up 344 270");
+    const std::string item = tour.EnabledItem("Ardo", "Create Entity from Selection");
+    size_t before = tour.Output().size();
+    tour.PickOpening(item);
+    const ShownWindow dialog = tour.WindowShownSince(before);
+    if (dialog.title != "Create EI")
+        throw StepFailed("\"" + dialog.title + "\" came up, not the create-entity dialog");
+    // The name field has the keyboard; the type box is next.
+    tour.Do("key command a");
+    tour.Do("type Harbour caption");
+    tour.Do("key tab");
+    tour.Do("key down");
+    tour.Picture("create-entity-dialog.png");
+    const size_t requests = tour.ServerLog().size();
+    before = tour.Output().size();
+    tour.Do("key return", "plug-in window closed: Create EI");
+    const ShownWindow told = tour.WindowShownSince(before);
+    tour.Picture("create-entity-done.png");
+    tour.Do("key return", "plug-in window closed: " + told.title);
+    if (tour.ServerLog().find("command 75 ", requests) == std::string::npos)
+        throw StepFailed("the server was not asked to create the entity");
+    return "the caption became the new entity \"Harbour caption\" on the server";
+}
+
 // A check-in from the Ardo menu asks which stages the pages and entities
-// move on to.
+// move on to, in an untitled dialog whose "Ok" is at its bottom right.
 std::string CheckInWithStages(Tour& tour)
 {
     // The dialog has no title: the shell calls it a popup, as it calls
     // any untitled window; its size tells it from an alert.
     const size_t before = tour.Output().size();
     tour.PickOpening(tour.EnabledItem("Ardo", "Check In"));
-    tour.ExpectWindow("popup");
-    const std::string shown = "plug-in window shown: popup (";
-    const std::string output = tour.Output();
-    const size_t at = output.find(shown, before);
-    int width = 0, height = 0;
-    if (at == std::string::npos ||
-        std::sscanf(output.c_str() + at + shown.size(), "%dx%d", &width, &height) != 2)
-        throw StepFailed("the Change Stage dialog's size is unknown");
-    if (width < 500 || height < 300)
-        throw StepFailed("a window of " + std::to_string(width) + "x" + std::to_string(height) +
-                         " came up, not the Change Stage dialog");
+    const ShownWindow dialog = tour.WindowShownSince(before);
     tour.Picture("change-stage-dialog.png");
+    // The plug-ins' alerts are titled "Ardo".
+    if (dialog.title == "Ardo" || dialog.width < 500 || dialog.height < 300)
+        throw StepFailed("a window \"" + dialog.title + "\" of " + std::to_string(dialog.width) + "x" +
+                         std::to_string(dialog.height) + " came up in place of the stages dialog");
     // Its "Ok" button, at the bottom right.
-    tour.Do("click-dialog " + std::to_string(width - 26) + " " + std::to_string(height - 17));
-    tour.ExpectNoWindow("popup");
+    tour.Do("click-dialog " + std::to_string(dialog.width - 26) + " " + std::to_string(dialog.height - 17));
+    tour.ExpectNoWindow(dialog.title);
     Within(300, [&] {
         return !StoredVersion(tour.Store(), tour.Facts().document, 4, tour.Facts().serverName).empty();
     });
     const std::string fourth = StoreHolds(tour, 4);
-    return "the Change Stage dialog came up and the check-in made " + fourth;
+    return "the stages dialog came up, its Ok was clicked and the check-in made " + fourth;
 }
 
-// A script request hands the engine a server command; its answer is in the
-// model's log.
+// Script requests reach the model: the engine answers a server command in
+// the model's log, and the document transfer the front document's server
+// id.
 std::string EngineRequest(Tour& tour)
 {
+    const std::string id = tour.Ask("get document Twri");
+    if (id.find("= " + std::to_string(tour.Facts().document)) == std::string::npos)
+        throw StepFailed("\"get document Twri\" was answered " + id);
     const std::string answer = tour.Ask("set application Twen 236");
     if (!Within(120, [&] {
             for (const auto& entry : fs::directory_iterator(tour.Home() / "ArdoLogs"))
@@ -455,7 +891,19 @@ std::string EngineRequest(Tour& tour)
             return false;
         }))
         throw StepFailed("the model's log has no answer to engine request 236 (" + answer + ")");
-    return "the engine answered request 236 in the model's log";
+    return "the front document is the server's document " + std::to_string(tour.Facts().document) +
+           ", and the engine answered request 236 in the model's log";
+}
+
+// The desktop client's "info" to the demo user's client: the front
+// document, the checked-out page, is the server's already (a document new
+// to the server is answered with its name and pages, for its import).
+std::string DesktopInfo(Tour& tour)
+{
+    const ardopeer::MiniAnswer answer = ardopeer::SendMiniCommand(tour.MiniPort(), "info", 300);
+    if (!answer.sent || answer.errorCode != 53 || answer.errorText.find(L"already in the system") == std::wstring::npos)
+        throw StepFailed("\"info\" on the checked-out page was answered " + answer.Describe());
+    return "\"info\" answered for the checked-out page: " + answer.Describe();
 }
 
 const Step kSteps[] = {
@@ -467,6 +915,18 @@ const Step kSteps[] = {
     {"entities", Entities},
     {"pdf-presets", PdfPresets},
     {"layer-tools", LayerTools},
+    {"layer-undo", LayerUndo},
+    {"autotag-region-edit", AutotagRegionEdit},
+    {"annotation-note", AnnotationNote},
+    {"content-panel", ContentPanel},
+    {"content-tree-edit", ContentTreeEdit},
+    {"content-query-parameters", ContentQueryParameters},
+    {"dam-panel", DamPanel},
+    {"update-images", UpdateImages},
+    {"object-property-panel", ObjectPropertyPanel},
+    {"import-panel", ImportPanel},
+    {"create-entity", CreateEntity},
+    {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
     {"engine-request", EngineRequest},
 };
@@ -499,6 +959,13 @@ bool RunDemoTour(const TourRun& run)
         return false;
     }
     fs::create_directories(run.out);
+    // The pictures of an earlier tour go (their steps may have moved).
+    for (const auto& entry : fs::directory_iterator(run.out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 7 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+            std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '-' && entry.path().extension() == ".png")
+            fs::remove(entry.path());
+    }
     int number = 0;
     for (const Step& step : kSteps) {
         ++number;

@@ -490,11 +490,26 @@ CannedReply EditorialStore::CheckOut(const RecordedRequest& request)
         Append(*list, CheckOutRecord(id, user, asked));
         if (!asked.readOnly) {
             Document& document = fDocuments.at(id);
+            for (auto& [entityId, entity] : fEntities) {
+                if (fPages.count(entity.page) == 0 || fPages.at(entity.page).document != id)
+                    continue;
+                if (document.holder != user)
+                    entity.layoutHolder = entity.contentHolder = 0;
+                if (Takes(asked, entityId, entity)) {
+                    entity.layoutHolder = asked.layout ? user : entity.layoutHolder;
+                    entity.contentHolder = asked.content ? user : entity.contentHolder;
+                }
+            }
             document.holder = user;
             fLocalVersions[{id, user}] = static_cast<int>(document.versions.size());
         }
     }
     return CannedReply{Reply(kCheckOut, {list})};
+}
+
+bool EditorialStore::Takes(const CheckOutAsked& asked, int entityId, const Entity& entity)
+{
+    return !asked.readOnly && (asked.allEis || asked.pages.count(entity.page) != 0 || asked.entities.count(entityId) != 0);
 }
 
 tws__array* EditorialStore::CheckOutRecord(int id, int user, const CheckOutAsked& asked) const
@@ -542,8 +557,7 @@ tws__array* EditorialStore::CheckOutRecord(int id, int user, const CheckOutAsked
     for (const auto& [entityId, entity] : fEntities) {
         if (fPages.count(entity.page) == 0 || fPages.at(entity.page).document != id)
             continue;
-        const bool held = !asked.readOnly && (asked.allEis || asked.pages.count(entity.page) != 0 ||
-                                              asked.entities.count(entityId) != 0);
+        const bool held = Takes(asked, entityId, entity);
         SDInfoEI ei;
         ei.SetEIId(entityId);
         ei.SetFirstFlag(held);

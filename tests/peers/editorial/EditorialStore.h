@@ -282,6 +282,10 @@ private:
         std::wstring name;
         bool editing = false;
         bool secondEditing = false;
+        // The users who checked its layout and its content out with its
+        // document's check-out (theirs while they hold the document).
+        int layoutHolder = 0;
+        int contentHolder = 0;
     };
     struct Binary {
         std::wstring name;
@@ -367,6 +371,11 @@ private:
     };
     CannedReply CheckOut(const RecordedRequest& request);
     tws__array* CheckOutRecord(int id, int user, const CheckOutAsked& asked) const;
+    // Whether the check-out takes the entity (for editing when not read-only).
+    static bool Takes(const CheckOutAsked& asked, int entityId, const Entity& entity);
+    // The entity's records found by a query say who holds its layout and
+    // its content (fLock held).
+    void MarkHolders(tws__array& found) const;
     CannedReply DownloadDoc(const RecordedRequest& request);
     CannedReply DownloadDocVersion(const RecordedRequest& request);
     CannedReply LastDocument(const RecordedRequest& request);

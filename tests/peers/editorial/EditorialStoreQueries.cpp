@@ -9,7 +9,9 @@
 //   server objects found, "int|267|ID|1|N" the number of pages (1 unless
 //   given); a direct parameter that names the entities' Name field (object
 //   type 6, field 2) keeps of them the entities whose name holds the value
-//   it was run with, ignoring case;
+//   it was run with, ignoring case; an entity's record says who holds its
+//   layout (field 12) and its content (field 34) while the user who
+//   checked them out holds its document;
 // - 19, the publication-instance auxiliary-data definitions of a CE: each
 //   "list|19|CE|..." record's four fields, flat.
 
@@ -38,6 +40,8 @@ constexpr size_t kDirectParameterFields = 5;
 constexpr int kValuesSlot = 10;
 constexpr int kEntityType = 6;
 constexpr int kNameField = 2;
+constexpr int kLayoutHolderField = 12;   // of an entity's record
+constexpr int kContentHolderField = 34;
 
 // Takes the item at `position` out of the array (null when out of range).
 xsd__anyType* TakeItem(tws__array& array, int position)
@@ -149,13 +153,40 @@ CannedReply EditorialStore::ExecuteQuery(const RecordedRequest& request)
     Append(*data, new tws__array);
     Append(*data, Int(pages));
     xsd__anyType* objects = TakeItem(*old, 0);
-    if (auto* found = dynamic_cast<tws__array*>(objects))
+    if (auto* found = dynamic_cast<tws__array*>(objects)) {
         for (const std::wstring& name : NamesAsked(queryId, Params(request)->GetArray(kValuesSlot)))
             KeepNamesHolding(*found, name);
+        MarkHolders(*found);
+    }
     Append(*data, objects != nullptr ? objects : new tws__array);
     delete old;
     Editable(reply).mData = data;
     return reply;
+}
+
+void EditorialStore::MarkHolders(tws__array& found) const
+{
+    for (int i = 0; i < found.__sizeitem; ++i) {
+        tws__array* record = found.GetArray(static_cast<ULONG64>(i));
+        if (record == nullptr || record->GetInt(0) != kEntityType)
+            continue;
+        const auto entity = fEntities.find(record->GetInt(1));
+        const auto page = entity != fEntities.end() ? fPages.find(entity->second.page) : fPages.end();
+        const auto document = page != fPages.end() ? fDocuments.find(page->second.document) : fDocuments.end();
+        if (document == fDocuments.end())
+            continue;
+        const int holder = document->second.holder;
+        const int layout = holder != 0 && entity->second.layoutHolder == holder ? holder : 0;
+        const int content = holder != 0 && entity->second.contentHolder == holder ? holder : 0;
+        if (layout == 0 && content == 0)
+            continue;
+        if (record->__sizeitem <= kContentHolderField) {
+            record->Resize(kContentHolderField + 1);
+            record->FillEmpty();
+        }
+        record->SetInt(kLayoutHolderField, layout);
+        record->SetInt(kContentHolderField, content);
+    }
 }
 
 CannedReply EditorialStore::AuxDataInstPub(const RecordedRequest& request)
