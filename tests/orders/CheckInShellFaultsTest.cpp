@@ -121,10 +121,10 @@ protected:
     // The shell serving with the arguments given first, once its mini
     // server answers. Each shell is killed when it goes: what it did has
     // reached its files and the server by then.
-    std::unique_ptr<ardotest::ShellProcess> Shell(std::vector<std::string> arguments)
+    std::unique_ptr<ardotest::ShellProcess> Shell(std::vector<std::string> arguments, bool windowed = false)
     {
         arguments.push_back("--serve");
-        auto shell = std::make_unique<ardotest::ShellProcess>(arguments, fHome.Path(), "C", false);
+        auto shell = std::make_unique<ardotest::ShellProcess>(arguments, fHome.Path(), "C", windowed);
         EXPECT_TRUE(Eventually([&] { return ardopeer::SendMiniCommand(fMiniPort, "ready", 5).ready; }))
             << shell->Output();
         return shell;
@@ -287,6 +287,40 @@ TEST_F(CheckInShellFaults, ASilentServerIsGivenUpAndCtrlCEndsTheWait)
     EXPECT_FALSE(Store().DocumentLocked(kDocument));
     EXPECT_EQ(1, Store().DocumentVersion(kDocument));
     EXPECT_EQ(ReadBack(PageFile()), std::make_pair(true, 1L));
+}
+
+// Input typed while an order holds the windowed shell in a long wait for
+// the server (a download that answers late, and well) is taken once the
+// wait ends, not lost.
+TEST_F(CheckInShellFaults, InputTypedDuringAWaitForTheServerRunsOnceItEnds)
+{
+    Configure(0);
+    ardotest::ShellInput input{(fs::path(fHome.Path()) / "input").string()};
+    ASSERT_TRUE(input.IsOpen());
+    auto shell = Shell({"--windowed", "--input", input.Path()}, true);
+    const ardopeer::CommandHandler download = Peer().GetHandler(49);
+    ASSERT_TRUE(download);
+    std::promise<void> asked, release;
+    std::shared_future<void> released = release.get_future().share();
+    Peer().SetHandler(49, [&asked, released, download](const ardopeer::RecordedRequest& request) {
+        asked.set_value();
+        released.wait();
+        return download(request);
+    });
+    auto answer = std::async(std::launch::async, [&] {
+        return ardopeer::SendMiniCommand(fMiniPort, "checkout pages=700 layout content", 120);
+    });
+    std::future<void> held = asked.get_future();
+    ASSERT_EQ(held.wait_for(120s), std::future_status::ready) << shell->Output();
+    ASSERT_TRUE(input.Say("menu-states Ardo"));
+    ASSERT_TRUE(Eventually([&] { return input.Drained(); })) << shell->Output();
+    release.set_value();
+    EXPECT_EQ("ok", answer.get().Describe()) << shell->Output();
+    Peer().SetHandler(49, download);
+    EXPECT_TRUE(Eventually([&] { return shell->Output().find("menu states end: Ardo") != std::string::npos; }))
+        << shell->Output();
+    ASSERT_TRUE(input.Say("quit"));
+    EXPECT_EQ(0, shell->WaitWithin(60s)) << shell->Output();
 }
 
 }  // namespace

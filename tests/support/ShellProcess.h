@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,12 @@ public:
 
     bool IsOpen() const { return fFd >= 0; }
     const std::string& Path() const { return fPath; }
+    // True once the shell has read everything said so far.
+    bool Drained() const
+    {
+        int waiting = 0;
+        return fFd >= 0 && ioctl(fFd, FIONREAD, &waiting) == 0 && waiting == 0;
+    }
     bool Say(const std::string& line) const
     {
         const std::string text = line + "\n";

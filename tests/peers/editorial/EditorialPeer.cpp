@@ -637,6 +637,13 @@ void EditorialPeer::SetHandler(int commandType, CommandHandler handler)
     fHandlers[commandType] = std::move(handler);
 }
 
+CommandHandler EditorialPeer::GetHandler(int commandType) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    const auto found = fHandlers.find(commandType);
+    return found != fHandlers.end() ? found->second : CommandHandler();
+}
+
 void EditorialPeer::ClearReplies()
 {
     std::lock_guard<std::mutex> guard(fLock);

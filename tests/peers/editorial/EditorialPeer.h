@@ -168,6 +168,8 @@ public:
     // The held command's connection is closed without an answer.
     void ReleaseHeld();
     void SetHandler(int commandType, CommandHandler handler);
+    // The handler of the command type (empty when none is set).
+    CommandHandler GetHandler(int commandType) const;
     void ClearReplies();
 
     // The requests received so far, in order of arrival.
