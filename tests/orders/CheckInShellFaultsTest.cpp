@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -298,23 +300,37 @@ TEST_F(CheckInShellFaults, InputTypedDuringAWaitForTheServerRunsOnceItEnds)
     ardotest::ShellInput input{(fs::path(fHome.Path()) / "input").string()};
     ASSERT_TRUE(input.IsOpen());
     auto shell = Shell({"--windowed", "--input", input.Path()}, true);
+    // The shell reads its input once its windows are open.
+    ASSERT_TRUE(Eventually([&] { return shell->Output().find("ardo-host: windows open") != std::string::npos; }))
+        << shell->Output();
     const ardopeer::CommandHandler download = Peer().GetHandler(49);
     ASSERT_TRUE(download);
-    std::promise<void> asked, release;
-    std::shared_future<void> released = release.get_future().share();
-    Peer().SetHandler(49, [&asked, released, download](const ardopeer::RecordedRequest& request) {
-        asked.set_value();
+    // The download answers once the test lets it (or the test ends).
+    struct Gate {
+        std::promise<void> asked, release;
+        std::once_flag first, let;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const std::shared_future<void> released = gate->release.get_future().share();
+    std::future<void> held = gate->asked.get_future();
+    Peer().SetHandler(49, [gate, released, download](const ardopeer::RecordedRequest& request) {
+        std::call_once(gate->first, [&] { gate->asked.set_value(); });
         released.wait();
         return download(request);
     });
+    const auto letGo = [gate] { std::call_once(gate->let, [&] { gate->release.set_value(); }); };
     auto answer = std::async(std::launch::async, [&] {
         return ardopeer::SendMiniCommand(fMiniPort, "checkout pages=700 layout content", 120);
     });
-    std::future<void> held = asked.get_future();
+    // Let go before the answer is waited for, whichever way the test ends.
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } atEnd{letGo};
     ASSERT_EQ(held.wait_for(120s), std::future_status::ready) << shell->Output();
     ASSERT_TRUE(input.Say("menu-states Ardo"));
     ASSERT_TRUE(Eventually([&] { return input.Drained(); })) << shell->Output();
-    release.set_value();
+    letGo();
     EXPECT_EQ("ok", answer.get().Describe()) << shell->Output();
     Peer().SetHandler(49, download);
     EXPECT_TRUE(Eventually([&] { return shell->Output().find("menu states end: Ardo") != std::string::npos; }))

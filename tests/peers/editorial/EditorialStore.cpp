@@ -1418,29 +1418,35 @@ CannedReply EditorialStore::RegisterDocPages(const RecordedRequest& request)
     auto* created = new tws__array;
     SDArrayInfoEI entities;
     for (tws__array* fields : Records(params->GetArray(7))) {
-        const SDCreateEI asked(fields);
-        const int entityId = fNextEntity++;
-        const std::wstring entityName = L"Entity " + std::to_wstring(entityId);
-        fEntities[entityId] = Entity{firstPage, entityName, true, true};
-        SDCreateEI answer;
-        answer.SetEIId(asked.GetEIId());
-        answer.SetNewEIId(entityId);
-        answer.SetCreatedEIId(entityId);
-        answer.SetCreatedEIType(kImportedEiType);
-        Append(*created, Fields(answer));
         SDInfoEI entity;
-        entity.SetEIId(entityId);
-        entity.SetLinkedId(entityId);
-        entity.SetText(entityName);
-        entity.SetEIType(kImportedEiType);
-        entity.SetPageId(firstPage);
-        entity.SetDocumentId(id);
-        entity.SetEditing(true);
-        entity.SetSecondEditing(true);
+        NewImportedEntity(SDCreateEI(fields), firstPage, id, *created, entity);
         info.AddInfoEI(entity);
         entities.AddInfoEI(entity);
     }
     return CannedReply{Reply(kRegisterDocPages, {Fields(info), Fields(entities), created, new tws__array})};
+}
+
+int EditorialStore::NewImportedEntity(const SDCreateEI& asked, int pageId, int documentId, tws__array& created,
+                                      SDInfoEI& entity)
+{
+    const int entityId = fNextEntity++;
+    const std::wstring entityName = L"Entity " + std::to_wstring(entityId);
+    fEntities[entityId] = Entity{pageId, entityName, true, true};
+    SDCreateEI answer;
+    answer.SetEIId(asked.GetEIId());
+    answer.SetNewEIId(entityId);
+    answer.SetCreatedEIId(entityId);
+    answer.SetCreatedEIType(kImportedEiType);
+    Append(created, Fields(answer));
+    entity.SetEIId(entityId);
+    entity.SetLinkedId(entityId);
+    entity.SetText(entityName);
+    entity.SetEIType(kImportedEiType);
+    entity.SetPageId(pageId);
+    entity.SetDocumentId(documentId);
+    entity.SetEditing(true);
+    entity.SetSecondEditing(true);
+    return entityId;
 }
 
 CannedReply EditorialStore::RegisterDocBoxes(const RecordedRequest& request)
@@ -1453,28 +1459,11 @@ CannedReply EditorialStore::RegisterDocBoxes(const RecordedRequest& request)
     SDArrayInfoEI entities;
     for (tws__array* fields : Records(params->GetArray(0))) {
         const SDCreateEI asked(fields);
-        const int pageId = fields->GetInt(5);
-        const int entityId = fNextEntity++;
-        const std::wstring entityName = L"Entity " + std::to_wstring(entityId);
-        fEntities[entityId] = Entity{pageId, entityName, true, true};
+        SDInfoEI entity;
+        const int entityId = NewImportedEntity(asked, fields->GetInt(5), documentId, *created, entity);
         if (fContents != nullptr)
             fContents->AddEntity(entityId, asked.GetEIId());
-        SDCreateEI answer;
-        answer.SetEIId(asked.GetEIId());
-        answer.SetNewEIId(entityId);
-        answer.SetCreatedEIId(entityId);
-        answer.SetCreatedEIType(kImportedEiType);
-        Append(*created, Fields(answer));
-        SDInfoEI entity;
-        entity.SetEIId(entityId);
-        entity.SetLinkedId(entityId);
-        entity.SetText(entityName);
-        entity.SetEIType(kImportedEiType);
-        entity.SetPageId(pageId);
-        entity.SetDocumentId(documentId);
         entity.SetFirstFlag(true);
-        entity.SetEditing(true);
-        entity.SetSecondEditing(true);
         entities.AddInfoEI(entity);
     }
     return CannedReply{Reply(kRegisterDocBoxes, {created, Fields(entities)})};

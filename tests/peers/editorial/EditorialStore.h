@@ -148,6 +148,10 @@
 #include <memory>
 #include <vector>
 
+class SDCreateEI;
+class SDInfoEI;
+class tws__array;
+
 namespace ardopeer {
 
 class EditorialStore {
@@ -414,6 +418,10 @@ private:
     CannedReply GetDocuments(const RecordedRequest& request);
     CannedReply RegisterDocPages(const RecordedRequest& request);
     CannedReply RegisterDocBoxes(const RecordedRequest& request);
+    // An entity of the imported type made for one the client registers (its
+    // answer appended to `created`, its record in `entity`), being edited by
+    // the client; answers its id.
+    int NewImportedEntity(const SDCreateEI& asked, int pageId, int documentId, tws__array& created, SDInfoEI& entity);
     CannedReply UndoGetDocuments(const RecordedRequest& request);
     CannedReply ImportDocStyles(const RecordedRequest& request);
     CannedReply CheckoutDocStyles(const RecordedRequest& request);
