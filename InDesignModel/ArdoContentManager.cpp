@@ -278,6 +278,41 @@ void ArdoContentManager::SetGraphicGeometry(int objectType, int objectId, int no
     content->Release();
 }
 
+xercesc::DOMElement* ArdoContentManager::FindContentNode(int objectType, int objectId, int nodeId)
+{
+    DLXMLContent* content = GetContent(objectType, objectId, true, false);
+    if (content == nullptr)
+        return nullptr;
+    xercesc::DOMElement* node = content->GetDOMDocument() != nullptr ? content->FindNodeById(nodeId) : nullptr;
+    content->Release();  // the store keeps its own reference
+    return node;
+}
+
+bool ArdoContentManager::SetContentAttribute(int objectType, int objectId, const std::wstring& element,
+                                             const std::wstring& attribute, const std::wstring& value)
+{
+    DLXMLContent* content = GetContent(objectType, objectId, true, false);
+    if (content == nullptr)
+        return false;
+    xercesc::DOMDocument* document = content->GetDOMDocument();
+    xercesc::DOMNodeList* found =
+        document != nullptr ? document->getElementsByTagName(TwUCSConv(element).GetText()) : nullptr;
+    auto* target = found != nullptr && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0))
+                                                               : nullptr;
+    if (target != nullptr) {
+        const TwUCSConv name(attribute);
+        if (!value.empty()) {
+            target->setAttribute(name.GetText(), TwUCSConv(value).GetText());
+            content->SetModified(true);
+        } else if (target->hasAttribute(name.GetText())) {
+            target->removeAttribute(name.GetText());
+            content->SetModified(true);
+        }
+    }
+    content->Release();
+    return target != nullptr;
+}
+
 bool ArdoContentManager::SaveContext()
 {
     const std::wstring path = GetContextPath();

@@ -35,6 +35,9 @@ public:
     void UploadContentFiles(int transactionMode, int transactionId) override;
     void SetGraphicGeometry(int objectType, int objectId, int nodeId, int documentId, double width, double height,
                             double resolution, double scale) override;
+    xercesc::DOMElement* FindContentNode(int objectType, int objectId, int nodeId) override;
+    bool SetContentAttribute(int objectType, int objectId, const std::wstring& element, const std::wstring& attribute,
+                             const std::wstring& value) override;
     bool SaveContext() override;
     bool WriteContext(TwSerializer& serializer) override;
     bool LoadContext() override;

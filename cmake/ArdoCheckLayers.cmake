@@ -8,16 +8,12 @@
 #   InDesignModel/, ArdoIDEngine/), the interfaces both plug-ins share
 #   (InDesignModel/interfaces/) apart. A header is found beside the
 #   including file, else by its name among the tree's headers.
-# EXCEPTIONS names a file of problems still to be closed, one a line as the
-# check reports them (# starts a comment): those are let pass, and one that
-# no longer occurs fails the check until it is taken out, so the list only
-# shrinks.
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT GRAPH AND NOT SOURCE_DIR)
   message(FATAL_ERROR
-    "usage: cmake [-DGRAPH=<file.dot>] [-DSOURCE_DIR=<tree>] [-DEXCEPTIONS=<file>] -P ArdoCheckLayers.cmake")
+    "usage: cmake [-DGRAPH=<file.dot>] [-DSOURCE_DIR=<tree>] -P ArdoCheckLayers.cmake")
 endif()
 set(lower_folders common soap styles commonOx)
 set(higher_folders ui orders InDesignModel ArdoIDEngine)
@@ -190,33 +186,9 @@ foreach(folder IN LISTS lower_folders)
   endforeach()
 endforeach()
 
-set(exceptions "")
-if(EXCEPTIONS)
-  file(STRINGS ${EXCEPTIONS} exception_lines)
-  foreach(line IN LISTS exception_lines)
-    string(STRIP "${line}" line)
-    if(line AND NOT line MATCHES "^#")
-      list(APPEND exceptions "${line}")
-    endif()
-  endforeach()
-endif()
-set(kept "")
-foreach(problem IN LISTS problems)
-  if(NOT problem IN_LIST exceptions)
-    list(APPEND kept "${problem}")
-  endif()
-endforeach()
-foreach(exception IN LISTS exceptions)
-  if(NOT exception IN_LIST problems)
-    list(APPEND kept "closed, to be taken out of the exceptions: ${exception}")
-  endif()
-endforeach()
-set(problems ${kept})
-
 if(problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "The libraries do not depend one way:\n  ${text}")
 endif()
 list(LENGTH nodes node_count)
-list(LENGTH exceptions exception_count)
-message(STATUS "Layers kept: ${node_count} targets, no cycle or upward include beyond ${exception_count} known")
+message(STATUS "Layers kept: ${node_count} targets, no cycle, no upward include")

@@ -15,8 +15,9 @@
 // when a fetcher opened it and no other fetcher still holds it; the others
 // are only forgotten (the last holder closes it).
 //
-// ArdoModel's engine adds its own operations (ArdoDocFromServerEngine.cpp,
-// compiled into ArdoModel only): it stamps its request-wide settings into
+// ArdoModel's engine adds its own operations (ArdoIDEngine/
+// ArdoDocFromServerEngine.cpp, ...Put.cpp and ...Pdf.cpp, compiled into
+// ArdoModel only): it stamps its request-wide settings into
 // the fetcher, registers a document built in the host as a server document,
 // undoes fetches and puts documents back. Every request those operations
 // build carries the transfer stamps: the non-owned-transaction flag, and

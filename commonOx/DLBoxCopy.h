@@ -38,7 +38,7 @@ void DLMovePageItemsToPages(const std::vector<DLPageItem>& items, DLBoxMap& copi
 // first thread that was not copied whole.
 bool DLRelinkCopiedItems(const DLBoxMap& copies, const DLBoxMap& sources, bool flag);
 
-// ---- ArdoModel only ----
+// ---- ArdoModel only (the engine's, ArdoIDEngine/DLDocumentPaste.cpp) ----
 // Copies the editorial boxes of the source pages (in page order) onto the
 // target's pages from the first target page on, one source page per target
 // page, gives the copies new box ids and has the server register their

@@ -7,7 +7,6 @@
 #include "ArdoLog.h"
 #include "DLItemHelpers.h"
 #include "DLPageItem.h"
-#include "DLXMLContent.h"
 #include "IArdoContentManager.h"
 #include "IDocumentStructure.h"
 #include "ISession.h"
@@ -15,13 +14,8 @@
 #include "TwFileUtils.h"
 #include "TwOxDocData.h"
 #include "TwOxHostUtils.h"
-#include "TwUCSConv.h"
-
-#include <xercesc/dom/DOM.hpp>
 
 #include <set>
-
-using namespace xercesc;
 
 namespace {
 
@@ -56,14 +50,6 @@ bool BelongsToAnotherEi(const DLPageItem& item, const DLPageItem& frame)
             return true;
     }
     return false;
-}
-
-// The content's first "CONTENT" element; null without one.
-DOMElement* ContentElement(const DLXMLContent& content)
-{
-    DOMDocument* document = content.GetDOMDocument();
-    DOMNodeList* found = document != nullptr ? document->getElementsByTagName(TwUCSConv("CONTENT").GetText()) : nullptr;
-    return found != nullptr && found->getLength() > 0 ? static_cast<DOMElement*>(found->item(0)) : nullptr;
 }
 
 }  // namespace
@@ -141,26 +127,15 @@ void DLDocument::StampInlineUIDs()
             if (eiId == 0 || stamped.count(eiId) != 0 || !DLIsItemEditableDeep(item.GetUIDRef(), false)
                 || !item.HasParentFrame(&frameRef))
                 continue;
-            const bool other = BelongsToAnotherEi(item, DLPageItem(frameRef));
-            DLXMLContent* content = contents->GetContent(kEntityType, eiId, true, false);
-            if (content == nullptr)
-                continue;
-            if (DOMElement* element = ContentElement(*content)) {
-                const TwUCSConv attribute("inlineUID");
-                // The attribute goes when present: the content changed.
-                if (element->hasAttribute(attribute.GetText())) {
-                    element->removeAttribute(attribute.GetText());
-                    content->SetModified(true);
-                }
-                const int32_t inlineId = item.GetInlineUID();
-                if (other && inlineId != 0) {
-                    const std::wstring value = std::to_wstring(GetDocumentId()) + L"_" + std::to_wstring(inlineId);
-                    element->setAttribute(attribute.GetText(), TwUCSConv(value).GetText());
-                    content->SetModified(true);
-                    stamped.insert(eiId);
-                }
-            }
-            content->Release();
+            // The id goes on the EI's "CONTENT" element when the item is
+            // placed inline in another EI's frame; otherwise an id there
+            // from before goes.
+            const int32_t inlineId = item.GetInlineUID();
+            std::wstring value;
+            if (inlineId != 0 && BelongsToAnotherEi(item, DLPageItem(frameRef)))
+                value = std::to_wstring(GetDocumentId()) + L"_" + std::to_wstring(inlineId);
+            if (contents->SetContentAttribute(kEntityType, eiId, L"CONTENT", L"inlineUID", value) && !value.empty())
+                stamped.insert(eiId);
         }
     }
 }

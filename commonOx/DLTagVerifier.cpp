@@ -3,7 +3,6 @@
 #include "CTwDLTagIterator.h"
 #include "DLDocument.h"
 #include "DLPageItem.h"
-#include "DLXMLContent.h"
 #include "IArdoContentManager.h"
 #include "IArdoTagUtils.h"
 #include "IClipboard.h"
@@ -103,10 +102,10 @@ bool DLTagVerifier::HasTag(int32_t objectId, int32_t tagIndex) const
     return found != fTags.end() && found->second.count(tagIndex) != 0;
 }
 
-DLXMLContent* DLTagVerifier::QueryContent(int32_t objectType, int32_t objectId) const
+const DOMElement* DLTagVerifier::FindContentNode(int32_t objectType, int32_t objectId, int32_t nodeId) const
 {
     InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>());
-    return contents ? contents->GetContent(objectType, objectId, true, false) : nullptr;
+    return contents ? contents->FindContentNode(objectType, objectId, nodeId) : nullptr;
 }
 
 bool DLTagVerifier::FindTagNode(int32_t objectType, int32_t objectId, int32_t tagIndex, const UIDRef& tagged,
@@ -120,12 +119,7 @@ bool DLTagVerifier::FindTagNode(int32_t objectType, int32_t objectId, int32_t ta
                                                               : kInvalidUID));
         id = document.ResolveEiId(objectId);
     }
-    DLXMLContent* content = QueryContent(objectType, id);
-    if (content == nullptr)
-        return false;
-    if (content->GetDOMDocument() != nullptr)
-        node = content->FindNodeById(tagIndex);
-    content->Release();
+    node = FindContentNode(objectType, id, tagIndex);
     return node != nullptr;
 }
 

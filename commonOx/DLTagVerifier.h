@@ -24,8 +24,6 @@ XERCES_CPP_NAMESPACE_END
 
 struct TwRangeData;
 
-class DLXMLContent;
-
 class DLTagVerifier {
 public:
     explicit DLTagVerifier(const UIDRef& document);
@@ -45,10 +43,11 @@ public:
                      const XERCES_CPP_NAMESPACE::DOMElement*& node) const;
 
 protected:
-    // The object's content, referenced, from ArdoModel's content manager on
-    // the session (the cached copy when there is one); null when there is
-    // none.
-    virtual DLXMLContent* QueryContent(int32_t objectType, int32_t objectId) const;
+    // The element with that node id in the object's content, from
+    // ArdoModel's content manager on the session, which keeps it; null when
+    // there is none.
+    virtual const XERCES_CPP_NAMESPACE::DOMElement* FindContentNode(int32_t objectType, int32_t objectId,
+                                                                    int32_t nodeId) const;
     // The content palette's check of its entities' text and image nodes
     // against the collected tags: true when the user stopped. This client
     // has no content palette yet: it counts as closed.

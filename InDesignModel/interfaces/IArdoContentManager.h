@@ -10,8 +10,14 @@
 #include "IPMUnknown.h"
 #include "TwModelIDs.h"
 
+#include <xercesc/util/XercesDefs.hpp>
+
 #include <string>
 #include <vector>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
 
 class DLDocument;
 class DLXMLContent;
@@ -64,6 +70,16 @@ public:
     // modified and used by the document.
     virtual void SetGraphicGeometry(int objectType, int objectId, int nodeId, int documentId, double width,
                                     double height, double resolution, double scale) = 0;
+    // The element with that "nodeid" in the object's content as the store
+    // keeps it (fetched on first use; it lives as long as the store keeps
+    // the content); null when there is no content or no such element.
+    virtual XERCES_CPP_NAMESPACE::DOMElement* FindContentNode(int objectType, int objectId, int nodeId) = 0;
+    // Sets the attribute on the first element of that name in the object's
+    // content as the store keeps it, or removes it for an empty value; the
+    // content is marked modified when the attribute is set or was there to
+    // be removed. False when there is no content or no such element.
+    virtual bool SetContentAttribute(int objectType, int objectId, const std::wstring& element,
+                                     const std::wstring& attribute, const std::wstring& value) = 0;
     // "SavedContext.bin": the used contents and the pending files.
     virtual bool SaveContext() = 0;
     virtual bool WriteContext(TwSerializer& serializer) = 0;

@@ -313,6 +313,77 @@ TEST_F(ContentStoreTest, GraphicGeometryIsWrittenInFixedNotation)
     EXPECT_TRUE(content->IsUsedBy(7));
 }
 
+TEST_F(ContentStoreTest, NodesFoundAreThoseOfTheStoredContent)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int id;
+        int node;
+        const char16_t* name;  // null: no node
+    };
+    const Case cases[] = {
+        {"the document element", kEntity, 600, 1, u"EI"},
+        {"a nested node", kEntity, 600, 5, u"GRAPHIC"},
+        {"a node id the content lacks", kEntity, 600, 99, nullptr},
+        {"empty XML", kEntity, 602, 1, nullptr},
+        {"an unknown object", kEntity, 699, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const xercesc::DOMElement* node = fStore->FindContentNode(c.type, c.id, c.node);
+        if (c.name == nullptr) {
+            EXPECT_EQ(node, nullptr);
+            continue;
+        }
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(std::u16string(node->getTagName()), c.name);
+        // The node lives in the store's own copy, which a later request
+        // answers.
+        ContentRef content = Get(c.type, c.id);
+        EXPECT_EQ(content->FindNodeById(c.node), node);
+    }
+    EXPECT_EQ(gPeer->CountRequests(kGetSchemaAndContent), 3u);  // 600 fetched once
+}
+
+TEST_F(ContentStoreTest, ContentAttributesAreSetAndRemovedInTheStoredContent)
+{
+    struct Case {
+        const char* what;
+        int id;
+        const wchar_t* element;
+        const wchar_t* value;
+        bool found;
+        bool modified;
+        const wchar_t* after;  // the first P's "mark" afterwards, "-" for none
+    };
+    // In order, on one stored content: set, set again, remove, remove what
+    // is gone, an element or an object that is not there.
+    const Case cases[] = {
+        {"set on the first of its name", 600, L"P", L"7_12", true, true, L"7_12"},
+        {"set again", 600, L"P", L"7_13", true, true, L"7_13"},
+        {"removed", 600, L"P", L"", true, true, L"-"},
+        {"nothing to remove", 600, L"P", L"", true, false, L"-"},
+        {"no such element", 600, L"CONTENT", L"7_14", false, false, L"-"},
+        {"no content", 699, L"P", L"7_15", false, false, L"-"},
+    };
+    ContentRef content = Get(kEntity, 600);
+    ASSERT_TRUE(content);
+    const xercesc::DOMElement* first = content->FindNodeById(3);
+    ASSERT_NE(first, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content->SetModified(false);
+        EXPECT_EQ(fStore->SetContentAttribute(kEntity, c.id, c.element, L"mark", c.value), c.found);
+        EXPECT_EQ(content->IsModified(), c.modified);
+        const std::wstring after = first->hasAttribute(u"mark")
+                                       ? TwUCSConv::ToWString(first->getAttribute(u"mark"))
+                                       : std::wstring(L"-");
+        EXPECT_EQ(after, c.after);
+        EXPECT_FALSE(content->FindNodeById(4)->hasAttribute(u"mark"));  // the second P keeps none
+    }
+}
+
 TEST_F(ContentStoreTest, CopiesAndNotificationsReachTheListeners)
 {
     Listener first;

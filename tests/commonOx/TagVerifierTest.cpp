@@ -58,12 +58,12 @@ protected:
         return yes;
     }
     void Inform(const std::wstring& message) override { shown.push_back(message); }
-    DLXMLContent* QueryContent(int32_t objectType, int32_t objectId) const override
+    const XERCES_CPP_NAMESPACE::DOMElement* FindContentNode(int32_t objectType, int32_t objectId,
+                                                            int32_t nodeId) const override
     {
         if (objectType != 6 || objectId != 42)
             return nullptr;
-        fContent.AddRef();
-        return &fContent;
+        return fContent.FindNodeById(nodeId);
     }
     bool VerifyPlacedNodes() override
     {
