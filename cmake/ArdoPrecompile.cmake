@@ -3,10 +3,14 @@
 # Most of a translation unit's compile time here goes into parsing the same
 # large headers again: the standard library (about 100,000 lines in nearly
 # every file), GoogleTest with GoogleMock in the tests and JUCE in the user
-# interface (half of the compile time of a file of ui/). Each target with a
-# few sources of its own precompiles what its files share, with its own
-# flags; the test programs, most of which have one or two files, share one
-# precompiled header made by a small program of their own.
+# interface (half of the compile time of a file of ui/). Making a
+# precompiled header costs about as much as parsing its headers ten times
+# and loading one costs a second, so the headers are precompiled once where
+# they can be shared: the product's libraries share the standard library's
+# (made by `ardo_pch_std`), the test programs share it with GoogleTest's
+# (made by `ardo_test_pch`), and only the large targets of which most files
+# include JUCE precompile their own, with JUCE. Programs outside the tests and
+# the tests' own libraries precompile theirs only when they are large.
 #
 # A source that defines a macro the precompiled headers read before its
 # first include (JUCE_GUI_BASICS_INCLUDE_XHEADERS, say) is compiled without
@@ -22,17 +26,14 @@ set(ARDO_PCH_STANDARD
 set(ARDO_PCH_TESTING <gtest/gtest.h> <gmock/gmock.h>)
 set(ARDO_PCH_JUCE <juce_gui_basics/juce_gui_basics.h>)
 
-# The targets of which most files include JUCE (and that have a few).
+# The targets of which most files include JUCE, with six such files or more.
 set(ARDO_PCH_JUCE_TARGETS
   ardo_common_ui ardo_ui_item_displays ardo_ui_toolkit ardo_ui_panels
-  ardo_ui_properties ardo_ui_dam_ops ardo_ui_queries ardo_layers_ui ArdoUI
-  test_ui_queries test_ui_selection_actions test_ui_widget_windows test_ui_dam
-  test_ui_property_editors test_ui_item_displays test_ui_property_pages
-  test_ui_tag_tasks test_ui_content_palette test_ui_widgets test_ui_panels
-  test_common_ui test_request_orders)
+  ardo_ui_properties ardo_ui_dam_ops ardo_ui_queries ArdoUI test_ui_queries)
 
-# A target precompiles its own headers from this many C++ sources on.
-set(ARDO_PCH_MIN_SOURCES 3)
+# A target that shares no precompiled header makes its own from this many
+# C++ sources on.
+set(ARDO_PCH_MIN_SOURCES 10)
 
 function(_ardo_pch_skip_redefining target)
   get_target_property(sources ${target} SOURCES)
@@ -74,6 +75,7 @@ function(ardo_precompile_headers)
   if(NOT ARDO_PRECOMPILE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
+  set(ARDO_PCH_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests)
   set(targets "")
   set(directories ${PROJECT_SOURCE_DIR})
   while(directories)
@@ -84,18 +86,21 @@ function(ardo_precompile_headers)
     list(APPEND targets ${own})
   endwhile()
 
-  # The test programs' shared precompiled header, made with a test
-  # program's flags by a program of its own.
-  set(donor "")
+  # The shared precompiled headers, each made with the flags of the targets
+  # that use it by a target of its own.
+  add_library(ardo_pch_std STATIC ${PROJECT_SOURCE_DIR}/cmake/ArdoPrecompiled.cpp)
+  target_link_libraries(ardo_pch_std PRIVATE ardo_build_flags)
+  target_precompile_headers(ardo_pch_std PRIVATE ${ARDO_PCH_STANDARD})
+  set(test_donor "")
   if(TARGET ardo_test_pch)
-    set(donor ardo_test_pch)
-    target_precompile_headers(${donor} PRIVATE ${ARDO_PCH_STANDARD} ${ARDO_PCH_TESTING})
+    set(test_donor ardo_test_pch)
+    target_precompile_headers(${test_donor} PRIVATE ${ARDO_PCH_STANDARD} ${ARDO_PCH_TESTING})
   endif()
 
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(imported ${target} IMPORTED)
-    if(imported OR target STREQUAL donor OR target STREQUAL "ardo_juce" OR
+    if(imported OR target MATCHES "^(ardo_pch_std|ardo_test_pch|ardo_juce)$" OR
        NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
@@ -104,21 +109,21 @@ function(ardo_precompile_headers)
       continue()
     endif()
     _ardo_pch_is_test(${target} test)
-    list(FIND ARDO_PCH_JUCE_TARGETS ${target} juce)
-    if(juce GREATER -1)
-      set(headers ${ARDO_PCH_STANDARD})
-      if(test)
-        list(APPEND headers ${ARDO_PCH_TESTING})
-      endif()
+    get_target_property(directory ${target} SOURCE_DIR)
+    cmake_path(IS_PREFIX ARDO_PCH_TESTS_DIR "${directory}" in_tests)
+    set(headers ${ARDO_PCH_STANDARD})
+    if(test)
+      list(APPEND headers ${ARDO_PCH_TESTING})
+    endif()
+    if(target IN_LIST ARDO_PCH_JUCE_TARGETS)
       target_precompile_headers(${target} PRIVATE ${headers} ${ARDO_PCH_JUCE})
-    elseif(test AND donor AND type STREQUAL "EXECUTABLE")
-      # (a library's position-independent code cannot use a program's)
-      target_precompile_headers(${target} REUSE_FROM ${donor})
+    elseif(test AND test_donor AND type STREQUAL "EXECUTABLE")
+      target_precompile_headers(${target} REUSE_FROM ${test_donor})
+    elseif(NOT in_tests AND NOT type STREQUAL "EXECUTABLE")
+      # (position-independent code of the product's libraries, without the
+      # tests' flags)
+      target_precompile_headers(${target} REUSE_FROM ardo_pch_std)
     elseif(count GREATER_EQUAL ARDO_PCH_MIN_SOURCES)
-      set(headers ${ARDO_PCH_STANDARD})
-      if(test)
-        list(APPEND headers ${ARDO_PCH_TESTING})
-      endif()
       target_precompile_headers(${target} PRIVATE ${headers})
     else()
       continue()
