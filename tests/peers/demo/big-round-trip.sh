@@ -8,7 +8,7 @@
 # the check-out and of the check-in, the shell's memory, the bare transfer).
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
-: "${ARDO_RUN_HOME:?the run's home folder}"
+: "${ARDO_RUN_HOME:?names the run home folder}"
 mkdir -p "$ARDO_RUN_HOME"
 LOG=$ARDO_RUN_HOME/../big-round-trip.log
 
