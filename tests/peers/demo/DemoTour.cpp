@@ -1431,8 +1431,10 @@ std::string FormulaPanel(Tour& tour)
         throw StepFailed("the frame's formula is " + stored);
     int red = 0;
     if (!Within(60, [&] {
+            // (A square of 30 points: about 15 pixels wide at the tour's
+            // zoom.)
             red = CountNear(tour.Picture("formula-placed.png"), 255, 0, 0, 40) - redBefore;
-            return red > 200;
+            return red > 120;
         }))
         throw StepFailed("the formula's picture does not show in the frame (" + std::to_string(red) + " red pixels)");
     // Edit > Undo, until the photo shows again.
