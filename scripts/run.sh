@@ -2,7 +2,8 @@
 # Builds the plug-ins, the stand-in host and the stand-in peers (optimised)
 # and runs the main job on this machine: a demo publication made by the
 # stand-in host, the stand-in editorial server with it in its store and two
-# users ("demo" and "reader"), a stand-in desktop client serving each user's
+# users ("demo" and "reader"; its preferences name the stand-in formula image
+# service, started too), a stand-in desktop client serving each user's
 # session, and a host shell with both plug-ins for each user, which logs its
 # user in. Then the round trip runs by itself, one line per step: the demo
 # user's client checks a page out (downloaded, saved in the repository,
@@ -41,7 +42,8 @@
 # checked; a step that is refused or shows nothing stops the tour with its
 # name, and the run ends with status 1 (0 when every step passed). Without a
 # display it runs under a virtual X server of its own. --skip-pending
-# (after DIR) leaves out the steps the tour names as pending.
+# (after DIR) leaves out the steps the tour names as pending; --step NAME
+# (after it, repeatable) runs only those steps.
 #
 # ARDO_SKIP_BUILD=1 runs what ARDO_BUILD_DIR holds without building (the
 # test command's tour runs on its own build); ARDO_MINI_PORT=0 and
@@ -57,7 +59,7 @@ if [ "${1:-}" = --big ]; then
   shift
 elif [ "${1:-}" = --tour ]; then
   if [ -z "${2:-}" ]; then
-    echo "usage: scripts/run.sh --tour DIR [--skip-pending]" >&2
+    echo "usage: scripts/run.sh --tour DIR [--skip-pending] [--step NAME]..." >&2
     exit 2
   fi
   mkdir -p "$2"
@@ -67,6 +69,10 @@ elif [ "${1:-}" = --tour ]; then
     TOUR_OPTIONS=(--skip-pending)
     shift
   fi
+  while [ "${1:-}" = --step ] && [ -n "${2:-}" ]; do
+    TOUR_OPTIONS+=(--step "$2")
+    shift 2
+  done
   # The tour needs windows: a virtual X server of its own without a display.
   if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" --tour "$TOUR_DIR" "${TOUR_OPTIONS[@]}" "$@"
@@ -80,8 +86,8 @@ if [ "${ARDO_SKIP_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${ARDO_BUILD_TYPE:-RelWithDebInfo}" -DARDO_SANITIZE=OFF \
     -DARDO_BUILD_TESTS=ON
   cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
-    --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client demo-publication demo-round-trip \
-    demo-tour
+    --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client formula-service demo-publication \
+    demo-round-trip demo-tour
 fi
 
 BIN=$(cd "$BUILD_DIR/bin" && pwd)
@@ -161,6 +167,11 @@ if [ "$BIG" = 1 ]; then
 fi
 HOME="$RUN_HOME" "$BIN/demo-publication" "$RUN_HOME/demo" "${DEMO_OPTIONS[@]}" | sed -u -e 's/^/demo: /'
 
+# The formula image service the server names in its preferences (23): the
+# picture of a formula whose OK the math-formula panel sends.
+start_peer "$RUN_HOME/peers/formula-service.log" "$BIN/formula-service"
+FORMULA_SERVICE="http://127.0.0.1:$PORT/formula?source="
+
 # The server: the publication in its store (every checked-in version kept in
 # server-store/documents/ID/vN), the two users, page PDFs with a check-in
 # (preference 3). The users' privileges are those of the README's
@@ -172,6 +183,7 @@ READER_PRIVILEGES=1,2,3,10,13,52,1084,1087,1114
 start_peer "$RUN_HOME/peers/editorial-server.log" "$BIN/editorial-server" \
   --port "${ARDO_SERVER_PORT:-0}" --uploads "$RUN_HOME/peers" \
   --store "$RUN_HOME/demo" --store-work "$RUN_HOME/server-store" --preference 3=true \
+  --preference "23=$FORMULA_SERVICE" \
   --user "$DEMO_USER_ID:$DEMO_USER:demo:Demo User" --grant "$DEMO_USER_ID:$DEMO_PRIVILEGES" \
   --grant "$DEMO_USER_ID:52,104,1100:1" \
   --user "$READER_ID:$READER:reader:Second User" --grant "$READER_ID:$READER_PRIVILEGES"
@@ -234,6 +246,12 @@ if [ -n "$TOUR_DIR" ]; then
   # FIFO, its output in shell.log; the round trip first, then the tour's
   # steps; the shell quits at the end.
   mkfifo "$RUN_HOME/shell-input"
+  # The links the shell opens (Check In > Revision and Open Export) go to a
+  # program that writes them down instead of a browser (UrlOpener=).
+  rm -f "$RUN_HOME/opened-links"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s/opened-links"\n' "$RUN_HOME" > "$RUN_HOME/link-opener"
+  chmod 700 "$RUN_HOME/link-opener"
+  echo "UrlOpener=$RUN_HOME/link-opener" >> "$RUN_HOME/ArdoClient.cfg"
   exec 7<> "$RUN_HOME/shell-input"
   (
     echo "$BASHPID" > "$RUN_HOME/shell.pid"

@@ -58,6 +58,7 @@ constexpr int kStoryEntity = 601;
 constexpr int kTideEntity = 602;
 constexpr int kPrintPreset = 41;
 constexpr int kWebPreset = 42;
+constexpr int kExportGroup = 7;  // the desk's, which Check In > Revision and Open Export exports through
 constexpr int kTemplateDocument = 710;  // found by the object property panel's template search
 constexpr int32_t kEntityType = 6;  // the object type of entities, in their tags
 // The entity types of the page's entities: the story's and the tide
@@ -578,7 +579,8 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
                std::to_string(id - 600) + "|e:|b:0|r:i:1,s:Desk,i:1,b:1,b:1,s:" + desk +
                "|r:i:1,s:Web,b:1;i:2,s:Print,b:1\n";
     };
-    store << "list|7|*|i:1|s:Harbour desk|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0\n"
+    store << "list|7|*|i:1|s:Harbour desk|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:" << kExportGroup
+          << "\n"
           << "list|168|1|i:1|s:Writing|i:0|i:0\nlist|168|1|i:2|s:Editing|i:0|i:0\nlist|168|1|i:3|s:Ready|i:0|i:0\n"
           << "list|276|1|i:0|i:1|i:1\nlist|276|1|i:0|i:1|i:2\nlist|276|1|i:0|i:2|i:3\n"
           << "item|77|*|i:6|s:Story|i:0|b:1|b:0\nitem|77|*|i:7|s:Table|i:0|b:1|b:0\n"
@@ -586,6 +588,9 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
           << "list|222|*|i:1|i:1|s:Desk|i:0|e:|b:1|b:1\n"
           << propertyRecord(kStoryEntity, kTitle, kStoryType, 1, "Harbour")
           << propertyRecord(kTideEntity, kTideTitle, kTableType, 2, "Weather");
+    // The desk's export group: the link to the export that Check
+    // In > Revision and Open Export opens.
+    store << "list|27|*|s:URL|e:|s:" << kDemoExportLink << "\n";
     // The page workflow (stages: id, name, colour, order; next
     // stages: field 0, from, to) and where the pages and the entities
     // stand in it and in the entity workflow above (the change-stage

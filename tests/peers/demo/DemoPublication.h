@@ -20,6 +20,10 @@
 
 namespace ardodemo {
 
+// The link to the export that the server hands back for the
+// desk's export group (Check In > Revision and Open Export opens it).
+inline constexpr const char* kDemoExportLink = "https://export.harbour-times.example/monday?document=500";
+
 // What "demo.txt" says.
 struct DemoFacts {
     int document = 0;          // the page document's server id

@@ -6,7 +6,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +23,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -60,6 +68,145 @@ bool Within(int seconds, Condition condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// Waits (up to `seconds`) for a whole line holding the text in what `read`
+// answers, after `from` of it; the line, from its start.
+template <class Read>
+bool LineSaying(Read read, const std::string& text, size_t from, int seconds, std::string& line)
+{
+    size_t at = std::string::npos;
+    std::string output;
+    if (!Within(seconds, [&] {
+            output = read();
+            at = output.find(text, from);
+            return at != std::string::npos && output.find('\n', at) != std::string::npos;
+        }))
+        return false;
+    const size_t start = output.rfind('\n', at);
+    const size_t begin = start == std::string::npos ? 0 : start + 1;
+    line = output.substr(begin, output.find('\n', at) - begin);
+    return true;
+}
+
+// A program the README runs in a terminal of its own, started by a step:
+// its arguments, its home folder, its standard input a pipe the step types
+// lines into, its output (standard output and error) in a file; without the
+// display unless asked. Ctrl-C is Interrupt; one still running when the
+// step ends is killed.
+class Program {
+public:
+    Program(const fs::path& program, std::vector<std::string> arguments, const fs::path& home, const fs::path& output,
+            bool withDisplay = false)
+        : fOutput(output)
+    {
+        arguments.insert(arguments.begin(), program.string());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables{"HOME=" + home.string()};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            if (text.rfind("HOME=", 0) != 0 && (withDisplay || text.rfind("DISPLAY=", 0) != 0))
+                variables.push_back(text);
+        }
+        std::vector<char*> env;
+        for (std::string& variable : variables)
+            env.push_back(variable.data());
+        env.push_back(nullptr);
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+            throw StepFailed("no pipe for " + program.string());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        const int started = posix_spawn(&fPid, argv[0], &actions, nullptr, argv.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[0]);
+        fInput = pipeFds[1];
+        if (started != 0) {
+            fPid = -1;
+            close(fInput);
+            throw StepFailed("cannot start " + program.string());
+        }
+    }
+    ~Program()
+    {
+        if (fInput >= 0)
+            close(fInput);
+        if (fPid > 0) {
+            ::kill(fPid, SIGKILL);
+            waitpid(fPid, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    std::string Output() const { return ReadAll(fOutput); }
+    // Types the line on its input.
+    void Type(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        if (write(fInput, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw StepFailed("\"" + line + "\" could not be typed to " + fOutput.stem().string());
+    }
+    // Waits for the text in its output after that much of it; the line
+    // holding it.
+    std::string Await(const std::string& text, size_t from = 0, int seconds = 120)
+    {
+        std::string line;
+        if (!LineSaying([this] { return Output(); }, text, from, seconds, line))
+            throw StepFailed(fOutput.stem().string() + " never said \"" + text + "\" (see " + fOutput.string() + ")");
+        return line;
+    }
+    // Ctrl-C, then its exit status (128 + the signal when one ended it);
+    // one that does not end within two minutes is killed (-1).
+    int Interrupt()
+    {
+        ::kill(fPid, SIGINT);
+        return Wait();
+    }
+    int Wait(int seconds = 120)
+    {
+        int status = 0;
+        const bool ended = Within(seconds, [&] { return waitpid(fPid, &status, WNOHANG) == fPid; });
+        if (!ended) {
+            ::kill(fPid, SIGKILL);
+            waitpid(fPid, nullptr, 0);
+        }
+        fPid = -1;
+        return !ended ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    fs::path fOutput;
+    pid_t fPid = -1;
+    int fInput = -1;
+};
+
+// The text of the files in the folder whose names start so (the plug-ins'
+// logs in "ArdoLogs" of a home folder).
+std::string LogsOf(const fs::path& folder, const std::string& start = "")
+{
+    std::string text;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing))
+        if (entry.path().filename().string().rfind(start, 0) == 0)
+            text += ReadAll(entry.path());
+    return text;
+}
+
+// The port of a stand-in's "listening on http://127.0.0.1:PORT..." line.
+std::string ListeningPort(const std::string& line)
+{
+    const std::string address = "http://127.0.0.1:";
+    const size_t at = line.find(address);
+    const size_t start = at == std::string::npos ? line.size() : at + address.size();
+    return line.substr(start, line.find_first_not_of("0123456789", start) - start);
 }
 
 // ---- What pictures show ----
@@ -125,6 +272,7 @@ public:
         fReaderMiniPort = number("reader-mini-port");
         fServerPort = number("server-port");
         fReaderHome = values.count("reader-home") ? values.at("reader-home") : (run.home / "reader").string();
+        fBin = values.count("bin") ? fs::path(values.at("bin")) : run.home / ".." / "bin";
         fFacts = DemoFacts::Read(run.home / "demo");
         fInput = open((run.home / "shell-input").c_str(), O_RDWR | O_NONBLOCK);
         if (fInput < 0)
@@ -143,6 +291,19 @@ public:
     fs::path Store() const { return fRun.home / "server-store"; }
     int MiniPort() const { return fMiniPort; }
     int ReaderMiniPort() const { return fReaderMiniPort; }
+    int ServerPort() const { return fServerPort; }
+    const fs::path& ReaderHome() const { return fReaderHome; }
+    // The run's programs (build/bin).
+    fs::path Bin(const std::string& program) const { return fBin / program; }
+    // A folder of the step's own in the run's home, made afresh.
+    fs::path Scratch(const std::string& name) const
+    {
+        const fs::path folder = fRun.home / "tour" / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        return folder;
+    }
+    const fs::path& PicturesFolder() const { return fRun.out; }
 
     std::string Output() const { return ReadAll(fRun.home / "shell.log"); }
     // The requests the stand-in server took ("request: ExecCommand command
@@ -309,15 +470,10 @@ public:
     ShownWindow WindowShownSince(size_t before, int seconds = 120)
     {
         const std::string shown = "plug-in window shown: ";
-        size_t at = std::string::npos;
-        std::string output;
-        if (!Within(seconds, [&] {
-                output = Output();
-                at = output.find(shown, before);
-                return at != std::string::npos && output.find('\n', at) != std::string::npos;
-            }))
+        std::string said;
+        if (!LineSaying([this] { return Output(); }, shown, before, seconds, said))
             throw StepFailed("no window came up" + Refusal());
-        const std::string line = output.substr(at + shown.size(), output.find('\n', at) - at - shown.size());
+        const std::string line = said.substr(said.find(shown) + shown.size());
         ShownWindow window;
         const size_t open = line.rfind(" (");
         window.title = line.substr(0, open);
@@ -374,6 +530,7 @@ private:
     int fReaderMiniPort = 0;
     int fServerPort = 0;
     fs::path fReaderHome;
+    fs::path fBin;
     int fInput = -1;
     size_t fStepStart = 0;
 };
@@ -906,6 +1063,431 @@ std::string DesktopInfo(Tour& tour)
     return "\"info\" answered for the checked-out page: " + answer.Describe();
 }
 
+// ---- The README's programs and requests (each in a terminal of its own) ----
+
+// The files below the folder with that name.
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& name)
+{
+    std::vector<fs::path> found;
+    std::error_code missing;
+    for (auto it = fs::recursive_directory_iterator(folder, missing); !missing && it != fs::recursive_directory_iterator();
+         it.increment(missing))
+        if (it->path().filename() == name)
+            found.push_back(it->path());
+    return found;
+}
+
+// The versions the store keeps of a document ("documents/ID/vN").
+int StoredVersions(const fs::path& store, int document)
+{
+    int versions = 0;
+    while (fs::exists(store / "documents" / std::to_string(document) / ("v" + std::to_string(versions + 1))))
+        ++versions;
+    return versions;
+}
+
+// The layout service: the stand-in server of the README's first terminal,
+// over the demo publication, sends its standard input's commands to a
+// shell in engine mode (the second terminal), which answers each; what the
+// engine puts back lands in the server's store, its log says what the
+// README quotes, and Ctrl-C stops it in order.
+std::string LayoutService(Tour& tour)
+{
+    const fs::path root = tour.Scratch("layout-service");
+    const fs::path uploads = root / "peer", store = root / "store", home = root / "engine-home";
+    fs::create_directories(home);
+    Program server(tour.Bin("editorial-server"),
+                   {"--port", "0", "--uploads", uploads.string(), "--store", (tour.Home() / "demo").string(),
+                    "--store-work", store.string(), "--user", "40:engine:pw"},
+                   root, root / "editorial-server.log");
+    const std::string listening = server.Await("listening on http://127.0.0.1:");
+    const std::string port = ListeningPort(listening);
+    // The README's configuration, on free ports (the tour's shells have
+    // theirs).
+    std::ofstream(home / "ArdoClient.cfg")
+        << "[HOST]\nHost=127.0.0.1\nPort=" << port << "\nLocalPort1=" << FreeLoopbackPort()
+        << "\n[ArdoENGINE]\nEngineMode=true\nUsername=engine\nPassword=pw\nPort=0\n";
+    Program engine(tour.Bin("ardo-host"), {"--serve"}, home, root / "engine-shell.log");
+    server.Await("request: ExecCommand command 102 ");
+
+    const int document = tour.Facts().document;
+    struct Command {
+        const char* line;
+        int versions;      // the versions of the document it adds
+        const char* file;  // a file it leaves in the store
+        const char* says;  // what its answer holds
+    };
+    // (The server keeps an uploaded preview under its attachment's name.)
+    const Command commands[] = {
+        {"apply 101:500", 1, nullptr, "command 208, run status 3"},
+        {"pdf 101 102", 1, "PDF_40_101.pdf", "command 101, run status 3"},
+        {"docpdf 500 40 x", 0, "DocumentPreview", "run status 3 result \"PDF_U40_D500.pdf\""},
+        {"create 0 701:500", 0, "newdoc-1.indd", "command 202, run status 3"},
+    };
+    std::string answers;
+    for (const Command& command : commands) {
+        const int before = StoredVersions(store, document);
+        const size_t from = server.Output().size();
+        server.Type(command.line);
+        const std::string verb = std::string(command.line).substr(0, std::string(command.line).find(' '));
+        const std::string answer = server.Await("engine: " + verb + ": ", from, 300);
+        if (answer.find(command.says) == std::string::npos || answer.find(" error ") != std::string::npos)
+            throw StepFailed("\"" + std::string(command.line) + "\" was answered " + answer);
+        const int added = StoredVersions(store, document) - before;
+        if (added != command.versions)
+            throw StepFailed("\"" + std::string(command.line) + "\" added " + std::to_string(added) +
+                             " versions of document " + std::to_string(document) + " to the store");
+        if (command.file != nullptr && FilesNamed(store, command.file).empty())
+            throw StepFailed("after \"" + std::string(command.line) + "\" the store holds no " + command.file);
+        // The file that keeps the answer, named at the line's end.
+        const size_t open = answer.rfind('(');
+        const fs::path kept = open == std::string::npos ? fs::path() : fs::path(answer.substr(open + 1, answer.size() - open - 2));
+        if (kept.parent_path() != uploads / "engine-results" || !fs::exists(kept))
+            throw StepFailed("the answer to \"" + std::string(command.line) + "\" names no file it is kept in: " + answer);
+        answers += std::string(answers.empty() ? "" : ", ") + command.line;
+    }
+
+    const int stopped = engine.Interrupt();
+    const std::string log = LogsOf(home / "ArdoLogs");
+    for (const char* line : {"Starting Engine", "Listen on localhost:", "Registered engine id: 1",
+                             " done; 0 documents open", "Unregistered engine id: 1", "Stop Engine"})
+        if (log.find(line) == std::string::npos)
+            throw StepFailed(std::string("the engine's log has no \"") + line + "\" (" + (home / "ArdoLogs").string() +
+                             ")");
+    if (stopped != 0)
+        throw StepFailed("the engine's shell ended with status " + std::to_string(stopped) + " after Ctrl-C");
+    server.Interrupt();
+    return "the layout service's " + answers + " were answered by the engine (run status 3), document " +
+           std::to_string(document) + " went back as versions " + std::to_string(StoredVersions(store, document) - 1) +
+           " and " + std::to_string(StoredVersions(store, document)) +
+           " with the pages' PDFs, the preview PDF_U40_D500.pdf and newdoc-1.indd reached the store, and Ctrl-C "
+           "unregistered the engine";
+}
+
+// The model's engine takes a request from a shell of its own, as the
+// README's command line gives it (no session, an empty home): request 236
+// is answered in the model's log. The page commands 202 and 208 from the
+// demo user's shell carry no pages and are answered "Invalid data".
+std::string EngineCommands(Tour& tour)
+{
+    const fs::path home = tour.Scratch("engine-commands");
+    Program shell(tour.Bin("ardo-host"), {"--script", "set application Twen 236", "--idle-passes", "2"}, home,
+                  home / "shell.log");
+    const int status = shell.Wait();
+    if (status != 0)
+        throw StepFailed("the shell ended with status " + std::to_string(status) + ": " + shell.Output());
+    const std::string wanted = "Engine request 236 answered: run status ";
+    const std::string log = LogsOf(home / "ArdoLogs", "ArdoIDModelPlugin");
+    const size_t at = log.find(wanted);
+    if (at == std::string::npos)
+        throw StepFailed("the model's log has no \"" + wanted + "\" (" + (home / "ArdoLogs").string() + ")");
+    const std::string answered = log.substr(at, log.find('\n', at) - at);
+    for (const char* code : {"202", "208"}) {
+        const std::string answer = tour.Ask(std::string("set application Twen ") + code);
+        const std::string line = std::string("Engine request ") + code + " answered: ";
+        if (!Within(120, [&] {
+                const std::string text = LogsOf(tour.Home() / "ArdoLogs", "ArdoIDModelPlugin");
+                const size_t found = text.find(line);
+                return found != std::string::npos &&
+                       text.substr(found, text.find('\n', found) - found).find("error 36 Invalid data") !=
+                           std::string::npos;
+            }))
+            throw StepFailed("the model's log has no \"" + line + "... error 36 Invalid data\" (" + answer + ")");
+    }
+    return "a shell of its own logged \"" + answered + "\"; requests 202 and 208 from the demo user's shell were "
+           "answered \"error 36 Invalid data\"";
+}
+
+// The value of a script request's answer ("ok: get 'Twri' of document =
+// 500"); the step fails on a refusal.
+std::string Value(Tour& tour, const std::string& request)
+{
+    const std::string answer = tour.Ask(request);
+    if (answer.rfind("ok:", 0) != 0)
+        throw StepFailed("\"" + request + "\" was answered " + answer);
+    const size_t at = answer.rfind(" = ");
+    return at == std::string::npos ? std::string() : answer.substr(at + 3);
+}
+
+// The document transfer from script requests on a new front document:
+// registered with the server as a new page document and saved into the
+// repository, its frames' files fetched, put back the way the engine does,
+// its preview made, and its fetch undone, which closes it.
+std::string DocumentTransfer(Tour& tour)
+{
+    // (No document may be open before.)
+    const std::string before = tour.Ask("get document Twri");
+    tour.Pick("File:New");
+    if (Value(tour, "get document Twri") != "0")
+        throw StepFailed("the new document is the server's already");
+    Value(tour, "set document Twri 0,0");
+    const std::string id = Value(tour, "get document Twri");
+    if (id == "0" || before.find("= " + id) != std::string::npos)
+        throw StepFailed("the registered document's server id is " + id);
+    const fs::path saved = tour.Home() / "Ardo-LOCAL" / "demo" / "Paginas" / id;
+    if (!fs::is_directory(saved) || fs::is_empty(saved))
+        throw StepFailed("the registered document was not saved into " + saved.string());
+    Value(tour, "set page:1 Twrf false");
+    const int document = std::stoi(id);
+    const int versions = StoredVersions(tour.Store(), document);
+    Value(tour, "set document Tweb true");
+    if (StoredVersions(tour.Store(), document) != versions + 1)
+        throw StepFailed("\"set document Tweb true\" put no new version of document " + id + " into the store");
+    // (The server keeps an uploaded preview under its attachment's name.)
+    const size_t previews = FilesNamed(tour.Store(), "DocumentPreview").size();
+    const std::string name = Value(tour, "get document Twev");
+    if (name.find("_D" + id + ".pdf\"") == std::string::npos ||
+        FilesNamed(tour.Store(), "DocumentPreview").size() != previews + 1)
+        throw StepFailed("the preview " + name + " did not reach the store");
+    Value(tour, "set document Twru true");
+    if (tour.Ask("get document Twri").find("= " + id) != std::string::npos)
+        throw StepFailed("the document stayed open after its fetch was undone");
+    return "the new document was registered as document " + id + " and saved into " + saved.string() +
+           ", its files fetched, put back as version " + std::to_string(versions + 1) + ", its preview " + name +
+           " uploaded, and its fetch undone (closed)";
+}
+
+// The demo user's local copy of the page document, checked out (pages 101
+// and 102) unless the front document is a page checked out for its layout
+// and content (a copy checked in stays open, and its file too).
+fs::path DemoUsersPage(Tour& tour)
+{
+    const fs::path pages = tour.Home() / "Ardo-LOCAL" / "demo" / "Paginas" / std::to_string(tour.Facts().document);
+    // The latest version's ("p500(00005).indd" after "p500(00003).indd").
+    const auto find = [&] {
+        fs::path latest;
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(pages, missing))
+            if (entry.path().extension() == ".indd" && entry.path().filename() > latest.filename())
+                latest = entry.path();
+        return latest;
+    };
+    bool checkedOut = false;
+    for (const auto& [path, enabled] : tour.MenuStates("Ardo"))
+        checkedOut = checkedOut || (path == "Ardo:Check In:Layout and Content" && enabled);
+    if (!checkedOut || find().empty()) {
+        tour.Mini(tour.MiniPort(), "checkout pages=101,102 layout content");
+        if (find().empty())
+            throw StepFailed("the check-out left no copy in " + pages.string());
+    }
+    return find();
+}
+
+// The shell's own steps without windows, as the README's command lines
+// give them: an EPS picture read as placing reads it, the reader's copy
+// opened with its body read, Ardo > Verify Tags and the deletion of the
+// stories' text on a copy of the checked-out page, and the pictures of the
+// demo page with its tag brackets.
+std::string ShellPrograms(Tour& tour)
+{
+    const fs::path home = tour.Scratch("shell-programs");
+    const fs::path eps = home / "picture.eps";
+    std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 30\n"
+                          "1 0 0 setrgbcolor 0 0 40 30 rectfill\nshowpage\n%%EOF\n";
+    const auto run = [&](const std::string& name, const std::vector<std::string>& arguments, bool withDisplay) {
+        const fs::path own = home / name;
+        fs::create_directories(own);
+        Program shell(tour.Bin("ardo-host"), arguments, own, home / (name + ".log"), withDisplay);
+        const int status = shell.Wait(300);
+        if (status != 0)
+            throw StepFailed(name + ": the shell ended with status " + std::to_string(status) + ": " + shell.Output());
+        return shell.Output();
+    };
+    const std::string image = run("read-image", {"--read-image", eps.string()}, false);
+    unsigned width = 0, height = 0, red = 0, green = 0;
+    const std::string said = "ardo-host: read " + eps.string();
+    const size_t line = image.find(said);
+    const size_t at = line == std::string::npos ? line : line + said.size();
+    if (at == std::string::npos ||
+        std::sscanf(image.c_str() + at, ": %u x %u pixels, first pixel %u %u", &width, &height, &red, &green) != 4 ||
+        width == 0 || height == 0 || red < 200 || green > 60)
+        throw StepFailed("--read-image of the EPS picture printed " + image);
+
+    // The reader's copy of the page (the round trip's, or when that went
+    // with the reader's check-in, one checked out for reading into
+    // "SoloLectura").
+    const fs::path local = tour.ReaderHome() / "Ardo-LOCAL" / "reader";
+    const std::string document = std::to_string(tour.Facts().document);
+    std::vector<fs::path> copies;
+    const auto findCopies = [&](const fs::path& folder) {
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(folder, missing))
+            if (entry.path().extension() == ".indd")
+                copies.push_back(entry.path());
+        return !copies.empty();
+    };
+    if (!findCopies(local / "Paginas" / document)) {
+        tour.Mini(tour.ReaderMiniPort(), "checkout pages=" + std::to_string(tour.Facts().page) + " read-only");
+        if (!findCopies(local / "SoloLectura" / document))
+            throw StepFailed("the reader's check-out for reading left no copy in " + local.string());
+    }
+    const std::string body = "text:" + std::to_string(tour.Facts().bodyStory);
+    const std::string opened = run("reader-copy", {copies.front().string(), "--script", "get " + body + " Hcnt"}, false);
+    if (opened.find("ferry to the islands") == std::string::npos)
+        throw StepFailed("the reader's copy " + copies.front().string() + " reads " + opened);
+
+    // Ardo > Verify Tags and the deletion of the stories' text, headless, on
+    // a copy of the demo user's checked-out page (the menu acts on page
+    // documents, with a session: the shell logs in through a desktop
+    // client of its own as the demo user).
+    const fs::path copy = home / "page-copy.indd";
+    fs::copy_file(DemoUsersPage(tour), copy);
+    const fs::path menuHome = home / "menu";
+    fs::create_directories(menuHome);
+    Program desktop(tour.Bin("desktop-client"), {"--port", "0", "--user-id", "1001", "--user", "demo", "--session", "9"},
+                    menuHome, home / "menu-desktop-client.log");
+    const std::string listening = desktop.Await("listening on http://127.0.0.1:");
+    std::ofstream(menuHome / "ArdoClient.cfg")
+        << "[HOST]\nHost=127.0.0.1\nPort=" << tour.ServerPort() << "\nLocalPort1=" << FreeLoopbackPort()
+        << "\nLocalPort2=" << ListeningPort(listening) << "\n";
+    const std::string edited = run("menu", {copy.string(), "--menu", "Ardo:Verify Tags", "--delete-text", "--script",
+                                            "get " + body + " Hcnt"},
+                                   false);
+    const size_t emptied = edited.find("get 'Hcnt' of " + body + " = ");
+    if (edited.find("menu picked: Ardo:Verify Tags") == std::string::npos || emptied == std::string::npos ||
+        edited.substr(emptied, edited.find('\n', emptied) - emptied).find("Fishing") != std::string::npos)
+        throw StepFailed("--menu \"Ardo:Verify Tags\" --delete-text printed " + edited);
+
+    const fs::path pictures = home / "pictures";
+    run("screenshot", {(tour.Home() / "demo" / "page-500.indd").string(), "--screenshot", pictures.string()}, true);
+    const juce::Image window = juce::ImageFileFormat::loadFrom(juce::File((pictures / "main-window.png").string()));
+    if (!window.isValid())
+        throw StepFailed("--screenshot wrote no picture of the main window into " + pictures.string());
+    // Red, in the page view (the window's title bar has a red button).
+    int brackets = 0;
+    const juce::Rectangle<int> view = PageView(window);
+    for (int y = view.getY(); y < view.getBottom(); ++y)
+        for (int x = view.getX(); x < view.getRight(); ++x) {
+            const juce::Colour c = window.getPixelAt(x, y);
+            brackets += c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150 ? 1 : 0;
+        }
+    if (brackets < 24)
+        throw StepFailed("the demo page's picture shows no tag brackets (" + std::to_string(brackets) + " red pixels)");
+    return "--read-image read the EPS (" + std::to_string(width) + " x " + std::to_string(height) +
+           ", red), Verify Tags and --delete-text emptied a copy's body, the reader's copy " +
+           copies.front().filename().string() + " reads the edit, and the demo page's picture shows its brackets (" +
+           std::to_string(brackets) + " red pixels)";
+}
+
+// The desktop client typed to in a terminal of its own: the check-out of
+// page 102, its check-in (a new version in the store) and the closing of
+// the session, each answered "ok".
+std::string DesktopClientTyped(Tour& tour)
+{
+    const fs::path home = tour.Scratch("desktop-client");
+    Program client(tour.Bin("desktop-client"),
+                   {"--port", "0", "--user-id", "1001", "--user", "demo", "--mini-port", std::to_string(tour.MiniPort()),
+                    "--stdin"},
+                   home, home / "desktop-client.log");
+    const auto type = [&](const std::string& command) {
+        const size_t from = client.Output().size();
+        client.Type(command);
+        const std::string echo = "> " + command + "\n";
+        std::string answer;
+        if (!Within(300, [&] {
+                const std::string output = client.Output();
+                const size_t at = output.find(echo, from);
+                const size_t end = at == std::string::npos ? at : output.find('\n', at + echo.size());
+                if (end == std::string::npos)
+                    return false;
+                answer = output.substr(at + echo.size(), end - at - echo.size());
+                return true;
+            }))
+            throw StepFailed("\"" + command + "\" got no answer from the desktop client");
+        if (answer != "  ok")
+            throw StepFailed("\"" + command + "\" was answered" + answer);
+    };
+    const int versions = StoredVersions(tour.Store(), tour.Facts().document);
+    type("checkout pages=102 layout content");
+    type("checkin page=102 layout content");
+    const int now = StoredVersions(tour.Store(), tour.Facts().document);
+    if (now != versions + 1)
+        throw StepFailed("the check-in left the store with " + std::to_string(now) + " versions of document " +
+                         std::to_string(tour.Facts().document));
+    type("close-session");
+    client.Type("quit");
+    if (client.Wait() != 0)
+        throw StepFailed("the desktop client did not end at \"quit\"");
+    return "the desktop client's typed checkout of page 102, its checkin (version " + std::to_string(now) +
+           " in the store) and close-session were answered ok";
+}
+
+// The math-formula panel's OK on the photo's frame (of the checked-out
+// page, checked out when it is not): the formula goes into the frame and
+// the picture the formula image service answers (the demo's red square)
+// shows in it; Edit > Undo takes both back.
+std::string FormulaPanel(Tour& tour)
+{
+    DemoUsersPage(tour);
+    const std::string frame = "item:" + std::to_string(tour.Facts().pictureFrame);
+    tour.ClickItem(tour.Facts().pictureFrame, 60, 40);
+    const juce::Image before = tour.Picture("formula-before.png");
+    const int redBefore = CountNear(before, 255, 0, 0, 40);
+    const std::string formula = "x^2+1";
+    tour.Do("send-event com.ardo.wiris.okclicked com.ardo.ardowiris.panel " + formula,
+            "event sent: com.ardo.wiris.okclicked");
+    const std::string stored = Value(tour, "get " + frame + " Twas");
+    if (stored.find(formula) == std::string::npos)
+        throw StepFailed("the frame's formula is " + stored);
+    int red = 0;
+    if (!Within(60, [&] {
+            // (A square of 30 points: about 15 pixels wide at the tour's
+            // zoom.)
+            red = CountNear(tour.Picture("formula-placed.png"), 255, 0, 0, 40) - redBefore;
+            return red > 120;
+        }))
+        throw StepFailed("the formula's picture does not show in the frame (" + std::to_string(red) + " red pixels)");
+    // Edit > Undo, until the photo shows again.
+    int undone = 0;
+    int left = red;
+    for (; undone < 3 && left > 50; ++undone) {
+        tour.Pick(tour.EnabledItem("Edit", "Undo"));
+        left = CountNear(tour.Picture("formula-undone.png"), 255, 0, 0, 40) - redBefore;
+    }
+    if (left > 50)
+        throw StepFailed("Edit > Undo left the formula's picture in the frame (" + std::to_string(left) + " red pixels)");
+    return "the panel's OK put \"" + formula + "\" into the photo's frame and its picture showed there (" +
+           std::to_string(red) + " red pixels); Edit > Undo took it back (" + std::to_string(undone) + " times)";
+}
+
+// Check In > Revision and Open Export on the checked-out pages: the pages
+// go back as a new version, and the link the server answers for the
+// desk's export group goes to the opener (UrlOpener=), as its one argument.
+std::string RevisionAndOpenExport(Tour& tour)
+{
+    DemoUsersPage(tour);
+    const int versions = StoredVersions(tour.Store(), tour.Facts().document);
+    const fs::path opened = tour.Home() / "opened-links";
+    fs::remove(opened);
+    const size_t before = tour.Output().size();
+    tour.PickOpening(tour.EnabledItem("Ardo", "Revision and Open Export"));
+    // A check-in from the menu may ask for the next stages first: the
+    // dialog's "Ok" at its bottom right.
+    if (!Within(300, [&] {
+            return fs::exists(opened) ||
+                   tour.Output().find("plug-in window shown: ", before) != std::string::npos;
+        }))
+        throw StepFailed("no link was opened");
+    if (!fs::exists(opened)) {
+        const ShownWindow dialog = tour.WindowShownSince(before);
+        if (dialog.title == "Ardo")
+            throw StepFailed("an alert came up" + tour.Refusal());
+        tour.Picture("revision-stages-dialog.png");
+        tour.Do("click-dialog " + std::to_string(dialog.width - 26) + " " + std::to_string(dialog.height - 17));
+        tour.ExpectNoWindow(dialog.title);
+    }
+    if (!Within(300, [&] { return fs::exists(opened); }))
+        throw StepFailed("no link was opened" + tour.Refusal());
+    const std::string links = ReadAll(opened);
+    if (links != std::string(kDemoExportLink) + "\n")
+        throw StepFailed("the opener got " + links);
+    const int now = StoredVersions(tour.Store(), tour.Facts().document);
+    if (now <= versions)
+        throw StepFailed("the pages did not go back to the store");
+    return "the pages went back as version " + std::to_string(now) + " and the opener got the export's link " +
+           kDemoExportLink;
+}
+
 const Step kSteps[] = {
     {"round-trip", RoundTrip},
     {"reader-checks-in", ReaderChecksIn},
@@ -929,9 +1511,33 @@ const Step kSteps[] = {
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
     {"engine-request", EngineRequest},
+    {"layout-service", LayoutService},
+    {"engine-commands", EngineCommands},
+    {"document-transfer", DocumentTransfer},
+    {"shell-programs", ShellPrograms},
+    {"desktop-client-typed", DesktopClientTyped},
+    {"formula-panel", FormulaPanel},
+    {"revision-and-open-export", RevisionAndOpenExport},
 };
 
 }  // namespace
+
+int FreeLoopbackPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
 
 std::vector<std::string> TourStepNames()
 {
@@ -958,6 +1564,9 @@ bool RunDemoTour(const TourRun& run)
         run.say(std::string("tour: cannot start: ") + error.what());
         return false;
     }
+    // A program of a step that ends early must not end the tour when a
+    // line is typed to it.
+    signal(SIGPIPE, SIG_IGN);
     fs::create_directories(run.out);
     // The pictures of an earlier tour go (their steps may have moved).
     for (const auto& entry : fs::directory_iterator(run.out)) {

@@ -33,6 +33,9 @@ struct TourRun {
 std::vector<std::string> TourStepNames();
 const std::vector<std::pair<std::string, std::string>>& PendingTourSteps();
 
+// A loopback port nobody listens on now (the kernel's pick), -1 when none.
+int FreeLoopbackPort();
+
 // Runs the tour; false when a step stopped it (said as "tour: stopped at
 // step NN NAME: why").
 bool RunDemoTour(const TourRun& run);

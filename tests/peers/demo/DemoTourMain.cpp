@@ -8,11 +8,6 @@
 
 #include "DemoTour.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 
@@ -25,24 +20,6 @@ int Usage()
     return 2;
 }
 
-// A loopback port nobody listens on now (the kernel's pick).
-int FreePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(s);
-    return port;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +29,7 @@ int main(int argc, char** argv)
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
         if (argument == "--free-port") {
-            const int port = FreePort();
+            const int port = ardodemo::FreeLoopbackPort();
             if (port <= 0)
                 return 1;
             std::cout << port << std::endl;
