@@ -87,7 +87,7 @@ if [ "${ARDO_SKIP_BUILD:-0}" != 1 ]; then
     -DARDO_BUILD_TESTS=ON
   cmake --build "$BUILD_DIR" -j "${ARDO_JOBS:-$(nproc)}" \
     --target ardo-host ArdoModel ArdoUI ardo_catalogues editorial-server desktop-client formula-service demo-publication \
-    demo-round-trip demo-tour
+    demo-round-trip demo-tour dam-recording-editor
 fi
 
 BIN=$(cd "$BUILD_DIR/bin" && pwd)
@@ -97,7 +97,7 @@ RUN_HOME=$(cd "$RUN_HOME" && pwd)
 # What an earlier run left: the demo starts from its first version.
 rm -rf "$RUN_HOME/demo" "$RUN_HOME/server-store" "$RUN_HOME/peers" "$RUN_HOME/Ardo-LOCAL" "$RUN_HOME/reader" \
   "$RUN_HOME/shell-requests" "$RUN_HOME/shell-answers" "$RUN_HOME/shell.pid" "$RUN_HOME/shell-input" \
-  "$RUN_HOME/shell.log" "$RUN_HOME/run.txt"
+  "$RUN_HOME/shell.log" "$RUN_HOME/run.txt" "$RUN_HOME/editor-record"
 mkdir -p "$RUN_HOME/peers" "$RUN_HOME/reader"
 
 DEMO_USER_ID=1001
@@ -217,6 +217,11 @@ write_config() {
 }
 write_config "$RUN_HOME" "$DESKTOP_PORT" "$MINI_PORT"
 write_config "$READER_HOME" "$READER_DESKTOP_PORT" "$READER_MINI_PORT"
+if [ -n "$TOUR_DIR" ]; then
+  # The tour's "Check out and edit" opens a PNG picture in a stand-in editor
+  # that writes down the path it was started with (editor-record).
+  printf '[png]\nDefaultApp=%s\n' "$BIN/dam-recording-editor" >> "$RUN_HOME/ArdoClient.cfg"
+fi
 
 echo "Stand-in editorial server on 127.0.0.1:$SERVER_PORT; desktop clients on 127.0.0.1:$DESKTOP_PORT" \
   "(user $DEMO_USER) and 127.0.0.1:$READER_DESKTOP_PORT (user $READER)"
@@ -255,7 +260,8 @@ if [ -n "$TOUR_DIR" ]; then
   exec 7<> "$RUN_HOME/shell-input"
   (
     echo "$BASHPID" > "$RUN_HOME/shell.pid"
-    HOME="$RUN_HOME" exec "$BIN/ardo-host" --windowed --input "$RUN_HOME/shell-input" \
+    HOME="$RUN_HOME" ARDO_EDITOR_RECORD="$RUN_HOME/editor-record" exec "$BIN/ardo-host" --windowed \
+      --input "$RUN_HOME/shell-input" \
       --requests "$RUN_HOME/shell-requests" --answers "$RUN_HOME/shell-answers" "$@" > "$RUN_HOME/shell.log" 2>&1
   ) &
   SHELL_PID=$!

@@ -404,8 +404,16 @@ std::string DemoBinaries(const fs::path& folder)
 {
     constexpr int kQuery = 4;
     std::ostringstream lines;
+    // Their file type, "PNG image", and its stages: a picture is checked
+    // in at "New" or "Approved".
+    constexpr int kFileType = 1;
+    constexpr int kStage = 1;
     lines << "list|82|*|i:" << kQuery << "|s:Pictures of the issue\n"
-          << "list|154|" << kQuery << "|i:0|i:0|e:|i:16|i:0|i:2|i:16|s:Pictures|e:|e:\n";
+          << "list|154|" << kQuery << "|i:0|i:0|e:|i:16|i:0|i:2|i:16|s:Pictures|e:|e:\n"
+          << "list|89|*|e:|e:|e:|e:|e:|e:|e:|e:|e:|e:|i:" << kFileType << "|s:PNG image\n"
+          << "list|296|*|i:" << kFileType << "|s:PNG image\n"
+          << "list|297|" << kFileType << "|i:" << kStage << "|s:New|i:0|i:0|i:0|b:1|b:0\n"
+          << "list|297|" << kFileType << "|i:2|s:Approved|i:0|i:0|i:0|b:0|b:0\n";
     for (const DemoBinary& binary : kDemoBinaries) {
         const auto paint = [&](uint32_t width, uint32_t height) {
             return [&, width, height](uint32_t x, uint32_t y, uint8_t* rgb) {
@@ -414,9 +422,11 @@ std::string DemoBinaries(const fs::path& folder)
         };
         WritePng(folder / binary.file, 320, 200, paint(320, 200));
         WritePng(folder / binary.thumbnail, 96, 60, paint(96, 60));
-        lines << "binary|" << binary.id << "|" << binary.file << "|" << binary.file << "|" << binary.thumbnail << "\n"
+        lines << "binary|" << binary.id << "|" << binary.file << "|" << binary.file << "|" << binary.thumbnail << "|"
+              << kFileType << "|" << kStage << "\n"
               << "list|267|" << kQuery << "|i:16|i:" << binary.id << "|e:|s:" << binary.name << "|i:0|s:" << binary.file
-              << "|s:PNG image|e:|e:|s:thumb-" << binary.id << ".jpg|s:thumb-" << binary.id << ".jpg\n";
+              << "|s:PNG image|e:|e:|s:thumb-" << binary.id << ".jpg|s:thumb-" << binary.id << ".jpg|e:|e:|e:|i:"
+              << kStage << "|i:" << kFileType << "\n";
     }
     return lines.str();
 }

@@ -484,14 +484,22 @@ public:
     }
     // A click that opens a box's menu, and the item below the chosen one
     // (the first when none is) taken with the keys.
-    void PickNextInBox(const std::string& click, const std::string& panel)
+    void PickNextInBox(const std::string& click, const std::string& panel) { PickInMenu(click, panel, {"down"}); }
+    // A click that opens a menu (a box's, or a list's with the right
+    // button), the keys that move to an entry (a context menu starts on
+    // none: each "down" goes to the next enabled entry), and return; what
+    // the entry opens is shown after the output it answers.
+    size_t PickInMenu(const std::string& click, const std::string& panel, const std::vector<std::string>& keys)
     {
         const size_t before = Output().size();
         Do(click, "clicked in " + panel);
         WindowShownSince(before);
-        Do("key down");
+        for (const std::string& key : keys)
+            Do("key " + key);
+        const size_t picked = Output().size();
         Do("key return");
         ExpectNoWindow("menu");
+        return picked;
     }
     // Waits for the plug-in window of that title.
     void ExpectWindow(const std::string& title, int seconds = 120)
@@ -822,18 +830,26 @@ std::string ContentQueryParameters(Tour& tour)
     return "\"Stories named\" asked its parameter, and \"tide\" typed into it listed the tide table's story";
 }
 
+// The DAM panel shown, its stored query "Pictures of the issue" chosen,
+// and what it lists in the panel (pictures PREFIX-shown.png and
+// PREFIX-listed.png).
+void ListDamQuery(Tour& tour, const std::string& prefix)
+{
+    tour.Do("show-panel DAM", "panel shown: DAM");
+    const juce::Image shown = tour.Picture(prefix + "-shown.png");
+    tour.PickNextInBox("click-panel 60 17 DAM", "DAM");
+    juce::Image listed;
+    int changed = 0;
+    if (!tour.PictureChanged(prefix + "-listed.png", shown, PanelColumn(shown), 1000, listed, changed))
+        throw StepFailed("the stored binary query listed nothing in the DAM panel");
+}
+
 // The DAM panel: its stored query "Pictures of the issue" lists the demo's
 // three pictures, then as thumbnails (the lighthouse's red stripes show).
 std::string DamPanel(Tour& tour)
 {
     tour.Do("hide-panel Content", "panel hiden: Content");
-    tour.Do("show-panel DAM", "panel shown: DAM");
-    const juce::Image shown = tour.Picture("dam-shown.png");
-    tour.PickNextInBox("click-panel 60 17 DAM", "DAM");
-    juce::Image listed;
-    int changed = 0;
-    if (!tour.PictureChanged("dam-listed.png", shown, PanelColumn(shown), 1000, listed, changed))
-        throw StepFailed("the stored binary query listed nothing in the DAM panel");
+    ListDamQuery(tour, "dam");
     // The lighthouse (the second row) dragged onto the photo's frame: it
     // is downloaded and placed there.
     const unsigned frame = tour.Facts().pictureFrame;
@@ -930,6 +946,199 @@ std::string ObjectPropertyPanel(Tour& tour)
     tour.Do("hide-panel Object Property", "panel hiden: Object Property");
     return "\"Apply Filter\" listed Harbour ads.indl, its properties showed, and Sport ticked in its Sections "
            "dialog was stored by the server";
+}
+
+// ---- The item lists' context menus and saved filters ----
+
+// The regular files under the folder (none when there is no folder).
+std::vector<fs::path> FilesUnder(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file())
+            files.push_back(it->path());
+    return files;
+}
+
+// How many files of that name the server's store keeps (each check-in of a
+// file keeps one more).
+int StoredCopies(Tour& tour, const std::string& name)
+{
+    int count = 0;
+    for (const fs::path& file : FilesUnder(tour.Store()))
+        count += file.filename() == name ? 1 : 0;
+    return count;
+}
+
+// Waits for the server to take a request of the command after that much of
+// its log.
+void ExpectRequest(Tour& tour, size_t since, int code, const std::string& what)
+{
+    const std::string request = "command " + std::to_string(code) + " ";
+    if (!Within(60, [&] { return tour.ServerLog().find(request, since) != std::string::npos; }))
+        throw StepFailed(what + " sent the server no request " + std::to_string(code) + tour.Refusal());
+}
+
+// A plug-in window that came up after that much output (a message),
+// answered with return, and the window's title.
+std::string AnswerWindowShownSince(Tour& tour, size_t before)
+{
+    const ShownWindow shown = tour.WindowShownSince(before);
+    tour.Do("key return");
+    tour.ExpectNoWindow(shown.title);
+    return shown.title;
+}
+
+// The binaries' menu of the DAM panel's list (the right button on the
+// harbour picture's thumbnail): "Check out and edit" receives the file into the
+// user's Binaries folder and starts the program ArdoClient.cfg names for
+// PNG files with its path (the tour's stand-in editor writes it down);
+// "Undo check out" removes the copy; checked out again, "Check in" opens
+// the upload dialog, whose "Ok" has the server keep the file.
+std::string DamBinaryMenu(Tour& tour)
+{
+    // The stored query again: its pictures' thumbnails (the panel keeps
+    // the mode it was left in).
+    ListDamQuery(tour, "dam-again");
+    const std::string row = "click-panel right 60 71 DAM";
+    const fs::path record = tour.Home() / "editor-record";
+    const std::string name = "harbour-dawn.png";
+    std::string copy;
+    const auto checkOutAndEdit = [&](int time) {
+        const size_t since = tour.ServerLog().size();
+        // Not checked out, "Check out and edit" is the first entry.
+        tour.PickInMenu(row, "DAM", {"down"});
+        ExpectRequest(tour, since, 78, "\"Check out and edit\"");
+        // The editor writes each path it is given, then an empty line.
+        if (!Within(60, [&] {
+                std::istringstream lines(ReadAll(record));
+                int started = 0;
+                for (std::string line; std::getline(lines, line);)
+                    if (line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0 &&
+                        ++started == time)
+                        copy = line;
+                return started == time;
+            }))
+            throw StepFailed("the editor was not started with the checked-out file (it was given: \"" +
+                             ReadAll(record) + "\")");
+        if (fs::path(copy).parent_path().filename() != "Binaries" || !fs::exists(copy))
+            throw StepFailed("the editor was given " + copy + ", no file of the user's Binaries folder");
+    };
+    checkOutAndEdit(1);
+    tour.Picture("dam-checked-out.png");
+    // Checked out by the user: Check out and edit, ... with..., Check in,
+    // Undo check out.
+    size_t since = tour.ServerLog().size();
+    tour.PickInMenu(row, "DAM", {"down", "down", "down", "down"});
+    ExpectRequest(tour, since, 79, "\"Undo check out\"");
+    if (!Within(30, [&] { return !fs::exists(copy); }))
+        throw StepFailed("\"Undo check out\" left the local copy " + copy);
+    checkOutAndEdit(2);
+    const int kept = StoredCopies(tour, name);
+    since = tour.ServerLog().size();
+    const ShownWindow dialog = tour.WindowShownSince(tour.PickInMenu(row, "DAM", {"down", "down", "down"}));
+    if (dialog.title != "Check in asset")
+        throw StepFailed("\"Check in\" opened \"" + dialog.title + "\", not the upload dialog");
+    tour.Picture("dam-check-in-dialog.png");
+    // Its "Save" at the bottom right (the name, file, type and stage are
+    // the binary's).
+    const size_t saved = tour.Output().size();
+    tour.Do("click-dialog 439 370", "clicked in Check in asset");
+    const std::string told = AnswerWindowShownSince(tour, saved);
+    tour.ExpectNoWindow(dialog.title);
+    ExpectRequest(tour, since, 80, "The upload dialog");
+    if (!Within(30, [&] { return StoredCopies(tour, name) > kept; }))
+        throw StepFailed("the server's store kept no new " + name + " (\"" + told + "\" came up)");
+    tour.Do("hide-panel DAM", "panel hiden: DAM");
+    return "\"Check out and edit\" put " + copy + " into the Binaries folder and started the PNG editor with it, "
+           "\"Undo check out\" removed it, and \"Check in\"'s upload dialog had the server keep " + name;
+}
+
+// The Object Property panel's list of libraries (Apply Filter with
+// "Library" chosen), its first row "Harbour ads.indl".
+constexpr int kObjectApplyY = 235;
+constexpr int kObjectFirstRowY = 294;
+// The "Filter" tab, left of "Properties".
+const char* const kObjectFilterTab = "click-panel 40 55 Object Property";
+
+// The Object Property panel's saved filters: "G" saves the fields under
+// the name typed into the "Enter filter name" dialog, which the combo box
+// then shows.
+std::string ObjectFilterSave(Tour& tour)
+{
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    tour.Do(kObjectFilterTab, "clicked in Object Property");
+    const juce::Image shown = tour.Picture("object-filter-shown.png");
+    size_t since = tour.ServerLog().size();
+    const size_t before = tour.Output().size();
+    tour.Do("click-panel 201 " + std::to_string(kObjectApplyY) + " Object Property", "clicked in Object Property");
+    const ShownWindow dialog = tour.WindowShownSince(before);
+    if (dialog.title != "Enter filter name")
+        throw StepFailed("\"G\" opened \"" + dialog.title + "\", not the filter name's dialog");
+    tour.Do("key command a");
+    tour.Do("type Harbour libraries", "key s");
+    tour.Picture("filter-name-dialog.png");
+    tour.Do("key return", "plug-in window closed: Enter filter name");
+    ExpectRequest(tour, since, 192, "\"G\"");
+    juce::Image saved;
+    int changed = 0;
+    if (!tour.PictureChanged("object-filter-saved.png", shown, PanelColumn(shown), 100, saved, changed))
+        throw StepFailed("the combo box does not show the filter saved");
+    return "\"G\" saved the filter \"Harbour libraries\" named in its dialog, and the combo box showed it";
+}
+
+// The libraries' menu (the right button on "Harbour ads.indl" in the
+// Object Property panel's list), each entry checked in the server's store
+// and the user's folders: the library's file in Libraries/800 while it is
+// open, its copy in Copias/Libraries/800 from the first check-in on.
+std::string LibraryMenu(Tour& tour)
+{
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    tour.Do(kObjectFilterTab, "clicked in Object Property");
+    tour.Do("click-panel 76 " + std::to_string(kObjectApplyY) + " Object Property", "clicked in Object Property");
+    const std::string row = "click-panel right 60 " + std::to_string(kObjectFirstRowY) + " Object Property";
+    const fs::path repository = tour.Home() / "Ardo-LOCAL" / "demo";
+    const fs::path open = repository / "Libraries" / "800";
+    const fs::path copies = repository / "Copias" / "Libraries" / "800";
+    const std::string stored = "Harbour ads.indl";
+    struct Entry {
+        const char* name;
+        int downs;         // its place among the enabled entries
+        int code;          // the request it sends
+        int newCopies;     // files the store keeps more
+        bool fileOpen;     // a file in Libraries/800 afterwards
+        bool copyKept;     // a copy in Copias/Libraries/800 afterwards
+    };
+    // Closed: Check out, Check out read only, Delete; open: every entry
+    // (Check out, read only, Undo check out, Check in, Check in version,
+    // Delete).
+    const Entry entries[] = {
+        {"Check out", 1, 160, 0, true, false},
+        {"Check in version", 5, 161, 1, true, true},
+        {"Check in", 4, 161, 1, false, true},
+        {"Check out read only", 2, 160, 0, true, true},
+        {"Undo check out", 3, 161, 0, false, true},
+    };
+    std::string done;
+    for (const Entry& entry : entries) {
+        const size_t since = tour.ServerLog().size();
+        const int kept = StoredCopies(tour, stored);
+        tour.PickInMenu(row, "Object Property", std::vector<std::string>(static_cast<size_t>(entry.downs), "down"));
+        ExpectRequest(tour, since, entry.code, std::string("\"") + entry.name + "\"");
+        const auto holds = [&] {
+            return StoredCopies(tour, stored) == kept + entry.newCopies && FilesUnder(open).empty() != entry.fileOpen &&
+                   FilesUnder(copies).empty() != entry.copyKept;
+        };
+        if (!Within(60, holds))
+            throw StepFailed(std::string("after \"") + entry.name + "\" the store keeps " +
+                             std::to_string(StoredCopies(tour, stored) - kept) + " new copies, Libraries/800 holds " +
+                             std::to_string(FilesUnder(open).size()) + " files, Copias/Libraries/800 " +
+                             std::to_string(FilesUnder(copies).size()) + tour.Refusal());
+        done += std::string(done.empty() ? "" : ", ") + entry.name;
+    }
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    return done + " each reached the server's store and the user's folders";
 }
 
 // The Import panel on the selected photo frame: the virtual path "Harbour
@@ -1506,6 +1715,9 @@ const Step kSteps[] = {
     {"dam-panel", DamPanel},
     {"update-images", UpdateImages},
     {"object-property-panel", ObjectPropertyPanel},
+    {"dam-binary-menu", DamBinaryMenu},
+    {"object-filter-save", ObjectFilterSave},
+    {"library-menu", LibraryMenu},
     {"import-panel", ImportPanel},
     {"create-entity", CreateEntity},
     {"desktop-info", DesktopInfo},

@@ -256,6 +256,10 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 binary.file = Keep(fixture(f.at(3)), binary.name);
                 if (f.size() > 4 && !f[4].empty())
                     binary.thumbnail = Keep(fixture(f[4]), L"thumbnail");
+                if (f.size() > 6) {
+                    binary.fileType = ToInt(f[5]);
+                    binary.stage = ToInt(f[6]);
+                }
             } else if (kind == "virtualpath") {
                 VirtualFile& file = fVirtualFiles[id];
                 file.path = TwUTF8Conv::Wide(f.at(2));
@@ -1253,7 +1257,9 @@ CannedReply EditorialStore::CheckinLibraries(const RecordedRequest& request)
             if (newVersion)
                 ++library.version;
         }
-        if (library.holder == user)
+        // A new version is the user's still (the client opens it again
+        // for editing).
+        if (library.holder == user && (undo || !newVersion))
             library.holder = 0;
         if (undo)
             library.readers.erase(user);

@@ -49,7 +49,8 @@
 //   preview file (213: sent under its name, which result 1 repeats);
 // - libraries: check-out with the file (160; a read-only copy is noted
 //   for its user), check-in or undo (161: an undo also takes back the
-//   user's read-only copies), delete (162: the deleted libraries in the
+//   user's read-only copies; a new version stays checked out to the user,
+//   who goes on editing it), delete (162: the deleted libraries in the
 //   reply's update group), import (158);
 // - documents: the documents of pages, of documents and of entities' pages
 //   with their files, versions and first pages, and the entities of those
@@ -117,7 +118,8 @@
 //     (the presets that the synchronisation answers for the page)
 //   preset|id|name|fixture ".joboptions" file
 //   entity|id|page id|name
-//   binary|id|name|fixture file|fixture thumbnail (may be empty)
+//   binary|id|name|fixture file|fixture thumbnail (may be empty)[|file type|stage]
+//     (its file type and stage, as the binary's information answers them)
 //   virtualpath|id|virtual path|name sent|fixture file
 //   preview|0|name|fixture file
 //   library|id|name|fixture file

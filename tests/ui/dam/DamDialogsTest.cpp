@@ -177,36 +177,49 @@ TEST_F(DamDialogs, CheckInOfAHeldAssetSendsTheEditedCopy)
 {
     const fs::path image = fs::path(fFixture.Path()) / "quay.png";
     WritePng(image, 20, 20);
-    const int id = ArdoDAMImportBinary(0, L"quay.png", image.wstring(), kFileType, 31, L"", true, true, false, 0, 0);
-    ASSERT_GT(id, 0);
-    auto quay = Binary(id, L"quay.png");
-    std::wstring fileName;
-    ASSERT_TRUE(ArdoDAMCheckOutBinary(quay.get(), false, -1, fileName));
-    sessiontest::Peer().ClearRequests();
+    const int imported = ArdoDAMImportBinary(0, L"quay.png", image.wstring(), kFileType, 31, L"", true, true, false, 0, 0);
+    ASSERT_GT(imported, 0);
+    // One imported by the client, one the server was given with its file
+    // type and stage: the dialog shows each one's.
+    struct Case {
+        int id;
+        const wchar_t* name;
+        int stage;
+    };
+    for (const Case& asset : {Case{imported, L"quay.png", 31}, Case{704, L"chart.png", 32}}) {
+        SCOPED_TRACE(asset.id);
+        auto held = Binary(asset.id, asset.name);
+        std::wstring fileName;
+        ASSERT_TRUE(ArdoDAMCheckOutBinary(held.get(), false, -1, fileName));
+        sessiontest::Peer().ClearRequests();
 
-    std::string title;
-    WhenModal([&](juce::Component& window) {
-        title = window.getName().toStdString();
-        auto* dialog = Find<TwImportBinaryDialog>(window);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(Child<juce::TextEditor>(*dialog, "edBinaryName").getText(), "quay.png");
-        EXPECT_EQ(Child<juce::TextEditor>(*dialog, "edEditFileName").getText(), "quay.png");
-        EXPECT_FALSE(Child<juce::ComboBox>(*dialog, "cmbFileType").isEnabled());
-        EXPECT_EQ(Child<juce::ComboBox>(*dialog, "cmbFileType").getSelectedId(), kFileType);
-        EXPECT_EQ(Child<juce::ComboBox>(*dialog, "cbStage").getSelectedId(), 31);
-        // No exchange file: its controls are off.
-        EXPECT_FALSE(Child<juce::ToggleButton>(*dialog, "opcExcFile").getToggleState());
-        EXPECT_FALSE(Child<juce::TextEditor>(*dialog, "edExFileName").isEnabled());
-        EXPECT_FALSE(Child<juce::ToggleButton>(*dialog, "opcSameFile").isEnabled());
-        ClickAndAnswer(Child<juce::TextButton>(*dialog, "btOk"));
-    });
-    EXPECT_TRUE(ArdoDAMCheckInBinary(quay.get(), -1));
-    EXPECT_EQ(title, "Check in asset");
-    const SDInfoBinaries record = UploadedRecord(LastRequest(kImportBinaries));
-    EXPECT_EQ(record.GetId(), id);
-    EXPECT_TRUE(record.GetCheckinFlag());
-    EXPECT_TRUE(Attached(record, 3));
-    EXPECT_EQ(fStore->BinaryHolder(id), 0);
+        std::string title;
+        WhenModal([&](juce::Component& window) {
+            title = window.getName().toStdString();
+            auto* dialog = Find<TwImportBinaryDialog>(window);
+            ASSERT_NE(dialog, nullptr);
+            const juce::String name(asset.name);
+            EXPECT_EQ(Child<juce::TextEditor>(*dialog, "edBinaryName").getText(), name);
+            EXPECT_EQ(Child<juce::TextEditor>(*dialog, "edEditFileName").getText(), name);
+            EXPECT_FALSE(Child<juce::ComboBox>(*dialog, "cmbFileType").isEnabled());
+            EXPECT_EQ(Child<juce::ComboBox>(*dialog, "cmbFileType").getSelectedId(), kFileType);
+            EXPECT_EQ(Child<juce::ComboBox>(*dialog, "cbStage").getSelectedId(), asset.stage);
+            // No exchange file: its controls are off.
+            EXPECT_FALSE(Child<juce::ToggleButton>(*dialog, "opcExcFile").getToggleState());
+            EXPECT_FALSE(Child<juce::TextEditor>(*dialog, "edExFileName").isEnabled());
+            EXPECT_FALSE(Child<juce::ToggleButton>(*dialog, "opcSameFile").isEnabled());
+            ClickAndAnswer(Child<juce::TextButton>(*dialog, "btOk"));
+        });
+        EXPECT_TRUE(ArdoDAMCheckInBinary(held.get(), -1));
+        EXPECT_EQ(title, "Check in asset");
+        const SDInfoBinaries record = UploadedRecord(LastRequest(kImportBinaries));
+        EXPECT_EQ(record.GetId(), asset.id);
+        EXPECT_TRUE(record.GetCheckinFlag());
+        EXPECT_TRUE(Attached(record, 3));
+        EXPECT_EQ(record.GetFileTypeId(), kFileType);
+        EXPECT_EQ(record.GetUploadValue(), asset.stage);
+        EXPECT_EQ(fStore->BinaryHolder(asset.id), 0);
+    }
 }
 
 TEST_F(DamDialogs, RefusalsAboutCheckOutStatesUseTheirOwnTexts)

@@ -43,13 +43,14 @@ void DamTest::SetUp()
     sessiontest::Sessions().AddUser({kUser, L"marta", L"secret", L"Marta Ruiz"});
     sessiontest::Sessions().AddUser({kOtherUser, L"pablo", L"secret", L"Pablo Sanz"});
     const fs::path fixture = fFixture.Path();
-    for (const char* name : {"harbour.png", "logo.png", "map.png", "plan.png"})
+    for (const char* name : {"harbour.png", "logo.png", "map.png", "plan.png", "chart.png"})
         WritePng(fixture / name, 40, 30);
     ardotest::WriteFile((fixture / "store.txt").string(),
                         "binary|700|harbour view.jpg|harbour.png|\n"
                         "binary|701|logo.png|logo.png|\n"
                         "binary|702|map.png|map.png|\n"
                         "binary|703|plan.png|plan.png|\n"
+                        "binary|704|chart.png|chart.png||3|32\n"
                         "list|89|*|e:|e:|e:|e:|e:|e:|e:|e:|e:|e:|i:3|s:Photo\n"
                         "list|297|3|i:31|s:Draft|i:0|i:0|i:0|b:0|b:0\n"
                         "list|297|3|i:32|s:Final|i:0|i:0|i:0|b:1|b:0\n");

@@ -283,7 +283,8 @@ TEST_F(ItemMenuActions, EntriesAreEnabledByDocumentPrivilegesAndOpenLibraries)
 
 // Check-in of a library that is not open: error 9 with its id, nothing
 // sent. "Check in" closes the library, keeps a copy in the repository's
-// copies and deletes the file; "Check in version" leaves it open.
+// copies and deletes the file; "Check in version" leaves it open and
+// checked out, for a check-in later.
 TEST_F(ItemMenuActions, LibraryCheckInUploadsAndClosesOrKeepsItOpen)
 {
     Held twelve = Library(12);
@@ -317,6 +318,12 @@ TEST_F(ItemMenuActions, LibraryCheckInUploadsAndClosesOrKeepsItOpen)
     EXPECT_TRUE(fs::exists(Repository() / "Libraries/41/Maps-V1.indl"));
     ASSERT_EQ(Requests(kCheckinLibraries).size(), 2u);
     EXPECT_TRUE(Requests(kCheckinLibraries)[1].command->mParams->GetBool(2));
+    EXPECT_EQ(fStore->LibraryVersion(41), 2);
+    EXPECT_EQ(fStore->LibraryHolder(41), kUser) << "the new version stays checked out, open for editing";
+    // Then "Check in" takes it back in.
+    Run(8, ArdoMenuActionLibrary::kCheckIn, {maps.get()});
+    EXPECT_FALSE(IsOpen(41));
+    EXPECT_EQ(fStore->LibraryHolder(41), 0);
     EXPECT_EQ(fStore->LibraryVersion(41), 2);
     EXPECT_EQ(gReports.size(), 1u);  // the error 9 only
 }
