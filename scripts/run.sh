@@ -218,6 +218,13 @@ write_config() {
 write_config "$RUN_HOME" "$DESKTOP_PORT" "$MINI_PORT"
 write_config "$READER_HOME" "$READER_DESKTOP_PORT" "$READER_MINI_PORT"
 if [ -n "$TOUR_DIR" ]; then
+  # The links the shell opens (Check In > Revision and Open Export) go to a
+  # program that writes them down instead of a browser (UrlOpener=, in the
+  # [HOST] section).
+  rm -f "$RUN_HOME/opened-links"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s/opened-links"\n' "$RUN_HOME" > "$RUN_HOME/link-opener"
+  chmod 700 "$RUN_HOME/link-opener"
+  echo "UrlOpener=$RUN_HOME/link-opener" >> "$RUN_HOME/ArdoClient.cfg"
   # The tour's "Check out and edit" opens a PNG picture in a stand-in editor
   # that writes down the path it was started with (editor-record).
   printf '[png]\nDefaultApp=%s\n' "$BIN/dam-recording-editor" >> "$RUN_HOME/ArdoClient.cfg"
@@ -251,12 +258,6 @@ if [ -n "$TOUR_DIR" ]; then
   # FIFO, its output in shell.log; the round trip first, then the tour's
   # steps; the shell quits at the end.
   mkfifo "$RUN_HOME/shell-input"
-  # The links the shell opens (Check In > Revision and Open Export) go to a
-  # program that writes them down instead of a browser (UrlOpener=).
-  rm -f "$RUN_HOME/opened-links"
-  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s/opened-links"\n' "$RUN_HOME" > "$RUN_HOME/link-opener"
-  chmod 700 "$RUN_HOME/link-opener"
-  echo "UrlOpener=$RUN_HOME/link-opener" >> "$RUN_HOME/ArdoClient.cfg"
   exec 7<> "$RUN_HOME/shell-input"
   (
     echo "$BASHPID" > "$RUN_HOME/shell.pid"
