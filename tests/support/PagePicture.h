@@ -69,6 +69,24 @@ inline int DarkPixels(const juce::Image& image, juce::Rectangle<int> area)
     return dark;
 }
 
+// The pixels of the picture's area within `tolerance` of the colour in each
+// of red, green and blue.
+inline int PixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 12)
+{
+    area = area.getIntersection(image.getBounds());
+    int near = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) {
+            const juce::Colour c = image.getPixelAt(x, y);
+            near += std::abs(c.getRed() - colour.getRed()) <= tolerance &&
+                            std::abs(c.getGreen() - colour.getGreen()) <= tolerance &&
+                            std::abs(c.getBlue() - colour.getBlue()) <= tolerance
+                        ? 1
+                        : 0;
+        }
+    return near;
+}
+
 inline bool SameArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)

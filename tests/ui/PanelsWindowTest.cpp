@@ -532,6 +532,11 @@ TEST_F(ContentPaletteWindow, TheRestoredQueryListsTheEntitiesAndAPickShowsTheCon
     EXPECT_GT(DarkPixels(first, listRow(0)), 20) << "the first entity listed";
     EXPECT_GT(DarkPixels(first, listRow(1)), 20) << "the second entity listed";
     EXPECT_EQ(DarkPixels(first, treeRow(0)), 0) << "no tree before a pick";
+    // Their Stage cells in the colours of their stages (the server sends
+    // each entity's stage with its colour): Writing and Editing, not black.
+    const juce::Rectangle<int> rows{0, listRow(0).getY() - 2, first.getWidth(), 36};
+    EXPECT_GT(ardotest::PixelsNear(first, rows, juce::Colour(0xFFF5C26Bu)), 100) << "601 at Writing";
+    EXPECT_GT(ardotest::PixelsNear(first, rows, juce::Colour(0xFF8EC5FFu)), 100) << "602 at Editing";
 
     // The title frame of entity 601 (its spread lies 396 points down the
     // pasteboard): the entity is picked in the list and its tree shown.
@@ -877,7 +882,7 @@ protected:
     void AdjustPublication(const std::filesystem::path& folder) override
     {
         std::string store = Read(folder / "store.txt");
-        const std::string listed = "list|267|1|i:6|i:601|e:|i:0|i:0|i:0|i:0|i:0|s:Harbour reopens after the storm";
+        const std::string listed = "list|267|1|i:6|i:601|e:|i:101|i:0|i:0|i:0|i:0|s:Harbour reopens after the storm";
         const size_t at = store.find(listed + "\n");
         ASSERT_NE(at, std::string::npos) << store;
         // Record field 12: the user who has it checked out.

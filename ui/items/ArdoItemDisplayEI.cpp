@@ -29,9 +29,13 @@ const ArdoDisplayColumn<Item> kColumns[] = {
 
 }  // namespace
 
-// The stage cell takes the entity's RGB value of record field 5.
+// The stage cell takes the entity's RGB value of record field 5; an entity
+// whose stage has no colour (0) shows it as the list shows any cell, white.
 ArdoItemDisplayEI::ArdoItemDisplayEI()
-    : ArdoItemDisplayColumns(kColumns, {kStageColumn, [](const Item& item) { return item.GetValues().intField5; }})
+    : ArdoItemDisplayColumns(kColumns, {kStageColumn, [](const Item& item) {
+                                            const int colour = item.GetValues().intField5;
+                                            return colour == 0 ? 0xFFFFFF : colour;
+                                        }})
 {
 }
 

@@ -59,6 +59,12 @@ bool ArdoAutotagLayer::FollowStored()
 {
     if (fSpread == UIDRef::gNull || StoredRevision() == fRevision)
         return false;
+    // The regions selected stay selected where the blob read holds them
+    // (by their ids: an undo of an edit gives the region back as it was).
+    std::vector<int32_t> selected;
+    for (const ArdoAutotagShape* shape : fSelection)
+        if (shape->GetShapeId() != 0)
+            selected.push_back(shape->GetShapeId());
     for (auto* list : {&fShapes, &fDeleted}) {
         for (auto& shape : *list) {
             shape->SetSelected(false);
@@ -70,6 +76,10 @@ bool ArdoAutotagLayer::FollowStored()
     fEiId = 0;
     fEiSecondId = 0;
     Load();
+    for (const auto& shape : fShapes)
+        if (std::find(selected.begin(), selected.end(), shape->GetShapeId()) != selected.end())
+            SelectShape(shape.get());
+    ++fFollowCount;
     return true;
 }
 

@@ -89,8 +89,12 @@ public:
     // Reads the spread's blob again when it is not the one the layer last
     // read or wrote (undo or redo put another back); answers whether it
     // did. The regions held before leave the layer but stay alive until
-    // the layer goes, for whoever still points at them.
+    // the layer goes, for whoever still points at them; those of them that
+    // were selected are selected again in what was read (by shape id).
     bool FollowStored();
+    // How many times the layer followed its blob: what shows the layer's
+    // regions (the autotag panel) shows them again when it changed.
+    uint32_t GetFollowCount() const { return fFollowCount; }
     // The stored record could not be read or broke a bound: the layer was
     // left empty.
     bool WasDropped() const { return fDropped; }
@@ -109,6 +113,7 @@ private:
     // What the layer held before it followed its blob.
     std::vector<std::unique_ptr<ArdoAutotagShape>> fRetired;
     uint64_t fRevision = 0;
+    uint32_t fFollowCount = 0;
     bool fDropped = false;
 };
 

@@ -156,12 +156,19 @@ void ArdoAutotagMainComp::SetShapeSelection(ArdoAutotagLayer* layer)
 {
     fLayer = layer;
     fShapes.clear();
+    fFollowSeen = layer != nullptr ? layer->GetFollowCount() : 0;
     if (layer != nullptr)
         layer->GetSelection(fShapes);
     fDefaultsMode = fShapes.empty();
     if (fDefaultsMode)
         ShowDefaults();
     ShowSelection();
+}
+
+void ArdoAutotagMainComp::FollowLayer(ArdoAutotagLayer* layer)
+{
+    if (layer != nullptr && layer == fLayer && layer->GetFollowCount() != fFollowSeen)
+        SetShapeSelection(layer);
 }
 
 void ArdoAutotagMainComp::ResetCountColours()
@@ -268,6 +275,13 @@ void ArdoAutotagMainComp::DropGoneShapes()
     if (fLayer == nullptr)
         return;
     fLayer->FollowStored();
+    if (fLayer->GetFollowCount() != fFollowSeen) {
+        // What the layer holds now, selected as it was.
+        fShapes.clear();
+        fLayer->GetSelection(fShapes);
+        fFollowSeen = fLayer->GetFollowCount();
+        return;
+    }
     std::vector<ArdoAutotagShape*> held;
     fLayer->CollectShapes(held);
     std::erase_if(fShapes,
@@ -401,10 +415,12 @@ ArdoAutotagPalette::ArdoAutotagPalette()
     setOpaque(true);
     setEnabled(false);
     setName("AutotagPanel");
-    gPalette = this;
-    gArdoAutotagSelectionCleared = &SelectionCleared;
     fMain = std::make_unique<ArdoAutotagMainComp>();
     addAndMakeVisible(*fMain, -1);
+    // Open (to the tools, the layers drawn and the document) once it has
+    // its content: a page may be drawn while the content is made.
+    gPalette = this;
+    gArdoAutotagSelectionCleared = &SelectionCleared;
     if (!TwPostInitManager::GetInstance().Register(this) && !LocalLoginMode())
         setEnabled(true);
 }
@@ -412,9 +428,9 @@ ArdoAutotagPalette::ArdoAutotagPalette()
 ArdoAutotagPalette::~ArdoAutotagPalette()
 {
     TwPostInitManager::GetInstance().Unregister(this);
-    fMain.reset();
     gArdoAutotagSelectionCleared = nullptr;
     gPalette = nullptr;
+    fMain.reset();
 }
 
 ArdoAutotagPalette* ArdoAutotagPalette::GetInstance() { return gPalette; }
@@ -444,6 +460,14 @@ void ArdoAutotagShowSelection(ArdoAutotagLayer* layer)
 {
     if (ArdoAutotagPalette* palette = ArdoAutotagPalette::GetInstance())
         palette->SetSelection(layer);
+}
+
+void ArdoAutotagLayerDrawn(ArdoAutotagLayer* layer)
+{
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    if (ArdoAutotagPalette* palette = ArdoAutotagPalette::GetInstance())
+        palette->GetMainComponent().FollowLayer(layer);
 }
 
 std::pair<int32_t, int32_t> ArdoAutotagPalette::ConstrainSize(int32_t width, int32_t height)

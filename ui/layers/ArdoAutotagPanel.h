@@ -36,6 +36,9 @@ public:
     void SetSelectedItems(const std::vector<DLPageItem>& items);
     // The layer's selected shapes (none without a layer).
     void SetShapeSelection(ArdoAutotagLayer* layer);
+    // The layer shown has followed its stored regions (an undo or a redo):
+    // the panel shows its selection again, as the layer now holds it.
+    void FollowLayer(ArdoAutotagLayer* layer);
     // "none", then the server's autotag types (errors shown).
     void FillTypeCombo();
     // "none", then each type (id, name) as item id + 1.
@@ -97,6 +100,7 @@ private:
     std::vector<DLPageItem> fItems;
     std::vector<ArdoAutotagShape*> fShapes;
     ArdoAutotagLayer* fLayer = nullptr;
+    uint32_t fFollowSeen = 0;  // the layer's follow count when the panel took its selection
     bool fDefaultsMode = true;
     uint32_t fColour = 0;
 };
@@ -108,6 +112,9 @@ void ArdoAutotagApplyId(const DLPageItem& item, int32_t autotagId);
 // The open panel (if any) shows the layer's selected regions; what the
 // autotag tools call as their selection changes.
 void ArdoAutotagShowSelection(ArdoAutotagLayer* layer);
+// The layer was drawn: when an undo or a redo gave it other regions, the
+// open panel shows them (on the message thread only).
+void ArdoAutotagLayerDrawn(ArdoAutotagLayer* layer);
 
 class ArdoAutotagPalette : public JuceIDPanel, public TwPostInit {
 public:

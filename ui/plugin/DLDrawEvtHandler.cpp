@@ -1,6 +1,7 @@
 #include "DLDrawEvtHandler.h"
 
 #include "ArdoAutotagLayer.h"
+#include "ArdoAutotagPanel.h"
 #include "DLDocument.h"
 #include "DLPage.h"
 #include "HostClassIDs.h"
@@ -182,6 +183,8 @@ void DLDrawEvtHandler::DrawAutotagLayer(const DrawEventData& data)
         return;
     if (layer->WasDropped())
         TwNoteDroppedLayer(::GetUIDRef(data.changedBy));
+    // After an undo or a redo the autotag panel shows the regions as read.
+    ArdoAutotagLayerDrawn(layer);
     std::vector<std::unique_ptr<ArdoAutotagShape>> shapes;
     layer->CollectMasterShapes(shapes);
     for (const auto& shape : shapes)

@@ -63,6 +63,10 @@ constexpr int kTemplateDocument = 710;  // found by the object property panel's 
 constexpr int32_t kEntityType = 6;  // the object type of entities, in their tags
 // The entity types of the page's entities: the story's and the tide
 // table's (types up to 100 are the system's own).
+// The colours of the entity stages (packed RGB), as lists show them.
+constexpr int32_t kWritingColour = 0xF5C26B;
+constexpr int32_t kEditingColour = 0x8EC5FF;
+constexpr int32_t kReadyColour = 0x9BE39B;
 constexpr int32_t kStoryType = 101;
 constexpr int32_t kTableType = 103;
 constexpr int32_t kParagraphStyleKind = 1;
@@ -270,6 +274,8 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts, int imageMegabytes
     // insertion points of the issue's two entities.
     const UID caption = TextFrame(db, layer, PMRect(left + 292, top + 240, left + 396, top + 300), kCaption);
     InsertionPoints(db, caption, {kStoryEntity, kTideEntity});
+    facts.captionFrame = caption.Get();
+    facts.captionStory = HostLayout::GetStoryOfFrame(db, caption).Get();
     facts.bodyFrame = body.Get();
     facts.bodyStory = HostLayout::GetStoryOfFrame(db, body).Get();
     AutotagRegion(document, first, PMRect(left + 30, top + 30, left + 402, top + 226));
@@ -282,6 +288,7 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts, int imageMegabytes
         TaggedFrame(db, layer, PMRect(left + 36, top + 100, left + 396, top + 260), L"High and low water:", "P", 3,
                     kTideEntity, kTableType, 2);
     Table(db, tides, {{L"High water", L"06:12"}, {L"Low water", L"12:25"}, {L"High water", L"18:40"}});
+    facts.tideFrame = tides.Get();
     // The big page: four images below the tide table whose pixels make up
     // the size asked for.
     constexpr int kBigImages = 4;
@@ -558,8 +565,12 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
     // Two stored queries of stories: the issue's, and those whose name
     // holds a text asked in the parameters dialog (the entities' Name field,
     // object type 6 and field 2, which the server matches).
+    // (Type and name; the server adds the stage the entity is at, and its
+    // colour. No CE: the entities' privileges are the user's own.)
     const auto entityRecord = [](int id, const wchar_t* name) {
-        return "|i:6|i:" + std::to_string(id) + "|e:|i:0|i:0|i:0|i:0|i:0|s:" + Narrow(name) + "\n";
+        const int type = id == kStoryEntity ? kStoryType : kTableType;
+        return "|i:6|i:" + std::to_string(id) + "|e:|i:" + std::to_string(type) + "|i:0|i:0|i:0|i:0|s:" +
+               Narrow(name) + "\n";
     };
     store << "list|6|*|i:1|s:Stories of the issue|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
           << "list|6|*|i:2|s:Stories named|i:0|i:6|i:0|e:|e:|b:0|b:0|e:\n"
@@ -582,22 +593,23 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
     // The desk's CE with its entity workflow, the entity types and schemas,
     // the entities' auxiliary-data definition, and the entities as the
     // entity search finds them (the content panel shows their properties).
-    const auto propertyRecord = [](int id, const wchar_t* name, int type, int stage, const char* desk) {
+    const auto propertyRecord = [](int id, const wchar_t* name, int type, int stage, int colour, const char* desk) {
         return "list|221|*|i:6|i:" + std::to_string(id) + "|s:Front page|i:" + std::to_string(type) + "|i:" +
-               std::to_string(stage) +
-               "|i:0|i:0|i:0|s:" + Narrow(name) + "|i:0|i:0|i:1|i:0|i:0|s:Monday|e:|e:|s:Demo User|e:|e:|e:|i:0|i:1|i:0|i:" +
+               std::to_string(stage) + "|i:" + std::to_string(colour) +
+               "|i:0|i:0|s:" + Narrow(name) + "|i:0|i:0|i:1|i:0|i:0|s:Monday|e:|e:|s:Demo User|e:|e:|e:|i:0|i:1|i:0|i:" +
                std::to_string(id - 600) + "|e:|b:0|r:i:1,s:Desk,i:1,b:1,b:1,s:" + desk +
                "|r:i:1,s:Web,b:1;i:2,s:Print,b:1\n";
     };
     store << "list|7|*|i:1|s:Harbour desk|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:0|i:" << kExportGroup
           << "\n"
-          << "list|168|1|i:1|s:Writing|i:0|i:0\nlist|168|1|i:2|s:Editing|i:0|i:0\nlist|168|1|i:3|s:Ready|i:0|i:0\n"
+          << "list|168|1|i:1|s:Writing|i:" << kWritingColour << "|i:1\nlist|168|1|i:2|s:Editing|i:" << kEditingColour
+          << "|i:2\nlist|168|1|i:3|s:Ready|i:" << kReadyColour << "|i:3\n"
           << "list|276|1|i:0|i:1|i:1\nlist|276|1|i:0|i:1|i:2\nlist|276|1|i:0|i:2|i:3\n"
           << "item|77|*|i:6|s:Story|i:0|b:1|b:0\nitem|77|*|i:7|s:Table|i:0|b:1|b:0\n"
           << "list|76|-1|i:1|s:ei.xsd|i:2|b:1|i:4\n"
           << "list|222|*|i:1|i:1|s:Desk|i:0|e:|b:1|b:1\n"
-          << propertyRecord(kStoryEntity, kTitle, kStoryType, 1, "Harbour")
-          << propertyRecord(kTideEntity, kTideTitle, kTableType, 2, "Weather");
+          << propertyRecord(kStoryEntity, kTitle, kStoryType, 1, kWritingColour, "Harbour")
+          << propertyRecord(kTideEntity, kTideTitle, kTableType, 2, kEditingColour, "Weather");
     // The desk's export group: the link to the issue's export that Check
     // In > Revision and Open Export opens.
     store << "list|27|*|s:URL|e:|s:" << kDemoExportLink << "\n";
@@ -632,7 +644,10 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
                                    std::to_string(facts.entity) + "\nbody-story=" + std::to_string(facts.bodyStory) +
                                    "\nbody-frame=" + std::to_string(facts.bodyFrame) + "\nbody-text=" +
                                    facts.bodyText + "\ntitle-frame=" + std::to_string(facts.titleFrame) +
-                                   "\npicture-frame=" + std::to_string(facts.pictureFrame) + "\n");
+                                   "\npicture-frame=" + std::to_string(facts.pictureFrame) + "\ncaption-frame=" +
+                                   std::to_string(facts.captionFrame) + "\ncaption-story=" +
+                                   std::to_string(facts.captionStory) + "\ntide-frame=" +
+                                   std::to_string(facts.tideFrame) + "\n");
     return facts;
 }
 

@@ -35,6 +35,9 @@ struct DemoFacts {
     std::string bodyText;      // the body as the demo wrote it
     unsigned titleFrame = 0;   // UID of the text frame of the entity's title
     unsigned pictureFrame = 0; // UID of the photo's graphic frame on the first page
+    unsigned captionFrame = 0; // UID of the photo's caption (a frame of no entity)
+    unsigned captionStory = 0; // and of its story
+    unsigned tideFrame = 0;    // UID of the tide table's frame on the second page
 
     // Read from the folder (DemoRoundTrip.cpp); throws std::runtime_error.
     static DemoFacts Read(const std::filesystem::path& folder);

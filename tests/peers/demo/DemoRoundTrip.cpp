@@ -316,10 +316,13 @@ DemoFacts DemoFacts::Read(const fs::path& folder)
         facts.bodyFrame = static_cast<unsigned>(std::stoul(values.at("body-frame")));
         facts.bodyText = values.at("body-text");
         // Read when written (the tour's frames).
-        if (values.count("title-frame") != 0)
-            facts.titleFrame = static_cast<unsigned>(std::stoul(values.at("title-frame")));
-        if (values.count("picture-frame") != 0)
-            facts.pictureFrame = static_cast<unsigned>(std::stoul(values.at("picture-frame")));
+        const std::pair<const char*, unsigned*> uids[] = {
+            {"title-frame", &facts.titleFrame},     {"picture-frame", &facts.pictureFrame},
+            {"caption-frame", &facts.captionFrame}, {"caption-story", &facts.captionStory},
+            {"tide-frame", &facts.tideFrame}};
+        for (const auto& [key, uid] : uids)
+            if (values.count(key) != 0)
+                *uid = static_cast<unsigned>(std::stoul(values.at(key)));
     } catch (const std::exception&) {
         throw std::runtime_error("The demo publication's demo.txt in " + folder.string() + " is not complete");
     }

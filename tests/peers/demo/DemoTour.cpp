@@ -692,13 +692,22 @@ std::string AutotagRegionEdit(Tour& tour)
     if (!tour.PictureChanged("region-rows.png", selected, PageView(selected), 50, cut, divided))
         throw StepFailed("the region shows no second row (" + std::to_string(divided) + " pixels changed)");
     tour.Pick(tour.EnabledItem("Edit", "Undo"));
-    const int undone = Differing(cut, tour.Picture("region-undone.png"), PageView(cut));
-    if (undone < 50)
+    const juce::Image undone = tour.Picture("region-undone.png");
+    const int rejoined = Differing(cut, undone, PageView(cut));
+    if (rejoined < 50)
         throw StepFailed("Edit > Undo left the region's second row");
+    // The panel shows the region as it is again: "Rows: 1".
+    int left = 0;
+    if (!Within(60, [&] {
+            left = Differing(selected, tour.Picture("region-undone-panel.png"), PanelColumn(selected));
+            return left <= 10;
+        }))
+        throw StepFailed("after Edit > Undo the Autotag panel does not show the region as it was (" +
+                         std::to_string(left) + " pixels differ)");
     tour.Do("tool Selection");
     tour.Do("hide-panel Autotag", "panel hiden: Autotag");
     return "the region drawn, cut into two rows in the Autotag panel (" + std::to_string(divided) +
-           " pixels changed), is one row again after Edit > Undo";
+           " pixels changed), is one row again after Edit > Undo, on the page and in the panel";
 }
 
 // A note drawn with the annotation text tool on page 102 gives the
@@ -762,6 +771,13 @@ std::string ContentPanel(Tour& tour)
     const juce::Image stories = tour.Picture("content-stories.png");
     if (Differing(listed, stories, PanelColumn(listed)) < 300)
         throw StepFailed("the entities' tab shows what the pages' tab showed");
+    // Their Stage cells in their stages' colours: Writing and Editing.
+    const juce::Image column = stories.getClippedImage(PanelColumn(stories));
+    const int writing = CountNear(column, 0xF5, 0xC2, 0x6B);
+    const int editing = CountNear(column, 0x8E, 0xC5, 0xFF);
+    if (writing < 100 || editing < 100)
+        throw StepFailed("the stories' Stage cells are not in their stages' colours (" + std::to_string(writing) +
+                         " and " + std::to_string(editing) + " pixels)");
     int sorted = 0;
     juce::Image last = stories;
     for (int click = 0; click < 2; ++click) {
@@ -777,8 +793,8 @@ std::string ContentPanel(Tour& tour)
     if (!tour.PictureChanged("content-tree.png", last, {shown.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf}, 800,
                              tree, changed))
         throw StepFailed("the story picked shows no content tree");
-    return "\"Pages and stories\" listed the pages, its entities' tab the stories, sorted by Name both ways, "
-           "and the story picked showed its content tree";
+    return "\"Pages and stories\" listed the pages, its entities' tab the stories (their stages in their "
+           "colours), sorted by Name both ways, and the story picked showed its content tree";
 }
 
 // The content tree edited, the entity's content checked out with its page:
@@ -806,6 +822,206 @@ std::string ContentTreeEdit(Tour& tour)
         throw StepFailed("the node was not added to the tree" + tour.Refusal());
     return "a P node tagged with \"The harbour\" was added to the title's entity (its brackets show on the page, " +
            std::to_string(changed) + " pixels)";
+}
+
+// ---- The Content panel's gestures on the checked-out entity ----
+//
+// The panel as the tree edit left it: "Pages and stories", its entities'
+// tab sorted down by name (the tide table's entity first, the title's
+// second) and the title's entity picked, its tree shown (rows of 20 below
+// the schema's label: the root, TITLE, P, PHOTO, BOX, the P added, the
+// first five in sight).
+
+// The panel's point of a row of the content tree.
+std::string TreeRowPoint(int row) { return "60 " + std::to_string(24 + 28 + 20 * row + 8); }
+// The content tree's area in a picture, and the insertion-points strip's
+// label (40 high at the panel's bottom).
+juce::Rectangle<int> TreeArea(const juce::Image& window)
+{
+    return {window.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf};
+}
+juce::Rectangle<int> StripLabel(const juce::Image& window)
+{
+    return {window.getWidth() - 264 + 60, 50 + 20 + 440 - 20 - 40 + 15, 200, 20};
+}
+juce::Rectangle<int> ListArea(const juce::Image& window)
+{
+    return {window.getWidth() - 264, 50 + 20 + kContentItemsTop + 30, 264, kContentHalf - 30};
+}
+
+// Does what `act` does between two pictures: the area of the second (named
+// so) changes by at least `atLeast` pixels, or the step fails saying why;
+// how many changed.
+int ChangesIn(Tour& tour, const std::string& name, const std::function<void()>& act,
+              juce::Rectangle<int> (*area)(const juce::Image&), int atLeast, const std::string& why)
+{
+    const juce::Image before = tour.Picture(name + "-before.png");
+    act();
+    juce::Image after;
+    int changed = 0;
+    if (!tour.PictureChanged(name + ".png", before, area(before), atLeast, after, changed))
+        throw StepFailed(why + " (" + std::to_string(changed) + " pixels changed)" + tour.Refusal());
+    return changed;
+}
+
+// Two clicks at one point of the panel: a double click.
+void DoubleClickPanel(Tour& tour, const std::string& point)
+{
+    for (int click = 0; click < 2; ++click)
+        tour.Do("click-panel " + point + " Content", "clicked in Content");
+}
+
+// A double click on the title's node places its text at the caret, at the
+// start of the caption; Edit > Undo takes it out again.
+std::string ContentPlaceNode(Tour& tour)
+{
+    const std::string caption = "get text:" + std::to_string(tour.Facts().captionStory) + " Hcnt";
+    const std::string before = tour.Ask(caption);
+    tour.Do("select-text 340 270 0 0", "text selected");
+    DoubleClickPanel(tour, TreeRowPoint(1));
+    std::string placed;
+    if (!Within(60, [&] {
+            placed = tour.Ask(caption);
+            return placed.find("Harbour reopens after the storm") != std::string::npos;
+        }))
+        throw StepFailed("the title's text did not reach the caption: " + placed + tour.Refusal());
+    tour.Picture("content-node-placed.png");
+    tour.Pick(tour.EnabledItem("Edit", "Undo"));
+    const std::string undone = tour.Ask(caption);
+    if (undone != before)
+        throw StepFailed("Edit > Undo left the caption reading " + undone);
+    return "a double click on the TITLE node put \"Harbour reopens after the storm\" at the caption's start, "
+           "and Edit > Undo took it out";
+}
+
+// The tree's keys: Ctrl+X cuts the BOX node, and Ctrl+Shift+V pastes it
+// before the selected TITLE.
+std::string ContentTreeKeys(Tour& tour)
+{
+    tour.Do("click-panel " + TreeRowPoint(4) + " Content", "clicked in Content");
+    ChangesIn(tour, "content-tree-cut", [&] { tour.Do("key command x", "key x"); }, TreeArea, 100,
+              "Ctrl+X left the BOX node in the tree");
+    tour.Do("click-panel " + TreeRowPoint(1) + " Content", "clicked in Content");
+    const int changed = ChangesIn(tour, "content-tree-pasted", [&] { tour.Do("key shift command v", "key v"); },
+                                  TreeArea, 300, "Ctrl+Shift+V pasted nothing before the title");
+    return "Ctrl+X cut the BOX node of the title's entity, and Ctrl+Shift+V pasted it before its TITLE (" +
+           std::to_string(changed) + " pixels of the tree changed)";
+}
+
+// "Copy EI" on the title's frame copies every frame of its entity, "Paste
+// EI" pastes them in place as new boxes, selected: dragged 380 points down,
+// the copies show below while the title's own frame stays where it was.
+std::string CopyPasteEi(Tour& tour)
+{
+    const unsigned title = tour.Facts().titleFrame;
+    const std::string where = "get item:" + std::to_string(title) + " Hpos";
+    const std::string before = tour.Ask(where);
+    tour.ClickItem(title, 60, 20);
+    tour.Do("click-panel 50 12 Content", "clicked in Content");
+    tour.Do("click-panel 155 12 Content", "clicked in Content");
+    const juce::Image pasted = tour.Picture("content-ei-pasted.png");
+    const std::string from = tour.ItemPoint(title, 60, 20);
+    std::istringstream point(from);
+    int x = 0, y = 0;
+    point >> x >> y;
+    tour.Do("drag " + from + " " + std::to_string(x) + " " + std::to_string(y + 380));
+    juce::Image moved;
+    int changed = 0;
+    if (!tour.PictureChanged("content-ei-moved.png", pasted, PageView(pasted), 1000, moved, changed))
+        throw StepFailed("the pasted frames could not be dragged away (" + std::to_string(changed) + " pixels)" +
+                         tour.Refusal());
+    if (tour.Ask(where) != before)
+        throw StepFailed("the title's own frame moved (" + tour.Ask(where) + "): \"Paste EI\" pasted no copy");
+    return "\"Copy EI\" on the title's frame and \"Paste EI\" pasted its entity's frames, dragged below it (" +
+           std::to_string(changed) + " pixels changed) while the title's frame stayed";
+}
+
+// The right-click menu of an entity of the list (the query "Stories named"
+// lists the tide table's alone), which acts on entities checked out: the
+// tide table's checked out for its layout, "Rename" (the menu's second
+// entry) has the server keep the name typed, and the row shows it;
+// "Remove" (its first), answered "Yes", unlinks its frames.
+std::string EntityMenu(Tour& tour)
+{
+    const unsigned tides = tour.Facts().tideFrame;
+    const std::string entity = "get item:" + std::to_string(tides) + " Twag";
+    if (tour.Ask(entity).find("= 602") == std::string::npos)
+        throw StepFailed("the tide table's frame is not of entity 602: " + tour.Ask(entity));
+    tour.ClickItem(tides, 60, 20);
+    tour.Pick(tour.EnabledItem("Ardo", "Check Out Layout"));
+    tour.ExpectNoWindow("Ardo", 5);
+    // The menu's entry picked with the keys: the window it opens. (Each
+    // right click at a point of its own: two at one point are a double
+    // click, which places the entity's content.)
+    const auto pick = [&](int entry, int x) {
+        size_t before = tour.Output().size();
+        tour.Do("click-panel right " + std::to_string(x) + " " + std::to_string(kContentItemsTop + 59 + 9) + " Content",
+                "clicked in Content");
+        if (tour.WindowShownSince(before).title != "menu")
+            throw StepFailed("a right click on the tide table's entity opened no menu");
+        tour.Picture("entity-menu.png");
+        before = tour.Output().size();
+        for (int down = 0; down < entry; ++down)
+            tour.Do("key down");
+        tour.Do("key return");
+        return tour.WindowShownSince(before, 30);
+    };
+    const juce::Image listed = tour.Picture("entity-menu-listed.png");
+    const ShownWindow rename = pick(2, 120);
+    if (rename.title != "Ardo Rename EI")
+        throw StepFailed("\"Rename\" opened \"" + rename.title + "\"");
+    const size_t requests = tour.ServerLog().size();
+    tour.Do("type Tide times", "key s");
+    tour.Picture("entity-rename-dialog.png");
+    tour.Do("key return", "plug-in window closed: Ardo Rename EI");
+    if (!Within(60, [&] { return tour.ServerLog().find("command 171", requests) != std::string::npos; }))
+        throw StepFailed("the new name did not reach the server");
+    juce::Image renamed;
+    int changed = 0;
+    if (!tour.PictureChanged("entity-renamed.png", listed, ListArea(listed), 50, renamed, changed))
+        throw StepFailed("the list does not show the new name");
+
+    const ShownWindow asked = pick(1, 60);
+    if (asked.title != "Ardo")
+        throw StepFailed("\"Remove\" asked nothing (\"" + asked.title + "\" came up)");
+    tour.Picture("entity-remove-asked.png");
+    // "Yes", left of the middle near the bottom.
+    tour.Do("click-dialog " + std::to_string(asked.width / 2 - 31) + " " + std::to_string(asked.height - 22),
+            "plug-in window closed: Ardo");
+    std::string unlinked;
+    if (!Within(60, [&] {
+            unlinked = tour.Ask(entity);
+            return unlinked.find("= 0") != std::string::npos;
+        }))
+        throw StepFailed("the tide table's frame still belongs to its entity: " + unlinked);
+    tour.Do("tool Selection");
+    return "the tide table's entity checked out for its layout: \"Rename\" had the server keep \"Tide times\" "
+           "(the row shows it), \"Remove\" answered Yes unlinked its frame";
+}
+
+// The insertion-points strip with the caret at the caption's start ("EI
+// none"): its right arrow walks to the insertion points at the caption's
+// end, entity 601's and then 602's, and round to 601's again; the left
+// arrow back to 602's.
+std::string InsertionPointsStrip(Tour& tour)
+{
+    tour.Do("select-text 340 270 0 0", "text selected");
+    juce::Image last = tour.Picture("strip-none.png");
+    const juce::Image none = last;
+    std::vector<juce::Image> shown;
+    for (const bool next : {true, true, true, false}) {
+        tour.Do(std::string("click-panel ") + (next ? "43" : "18") + " 403 Content", "clicked in Content");
+        juce::Image now;
+        int changed = 0;
+        if (!tour.PictureChanged("strip-walk.png", last, StripLabel(last), 20, now, changed))
+            throw StepFailed(std::string("the strip's ") + (next ? "right" : "left") + " arrow left its label as it was");
+        shown.push_back(now);
+        last = now;
+    }
+    if (Differing(shown[0], shown[2], StripLabel(none)) > 20 || Differing(shown[1], shown[3], StripLabel(none)) > 20)
+        throw StepFailed("the arrows do not walk round the insertion points");
+    return "the strip named entity 601's insertion point, then 602's, then 601's again (round), and the left "
+           "arrow 602's";
 }
 
 // The Content panel's query "Stories named" (after "Pages and stories" in
@@ -1711,6 +1927,10 @@ const Step kSteps[] = {
     {"annotation-note", AnnotationNote},
     {"content-panel", ContentPanel},
     {"content-tree-edit", ContentTreeEdit},
+    {"content-place-node", ContentPlaceNode},
+    {"content-tree-keys", ContentTreeKeys},
+    {"copy-paste-ei", CopyPasteEi},
+    {"insertion-points-strip", InsertionPointsStrip},
     {"content-query-parameters", ContentQueryParameters},
     {"dam-panel", DamPanel},
     {"update-images", UpdateImages},
@@ -1720,6 +1940,7 @@ const Step kSteps[] = {
     {"library-menu", LibraryMenu},
     {"import-panel", ImportPanel},
     {"create-entity", CreateEntity},
+    {"entity-menu", EntityMenu},
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
     {"engine-request", EngineRequest},
@@ -1763,7 +1984,10 @@ std::vector<std::string> TourStepNames()
 // fault; the test command's tour leaves them out until it is mended.
 const std::vector<std::pair<std::string, std::string>>& PendingTourSteps()
 {
-    static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {};
+    static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {
+        {"copy-paste-ei", "\"Paste EI\" in the windowed shell shows no pasted frames"},
+        {"entity-menu", "after it the check-in's PDF of page 102 fails (\"Error generando preview de pagina\")"},
+    };
     return kPendingSteps;
 }
 

@@ -380,8 +380,11 @@ private:
     // Whether the check-out takes the entity (for editing when not read-only).
     static bool Takes(const CheckOutAsked& asked, int entityId, const Entity& entity);
     // The entity's records found by a query say who holds its layout and
-    // its content (fLock held).
+    // its content, and the entity's stage with its colour (fLock held).
     void MarkHolders(tws__array& found) const;
+    // The colour of the CE's entity stage, or with CE 0 of the first CE's
+    // that has the stage (0 when none has it).
+    int EiStageColour(int ce, int stage) const;
     CannedReply DownloadDoc(const RecordedRequest& request);
     CannedReply DownloadDocVersion(const RecordedRequest& request);
     CannedReply LastDocument(const RecordedRequest& request);

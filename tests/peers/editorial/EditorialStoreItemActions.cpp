@@ -3,7 +3,8 @@
 // for, in page-number order, as records of page id and type 5; documents
 // the store does not hold have none) and the rename of entities (171 with
 // type 6 and the key "Ei.ItemName": each entity takes the text of slot 3 as
-// its name, answered as a modified object of the update group; an entity
+// its name, answered as a modified object of the update group, with its
+// stage, colour and holders as a query's run gives them; an entity
 // the store does not hold, another type or another key is refused; libraries
 // are renamed in EditorialStoreFilters.cpp).
 
@@ -73,6 +74,8 @@ CannedReply EditorialStore::SetProperty(const RecordedRequest& request)
         entity.name = params->GetString(3);
         Append(*modified, EntityObject(id, entity.name));
     }
+    // As a query finds them: with their stages and holders.
+    MarkHolders(*modified);
     auto reply = Reply(kSetProperty);
     SetUpdateGroup(*reply, modified, List({}), List({}));
     return CannedReply{reply};

@@ -11,7 +11,11 @@
 //   type 6, field 2) keeps of them the entities whose name holds the value
 //   it was run with, ignoring case; an entity's record says who holds its
 //   layout (field 12) and its content (field 34) while the user who
-//   checked them out holds its document;
+//   checked them out holds its document, and, for an entity with a stage
+//   ("stage|..."), that stage (field 4) and its colour (field 5, the
+//   colour of the stage in the entity stages, 168, of its CE, field 11, or
+//   of the first CE that has the stage when the record names none), and
+//   the id its boxes carry (field 33, when not given: the entity's own);
 // - 19, the publication-instance auxiliary-data definitions of a CE: each
 //   "list|19|CE|..." record's four fields, flat.
 
@@ -23,6 +27,7 @@
 #include "TwUTF8Conv.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 #include <vector>
 
@@ -40,7 +45,12 @@ constexpr size_t kDirectParameterFields = 5;
 constexpr int kValuesSlot = 10;
 constexpr int kEntityType = 6;
 constexpr int kNameField = 2;
-constexpr int kLayoutHolderField = 12;   // of an entity's record
+constexpr int kGetEiStages = 168;
+constexpr int kStageField = 4;          // of an entity's record
+constexpr int kStageColourField = 5;
+constexpr int kCeField = 11;
+constexpr int kLayoutHolderField = 12;
+constexpr int kBoxesIdField = 33;
 constexpr int kContentHolderField = 34;
 
 // Takes the item at `position` out of the array (null when out of range).
@@ -166,12 +176,32 @@ CannedReply EditorialStore::ExecuteQuery(const RecordedRequest& request)
 
 void EditorialStore::MarkHolders(tws__array& found) const
 {
+    // Each field set is there first (records may stop short of it).
+    const auto set = [](tws__array& record, int field, int value) {
+        if (record.__sizeitem <= field) {
+            record.Resize(field + 1);
+            record.FillEmpty();
+        }
+        record.SetInt(field, value);
+    };
     for (int i = 0; i < found.__sizeitem; ++i) {
         tws__array* record = found.GetArray(static_cast<ULONG64>(i));
         if (record == nullptr || record->GetInt(0) != kEntityType)
             continue;
-        const auto entity = fEntities.find(record->GetInt(1));
-        const auto page = entity != fEntities.end() ? fPages.find(entity->second.page) : fPages.end();
+        const int id = record->GetInt(1);
+        const auto stage = fObjectStages.find({kEntityType, id});
+        if (stage != fObjectStages.end()) {
+            const int ce = record->GetInt(kCeField);
+            set(*record, kStageField, stage->second);
+            set(*record, kStageColourField, EiStageColour(ce, stage->second));
+        }
+        const auto entity = fEntities.find(id);
+        if (entity == fEntities.end())
+            continue;
+        // The store's entities' boxes carry their own ids.
+        if (record->GetInt(kBoxesIdField) == 0)
+            set(*record, kBoxesIdField, id);
+        const auto page = fPages.find(entity->second.page);
         const auto document = page != fPages.end() ? fDocuments.find(page->second.document) : fDocuments.end();
         if (document == fDocuments.end())
             continue;
@@ -180,13 +210,23 @@ void EditorialStore::MarkHolders(tws__array& found) const
         const int content = holder != 0 && entity->second.contentHolder == holder ? holder : 0;
         if (layout == 0 && content == 0)
             continue;
-        if (record->__sizeitem <= kContentHolderField) {
-            record->Resize(kContentHolderField + 1);
-            record->FillEmpty();
-        }
-        record->SetInt(kLayoutHolderField, layout);
-        record->SetInt(kContentHolderField, content);
+        set(*record, kLayoutHolderField, layout);
+        set(*record, kContentHolderField, content);
     }
+}
+
+int EditorialStore::EiStageColour(int ce, int stage) const
+{
+    const std::string id = "i:" + std::to_string(stage);
+    for (auto stages = fLists.lower_bound({kGetEiStages, kAnyKey});
+         stages != fLists.end() && stages->first.first == kGetEiStages; ++stages) {
+        if (ce != 0 && stages->first.second != ce)
+            continue;
+        for (const std::vector<std::string>& record : stages->second.list)
+            if (record.size() > 2 && record[0] == id && record[2].rfind("i:", 0) == 0)
+                return static_cast<int>(std::strtol(record[2].c_str() + 2, nullptr, 10));
+    }
+    return 0;
 }
 
 CannedReply EditorialStore::AuxDataInstPub(const RecordedRequest& request)

@@ -194,14 +194,18 @@ TEST(ItemDisplays, StageTextIsBlackOnLightAndWhiteOnDarkColours)
 }
 
 // The stage cells of entities and pages take the item's colour; the other
-// cells keep white with black text.
+// cells, and the stage cell of an item whose stage has no colour (0), keep
+// white with black text.
 TEST(ItemDisplays, StageCellsOfEntitiesAndPages)
 {
     Held dark = Take(Record(6, 520, {{5, Int(0x202020)}, {11, Int(1)}, {4, Int(20)}}));
     Held light = Take(Record(6, 521, {{5, Int(0xE0E0E0)}}));
+    Held uncoloured = Take(Record(6, 524, {{5, Int(0)}, {11, Int(1)}, {4, Int(20)}}));
     EXPECT_EQ(Argb(Display(6).GetCellColour(dark.get(), 2)), 0xFF202020u);
     EXPECT_EQ(Argb(Display(6).GetTextColour(dark.get(), 2)), 0xFFFFFFFFu);
     EXPECT_EQ(Argb(Display(6).GetTextColour(light.get(), 2)), 0xFF000000u);
+    EXPECT_EQ(Argb(Display(6).GetCellColour(uncoloured.get(), 2)), 0xFFFFFFFFu) << "not black";
+    EXPECT_EQ(Argb(Display(6).GetTextColour(uncoloured.get(), 2)), 0xFF000000u);
     EXPECT_EQ(Argb(Display(6).GetCellColour(dark.get(), 1)), 0xFFFFFFFFu);
     EXPECT_EQ(Argb(Display(6).GetTextColour(dark.get(), 1)), 0xFF000000u);
     EXPECT_EQ(Cell(dark, 2), L"writing");

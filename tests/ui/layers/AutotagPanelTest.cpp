@@ -11,6 +11,8 @@
 #include "DLPageItem.h"
 #include "HostLayout.h"
 #include "HostLayoutEdit.h"
+#include "ICommand.h"
+#include "IDocument.h"
 #include "IArdoSpreadAutotagData.h"
 #include "ITwDLPreferences.h"
 #include "InterfacePtr.h"
@@ -148,6 +150,60 @@ TEST_F(AutotagPanel, MixedRegionsShowGreyCountsAndTakeOneValue)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_TRUE(two->GetColumns() && three->GetColumns());
     EXPECT_EQ(main->GetCountLabel().getText(), "Columns:");
+}
+
+// Each edit of a region is a step of the document's undo: after an undo the
+// layer reads its regions again (the region edited stays selected) and the
+// panel shows them as they were, the region undone away leaving the
+// defaults.
+TEST_F(AutotagPanel, AfterAnUndoThePanelShowsTheRegionAsItWas)
+{
+    const auto step = [](const auto& change) {
+        ICommandSequence* sequence = CmdUtils::BeginCommandSequence();
+        change();
+        CmdUtils::EndCommandSequence(sequence);
+    };
+    step([&] {
+        AddRegion(1, 1, 1.0)->SetShapeId(7);
+        Layer().Save();
+    });
+    main->SetShapeSelection(&Layer());
+    step([&] { main->GetCountSlider().setValue(2, juce::sendNotificationSync); });
+    step([&] { main->GetColumnsRadio().setToggleState(true, juce::sendNotificationSync); });
+    ASSERT_EQ(main->GetCountLabel().getText(), "Columns:");
+    ASSERT_EQ(main->GetCountSlider().getValue(), 2);
+
+    struct Case {
+        const char* undone;
+        bool defaults;  // nothing selected: the panel shows the defaults
+        bool columns;   // the region's division
+        int cells;      // and its count
+    };
+    const Case cases[] = {
+        {"the columns", false, false, 2},
+        {"the count", false, false, 1},
+        {"the region", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.undone);
+        ASSERT_EQ(doc.Undo()->Undo(db), kSuccess);
+        ArdoAutotagLayer& followed = Layer();
+        std::vector<ArdoAutotagShape*> selected;
+        followed.GetSelection(selected);
+        ASSERT_EQ(selected.size(), c.defaults ? 0u : 1u);
+        main->FollowLayer(&followed);
+        EXPECT_EQ(main->IsDefaultsMode(), c.defaults);
+        const ArdoAutotagDefaultValues& defaults = ArdoAutotagDefaultValues::GetInstance();
+        const bool columns = c.defaults ? defaults.GetColumns() : c.columns;
+        EXPECT_EQ(main->GetColumnsRadio().getToggleState(), columns);
+        EXPECT_EQ(main->GetCountLabel().getText(), columns ? "Columns:" : "Rows:");
+        EXPECT_EQ(main->GetCountSlider().getValue(), c.defaults ? defaults.GetCellCount() : c.cells);
+        if (!c.defaults) {
+            const auto& region = static_cast<const ArdoAutotagRegionShape&>(*selected.front());
+            EXPECT_EQ(region.GetShapeId(), 7);
+            EXPECT_EQ(region.GetCellCount(), c.cells);
+        }
+    }
 }
 
 TEST_F(AutotagPanel, WithoutARegionTheDefaultsAreEditedAndSaved)
