@@ -361,13 +361,12 @@ TEST_F(StoreTest, LibrariesCheckOutCheckInAndUndo)
     checkIn.SetNewVersion(true);
     ASSERT_TRUE(Run(checkIn, call));
     EXPECT_EQ(gStore->LibraryVersion(800), 2);
-    EXPECT_EQ(gStore->LibraryHolder(800), 0);
+    // A new version keeps the library checked out to its user, who goes on
+    // editing it.
+    EXPECT_EQ(gStore->LibraryHolder(800), 5);
     EXPECT_EQ(ardotest::ReadFile(gStore->LibraryFile(800)), "advert library, version 2\n");
 
     // Undoing a check-out sends no version flag and keeps the file.
-    SCCheckoutLibraries again;
-    again.AddLibraryId(800);
-    ASSERT_TRUE(Run(again, call));
     SCCheckinLibraries undo;
     SDLibrary undone;
     undone.SetId(800);
