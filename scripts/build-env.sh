@@ -3,10 +3,6 @@
 # hashed relative to it).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-# The dependency file the compiler writes names what a file read: with it the
-# cache needs no separate preprocessor run for each file it has not seen (a
-# second or so per file on an empty cache).
-export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 if [ -z "${CCACHE_MAXSIZE:-}" ] && ! ccache -k max_size 2>/dev/null | grep -Eq '^[1-9][0-9]+(\.[0-9]+)? ?G'; then
   export CCACHE_MAXSIZE=20G
