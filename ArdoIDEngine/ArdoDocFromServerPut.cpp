@@ -38,7 +38,7 @@ constexpr SCErrorTypes kUnableToOpen = SCErrUnableToOpenDocument;
 constexpr SCErrorTypes kEngineError = static_cast<SCErrorTypes>(66);
 constexpr int32_t kAddEi = 1;
 constexpr int32_t kRemoveEi = 2;
-constexpr int32_t kOwnPreset = 1;
+constexpr int32_t kPutOwnPreset = 1;
 constexpr int32_t kFurtherPreset = 2;
 
 const char* const kDocumentFileKind = "DocumentoInDesign";
@@ -160,7 +160,7 @@ void MakePutPdfs(ArdoDocFromServer& fetcher, SCPutDocument& put, const DLDocumen
         // A page without a preset of its own makes no PDF of it.
         if (record.GetPresetId() != 0 &&
             ensure(record.GetPresetId(), record.GetPresetName(), record.GetPresetValue()))
-            fetcher.AddPagePdfPreview(put, folder, documentId, kOwnPreset, page, record.GetPresetId(),
+            fetcher.AddPagePdfPreview(put, folder, documentId, kPutOwnPreset, page, record.GetPresetId(),
                                       record.GetPresetName(), exportText, false, files);
         for (int i = 0; i < record.GetPresetInfoCount(); ++i) {
             SDPresetInfo preset;

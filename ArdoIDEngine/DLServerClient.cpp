@@ -26,7 +26,7 @@
 namespace {
 
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
-constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kClientKeepAliveIdleSeconds = 60;
 
 std::wstring MachineId()
 {
@@ -348,7 +348,7 @@ bool DLServerClient::ClientConnect(int sessionId)
     }
     destroy();
 
-    const int idle = kKeepAliveIdleSeconds;
+    const int idle = kClientKeepAliveIdleSeconds;
     if (setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle)) != 0) {
         ARDO_LOG(error) << L"Error setting TCP_KEEPALIVE";
     }

@@ -38,7 +38,7 @@ namespace {
 constexpr int kEntity = 6;
 constexpr int32_t kEditorDocument = 10;
 
-std::wstring Name(const DOMNode* node) { return TwUCSConv::ToWString(node->getNodeName()); }
+std::wstring NodeName(const DOMNode* node) { return TwUCSConv::ToWString(node->getNodeName()); }
 
 bool IsSet(const DOMElement* element, const char* name)
 {
@@ -446,7 +446,7 @@ void ArdoEIContentManager::UpdateEiFromXML(DLDocument& document, int eiId, DLXML
                 continue;
             }
             for (const DOMElement* child : ChildElements(element)) {
-                if (Name(child) != L"GRAPHIC")
+                if (NodeName(child) != L"GRAPHIC")
                     continue;
                 const int32_t node = DLXMLContent::GetNodeId(element);
                 if (node != 0)
@@ -530,7 +530,7 @@ bool ArdoEIContentManager::HasOwnContent(const DOMElement* element)
     for (const DOMNode* child = element->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
         if (child->getNodeType() == DOMNode::TEXT_NODE)
             return true;
-        if (child->getNodeType() == DOMNode::ELEMENT_NODE && Name(child) == L"GRAPHIC" &&
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE && NodeName(child) == L"GRAPHIC" &&
             !IsSet(static_cast<const DOMElement*>(child), "isassembly"))
             return true;
     }
@@ -539,7 +539,7 @@ bool ArdoEIContentManager::HasOwnContent(const DOMElement* element)
 
 void ArdoEIContentManager::UpdateNode(DOMElement* element)
 {
-    const std::wstring name = Name(element);
+    const std::wstring name = NodeName(element);
     if (name == L"GRAPHIC" || name == L"math")
         return;
     const int32_t id = DLXMLContent::GetNodeId(element);
@@ -607,14 +607,14 @@ void ArdoEIContentManager::UpdateContentNode(DOMElement* element)
 
 const ArdoEIContentManager::NodeLocation* ArdoEIContentManager::FindPrecedingNode(const DOMElement* element) const
 {
-    const std::wstring name = Name(element);
+    const std::wstring name = NodeName(element);
     auto location = [this](const DOMElement* candidate) -> const NodeLocation* {
         const auto found = fLocations.find(DLXMLContent::GetNodeId(candidate));
         return found == fLocations.end() ? nullptr : &found->second;
     };
     for (const DOMNode* sibling = element->getPreviousSibling(); sibling != nullptr;
          sibling = sibling->getPreviousSibling()) {
-        if (sibling->getNodeType() == DOMNode::ELEMENT_NODE && Name(sibling) == name) {
+        if (sibling->getNodeType() == DOMNode::ELEMENT_NODE && NodeName(sibling) == name) {
             if (const NodeLocation* found = location(static_cast<const DOMElement*>(sibling)))
                 return found;
             break;
@@ -626,7 +626,7 @@ const ArdoEIContentManager::NodeLocation* ArdoEIContentManager::FindPrecedingNod
     const DOMNode* parent = element->getParentNode();
     if (parent == nullptr || parent->getNodeType() != DOMNode::ELEMENT_NODE)
         return nullptr;
-    path.push_back(Name(parent));
+    path.push_back(NodeName(parent));
     for (const DOMNode* ancestor = parent->getParentNode();
          ancestor != nullptr && ancestor->getNodeType() == DOMNode::ELEMENT_NODE;
          ancestor = ancestor->getParentNode()) {
@@ -638,7 +638,7 @@ const ArdoEIContentManager::NodeLocation* ArdoEIContentManager::FindPrecedingNod
             bool matches = true;
             const DOMNode* up = candidate->getParentNode();
             for (const std::wstring& step : path) {
-                if (up == nullptr || Name(up) != step) {
+                if (up == nullptr || NodeName(up) != step) {
                     matches = false;
                     break;
                 }
@@ -649,7 +649,7 @@ const ArdoEIContentManager::NodeLocation* ArdoEIContentManager::FindPrecedingNod
                     return found;
             }
         }
-        path.insert(path.begin(), Name(ancestor));
+        path.insert(path.begin(), NodeName(ancestor));
     }
     return nullptr;
 }
@@ -760,7 +760,7 @@ void ArdoEIContentManager::MergeNodes(const DOMElement* source, DLXMLContent& ta
         DOMElement* partner = nullptr;
         if (!HasOwnContent(child) && !IsSet(child, "duplicateNode")) {
             for (DOMElement* candidate : ChildElements(targetElement)) {
-                if (Name(candidate) == Name(child)) {
+                if (NodeName(candidate) == NodeName(child)) {
                     partner = candidate;
                     break;
                 }

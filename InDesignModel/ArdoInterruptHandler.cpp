@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
-struct sigaction gPrevious[std::size(kSignals)];
-bool gInstalled = false;
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM};
+struct sigaction gInterruptPrevious[std::size(kInterruptSignals)];
+bool gInterruptInstalled = false;
 
 void OnInterrupt(int signal, siginfo_t* info, void* context)
 {
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-        if (kSignals[i] != signal)
+    for (size_t i = 0; i < std::size(kInterruptSignals); ++i) {
+        if (kInterruptSignals[i] != signal)
             continue;
-        const struct sigaction& previous = gPrevious[i];
+        const struct sigaction& previous = gInterruptPrevious[i];
         if ((previous.sa_flags & SA_SIGINFO) != 0) {
             ArdoInterruptExchanges();
             if (previous.sa_sigaction != nullptr)
@@ -39,26 +39,26 @@ void OnInterrupt(int signal, siginfo_t* info, void* context)
 
 void ArdoInterruptHandler::Install()
 {
-    if (gInstalled)
+    if (gInterruptInstalled)
         return;
     struct sigaction action {};
     action.sa_sigaction = OnInterrupt;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &action, &gPrevious[i]);
-    gInstalled = true;
+    for (size_t i = 0; i < std::size(kInterruptSignals); ++i)
+        sigaction(kInterruptSignals[i], &action, &gInterruptPrevious[i]);
+    gInterruptInstalled = true;
 }
 
 void ArdoInterruptHandler::Uninstall()
 {
-    if (!gInstalled)
+    if (!gInterruptInstalled)
         return;
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
+    for (size_t i = 0; i < std::size(kInterruptSignals); ++i) {
         struct sigaction current {};
-        sigaction(kSignals[i], nullptr, &current);
+        sigaction(kInterruptSignals[i], nullptr, &current);
         if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnInterrupt)
-            sigaction(kSignals[i], &gPrevious[i], nullptr);
+            sigaction(kInterruptSignals[i], &gInterruptPrevious[i], nullptr);
     }
-    gInstalled = false;
+    gInterruptInstalled = false;
 }

@@ -23,7 +23,7 @@ namespace {
 // are not linked to the server.
 constexpr int32_t kNoElementTextEditPrivilege = 1121;
 
-UIDRef StoryRef(ITextModel* story) { return story != nullptr ? ::GetUIDRef(story) : UIDRef::gNull; }
+UIDRef PreProcessStoryRef(ITextModel* story) { return story != nullptr ? ::GetUIDRef(story) : UIDRef::gNull; }
 
 bool HasRoot(const UIDRef& story)
 {
@@ -98,7 +98,7 @@ bool CTwDLTextPreProcess::IsEditRefused(const UIDRef& story)
 std::optional<std::wstring> CTwDLTextPreProcess::InsertPreProcess(ITextModel* story, int32_t position,
                                                                   const std::wstring& text)
 {
-    const UIDRef ref = StoryRef(story);
+    const UIDRef ref = PreProcessStoryRef(story);
     if (HasRoot(ref) && IsEditRefused(ref))
         return std::wstring();
     return CTextCommandPreProcess::InsertPreProcess(story, position, text);
@@ -107,7 +107,7 @@ std::optional<std::wstring> CTwDLTextPreProcess::InsertPreProcess(ITextModel* st
 std::optional<std::wstring> CTwDLTextPreProcess::ReplacePreProcess(ITextModel* story, int32_t& position,
                                                                    int32_t& length, const std::wstring& text)
 {
-    const UIDRef ref = StoryRef(story);
+    const UIDRef ref = PreProcessStoryRef(story);
     // A refused replace puts back the text it would replace, so that
     // nothing is lost (an empty text would delete the range).
     if (IsEditRefused(ref))
@@ -121,7 +121,7 @@ bool CTwDLTextPreProcess::DeletePreProcess(ITextModel* story, int32_t& position,
 {
     TwDLTextUpdateManager& manager = TwDLTextUpdateManager::GetInstance();
     manager.BeginDelete();
-    const UIDRef ref = StoryRef(story);
+    const UIDRef ref = PreProcessStoryRef(story);
     if (!IsActive(ref))
         return false;
     const DLDocument document = GetStoryDocument(ref);

@@ -1,4 +1,5 @@
 #include "ArdoErrorDialog.h"
+#include "TwJuceTranslate.h"
 
 #include "TwStaticLineComponent.h"
 #include "TwTranslate.h"
@@ -11,8 +12,6 @@ constexpr int kLabelJustification = 8;       // top
 constexpr int kSignJustification = 36;       // centred both ways
 constexpr int kSeparatorFlags = 4;           // horizontal
 const juce::Colour kSignColour(0x55FF5555u);  // translucent red
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 }  // namespace
 

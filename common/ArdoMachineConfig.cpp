@@ -18,21 +18,21 @@ const ArdoIniTree::path_type& UidKey()
     return key;
 }
 
-ArdoConfigInstance<ArdoMachineConfig> gInstance;
+ArdoConfigInstance<ArdoMachineConfig> gMachineConfig;
 
-std::wstring ProfileFolder() { return TwBytesToWidePath(TwGetConfigFolder()); }
+std::wstring MachineConfigFolder() { return TwBytesToWidePath(TwGetConfigFolder()); }
 
 }  // namespace
 
 ArdoMachineConfig& ArdoMachineConfig::GetInstance()
 {
-    return gInstance.Get([] { return new ArdoMachineConfig(ProfileFolder()); });
+    return gMachineConfig.Get([] { return new ArdoMachineConfig(MachineConfigFolder()); });
 }
 
 bool ArdoMachineConfig::UseDefaultsOnError()
 {
-    return gInstance.GetOrFallback([] { return new ArdoMachineConfig(ProfileFolder()); },
-                                   [] { return new ArdoMachineConfig(ProfileFolder(), KeepFile{}); },
+    return gMachineConfig.GetOrFallback([] { return new ArdoMachineConfig(MachineConfigFolder()); },
+                                   [] { return new ArdoMachineConfig(MachineConfigFolder(), KeepFile{}); },
                                    L"The machine configuration",
                                    L"the file is left as it is and this run uses a temporary identifier.");
 }

@@ -1,4 +1,5 @@
 #include "TwMessageBox.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoLog.h"
 #include "TwModalDialog.h"
@@ -23,8 +24,6 @@ juce::MessageBoxIconType IconOf(int icon)
         return juce::MessageBoxIconType::NoIcon;
     }
 }
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 // The box; null without a display (no window can be made there) or once the
 // application quits: the box is then logged, its text with it, and its

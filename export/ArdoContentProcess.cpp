@@ -23,9 +23,9 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-constexpr int32_t kEntityType = 6;
+constexpr int32_t kEntityContentType = 6;
 
-std::wstring Attr(const DOMElement* element, const char* name)
+std::wstring ElementAttr(const DOMElement* element, const char* name)
 {
     return TwUCSConv::ToWString(element->getAttribute(TwUCSConv(name).GetText()));
 }
@@ -174,7 +174,7 @@ void ArdoContentProcess::ProcessImageMap(int32_t objectId, DOMElement* imageMap)
     std::vector<DOMElement*> circles;
     for (DOMElement* child = imageMap->getFirstElementChild(); child != nullptr;
          child = child->getNextElementSibling()) {
-        const std::wstring widget = Attr(child, "twwidget");
+        const std::wstring widget = ElementAttr(child, "twwidget");
         if (widget == L"imagemap-mainimage")
             main = child;
         else if (widget == L"imagemap-rect")
@@ -225,7 +225,7 @@ void ArdoContentProcess::ProcessImageMaps()
         bool editable = false;
         if (!document.GetEiFlagEditable(eiId, editable) || !editable)
             continue;
-        DLXMLContent* content = store->GetContent(kEntityType, eiId, true, false);
+        DLXMLContent* content = store->GetContent(kEntityContentType, eiId, true, false);
         if (content == nullptr)
             continue;
         DOMDocument* xml = content->GetDOMDocument();
@@ -233,7 +233,7 @@ void ArdoContentProcess::ProcessImageMaps()
             std::vector<DOMElement*> elements;
             CollectElements(xml->getDocumentElement(), elements);
             for (DOMElement* element : elements) {
-                if (Attr(element, "twwidget") == L"imagemap")
+                if (ElementAttr(element, "twwidget") == L"imagemap")
                     ProcessImageMap(eiId, element);
             }
         }

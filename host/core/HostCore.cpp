@@ -121,7 +121,7 @@ void HostPreDirtyEdit(const IPMUnknown* bossObject, const IPMUnknown* implementa
 
 namespace {
 
-HostSession::Impl* SessionImpl()
+HostSession::Impl* CurrentSessionImpl()
 {
     HostSession* session = HostSession::Current();
     return session != nullptr ? &session->GetImpl() : nullptr;
@@ -137,7 +137,7 @@ ICommand* CreateCommand(ClassID commandClass) { return CreateObject2<ICommand>(c
 
 ErrorCode ProcessCommand(ICommand* command)
 {
-    HostSession::Impl* impl = SessionImpl();
+    HostSession::Impl* impl = CurrentSessionImpl();
     if (command == nullptr || impl == nullptr)
         return kFailure;
     if (impl->errorCode != kSuccess)
@@ -183,7 +183,7 @@ ErrorCode ExecuteCommand(ICommand* command) { return ProcessCommand(command); }
 
 ICommandSequence* BeginCommandSequence()
 {
-    HostSession::Impl* impl = SessionImpl();
+    HostSession::Impl* impl = CurrentSessionImpl();
     if (impl == nullptr)
         return nullptr;
     auto* sequence = CreateObject2<ICommandSequence>(kCommandSequenceBoss, IID_ICOMMANDSEQUENCE);
@@ -194,7 +194,7 @@ ICommandSequence* BeginCommandSequence()
 
 ErrorCode EndCommandSequence(ICommandSequence* sequence)
 {
-    HostSession::Impl* impl = SessionImpl();
+    HostSession::Impl* impl = CurrentSessionImpl();
     if (sequence == nullptr || impl == nullptr)
         return kFailure;
     InterfacePtr<ICommandSequence> held(sequence);
@@ -208,13 +208,13 @@ namespace ErrorUtils {
 
 ErrorCode PMGetGlobalErrorCode()
 {
-    HostSession::Impl* impl = SessionImpl();
+    HostSession::Impl* impl = CurrentSessionImpl();
     return impl != nullptr ? impl->errorCode : kSuccess;
 }
 
 void PMSetGlobalErrorCode(ErrorCode code, const PMString* message, const PMString*)
 {
-    HostSession::Impl* impl = SessionImpl();
+    HostSession::Impl* impl = CurrentSessionImpl();
     if (impl == nullptr)
         return;
     impl->errorCode = code;
@@ -242,7 +242,7 @@ PMString ServiceErrorString(ErrorCode code)
 
 PMString PMGetGlobalErrorString()
 {
-    HostSession::Impl* impl = SessionImpl();
+    HostSession::Impl* impl = CurrentSessionImpl();
     if (impl == nullptr)
         return PMString();
     if (impl->errorCode != kSuccess && impl->errorString.IsEmpty())
@@ -293,7 +293,7 @@ void RecordAlert(HostSession::AlertKind kind, const PMString& text)
 {
     const std::string utf8 = text.GetUTF8String();
     std::fprintf(stderr, "ardo-host: alert: %s\n", utf8.c_str());
-    if (HostSession::Impl* impl = SessionImpl())
+    if (HostSession::Impl* impl = CurrentSessionImpl())
         impl->alerts.push_back({kind, utf8});
 }
 
@@ -324,13 +324,13 @@ int16_t CAlert::ModalAlert(const PMString& text, const PMString& button1, const 
 
 void CIdleTask::InstallTask(uint32_t delayMs)
 {
-    if (HostSession::Impl* impl = SessionImpl())
+    if (HostSession::Impl* impl = CurrentSessionImpl())
         impl->InstallIdleTask(this, delayMs);
 }
 
 void CIdleTask::UninstallTask()
 {
-    if (HostSession::Impl* impl = SessionImpl())
+    if (HostSession::Impl* impl = CurrentSessionImpl())
         impl->UninstallIdleTask(this);
 }
 

@@ -13,11 +13,11 @@
 
 namespace {
 
-PMString Text(const std::string& text) { return PMString(text.c_str(), PMString::kDontTranslateDuringCall); }
+PMString ScriptText(const std::string& text) { return PMString(text.c_str(), PMString::kDontTranslateDuringCall); }
 
 ErrorCode Refuse(ScriptRequest& request, const std::string& why)
 {
-    request.SetErrorString(Text(why));
+    request.SetErrorString(ScriptText(why));
     return kFailure;
 }
 
@@ -68,7 +68,7 @@ ErrorCode AccessPosition(ScriptRequest& request)
         return Refuse(request, "the target has no bounds");
     const PMRect bounds = InnerToParentMatrix(geometry).Transform(geometry->GetPathBoundingBox());
     if (request.IsGet()) {
-        request.SetReturnData(ScriptData::Text(Text(Number(bounds.Left()) + " " + Number(bounds.Top()))));
+        request.SetReturnData(ScriptData::Text(ScriptText(Number(bounds.Left()) + " " + Number(bounds.Top()))));
         return kSuccess;
     }
     PMString value;

@@ -38,15 +38,15 @@ using ardocontent::ContentRef;
 
 namespace {
 
-constexpr int kEntity = 6;
+constexpr int kInlineEntity = 6;
 
-ardopeer::EditorialPeer* const& gPeer = ardopeer::PeerEnvironment::Install("content-store-peer");
+ardopeer::EditorialPeer* const& gInlinePeer = ardopeer::PeerEnvironment::Install("content-store-peer");
 
 class DocumentInlineTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        fRoot = ardocontent::StartContentSession(fHost, ardotest::SourceDir() + "/tests/InDesignModel/fixtures/inline", *gPeer, fContents);
+        fRoot = ardocontent::StartContentSession(fHost, ardotest::SourceDir() + "/tests/InDesignModel/fixtures/inline", *gInlinePeer, fContents);
         InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
         fStore = InterfacePtr<IArdoContentManager>(workspace, IID_IARDOCONTENTMANAGER);
         ASSERT_TRUE(fStore);
@@ -77,7 +77,7 @@ protected:
     // The "inlineUID" of the EI's CONTENT element ("-" when it has none).
     std::string InlineUID(int eiId)
     {
-        ContentRef content(fStore->GetContent(kEntity, eiId, true, false));
+        ContentRef content(fStore->GetContent(kInlineEntity, eiId, true, false));
         if (!content)
             return "no content";
         auto* element = static_cast<xercesc::DOMElement*>(
@@ -88,7 +88,7 @@ protected:
     }
     bool Modified(int eiId)
     {
-        ContentRef content(fStore->GetContent(kEntity, eiId, true, false));
+        ContentRef content(fStore->GetContent(kInlineEntity, eiId, true, false));
         return content && content->IsModified();
     }
 
@@ -136,7 +136,7 @@ TEST_F(DocumentInlineTest, ChangedPreviewsAreWrittenUnderTheirPlainNamesAndRegis
     const UID plain = HostLayout::NewGraphicFrame(fDb, fLayer, PMRect(200, 10, 250, 60));
     const UID unchanged = HostLayout::NewGraphicFrame(fDb, fLayer, PMRect(300, 10, 350, 60));
     DLPageItem first = Box(tagged, 0, 0);
-    first.SetTagObjectType(kEntity);
+    first.SetTagObjectType(kInlineEntity);
     first.SetTagObjectId(600);
     first.SetTagIndex(3);
     DLPageItem second = Box(plain, 603, 2);
@@ -149,7 +149,7 @@ TEST_F(DocumentInlineTest, ChangedPreviewsAreWrittenUnderTheirPlainNamesAndRegis
         item->SetPreviewChanged(item != &third);
     }
     // A table entry whose snapshot fails (no table there) stays.
-    fDoc.SetTablePreviewInfo(UIDRef(fDb, plain), L"table_1.png", 600, kEntity);
+    fDoc.SetTablePreviewInfo(UIDRef(fDb, plain), L"table_1.png", 600, kInlineEntity);
 
     EXPECT_TRUE(fDoc.ExportInlinePreviews(folder, 1.0, 72, 0));
     const std::string dir = TwUTF8Conv::Narrow(folder);
@@ -165,7 +165,7 @@ TEST_F(DocumentInlineTest, ChangedPreviewsAreWrittenUnderTheirPlainNamesAndRegis
         pending.emplace(file->GetId(), TwPathWide(TwWidePath(file->GetPath()).filename()));
     EXPECT_EQ(pending, (std::set<std::pair<int, std::wstring>>{{600, L"outside.png"}, {603, L"plain.png"}}));
     // The tagged box's size went into its GRAPHIC with the given resolution.
-    ContentRef content(fStore->GetContent(kEntity, 600, true, false));
+    ContentRef content(fStore->GetContent(kInlineEntity, 600, true, false));
     auto* graphic = static_cast<xercesc::DOMElement*>(content->FindNodeById(5));
     EXPECT_EQ(TwUCSConv::ToWString(graphic->getAttribute(u"width")), L"100.000000");
     EXPECT_EQ(TwUCSConv::ToWString(graphic->getAttribute(u"res")), L"72.000000");

@@ -17,7 +17,7 @@
 
 namespace {
 
-ScriptData Get(ScriptObjectKind kind, const UIDRef& object, const char (&property)[5], ErrorCode* result = nullptr,
+ScriptData ScriptGet(ScriptObjectKind kind, const UIDRef& object, const char (&property)[5], ErrorCode* result = nullptr,
                int32_t start = 0, int32_t length = 0)
 {
     ScriptRequest request(kGetDataEvent, MakeScriptID(property), ScriptTarget{kind, object, start, length});
@@ -40,7 +40,7 @@ TEST(ScriptProviders, TheApplicationAnswersItsSettingsAndRefusesSets)
     ArdoLoginData::GetInstance().Connect();
     ArdoLoginData::GetInstance().SetServerPref82(L"http://math.example/editor");
     PMString text;
-    EXPECT_TRUE(Get(ScriptObjectKind::kApplication, UIDRef::gNull, "Twaq").GetText(text));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kApplication, UIDRef::gNull, "Twaq").GetText(text));
     EXPECT_EQ(text.GetWideString(), L"http://math.example/editor");
     EXPECT_NE(Set(ScriptObjectKind::kApplication, UIDRef::gNull, "Twap", ScriptData::Text(PMString("x"))), kSuccess);
     ArdoLoginData::GetInstance().Disconnect();
@@ -50,15 +50,15 @@ TEST(ScriptProviders, DocumentAndPageBlobsTravelAsTheyAre)
 {
     OxTestDocument doc;
     std::vector<uint8_t> bytes;
-    EXPECT_TRUE(Get(ScriptObjectKind::kDocument, doc.document, "Twat").GetStream(bytes));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kDocument, doc.document, "Twat").GetStream(bytes));
     EXPECT_TRUE(bytes.empty());  // no plug-in data yet
     const std::string blob = Bytes("01000000 04000000 07000000");
     const std::vector<uint8_t> in(blob.begin(), blob.end());
     EXPECT_EQ(Set(ScriptObjectKind::kDocument, doc.document, "Twat", ScriptData::Stream(in)), kSuccess);
-    EXPECT_TRUE(Get(ScriptObjectKind::kDocument, doc.document, "Twat").GetStream(bytes));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kDocument, doc.document, "Twat").GetStream(bytes));
     EXPECT_EQ(bytes, in);
     EXPECT_EQ(Set(ScriptObjectKind::kPage, doc.page, "Twau", ScriptData::Stream(in)), kSuccess);
-    EXPECT_TRUE(Get(ScriptObjectKind::kPage, doc.page, "Twau").GetStream(bytes));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kPage, doc.page, "Twau").GetStream(bytes));
     EXPECT_EQ(bytes, in);
 }
 
@@ -74,9 +74,9 @@ TEST(ScriptProviders, APageItemShowsItsRecord)
     EXPECT_EQ(data.GetEiId(), 41);
     EXPECT_TRUE(data.GetTemplate());
     int32_t value = -1;
-    EXPECT_TRUE(Get(ScriptObjectKind::kPageItem, doc.item, "Twae").GetInt32(value));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kPageItem, doc.item, "Twae").GetInt32(value));
     EXPECT_EQ(value, 0);
-    EXPECT_TRUE(Get(ScriptObjectKind::kPageItem, doc.item, "Twaj").GetInt32(value));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kPageItem, doc.item, "Twaj").GetInt32(value));
     EXPECT_EQ(value, int32_t(doc.item.GetUID().Get()));
 
     EXPECT_EQ(Set(ScriptObjectKind::kPageItem, doc.item, "Twas", ScriptData::Text(PMString("x^2"))), kSuccess);
@@ -89,17 +89,17 @@ TEST(ScriptProviders, TextAnswersItsInsertionPointAndTag)
     RegisterFakeTagUtils(doc.Session());
     const UIDRef story = TwGetStoryRef(doc.AddTextFrame(L"ab\uFEFFcd"));
     ErrorCode code = kSuccess;
-    Get(ScriptObjectKind::kText, story, "Twav", &code, 2, 1);
+    ScriptGet(ScriptObjectKind::kText, story, "Twav", &code, 2, 1);
     EXPECT_EQ(code, 30614);  // no insertion point there
     EXPECT_EQ(Set(ScriptObjectKind::kText, story, "Twav", ScriptData::Int32(9), 2, 1), kSuccess);
     int32_t id = 0;
-    EXPECT_TRUE(Get(ScriptObjectKind::kText, story, "Twav", &code, 2, 1).GetInt32(id));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kText, story, "Twav", &code, 2, 1).GetInt32(id));
     EXPECT_EQ(id, 9);
     EXPECT_EQ(Set(ScriptObjectKind::kText, story, "Twav", ScriptData::Int32(9), 50, 1), 30615);
 
     FakeApplyTag(story, 0, 2, L"title", 3, 6, 42);
     std::vector<ScriptData> list;
-    EXPECT_TRUE(Get(ScriptObjectKind::kText, story, "Twtg", &code, 0, 1).GetList(list));
+    EXPECT_TRUE(ScriptGet(ScriptObjectKind::kText, story, "Twtg", &code, 0, 1).GetList(list));
     ASSERT_EQ(list.size(), 5u);
     PMString text;
     list[2].GetText(text);

@@ -40,17 +40,17 @@ using ardocontent::ContentRef;
 
 namespace {
 
-constexpr int kEntity = 6;
+constexpr int kFlushEntity = 6;
 constexpr int kStory = 650;  // TITLE node 2 (text), FIGURE node 4 (image)
 constexpr int32_t kDocumentId = 77;
 
-ardopeer::EditorialPeer* const& gPeer = ardopeer::PeerEnvironment::Install("content-store-peer");
+ardopeer::EditorialPeer* const& gFlushPeer = ardopeer::PeerEnvironment::Install("content-store-peer");
 
 class TagFlushTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ardocontent::StartContentSession(fHost, ardocontent::FixtureFolder(), *gPeer, fContents);
+        ardocontent::StartContentSession(fHost, ardocontent::FixtureFolder(), *gFlushPeer, fContents);
         InterfacePtr<IPMUnknown> workspace(GetExecutionContextSession()->QueryWorkspace());
         fStore = InterfacePtr<IArdoContentManager>(workspace, IID_IARDOCONTENTMANAGER);
         fTags = InterfacePtr<IArdoTagUtils>(workspace, IID_IARDOTAGUTILS);
@@ -78,7 +78,7 @@ protected:
     // bytes hold it.
     std::string NodeXml(const char* name)
     {
-        ContentRef content(fStore->GetContent(kEntity, kStory, true, false));
+        ContentRef content(fStore->GetContent(kFlushEntity, kStory, true, false));
         std::vector<uint8_t> bytes;
         if (!content || !TwDomWriter::Write(content->GetDOMDocument(), bytes))
             return "no content";
@@ -112,13 +112,13 @@ TEST_F(TagFlushTest, AStorysTextIsWrittenWithItsBoldAndItalicRuns)
     ASSERT_TRUE(source) << error;
     InterfacePtr<IDocument> document(fDocument, IID_IDOCUMENT);
     std::set<UID> reusable;
-    ArdoContentUpdater(document.get()).UpdateStory(source->getDocumentElement(), story, kInvalidUID, 2, kEntity, kStory,
+    ArdoContentUpdater(document.get()).UpdateStory(source->getDocumentElement(), story, kInvalidUID, 2, kFlushEntity, kStory,
                                                    reusable);
     InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
     const int32_t length = text->TotalLength() - 1;
     ASSERT_EQ(text->CopyRange(0, length), L"Harbour reopens after the storm");
 
-    fTags->UpdateContentFromItem(kEntity, kStory, 2, story, TwRangeData{0, length, 0});
+    fTags->UpdateContentFromItem(kFlushEntity, kStory, 2, story, TwRangeData{0, length, 0});
 
     // The node holds the text as the document's XML writes it: the
     // formatting at its start and wherever it changes, and the text box.
@@ -150,7 +150,7 @@ TEST_F(TagFlushTest, AnImageFramesNodeGetsItsGraphic)
     InterfacePtr<IHierarchy>(fDb, frame, IID_IHIERARCHY)->AddChild(graphic);
     fDb->EndTransaction();
 
-    fTags->UpdateContentFromItem(kEntity, kStory, 4, UIDRef(fDb, frame), TwRangeData{0, 0, 0});
+    fTags->UpdateContentFromItem(kFlushEntity, kStory, 4, UIDRef(fDb, frame), TwRangeData{0, 0, 0});
 
     // Its graphic, inline, first in the node; the content nodes below it
     // stay.

@@ -23,7 +23,7 @@ using boost::property_tree::ini_parser_error;
 
 namespace {
 
-std::wstring W(const std::string& text) { return TwUTF8Conv::Wide(text); }
+std::wstring ConfigWide(const std::string& text) { return TwUTF8Conv::Wide(text); }
 
 std::string Uid(const std::string& folder)
 {
@@ -68,7 +68,7 @@ TEST(ClientConfig, FreshStartWritesBothFilesByteForByte)
     ardotest::TempDir dir;
     const std::string cfg = dir / "ArdoClient.cfg";
     {
-        ArdoClientConfig config(W(dir.Path()));
+        ArdoClientConfig config(ConfigWide(dir.Path()));
         const std::string uid = Uid(dir.Path());
         EXPECT_TRUE(IsV4Uuid(uid)) << uid;
         EXPECT_EQ(ardotest::ReadFile(dir / "ArdoMachine.cfg"), "[MACHINE]\r\nUID=" + uid + "\r\n");
@@ -85,17 +85,17 @@ TEST(ClientConfig, FreshStartWritesBothFilesByteForByte)
         EXPECT_EQ(config.GetEnginePort(), 10362);
         EXPECT_EQ(config.GetEngineUserName(), L"torvik7");
         EXPECT_EQ(config.GetEnginePassword(), L"torvik7");
-        EXPECT_EQ(config.GetAutologinUsername(), W(uid));
+        EXPECT_EQ(config.GetAutologinUsername(), ConfigWide(uid));
         EXPECT_FALSE(config.GetReimportImages());
         EXPECT_EQ(config.GetMessageChoice(L"ana"), 2);
         EXPECT_EQ(config.GetDefaultApp(L"pdf"), L"");
     }
     // The next start keeps the identifier and the file.
     const std::string uid = Uid(dir.Path());
-    ArdoClientConfig again(W(dir.Path()));
+    ArdoClientConfig again(ConfigWide(dir.Path()));
     EXPECT_EQ(Uid(dir.Path()), uid);
     EXPECT_EQ(ardotest::ReadFile(cfg), FreshFile(uid));
-    EXPECT_EQ(ArdoMachineConfig(W(dir.Path())).GetUID(), W(uid));
+    EXPECT_EQ(ArdoMachineConfig(ConfigWide(dir.Path())).GetUID(), ConfigWide(uid));
 }
 
 TEST(ClientConfig, BadValuesAreRepairedAndOrderIsKept)
@@ -120,7 +120,7 @@ TEST(ClientConfig, BadValuesAreRepairedAndOrderIsKept)
         SCOPED_TRACE(c.file);
         ardotest::TempDir dir;
         ardotest::WriteFile(dir / "ArdoClient.cfg", c.file);
-        ArdoClientConfig config(W(dir.Path()));
+        ArdoClientConfig config(ConfigWide(dir.Path()));
         EXPECT_EQ(config.GetPort(), c.port);
         EXPECT_EQ(config.GetEngineMode(), c.engineMode);
         EXPECT_EQ(ardotest::ReadFile(dir / "ArdoClient.cfg").rfind(c.expected, 0), 0u)
@@ -134,7 +134,7 @@ TEST(ClientConfig, ExistingKeysKeepTheirPlaceAndMissingOnesAreAppended)
     ardotest::WriteFile(dir / "ArdoClient.cfg",
                         "; my settings\r\n\r\n[HOST]\r\nPort=10400\r\nHost=\r\n[ENGINE]\r\nModoEngine=1\r\n"
                         "[pdf]\r\nDefaultApp=/usr/bin/ev\xe9nce\r\n  [DOWNLOAD]  \r\n  localpath = /data/ardo \r\n");
-    ArdoClientConfig config(W(dir.Path()));
+    ArdoClientConfig config(ConfigWide(dir.Path()));
     const std::string uid = Uid(dir.Path());
     EXPECT_EQ(config.GetPort(), 10400);
     EXPECT_EQ(config.GetHost(), L"");  // present but empty: kept
@@ -149,7 +149,7 @@ TEST(ClientConfig, ExistingKeysKeepTheirPlaceAndMissingOnesAreAppended)
 TEST(ClientConfig, SettersWriteAtOnceAndRefuseWhatTheFileCannotHold)
 {
     ardotest::TempDir dir;
-    ArdoClientConfig config(W(dir.Path()));
+    ArdoClientConfig config(ConfigWide(dir.Path()));
     config.SetDefaultApp(L"pdf", L"/usr/bin/evince");
     config.SetDefaultApp(L"tar.gz", L"/usr/bin/file-roller");
     config.SetLastDirForEditFile(L"/home/ana/caf\u00e9/");
@@ -167,7 +167,7 @@ TEST(ClientConfig, SettersWriteAtOnceAndRefuseWhatTheFileCannotHold)
     EXPECT_EQ(ardotest::ReadFile(dir / "ArdoClient.cfg"), written);
     EXPECT_EQ(config.GetLastDirForEditFile(), L"/home/ana/caf\u00e9/");
 
-    ArdoClientConfig reread(W(dir.Path()));
+    ArdoClientConfig reread(ConfigWide(dir.Path()));
     EXPECT_EQ(reread.GetDefaultApp(L"tar.gz"), L"/usr/bin/file-roller");
     EXPECT_EQ(reread.GetLastDirForEditFile(), L"/home/ana/caf\u00e9/");
 }
@@ -178,7 +178,7 @@ TEST(ClientConfig, MigratesTheOlderPreferencesFile)
     ardotest::WriteFile(dir / "ArdoPreferences.ini",
                         "[HOST]\r\nHost=server.local\r\nPort=10500\r\nUpdatePort=bad\r\n[ENGINE]\r\nModoEngine=1\r\n"
                         "[DOWNLOAD]\r\npath=/data/dl\r\n[PDF]\r\nMergePdfs=1\r\nLastPath=/data/pdf\r\n");
-    ArdoClientConfig config(W(dir.Path()));
+    ArdoClientConfig config(ConfigWide(dir.Path()));
     const std::string uid = Uid(dir.Path());
     EXPECT_FALSE(boost::filesystem::exists(dir / "ArdoPreferences.ini"));
     EXPECT_EQ(config.GetHost(), L"server.local");
@@ -209,7 +209,7 @@ TEST(ClientConfig, MalformedFilesRaiseAndStayAsTheyWere)
         ardotest::TempDir dir;
         ardotest::WriteFile(dir / "ArdoClient.cfg", c.file);
         try {
-            ArdoClientConfig config(W(dir.Path()));
+            ArdoClientConfig config(ConfigWide(dir.Path()));
             ADD_FAILURE() << "no error";
         } catch (const ini_parser_error& e) {
             EXPECT_EQ(e.message(), c.message);
@@ -221,7 +221,7 @@ TEST(ClientConfig, MalformedFilesRaiseAndStayAsTheyWere)
         // The older file is not removed when it cannot be read either.
         ardotest::TempDir legacy;
         ardotest::WriteFile(legacy / "ArdoPreferences.ini", c.file);
-        EXPECT_THROW(ArdoClientConfig(W(legacy.Path())), ini_parser_error);
+        EXPECT_THROW(ArdoClientConfig(ConfigWide(legacy.Path())), ini_parser_error);
         EXPECT_EQ(ardotest::ReadFile(legacy / "ArdoPreferences.ini"), c.file);
         EXPECT_TRUE(ardotest::ListFolder(legacy.Path()).size() <= 2u);  // no ArdoClient.cfg
     }
@@ -231,7 +231,7 @@ TEST(ClientConfig, AFileThatCannotBeWrittenRaises)
 {
     ardotest::TempDir dir;
     ardotest::WriteFile(dir / "not-a-folder", "x");
-    EXPECT_THROW(ArdoClientConfig(W(dir / "not-a-folder")), ini_parser_error);
+    EXPECT_THROW(ArdoClientConfig(ConfigWide(dir / "not-a-folder")), ini_parser_error);
     EXPECT_EQ(ardotest::ReadFile(dir / "not-a-folder"), "x");
 }
 
@@ -240,17 +240,17 @@ TEST(MachineConfig, IdentifierIsMadeOnlyWhenMissingOrEmpty)
     ardotest::TempDir dir;
     const std::string path = dir / "ArdoMachine.cfg";
     ardotest::WriteFile(path, "[MACHINE]\r\nUID=\r\nOther=1\r\n");
-    const std::wstring made = ArdoMachineConfig(W(dir.Path())).GetUID();
+    const std::wstring made = ArdoMachineConfig(ConfigWide(dir.Path())).GetUID();
     EXPECT_TRUE(IsV4Uuid(TwUTF8Conv::Narrow(made)));
     EXPECT_EQ(ardotest::ReadFile(path), "[MACHINE]\r\nUID=" + TwUTF8Conv::Narrow(made) + "\r\nOther=1\r\n");
 
     const std::string kept = "# mine\n[MACHINE]\nUID=not-a-uuid\n[X]\nY=1\n";
     ardotest::WriteFile(path, kept);
-    EXPECT_EQ(ArdoMachineConfig(W(dir.Path())).GetUID(), L"not-a-uuid");
+    EXPECT_EQ(ArdoMachineConfig(ConfigWide(dir.Path())).GetUID(), L"not-a-uuid");
     EXPECT_EQ(ardotest::ReadFile(path), kept);
 
     ardotest::WriteFile(path, "[MACHINE\n");
-    EXPECT_THROW(ArdoMachineConfig(W(dir.Path())), ini_parser_error);
+    EXPECT_THROW(ArdoMachineConfig(ConfigWide(dir.Path())), ini_parser_error);
     EXPECT_EQ(ardotest::ReadFile(path), "[MACHINE\n");
 
     EXPECT_NE(ArdoMachineConfig::MakeIdentifier(), ArdoMachineConfig::MakeIdentifier());

@@ -14,7 +14,7 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-std::wstring W(const std::string& text) { return TwUTF8Conv::Wide(text); }
+std::wstring FileWide(const std::string& text) { return TwUTF8Conv::Wide(text); }
 bool Exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
 
 }  // namespace
@@ -24,13 +24,13 @@ TEST(TwFile, DownloadCreatesTheFileOnTheFirstWriteOnly)
     ardotest::TempDir dir;
     const std::string path = dir / "d\xc3\xa9j\xc3\xa0.bin";
     {
-        TwFile file(W(path), TwFile::kWriteMode, true);
+        TwFile file(FileWide(path), TwFile::kWriteMode, true);
         EXPECT_TRUE(file.IsOpen());
         EXPECT_FALSE(Exists(path));
     }
     EXPECT_FALSE(Exists(path));
 
-    TwFile file(W(path), TwFile::kWriteMode, true);
+    TwFile file(FileWide(path), TwFile::kWriteMode, true);
     EXPECT_EQ(file.Write("abc", 3), 3u);
     EXPECT_EQ(file.Write("de", 2), 2u);
     EXPECT_TRUE(file.Close());
@@ -42,7 +42,7 @@ TEST(TwFile, FailedDownloadRemovesOnlyItsOwnPartialFile)
     ardotest::TempDir dir;
     const std::string partial = dir / "partial.bin";
     {
-        TwFile file(W(partial), TwFile::kWriteMode, true);
+        TwFile file(FileWide(partial), TwFile::kWriteMode, true);
         file.Write("xy", 2);
         file.SetDeleteOnClose(true);
     }
@@ -53,7 +53,7 @@ TEST(TwFile, FailedDownloadRemovesOnlyItsOwnPartialFile)
     const std::string existing = dir / "existing.txt";
     ardotest::WriteFile(existing, "keep me");
     {
-        TwFile file(W(existing), TwFile::kWriteMode, true);
+        TwFile file(FileWide(existing), TwFile::kWriteMode, true);
         file.SetDeleteOnClose(true);
     }
     EXPECT_EQ(ardotest::ReadFile(existing), "keep me");
@@ -62,7 +62,7 @@ TEST(TwFile, FailedDownloadRemovesOnlyItsOwnPartialFile)
 TEST(TwFile, FailedWritesReportFailure)
 {
     ardotest::TempDir dir;
-    TwFile missingFolder(W(dir / "no/such/folder/file.bin"), TwFile::kWriteMode, true);
+    TwFile missingFolder(FileWide(dir / "no/such/folder/file.bin"), TwFile::kWriteMode, true);
     EXPECT_TRUE(missingFolder.IsOpen());
     EXPECT_EQ(missingFolder.Write("abc", 3), 0u);
     EXPECT_FALSE(missingFolder.IsOpen());
@@ -88,7 +88,7 @@ TEST(TwFile, UploadReadsInBlocksToTheEnd)
     const std::string path = dir / "up.bin";
     ardotest::WriteFile(path, "0123456789");
 
-    TwFile file(W(path), TwFile::kReadMode, false);
+    TwFile file(FileWide(path), TwFile::kReadMode, false);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.GetSize(), 10u);
     char buffer[4];
@@ -102,7 +102,7 @@ TEST(TwFile, UploadReadsInBlocksToTheEnd)
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(Exists(path));
 
-    TwFile missing(W(dir / "missing.bin"), TwFile::kReadMode, true);
+    TwFile missing(FileWide(dir / "missing.bin"), TwFile::kReadMode, true);
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_FALSE(missing.Open());
     EXPECT_THROW(missing.GetSize(), fs::filesystem_error);
@@ -114,13 +114,13 @@ TEST(FileHelpers, RemoveFolderContentsEmptiesOnlyTheContents)
     fs::create_directories(dir / "f/sub/deeper");
     ardotest::WriteFile(dir / "f/a.txt", "a");
     ardotest::WriteFile(dir / "f/sub/deeper/b.txt", "b");
-    TwRemoveFolderContents(W(dir / "f"));
+    TwRemoveFolderContents(FileWide(dir / "f"));
     EXPECT_TRUE(fs::is_directory(dir / "f"));
     EXPECT_TRUE(ardotest::ListFolder(dir / "f").empty());
 
     ardotest::WriteFile(dir / "plain.txt", "x");
-    TwRemoveFolderContents(W(dir / "plain.txt"));
-    TwRemoveFolderContents(W(dir / "missing"));
+    TwRemoveFolderContents(FileWide(dir / "plain.txt"));
+    TwRemoveFolderContents(FileWide(dir / "missing"));
     EXPECT_EQ(ardotest::ReadFile(dir / "plain.txt"), "x");
 }
 
@@ -131,14 +131,14 @@ TEST(FileHelpers, CopyFile)
     ardotest::WriteFile(dir / "to.txt", "old");
     fs::create_directory(dir / "folder");
 
-    EXPECT_FALSE(TwCopyFile(W(dir / "missing"), W(dir / "x"), true));
-    EXPECT_FALSE(TwCopyFile(W(dir / "folder"), W(dir / "x"), true));
+    EXPECT_FALSE(TwCopyFile(FileWide(dir / "missing"), FileWide(dir / "x"), true));
+    EXPECT_FALSE(TwCopyFile(FileWide(dir / "folder"), FileWide(dir / "x"), true));
     EXPECT_FALSE(Exists(dir / "x"));
-    EXPECT_THROW(TwCopyFile(W(dir / "from.txt"), W(dir / "to.txt"), false), fs::filesystem_error);
+    EXPECT_THROW(TwCopyFile(FileWide(dir / "from.txt"), FileWide(dir / "to.txt"), false), fs::filesystem_error);
     EXPECT_EQ(ardotest::ReadFile(dir / "to.txt"), "old");
-    EXPECT_TRUE(TwCopyFile(W(dir / "from.txt"), W(dir / "to.txt"), true));
+    EXPECT_TRUE(TwCopyFile(FileWide(dir / "from.txt"), FileWide(dir / "to.txt"), true));
     EXPECT_EQ(ardotest::ReadFile(dir / "to.txt"), "new");
-    EXPECT_TRUE(TwCopyFile(W(dir / "from.txt"), W(dir / "fresh.txt"), false));
+    EXPECT_TRUE(TwCopyFile(FileWide(dir / "from.txt"), FileWide(dir / "fresh.txt"), false));
     EXPECT_EQ(ardotest::ReadFile(dir / "fresh.txt"), "new");
 }
 
@@ -150,11 +150,11 @@ TEST(FileHelpers, RemoveFileIfExists)
     fs::create_directories(dir / "full/sub");
     fs::create_symlink(dir / "nowhere", dir / "dangling");
 
-    EXPECT_TRUE(TwRemoveFileIfExists(W(dir / "a.txt")));
-    EXPECT_FALSE(TwRemoveFileIfExists(W(dir / "a.txt")));
-    EXPECT_TRUE(TwRemoveFileIfExists(W(dir / "empty")));
-    EXPECT_TRUE(TwRemoveFileIfExists(W(dir / "dangling")));
-    EXPECT_THROW(TwRemoveFileIfExists(W(dir / "full")), fs::filesystem_error);
+    EXPECT_TRUE(TwRemoveFileIfExists(FileWide(dir / "a.txt")));
+    EXPECT_FALSE(TwRemoveFileIfExists(FileWide(dir / "a.txt")));
+    EXPECT_TRUE(TwRemoveFileIfExists(FileWide(dir / "empty")));
+    EXPECT_TRUE(TwRemoveFileIfExists(FileWide(dir / "dangling")));
+    EXPECT_THROW(TwRemoveFileIfExists(FileWide(dir / "full")), fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(dir / "full/sub"));
 }
 
@@ -163,18 +163,18 @@ TEST(FileHelpers, RenameFileNeverLosesTheTargetForAMissingSource)
     ardotest::TempDir dir;
     ardotest::WriteFile(dir / "target.txt", "target");
     for (bool replace : {false, true}) {
-        EXPECT_FALSE(TwRenameFile(W(dir / "missing.txt"), W(dir / "target.txt"), replace));
+        EXPECT_FALSE(TwRenameFile(FileWide(dir / "missing.txt"), FileWide(dir / "target.txt"), replace));
         EXPECT_EQ(ardotest::ReadFile(dir / "target.txt"), "target");
     }
 
     for (bool replace : {false, true}) {
         ardotest::WriteFile(dir / "source.txt", replace ? "two" : "one");
-        EXPECT_TRUE(TwRenameFile(W(dir / "source.txt"), W(dir / "target.txt"), replace));
+        EXPECT_TRUE(TwRenameFile(FileWide(dir / "source.txt"), FileWide(dir / "target.txt"), replace));
         EXPECT_FALSE(Exists(dir / "source.txt"));
         EXPECT_EQ(ardotest::ReadFile(dir / "target.txt"), replace ? "two" : "one");
     }
 
-    EXPECT_TRUE(TwRenameFile(W(dir / "target.txt"), W(dir / "target.txt"), true));
+    EXPECT_TRUE(TwRenameFile(FileWide(dir / "target.txt"), FileWide(dir / "target.txt"), true));
     EXPECT_EQ(ardotest::ReadFile(dir / "target.txt"), "two");
 }
 

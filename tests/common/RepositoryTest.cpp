@@ -16,7 +16,7 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-std::wstring W(const std::string& text) { return TwUTF8Conv::Wide(text); }
+std::wstring RepositoryWide(const std::string& text) { return TwUTF8Conv::Wide(text); }
 std::string N(const std::wstring& text) { return TwUTF8Conv::Narrow(text); }
 
 }  // namespace
@@ -65,9 +65,9 @@ TEST(LocalRepository, WorkingFolderAndJoining)
 
     // The configured working folder, with or without a trailing separator.
     ardotest::WriteFile(dir / "ArdoClient.cfg", "[DOWNLOAD]\r\nlocalpath=" + dir.Path() + "/work/\r\n");
-    const ArdoClientConfig config(W(dir.Path()));
+    const ArdoClientConfig config(RepositoryWide(dir.Path()));
     EXPECT_EQ(N(TwGetLocalFolderIn(config.GetLocalPath(), L"ana")), dir.Path() + "/work/ana");
-    EXPECT_EQ(N(TwGetLocalFolderIn(W(dir / "work"), L"ana")), dir.Path() + "/work/ana");
+    EXPECT_EQ(N(TwGetLocalFolderIn(RepositoryWide(dir / "work"), L"ana")), dir.Path() + "/work/ana");
 
     // A profile folder with non-ASCII characters keeps them.
     const std::string accented = home.Path() + "/Jos\xc3\xa9";
@@ -79,7 +79,7 @@ TEST(LocalRepository, WorkingFolderAndJoining)
 TEST(LocalRepository, NamesThatAreNoPlainFolderAreRefusedAndNothingIsMade)
 {
     ardotest::TempDir dir;
-    const std::wstring work = W(dir / "work");
+    const std::wstring work = RepositoryWide(dir / "work");
     const std::wstring refused[] = {
         L"", L".", L"..", L"/", L"../../etc", L"/abs/olute", L"..\\..\\win", L"ana/", L"a\\b",
         std::wstring(L"a\0b", 3), L"line\nbreak", L"tab\tbed", std::wstring(L"del\x7F"), std::wstring(L"c1\x85"),
@@ -108,19 +108,19 @@ TEST(LocalRepository, FoldersThatCannotBeMade)
     ardotest::TempDir dir;
     ardotest::WriteFile(dir / "file", "mine");
     // A file where a folder above is wanted: the file system's error.
-    EXPECT_THROW(TwGetLocalFolderIn(W(dir / "file"), L"ana"), fs::filesystem_error);
-    EXPECT_THROW(DLRepositorioLocal(W(dir / "file")).GetTempPath(), fs::filesystem_error);
+    EXPECT_THROW(TwGetLocalFolderIn(RepositoryWide(dir / "file"), L"ana"), fs::filesystem_error);
+    EXPECT_THROW(DLRepositorioLocal(RepositoryWide(dir / "file")).GetTempPath(), fs::filesystem_error);
     // A file under the wanted name itself is left alone and named.
-    EXPECT_EQ(N(TwGetLocalFolderIn(W(dir.Path()), L"file")), dir / "file");
+    EXPECT_EQ(N(TwGetLocalFolderIn(RepositoryWide(dir.Path()), L"file")), dir / "file");
     EXPECT_EQ(ardotest::ReadFile(dir / "file"), "mine");
 }
 
 TEST(LocalRepository, OpenUploadFile)
 {
     ardotest::TempDir dir;
-    EXPECT_EQ(TwOpenUploadFile(W(dir / "missing.indd")), nullptr);
+    EXPECT_EQ(TwOpenUploadFile(RepositoryWide(dir / "missing.indd")), nullptr);
     ardotest::WriteFile(dir / "page.indd", "data");
-    auto file = TwOpenUploadFile(W(dir / "page.indd"));
+    auto file = TwOpenUploadFile(RepositoryWide(dir / "page.indd"));
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(file->IsOpen());
     EXPECT_EQ(file->GetSize(), 4u);

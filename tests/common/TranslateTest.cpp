@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string Resources() { return ardotest::RuntimeDir() + "/(ArdoUI Resources)"; }
+std::string ResourcesFolder() { return ardotest::RuntimeDir() + "/(ArdoUI Resources)"; }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ TEST(Translate, TextsStayEnglishBeforeTheLocaleIsSet)
 
 TEST(Translate, SpanishCatalogueOfTheResourcesFolder)
 {
-    TwSetUILocale("es", "ArdoClient", Resources());
+    TwSetUILocale("es", "ArdoClient", ResourcesFolder());
     const struct {
         const wchar_t* text;
         const wchar_t* expected;
@@ -41,7 +41,7 @@ TEST(Translate, SpanishCatalogueOfTheResourcesFolder)
 
 TEST(Translate, LanguageWithoutCatalogueOrMissingFolderKeepsEnglish)
 {
-    TwSetUILocale("en", "ArdoClient", Resources());
+    TwSetUILocale("en", "ArdoClient", ResourcesFolder());
     EXPECT_EQ(TwTranslate(L"Cancel"), L"Cancel");
 
     ardotest::TempDir empty;
@@ -52,7 +52,7 @@ TEST(Translate, LanguageWithoutCatalogueOrMissingFolderKeepsEnglish)
 TEST(Translate, ExplicitLocaleArgumentIsUsed)
 {
     const std::locale english = TwUILocale;
-    TwSetUILocale("es", "ArdoClient", Resources());
+    TwSetUILocale("es", "ArdoClient", ResourcesFolder());
     EXPECT_EQ(TwTranslate(L"Close", english), L"Close");
     EXPECT_EQ(TwTranslate(L"Close", TwUILocale), L"Cerrar");
 }

@@ -28,7 +28,7 @@
 
 namespace {
 
-std::string Blob(const std::string& payloadHex)
+std::string BlackBoxBlob(const std::string& payloadHex)
 {
     const std::string payload = Bytes(payloadHex);
     std::string blob = Bytes("01000000");
@@ -86,7 +86,7 @@ void Fill(TwOxDocData& data)
 class DocDataTest : public testing::Test {
 protected:
     std::string Stored() const { return doc.BlackBox(doc.document, 0xC1A00); }
-    void Store(const std::string& payloadHex) const { doc.PutBlackBox(doc.document, 0xC1A00, Blob(payloadHex)); }
+    void Store(const std::string& payloadHex) const { doc.PutBlackBox(doc.document, 0xC1A00, BlackBoxBlob(payloadHex)); }
     IArdoModelUtils* Utils() const
     {
         InterfacePtr<IArdoModelUtils> utils(ArdoQueryModelUtils());
@@ -104,7 +104,7 @@ TEST_F(DocDataTest, TheRecordIsWrittenAsVersion6)
         data.Save();
         EXPECT_FALSE(data.IsDirty());
     }
-    const std::string expected = Blob("06000000" + kHead + kEis + kTail + kTextFlow + kPreviews + kValue27);
+    const std::string expected = BlackBoxBlob("06000000" + kHead + kEis + kTail + kTextFlow + kPreviews + kValue27);
     EXPECT_EQ(Hex(Stored()), Hex(expected));
 
     TwOxDocData back(doc.document);
@@ -156,7 +156,7 @@ TEST_F(DocDataTest, OlderVersionsAreReadAndWrittenBackAsVersion6)
         data.Save();
         const std::string eis = c.eis != 0 ? kEis : "00000000";
         const std::string head = kHead.substr(0, kHead.size() - 8) + "04000000";
-        EXPECT_EQ(Hex(Stored()), Hex(Blob("06000000" + head + eis + kTail + (c.textFlow != 0 ? kTextFlow : "00000000") +
+        EXPECT_EQ(Hex(Stored()), Hex(BlackBoxBlob("06000000" + head + eis + kTail + (c.textFlow != 0 ? kTextFlow : "00000000") +
                                           (c.previews != 0 ? kPreviews : "00000000") +
                                           (c.value27 != 0 ? kValue27 : "00000000"))));
     }
@@ -401,7 +401,7 @@ TEST_F(DocDataTest, ADocumentHandsOutTextFlowIdsInTurn)
     EXPECT_EQ(text.GetStoryTextFlowId(), 1);
     EXPECT_EQ(text.GetTextFlowId(0, 1, 2), 2);
     EXPECT_EQ(DLDocument(doc.document).GetLastTextFlowId(), 3);
-    EXPECT_EQ(Hex(StoryBlob(doc.story)), Hex(Blob("01000000 01000000 01000000 00000000 01000000 02000000 02000000")));
+    EXPECT_EQ(Hex(StoryBlob(doc.story)), Hex(BlackBoxBlob("01000000 01000000 01000000 00000000 01000000 02000000 02000000")));
 
     // Asked again: the stored ids, nothing written, the counter unchanged.
     const std::string before = StoryBlob(doc.story);
@@ -424,7 +424,7 @@ TEST_F(DocDataTest, CellIdsAreKeptInUnsignedTableRowColumnOrder)
     EXPECT_EQ(text.GetTextFlowId(1, 0x80000000u, 0), 1);
     EXPECT_EQ(text.GetTextFlowId(1, 1, 5), 2);
     EXPECT_EQ(text.GetTextFlowId(0, 9, 9), 3);
-    EXPECT_EQ(Hex(StoryBlob(doc.story)), Hex(Blob("01000000 00000000 03000000"
+    EXPECT_EQ(Hex(StoryBlob(doc.story)), Hex(BlackBoxBlob("01000000 00000000 03000000"
                                                   "00000000 09000000 09000000 03000000"
                                                   "01000000 01000000 05000000 02000000"
                                                   "01000000 00000080 00000000 01000000")));
@@ -433,7 +433,7 @@ TEST_F(DocDataTest, CellIdsAreKeptInUnsignedTableRowColumnOrder)
 TEST_F(DocDataTest, AStoryRecordWithMissingEntriesKeepsThoseItHas)
 {
     InterfacePtr<ITwDataPersist> persist(doc.story, IID_ITWTEXTMODELDATAPERSIST);
-    const std::string blob = Blob("01000000 07000000 03000000 00000000 00000000 01000000 09000000");
+    const std::string blob = BlackBoxBlob("01000000 07000000 03000000 00000000 00000000 01000000 09000000");
     persist->SetData(blob.data(), static_cast<int32_t>(blob.size()));
     ArdoTextModel text(doc.story);
     EXPECT_EQ(text.GetStoryTextFlowId(), 7);

@@ -31,7 +31,7 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-ardopeer::EditorialPeer* const& gPeer = ardopeer::PeerEnvironment::Install("image-map-peer");
+ardopeer::EditorialPeer* const& gImageMapPeer = ardopeer::PeerEnvironment::Install("image-map-peer");
 
 constexpr int32_t kMap = 660;
 constexpr int32_t kNotEditable = 661;
@@ -44,7 +44,7 @@ protected:
         ArdoLoginData::GetInstance().Connect();
         ArdoLoginData::GetInstance().SetUserName(L"ana");
         fContents = std::make_unique<ardopeer::EditorialContents>(ardocontent::FixtureFolder());
-        fContents->Install(*gPeer);
+        fContents->Install(*gImageMapPeer);
         fDb = fDoc.document.GetDataBase();
         DLDocument document(fDoc.document);
         document.SetEiInfo(kMap, kMap, 0, false, true);

@@ -26,8 +26,8 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-constexpr int32_t kParagraph = 1;
-constexpr int32_t kCharacter = 0;
+constexpr int32_t kParagraphStyle = 1;
+constexpr int32_t kCharacterStyle = 0;
 
 std::string Narrow(const XMLCh* text) { return TwUTF8Conv::Narrow(TwUCSConv::ToWString(text)); }
 
@@ -112,8 +112,8 @@ protected:
 
 TEST_F(StylesXmlTest, EachSelectionWritesItsStylesParagraphStylesFirst)
 {
-    Style(kCharacter, "Strong", Attributes().Real(0x1B06, 120));
-    Style(kParagraph, "Title", Attributes().Real(0x1B16, 12));
+    Style(kCharacterStyle, "Strong", Attributes().Real(0x1B06, 120));
+    Style(kParagraphStyle, "Title", Attributes().Real(0x1B16, 12));
     const struct {
         int selection;
         bool paragraphs;
@@ -139,9 +139,9 @@ TEST_F(StylesXmlTest, EachSelectionWritesItsStylesParagraphStylesFirst)
 
 TEST_F(StylesXmlTest, SectionsOfACharacterStyleAndOfAParagraphStyle)
 {
-    const UID base = Style(kParagraph, "Base", Attributes().Real(0x1B16, 6));
-    Style(kParagraph, "Body", Attributes().Real(0x1B17, 3), base);
-    Style(kCharacter, "Strong", Attributes().Real(0x1B06, 120));
+    const UID base = Style(kParagraphStyle, "Base", Attributes().Real(0x1B16, 6));
+    Style(kParagraphStyle, "Body", Attributes().Real(0x1B17, 3), base);
+    Style(kCharacterStyle, "Strong", Attributes().Real(0x1B06, 120));
     const DOMElement* root = Export(DLExportStylesUtil::kAllStyles);
     const DOMElement* strong = StyleNamed(root, "Strong");
     ASSERT_NE(strong, nullptr);
@@ -179,7 +179,7 @@ TEST_F(StylesXmlTest, TintsAndAutomaticValues)
         {"Half", 30.5, -9999.000000001, "30.5", "auto"},
     };
     for (const auto& c : cases)
-        Style(kCharacter, c.name, Attributes().Real(0x1B42, c.tint).Real(0x1B94, c.weight).Real(0x1B9A, c.weight));
+        Style(kCharacterStyle, c.name, Attributes().Real(0x1B42, c.tint).Real(0x1B94, c.weight).Real(0x1B9A, c.weight));
     const DOMElement* root = Export(DLExportStylesUtil::kCharacterStyles);
     for (const auto& c : cases) {
         const DOMElement* style = StyleNamed(root, c.name);
@@ -194,11 +194,11 @@ TEST_F(StylesXmlTest, NumberingFormatAndListStyleTypeByName)
 {
     ArdoLoginData::GetInstance().SetServerPref60(L"num");
     ArdoLoginData::GetInstance().SetServerPref62(L"bul");
-    const UID root = Style(kParagraph, "Root", Attributes().Int(0x1A401, 0));
-    Style(kParagraph, "NUMBERED list", Attributes().Int(0x1A401, 2).Int(0x1A40B, 0x1A478), root);
-    Style(kParagraph, "Bullets", Attributes().Int(0x1A401, 2).Int(0x1A40B, 0x1A999), root);
-    Style(kParagraph, "nu", Attributes().Int(0x1A401, 2), root);
-    Style(kParagraph, "Plain", Attributes().Int(0x1A401, 0), root);
+    const UID root = Style(kParagraphStyle, "Root", Attributes().Int(0x1A401, 0));
+    Style(kParagraphStyle, "NUMBERED list", Attributes().Int(0x1A401, 2).Int(0x1A40B, 0x1A478), root);
+    Style(kParagraphStyle, "Bullets", Attributes().Int(0x1A401, 2).Int(0x1A40B, 0x1A999), root);
+    Style(kParagraphStyle, "nu", Attributes().Int(0x1A401, 2), root);
+    Style(kParagraphStyle, "Plain", Attributes().Int(0x1A401, 0), root);
     const DOMElement* xml = Export(DLExportStylesUtil::kParagraphStyles);
     const DOMElement* numbered = StyleNamed(xml, "NUMBERED list");
     ASSERT_NE(numbered, nullptr);
@@ -222,8 +222,8 @@ TEST_F(StylesXmlTest, NumberingFormatAndListStyleTypeByName)
 // written and leaves nothing; the other selection is still written.
 TEST_F(StylesXmlTest, AStyleXmlThatCannotBeWrittenLeavesNoBytes)
 {
-    Style(kCharacter, "Bad\x01Name", Attributes().Real(0x1B06, 120));
-    Style(kParagraph, "Title", Attributes().Real(0x1B16, 12));
+    Style(kCharacterStyle, "Bad\x01Name", Attributes().Real(0x1B06, 120));
+    Style(kParagraphStyle, "Title", Attributes().Real(0x1B16, 12));
     std::vector<unsigned char> bytes = {'o', 'l', 'd'};
     DLExportStylesUtil characters(fDoc.document);
     EXPECT_FALSE(characters.ExportStyles(DLExportStylesUtil::kCharacterStyles, bytes));

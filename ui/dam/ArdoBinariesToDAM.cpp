@@ -1,4 +1,5 @@
 #include "ArdoBinariesToDAM.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoCEManager.h"
 #include "ArdoDAMBinaries.h"
@@ -19,8 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 bool IsFileType(int32_t id)
 {

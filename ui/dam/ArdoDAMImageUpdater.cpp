@@ -1,4 +1,5 @@
 #include "ArdoDAMImageUpdater.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoModelUtilsAccess.h"
 #include "OxDocument.h"
@@ -16,8 +17,6 @@
 #include <set>
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 // The model's keep-binary-ids flag, raised for the life of the object.
 class KeepBinaryIds {

@@ -1,4 +1,5 @@
 #include "TwDAMEditFileDialogs.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoClientConfig.h"
 #include "ArdoDAMBinaries.h"
@@ -21,8 +22,6 @@
 #include <memory>
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 std::wstring Wide(const juce::String& text) { return text.toWideCharPointer(); }
 

@@ -1,4 +1,5 @@
 #include "TwDAMMainComp.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoCurrentSelection.h"
 #include "ArdoDAMBinaries.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 enum { kListMode = 1, kThumbnailMode = 2 };
 

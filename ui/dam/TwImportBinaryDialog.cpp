@@ -1,4 +1,5 @@
 #include "TwImportBinaryDialog.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoClientConfig.h"
 #include "ArdoDAMBinaries.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kStagePrivilege = 1129;
 
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 juce::String Text(const std::wstring& text) { return juce::String(text.c_str()); }
 
 void SetEnabled(std::initializer_list<juce::Component*> components, bool enabled)

@@ -4,24 +4,24 @@
 
 namespace {
 
-using Item = ArdoItemPublicity;
+using AdItem = ArdoItemPublicity;
 using Order = ArdoColumnOrder;
 using Cell = ArdoDisplayCell;
 
-const ArdoDisplayColumn<Item> kColumns[] = {
-    {L"ID", 60, Order::Integer, &ArdoIdCell<Item>},
-    {L"Code", 80, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().code); }},
-    {L"Horizontal Unit", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().horizontalUnit); }},
-    {L"Width", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().width); }},
-    {L"Vertical Unit", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().verticalUnit); }},
-    {L"Height", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().height); }},
-    {L"File", 160, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().file); }},
-    {L"Observations", 300, Order::Text, [](const Item& item) { return Cell::Text(item.GetText()); }},
-    {L"Folio", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().folio); }},
-    {L"Color", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().colour); }},
-    {L"Odd Even", 60, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().oddEven); }},
+const ArdoDisplayColumn<AdItem> kAdColumns[] = {
+    {L"ID", 60, Order::Integer, &ArdoIdCell<AdItem>},
+    {L"Code", 80, Order::Text, [](const AdItem& item) { return Cell::Text(item.GetValues().code); }},
+    {L"Horizontal Unit", 60, Order::Integer, [](const AdItem& item) { return Cell::Integer(item.GetValues().horizontalUnit); }},
+    {L"Width", 60, Order::Integer, [](const AdItem& item) { return Cell::Integer(item.GetValues().width); }},
+    {L"Vertical Unit", 60, Order::Integer, [](const AdItem& item) { return Cell::Integer(item.GetValues().verticalUnit); }},
+    {L"Height", 60, Order::Integer, [](const AdItem& item) { return Cell::Integer(item.GetValues().height); }},
+    {L"File", 160, Order::Text, [](const AdItem& item) { return Cell::Text(item.GetValues().file); }},
+    {L"Observations", 300, Order::Text, [](const AdItem& item) { return Cell::Text(item.GetText()); }},
+    {L"Folio", 60, Order::Integer, [](const AdItem& item) { return Cell::Integer(item.GetValues().folio); }},
+    {L"Color", 60, Order::Integer, [](const AdItem& item) { return Cell::Integer(item.GetValues().colour); }},
+    {L"Odd Even", 60, Order::Integer, [](const AdItem& item) { return Cell::Integer(item.GetValues().oddEven); }},
 };
-static_assert(std::size(kColumns) == ArdoItemDisplayAd::kFixedColumns);
+static_assert(std::size(kAdColumns) == ArdoItemDisplayAd::kFixedColumns);
 
 // The definition behind an auxiliary column in a CE, null when there is none.
 const ArdoDefAuxData* Definition(int column, int ceId)
@@ -33,7 +33,7 @@ const ArdoDefAuxData* Definition(int column, int ceId)
 
 }  // namespace
 
-ArdoItemDisplayAd::ArdoItemDisplayAd() : ArdoItemDisplayColumns(kColumns) {}
+ArdoItemDisplayAd::ArdoItemDisplayAd() : ArdoItemDisplayColumns(kAdColumns) {}
 
 int ArdoItemDisplayAd::GetColumnCount(int ceId) const
 {
@@ -57,11 +57,11 @@ int ArdoItemDisplayAd::GetColumnWidth(int column, int ceId) const
 
 std::wstring ArdoItemDisplayAd::GetCellText(ArdoItem* item, int column) const
 {
-    const Item* ad = Typed(item);
+    const AdItem* ad = Typed(item);
     if (ad == nullptr || column < kFixedColumns)
         return ArdoItemDisplayColumns::GetCellText(item, column);
     const ArdoDefAuxData* definition = Definition(column, ad->GetCEId());
-    Item::PubField field;
+    AdItem::PubField field;
     return definition != nullptr && ad->FindField(definition->GetId(), field) ? field.value : std::wstring();
 }
 
@@ -72,8 +72,8 @@ std::wstring ArdoItemDisplayAd::GetCellText(ArdoItem* item, int column) const
 // which a sort cannot take.
 int ArdoItemDisplayAd::Compare(ArdoItem* a, ArdoItem* b, int column) const
 {
-    const Item* first = Typed(a);
-    const Item* second = Typed(b);
+    const AdItem* first = Typed(a);
+    const AdItem* second = Typed(b);
     if (first == nullptr || second == nullptr || column < kFixedColumns)
         return ArdoItemDisplayColumns::Compare(a, b, column);
     if (first->GetCEId() != second->GetCEId())
@@ -81,11 +81,11 @@ int ArdoItemDisplayAd::Compare(ArdoItem* a, ArdoItem* b, int column) const
     const ArdoDefAuxData* definition = Definition(column, first->GetCEId());
     if (definition == nullptr)
         return 0;
-    Item::PubField x;
-    Item::PubField y;
+    AdItem::PubField x;
+    AdItem::PubField y;
     const bool hasX = first->FindField(definition->GetId(), x);
     const bool hasY = second->FindField(definition->GetId(), y);
     if (!hasX || !hasY)
         return static_cast<int>(hasX) - static_cast<int>(hasY);
-    return Item::CompareFieldValues(x, y);
+    return AdItem::CompareFieldValues(x, y);
 }

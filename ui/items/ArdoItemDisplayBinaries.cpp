@@ -15,18 +15,18 @@
 
 namespace {
 
-using Item = ArdoItemBinary;
+using BinariesItem = ArdoItemBinary;
 using Order = ArdoColumnOrder;
 using Cell = ArdoDisplayCell;
 
-const ArdoDisplayColumn<Item> kColumns[] = {
-    {L"Name", 0, Order::Text, &ArdoNameCell<Item>},
-    {L"ID", 0, Order::Integer, &ArdoIdCell<Item>},
-    {L"Checked out by", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().checkedOutBy); }},
-    {L"File name", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().fileName); }},
-    {L"File type", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().fileTypeName); }},
+const ArdoDisplayColumn<BinariesItem> kBinariesColumns[] = {
+    {L"Name", 0, Order::Text, &ArdoNameCell<BinariesItem>},
+    {L"ID", 0, Order::Integer, &ArdoIdCell<BinariesItem>},
+    {L"Checked out by", 0, Order::Text, [](const BinariesItem& item) { return Cell::Text(item.GetValues().checkedOutBy); }},
+    {L"File name", 0, Order::Text, [](const BinariesItem& item) { return Cell::Text(item.GetValues().fileName); }},
+    {L"File type", 0, Order::Text, [](const BinariesItem& item) { return Cell::Text(item.GetValues().fileTypeName); }},
     {L"Stage", 0, Order::Text,
-     [](const Item& item) {
+     [](const BinariesItem& item) {
          return Cell::Text(
              ArdoGlobalData::GetInstance().GetBinaryStageName(item.GetFileTypeId(), item.GetValues().stageId, nullptr));
      }},
@@ -39,20 +39,20 @@ using Operations = ArdoItemDisplayBinaries::Operations;
 // The asset module's operations, which ArdoUI gives at start-up.
 Operations* gOperations = nullptr;
 
-Item* AsBinary(ArdoItem* item)
+BinariesItem* AsBinary(ArdoItem* item)
 {
-    return item != nullptr && item->GetType() == Item::kTypeCode ? static_cast<Item*>(item) : nullptr;
+    return item != nullptr && item->GetType() == BinariesItem::kTypeCode ? static_cast<BinariesItem*>(item) : nullptr;
 }
 
 // The one selected binary, null unless exactly one binary is selected.
-Item* OneBinary(const Selection& selected) { return selected.size() == 1 ? AsBinary(selected.front()) : nullptr; }
+BinariesItem* OneBinary(const Selection& selected) { return selected.size() == 1 ? AsBinary(selected.front()) : nullptr; }
 
 // Each selected binary in selection order through the editor, stopping at
 // the first that cannot be opened.
 void EditEach(Operations& operations, const Selection& selected, bool choose, std::wstring* application)
 {
     for (ArdoItem* item : selected) {
-        Item* binary = AsBinary(item);
+        BinariesItem* binary = AsBinary(item);
         if (binary != nullptr && !operations.EditBinary(*binary, choose, application))
             return;
     }
@@ -81,20 +81,20 @@ const MenuEntry kMenu[] = {
     {ArdoItemDisplayBinaries::kCheckIn, L"Check in", false,
      [](const Facts& f) { return f.allMine && f.mayCheckIn && f.count == 1; },
      [](Operations& operations, const Selection& selected) {
-         if (Item* one = OneBinary(selected))
+         if (BinariesItem* one = OneBinary(selected))
              operations.CheckInBinary(*one);
      }},
     {ArdoItemDisplayBinaries::kUndoCheckOut, L"Undo check out", false,
      [](const Facts& f) { return (f.allMine || f.mayUndoOthers) && f.count == 1; },
      [](Operations& operations, const Selection& selected) {
-         if (Item* one = OneBinary(selected))
+         if (BinariesItem* one = OneBinary(selected))
              operations.UndoCheckOut(*one);
      }},
     {ArdoItemDisplayBinaries::kAssignEditFile, L"Assign editable file", true,
      // With one binary selected the flags are that binary's.
      [](const Facts& f) { return f.count == 1 && !f.allCheckedOut && !f.allHaveFile; },
      [](Operations& operations, const Selection& selected) {
-         if (Item* one = OneBinary(selected))
+         if (BinariesItem* one = OneBinary(selected))
              operations.AssignEditFile(*one);
      }},
     {ArdoItemDisplayBinaries::kDelete, L"Delete", false, [](const Facts& f) { return !f.allCheckedOut && f.mayDelete; },
@@ -103,7 +103,7 @@ const MenuEntry kMenu[] = {
 
 }  // namespace
 
-ArdoItemDisplayBinaries::ArdoItemDisplayBinaries() : ArdoItemDisplayColumns(kColumns) {}
+ArdoItemDisplayBinaries::ArdoItemDisplayBinaries() : ArdoItemDisplayColumns(kBinariesColumns) {}
 
 void ArdoItemDisplayBinaries::SetOperations(Operations* operations) { gOperations = operations; }
 
@@ -122,7 +122,7 @@ ArdoItemDisplayBinaries::MenuFacts ArdoItemDisplayBinaries::GatherFacts(const st
     facts.count = static_cast<int>(selected.size());
     facts.allCheckedOut = facts.allHaveFile = facts.allMine = !selected.empty();
     for (ArdoItem* item : selected) {
-        Item* binary = AsBinary(item);
+        BinariesItem* binary = AsBinary(item);
         if (binary == nullptr) {
             facts.allCheckedOut = facts.allHaveFile = facts.allMine = false;
             continue;
@@ -179,7 +179,7 @@ namespace {
 // repository (no valid login name) the placeholder.
 juce::Image BinaryImage(ArdoItem* item, std::wstring ArdoItemBinary::Values::*file)
 {
-    Item* binary = AsBinary(item);
+    BinariesItem* binary = AsBinary(item);
     if (binary == nullptr)
         return ArdoItemDisplay::DefaultIcon();
     std::wstring folder;
@@ -193,11 +193,11 @@ juce::Image BinaryImage(ArdoItem* item, std::wstring ArdoItemBinary::Values::*fi
 
 }  // namespace
 
-juce::Image ArdoItemDisplayBinaries::GetThumbnail(ArdoItem* item) const { return BinaryImage(item, &Item::Values::thumbnail1); }
+juce::Image ArdoItemDisplayBinaries::GetThumbnail(ArdoItem* item) const { return BinaryImage(item, &BinariesItem::Values::thumbnail1); }
 
 juce::Image ArdoItemDisplayBinaries::GetPreviewImage(ArdoItem* item) const
 {
-    return BinaryImage(item, &Item::Values::thumbnail2);
+    return BinaryImage(item, &BinariesItem::Values::thumbnail2);
 }
 
 // The file is read only while the binary is held busy, so a file that the

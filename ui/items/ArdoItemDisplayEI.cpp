@@ -5,26 +5,26 @@
 
 namespace {
 
-using Item = ArdoItemEi;
+using EIItem = ArdoItemEi;
 using Order = ArdoColumnOrder;
 using Cell = ArdoDisplayCell;
 
-const ArdoDisplayColumn<Item> kColumns[] = {
-    {L"Name", 0, Order::Text, &ArdoNameCell<Item>},
-    {L"Type", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetEiTypeName()); }},
+const ArdoDisplayColumn<EIItem> kEIColumns[] = {
+    {L"Name", 0, Order::Text, &ArdoNameCell<EIItem>},
+    {L"Type", 0, Order::Text, [](const EIItem& item) { return Cell::Text(item.GetEiTypeName()); }},
     {L"Stage", 0, Order::Text,
-     [](const Item& item) {
+     [](const EIItem& item) {
          return Cell::Text(ArdoCEManager::GetInstance().GetEiStageName(item.GetCEId(), item.GetValues().stageId));
      }},
-    {L"Publication Instance", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().pubInstanceName); }},
-    {L"Checked out layout by", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().checkedOutBy); }},
-    {L"Checked out content by", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().stringField35); }},
-    {L"Last check in date", 0, Order::Date, [](const Item& item) { return Cell::Date(item.GetValues().lastCheckInDate, L"%d/%m/%Y"); }},
-    {L"Created by", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().createdBy); }},
-    {L"Creation date", 0, Order::Date, [](const Item& item) { return Cell::Date(item.GetValues().creationDate, L"%d/%m/%Y"); }},
-    {L"ID", 0, Order::Integer, &ArdoIdCell<Item>},
-    {L"Contents sequence", 0, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().contentsSequence); }},
-    {L"Page Indesign", 0, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().intField37); }},
+    {L"Publication Instance", 0, Order::Text, [](const EIItem& item) { return Cell::Text(item.GetValues().pubInstanceName); }},
+    {L"Checked out layout by", 0, Order::Text, [](const EIItem& item) { return Cell::Text(item.GetValues().checkedOutBy); }},
+    {L"Checked out content by", 0, Order::Text, [](const EIItem& item) { return Cell::Text(item.GetValues().stringField35); }},
+    {L"Last check in date", 0, Order::Date, [](const EIItem& item) { return Cell::Date(item.GetValues().lastCheckInDate, L"%d/%m/%Y"); }},
+    {L"Created by", 0, Order::Text, [](const EIItem& item) { return Cell::Text(item.GetValues().createdBy); }},
+    {L"Creation date", 0, Order::Date, [](const EIItem& item) { return Cell::Date(item.GetValues().creationDate, L"%d/%m/%Y"); }},
+    {L"ID", 0, Order::Integer, &ArdoIdCell<EIItem>},
+    {L"Contents sequence", 0, Order::Integer, [](const EIItem& item) { return Cell::Integer(item.GetValues().contentsSequence); }},
+    {L"Page Indesign", 0, Order::Integer, [](const EIItem& item) { return Cell::Integer(item.GetValues().intField37); }},
 };
 
 }  // namespace
@@ -32,7 +32,7 @@ const ArdoDisplayColumn<Item> kColumns[] = {
 // The stage cell takes the entity's RGB value of record field 5; an entity
 // whose stage has no colour (0) shows it as the list shows any cell, white.
 ArdoItemDisplayEI::ArdoItemDisplayEI()
-    : ArdoItemDisplayColumns(kColumns, {kStageColumn, [](const Item& item) {
+    : ArdoItemDisplayColumns(kEIColumns, {kStageColumn, [](const EIItem& item) {
                                             const int colour = item.GetValues().intField5;
                                             return colour == 0 ? 0xFFFFFF : colour;
                                         }})
@@ -43,7 +43,7 @@ ArdoItemDisplayEI::ArdoItemDisplayEI()
 // checked out.
 juce::Image ArdoItemDisplayEI::GetTypeIcon(ArdoItem* item) const
 {
-    const Item* ei = Typed(item);
+    const EIItem* ei = Typed(item);
     const bool checkedOut = ei != nullptr && (ei->GetValues().intField12 != 0 || ei->GetValues().intField34 != 0);
     return checkedOut ? ArdoGetEiCheckedOutIcon() : ArdoGetEiIcon();
 }

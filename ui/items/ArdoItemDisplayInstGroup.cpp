@@ -3,7 +3,7 @@
 
 namespace {
 
-using Item = ArdoItemInstanceGroup;
+using InstGroupItem = ArdoItemInstanceGroup;
 using Order = ArdoColumnOrder;
 using Cell = ArdoDisplayCell;
 
@@ -14,17 +14,17 @@ Cell GroupDate(const std::string& text)
     return {TwFormatTmDate(TwParseDateToTm(text)), static_cast<int64_t>(TwParseDate(text, true))};
 }
 
-const ArdoDisplayColumn<Item> kColumns[] = {
-    {L"Name", 0, Order::Text, &ArdoNameCell<Item>},
-    {L"Date Init", 0, Order::Date, [](const Item& item) { return GroupDate(item.GetValues().wantedInitialDate); }},
-    {L"Date End", 0, Order::Date, [](const Item& item) { return GroupDate(item.GetValues().wantedFinalDate); }},
-    {L"Stage", 0, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().stageId); }},
-    {L"Template", 0, Order::Flag, [](const Item& item) { return Cell::Flag(item.GetValues().isTemplate, L"True", L"false"); }},
-    {L"ID", 0, Order::Integer, &ArdoIdCell<Item>},
+const ArdoDisplayColumn<InstGroupItem> kInstGroupColumns[] = {
+    {L"Name", 0, Order::Text, &ArdoNameCell<InstGroupItem>},
+    {L"Date Init", 0, Order::Date, [](const InstGroupItem& item) { return GroupDate(item.GetValues().wantedInitialDate); }},
+    {L"Date End", 0, Order::Date, [](const InstGroupItem& item) { return GroupDate(item.GetValues().wantedFinalDate); }},
+    {L"Stage", 0, Order::Integer, [](const InstGroupItem& item) { return Cell::Integer(item.GetValues().stageId); }},
+    {L"Template", 0, Order::Flag, [](const InstGroupItem& item) { return Cell::Flag(item.GetValues().isTemplate, L"True", L"false"); }},
+    {L"ID", 0, Order::Integer, &ArdoIdCell<InstGroupItem>},
 };
 
 }  // namespace
 
-ArdoItemDisplayInstGroup::ArdoItemDisplayInstGroup() : ArdoItemDisplayColumns(kColumns) {}
+ArdoItemDisplayInstGroup::ArdoItemDisplayInstGroup() : ArdoItemDisplayColumns(kInstGroupColumns) {}
 
 juce::Image ArdoItemDisplayInstGroup::GetTypeIcon(ArdoItem*) const { return ArdoGetItemTypeIcon(2); }

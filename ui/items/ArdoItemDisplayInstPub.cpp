@@ -3,19 +3,19 @@
 
 namespace {
 
-using Item = ArdoItemPubInstance;
+using InstPubItem = ArdoItemPubInstance;
 using Order = ArdoColumnOrder;
 using Cell = ArdoDisplayCell;
 
-const ArdoDisplayColumn<Item> kColumns[] = {
-    {L"Name", 200, Order::Text, &ArdoNameCell<Item>},
-    {L"ID", 0, Order::Integer, &ArdoIdCell<Item>},
-    {L"Stage", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetStageName()); }},
-    {L"Identity code", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetIdentityCode()); }},
+const ArdoDisplayColumn<InstPubItem> kInstPubColumns[] = {
+    {L"Name", 200, Order::Text, &ArdoNameCell<InstPubItem>},
+    {L"ID", 0, Order::Integer, &ArdoIdCell<InstPubItem>},
+    {L"Stage", 0, Order::Text, [](const InstPubItem& item) { return Cell::Text(item.GetStageName()); }},
+    {L"Identity code", 0, Order::Text, [](const InstPubItem& item) { return Cell::Text(item.GetIdentityCode()); }},
 };
 
 }  // namespace
 
-ArdoItemDisplayInstPub::ArdoItemDisplayInstPub() : ArdoItemDisplayColumns(kColumns) {}
+ArdoItemDisplayInstPub::ArdoItemDisplayInstPub() : ArdoItemDisplayColumns(kInstPubColumns) {}
 
 juce::Image ArdoItemDisplayInstPub::GetTypeIcon(ArdoItem*) const { return ArdoGetItemTypeIcon(3); }

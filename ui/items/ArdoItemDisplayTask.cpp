@@ -6,30 +6,30 @@
 
 namespace {
 
-using Item = ArdoItemTask;
+using TaskItem = ArdoItemTask;
 using Order = ArdoColumnOrder;
 using Cell = ArdoDisplayCell;
 
 // The acceptance state's word; other states show nothing.
-Cell Acceptance(const Item& item)
+Cell Acceptance(const TaskItem& item)
 {
     const int state = item.GetValues().state;
     const wchar_t* word = state == -1 ? L"Pending" : state == 0 ? L"Rejected" : state == 1 ? L"Accepted" : nullptr;
     return {word != nullptr ? TwTranslate(word) : std::wstring(), state};
 }
 
-const ArdoDisplayColumn<Item> kColumns[] = {
-    {L"Name", 0, Order::Text, &ArdoNameCell<Item>},
-    {L"Identity code", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetValues().identityCode); }},
-    {L"Realization (%)", 0, Order::Integer, [](const Item& item) { return Cell::Integer(item.GetValues().realizationPercent); }},
+const ArdoDisplayColumn<TaskItem> kTaskColumns[] = {
+    {L"Name", 0, Order::Text, &ArdoNameCell<TaskItem>},
+    {L"Identity code", 0, Order::Text, [](const TaskItem& item) { return Cell::Text(item.GetValues().identityCode); }},
+    {L"Realization (%)", 0, Order::Integer, [](const TaskItem& item) { return Cell::Integer(item.GetValues().realizationPercent); }},
     {L"Accepted", 0, Order::Integer, &Acceptance},
-    {L"Assigner", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetAssignerName()); }},
-    {L"Receptor", 0, Order::Text, [](const Item& item) { return Cell::Text(item.GetReceptorName()); }},
+    {L"Assigner", 0, Order::Text, [](const TaskItem& item) { return Cell::Text(item.GetAssignerName()); }},
+    {L"Receptor", 0, Order::Text, [](const TaskItem& item) { return Cell::Text(item.GetReceptorName()); }},
     {L"Wanted initial date/time", 0, Order::Date,
-     [](const Item& item) { return Cell::Date(item.GetValues().wantedInitialDate, L"%d/%m/%Y %H:%M"); }},
-    {L"End date/time", 0, Order::Date, [](const Item& item) { return Cell::Date(item.GetValues().finalDate, L"%d/%m/%Y %H:%M"); }},
-    {L"Is obsolete", 0, Order::Flag, [](const Item& item) { return Cell::Flag(item.GetValues().isObsolete, L"True", L"False"); }},
-    {L"ID", 0, Order::Integer, &ArdoIdCell<Item>},
+     [](const TaskItem& item) { return Cell::Date(item.GetValues().wantedInitialDate, L"%d/%m/%Y %H:%M"); }},
+    {L"End date/time", 0, Order::Date, [](const TaskItem& item) { return Cell::Date(item.GetValues().finalDate, L"%d/%m/%Y %H:%M"); }},
+    {L"Is obsolete", 0, Order::Flag, [](const TaskItem& item) { return Cell::Flag(item.GetValues().isObsolete, L"True", L"False"); }},
+    {L"ID", 0, Order::Integer, &ArdoIdCell<TaskItem>},
 };
 
 // Key 11's rank of the value of record field 28: values below 1 first in
@@ -38,11 +38,11 @@ int64_t Rank(int value) { return value < 1 ? value : static_cast<int64_t>(INT_MA
 
 }  // namespace
 
-ArdoItemDisplayTask::ArdoItemDisplayTask() : ArdoItemDisplayColumns(kColumns) {}
+ArdoItemDisplayTask::ArdoItemDisplayTask() : ArdoItemDisplayColumns(kTaskColumns) {}
 
 juce::Font ArdoItemDisplayTask::GetCellFont(ArdoItem* item, int column) const
 {
-    const Item* task = Typed(item);
+    const TaskItem* task = Typed(item);
     if (task == nullptr || task->GetValues().receptorUserId != 0)
         return ArdoItemDisplay::GetCellFont(item, column);
     return DefaultFont().withHeight(12.0f).italicised();
@@ -52,8 +52,8 @@ juce::Image ArdoItemDisplayTask::GetTypeIcon(ArdoItem*) const { return ArdoGetIt
 
 int ArdoItemDisplayTask::Compare(ArdoItem* a, ArdoItem* b, int column) const
 {
-    const Item* first = Typed(a);
-    const Item* second = Typed(b);
+    const TaskItem* first = Typed(a);
+    const TaskItem* second = Typed(b);
     if (first == nullptr || second == nullptr || column < 11 || column > 13)
         return ArdoItemDisplayColumns::Compare(a, b, column);
     const auto& x = first->GetValues();

@@ -12,7 +12,7 @@ constexpr int kObjFuncType = 4;
 constexpr int kListBorder = 8;
 const juce::Colour kTabColour(240, 240, 240);
 
-int SecondaryTypeOf(ArdoItem* item)
+int ViewSecondaryTypeOf(ArdoItem* item)
 {
     const auto* objFunc = item->GetType() == kObjFuncType ? dynamic_cast<const ArdoItemObjFunc*>(item) : nullptr;
     return objFunc != nullptr ? objFunc->GetObjFuncType() : 0;
@@ -91,7 +91,7 @@ std::wstring ArdoItemsView::ExecuteQuery(int queryId, const std::wstring& parame
 
 void ArdoItemsView::ItemFound(ArdoItem* item)
 {
-    FindOrCreateList(item->GetType(), SecondaryTypeOf(item), item->GetTypeName(), item->GetCEId())->AddItem(item);
+    FindOrCreateList(item->GetType(), ViewSecondaryTypeOf(item), item->GetTypeName(), item->GetCEId())->AddItem(item);
 }
 
 TwItemsList* ArdoItemsView::FindList(int itemType, int secondaryType, int ceId) const

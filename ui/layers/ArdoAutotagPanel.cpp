@@ -1,4 +1,5 @@
 #include "ArdoAutotagPanel.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoAutotagDefaultValues.h"
 #include "ArdoAutotagDoc.h"
@@ -33,8 +34,6 @@ const juce::Colour kBoxWhite{0xFFFFFFFFu};
 const juce::Colour kBoxText{0xFF000000u};
 const juce::Colour kBoxGrey{0xFFD3D3D3u};
 const juce::Colour kBoxGreyText{0xFF555555u};
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 bool LocalLoginMode() { return TwLocalLoginUtils::GetInstance().IsLocalLoginMode(); }
 

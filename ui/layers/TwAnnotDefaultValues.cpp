@@ -11,13 +11,13 @@
 
 namespace {
 
-uint8_t Byte(double component) { return static_cast<uint8_t>(static_cast<int>(component * 255)); }
+uint8_t ChannelByte(double component) { return static_cast<uint8_t>(static_cast<int>(component * 255)); }
 
 }  // namespace
 
 uint32_t TwAnnotDefaultValues::Pack(const Colour& c)
 {
-    return (uint32_t(Byte(c[3])) << 24) | (uint32_t(Byte(c[0])) << 16) | (uint32_t(Byte(c[1])) << 8) | Byte(c[2]);
+    return (uint32_t(ChannelByte(c[3])) << 24) | (uint32_t(ChannelByte(c[0])) << 16) | (uint32_t(ChannelByte(c[1])) << 8) | ChannelByte(c[2]);
 }
 
 TwAnnotDefaultValues::Colour TwAnnotDefaultValues::Unpack(uint32_t argb)

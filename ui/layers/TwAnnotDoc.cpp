@@ -22,7 +22,7 @@ void (*gTwAnnotSelectionCleared)() = nullptr;
 
 namespace {
 
-TwAnnotLayer* LayerOf(const UIDRef& spread)
+TwAnnotLayer* AnnotLayerOf(const UIDRef& spread)
 {
     IDataBase* db = spread.GetDataBase();
     if (db == nullptr || !db->IsValidUID(spread.GetUID()) || db->GetClass(spread.GetUID()) != kSpreadBoss)
@@ -56,7 +56,7 @@ UIDRef TwAnnotDoc::GetDocument() const { return ::GetUIDRef(this); }
 void TwAnnotDoc::ForEachLayer(const std::function<void(TwAnnotLayer&)>& work) const
 {
     for (const UIDRef& spread : TwListedRefs<ISpreadList>(GetDocument())) {
-        if (TwAnnotLayer* layer = LayerOf(spread))
+        if (TwAnnotLayer* layer = AnnotLayerOf(spread))
             work(*layer);
     }
 }
@@ -154,7 +154,7 @@ bool TwAnnotDoc::WriteContent(TwSerializer& s)
     for (const UIDRef& spread : spreads) {
         if (!s.WriteUInt32(spread.GetUID().Get()))
             return false;
-        TwAnnotLayer* layer = LayerOf(spread);
+        TwAnnotLayer* layer = AnnotLayerOf(spread);
         if (layer == nullptr || !layer->Write(s))
             return false;
     }
@@ -171,7 +171,7 @@ bool TwAnnotDoc::ReadContent(TwSerializer& s)
         uint32_t uid = 0;
         if (!s.ReadUInt32(uid))
             break;
-        TwAnnotLayer* layer = LayerOf(UIDRef(db, UID(uid)));
+        TwAnnotLayer* layer = AnnotLayerOf(UIDRef(db, UID(uid)));
         if (layer == nullptr || !layer->Read(s))
             break;
     }

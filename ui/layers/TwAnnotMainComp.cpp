@@ -1,4 +1,5 @@
 #include "TwAnnotMainComp.h"
+#include "TwJuceTranslate.h"
 
 #include "TwAnnotDefaultValues.h"
 #include "TwAnnotShape.h"
@@ -12,8 +13,6 @@
 #include <ctime>
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 juce::Colour Packed(const TwAnnotShape::Colour& colour)
 {

@@ -1,4 +1,5 @@
 #include "TwLocalLoginDialog.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoLoginData.h"
 #include "TwLocalLoginUtils.h"
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr int kWarningIcon = 2;
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 }  // namespace
 

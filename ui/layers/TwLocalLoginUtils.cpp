@@ -1,4 +1,5 @@
 #include "TwLocalLoginUtils.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoLoginData.h"
 #include "HostUIIDs.h"
@@ -15,9 +16,7 @@
 
 namespace {
 
-constexpr int kWarningIcon = 2;
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
+constexpr int kLoginWarningIcon = 2;
 
 }  // namespace
 
@@ -75,7 +74,7 @@ void TwLocalLoginUtils::CheckDocumentUser(const UIDRef& document)
     const std::wstring name = ArdoLoginData::GetInstance().GetUserName();
     const auto it = data.GetUsers().find(name);
     if (it != data.GetUsers().end() && it->second != fEnteredPassword) {
-        TwShowMessage(kWarningIcon, Translated(L"Indications Layer"),
+        TwShowMessage(kLoginWarningIcon, Translated(L"Indications Layer"),
                       Translated(L"Inkleaf will do logout because this document uses your user name but different "
                                  L"password.\n Please login again with correct password."));
         fLoggedIn = false;

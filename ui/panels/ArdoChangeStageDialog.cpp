@@ -1,4 +1,5 @@
 #include "ArdoChangeStageDialog.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoCEManager.h"
 #include "ArdoLayoutManager.h"
@@ -57,9 +58,7 @@ bool HasObjectPrivilege(int32_t privilege, int32_t stage, int32_t ceId, int32_t 
     return ArdoPrivileges::GetInstance().HasObjectPrivilege(privilege, stage, ceId, groupId);
 }
 
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
-
-std::unique_ptr<juce::Label> MakeLabel(const char* name, const wchar_t* text)
+std::unique_ptr<juce::Label> MakeStageLabel(const char* name, const wchar_t* text)
 {
     auto label = std::make_unique<juce::Label>(name, Translated(text));
     label->setFont(juce::Font(15.0f, juce::Font::plain));
@@ -230,8 +229,8 @@ ArdoChangeStageDialog::ArdoChangeStageDialog(int32_t documentId, const std::set<
     fLayout = std::make_unique<ArdoBoxLayoutManager>(ArdoBoxLayoutManager::kColumn);
     fOk = std::make_unique<juce::TextButton>("Ok");
     fOk->setName("btOk");
-    fPagesLabel = MakeLabel("lbPages", L"Pages");
-    fEIsLabel = MakeLabel("lbEIs", L"Information entities");
+    fPagesLabel = MakeStageLabel("lbPages", L"Pages");
+    fEIsLabel = MakeStageLabel("lbEIs", L"Information entities");
     fSeparator = std::make_unique<TwStaticLineComponent>("slSeparator", 0, 0, 0);
     fPagesModel = std::make_unique<StageTableListBoxModel>(*this, true);
     fEIsModel = std::make_unique<StageTableListBoxModel>(*this, false);

@@ -49,7 +49,7 @@
 
 namespace {
 
-ArdoContentPalette* gPalette = nullptr;
+ArdoContentPalette* gContentPalette = nullptr;
 ArdoContentPalette::SelectionCollector gCollector;
 
 constexpr int kQuestion = 1;
@@ -178,11 +178,11 @@ ArdoContentPalette::ArdoContentPalette()
     setComponentID("ContentPalette");
     setOpaque(true);
     setEnabled(false);
-    gPalette = this;
+    gContentPalette = this;
     // The autotag engine hands the palette what it tagged.
     gArdoAutotagContentTagged = [](DLXMLContent* content) {
-        if (gPalette != nullptr)
-            gPalette->ContentReplaced(content);
+        if (gContentPalette != nullptr)
+            gContentPalette->ContentReplaced(content);
     };
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
@@ -221,7 +221,7 @@ ArdoContentPalette::~ArdoContentPalette()
         tags->RemoveListener(this);
     if (InterfacePtr<IArdoContentManager> contents(TwQuerySessionInterface<IArdoContentManager>()); contents)
         contents->RemoveListener(this);
-    gPalette = nullptr;
+    gContentPalette = nullptr;
     gArdoAutotagContentTagged = nullptr;
     TwPostInitManager::GetInstance().Unregister(this);
     fMainComp.reset();
@@ -231,7 +231,7 @@ ArdoContentPalette::~ArdoContentPalette()
     fInsertionPoints.reset();
 }
 
-ArdoContentPalette* ArdoContentPalette::GetInstance() { return gPalette; }
+ArdoContentPalette* ArdoContentPalette::GetInstance() { return gContentPalette; }
 
 void ArdoContentPalette::SetSelectionCollector(SelectionCollector collector) { gCollector = std::move(collector); }
 

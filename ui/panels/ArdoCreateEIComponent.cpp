@@ -1,4 +1,5 @@
 #include "ArdoCreateEIComponent.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoLoginData.h"
 #include "ArdoServerCall.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr int kWarningIcon = 2;
 // Types up to this one are the system's own and never created here.
 constexpr int kLastReservedType = 100;
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 std::unique_ptr<juce::Label> MakeLabel(const char* name, const wchar_t* text)
 {

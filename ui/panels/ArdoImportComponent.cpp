@@ -1,4 +1,5 @@
 #include "ArdoImportComponent.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoCEManager.h"
 #include "ArdoLog.h"
@@ -11,15 +12,13 @@
 namespace {
 
 constexpr int kQuestionIcon = 1;
-constexpr int kWarningIcon = 2;
+constexpr int kImportWarningIcon = 2;
 constexpr int kInformationIcon = 3;
 constexpr int kYes = 1;
-constexpr int32_t kPageDocument = 1;
+constexpr int32_t kImportPageDocument = 1;
 constexpr int32_t kImportableDocument = 3;
 constexpr int kMargin = 10;
 constexpr int kRowHeight = 25;
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 void SetUpLabel(juce::Label& label, const wchar_t* text)
 {
@@ -109,7 +108,7 @@ void ArdoImportComponent::SetDocument(const DLDocument& document)
 {
     fDocument = UIDRef::gNull;
     const int32_t type = document.GetDocumentType();
-    if (document.GetDocumentId() == 0 || (type != kPageDocument && type != kImportableDocument)) {
+    if (document.GetDocumentId() == 0 || (type != kImportPageDocument && type != kImportableDocument)) {
         fImport->setEnabled(false);
         return;
     }
@@ -169,7 +168,7 @@ void ArdoImportComponent::buttonClicked(juce::Button* button)
 void ArdoImportComponent::Import()
 {
     if (fDocument == UIDRef::gNull) {
-        DLShowMessage(kWarningIcon, TwTranslate(L"Ardo"), TwTranslate(L"You must select a document to import."));
+        DLShowMessage(kImportWarningIcon, TwTranslate(L"Ardo"), TwTranslate(L"You must select a document to import."));
         return;
     }
     const DLDocument document(fDocument);
@@ -199,7 +198,7 @@ void ArdoImportComponent::Import()
         std::wstring text;
         for (const std::wstring& failure : failures)
             text += (text.empty() ? L"" : L"\n") + failure;
-        DLShowMessage(kWarningIcon, L"Ardo", text);
+        DLShowMessage(kImportWarningIcon, L"Ardo", text);
     }
     DLShowMessage(kInformationIcon, L"Ardo", L"Import complete.");
 }

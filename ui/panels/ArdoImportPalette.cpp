@@ -7,7 +7,7 @@
 
 namespace {
 
-ArdoImportPalette* gPalette = nullptr;
+ArdoImportPalette* gImportPalette = nullptr;
 int gCEId = 0;
 
 }  // namespace
@@ -18,7 +18,7 @@ ArdoImportPalette::ArdoImportPalette()
     setEnabled(false);
     fComponent = std::make_unique<ArdoImportComponent>();
     addAndMakeVisible(*fComponent);
-    gPalette = this;
+    gImportPalette = this;
     if (!TwPostInitManager::GetInstance().Register(this))
         PostInit();
 }
@@ -26,23 +26,23 @@ ArdoImportPalette::ArdoImportPalette()
 ArdoImportPalette::~ArdoImportPalette()
 {
     TwPostInitManager::GetInstance().Unregister(this);
-    gPalette = nullptr;
+    gImportPalette = nullptr;
     fComponent.reset();
 }
 
-ArdoImportPalette* ArdoImportPalette::GetInstance() { return gPalette; }
+ArdoImportPalette* ArdoImportPalette::GetInstance() { return gImportPalette; }
 
 void ArdoImportPalette::SetDocument(const DLDocument& document)
 {
-    if (gPalette != nullptr)
-        gPalette->fComponent->SetDocument(document);
+    if (gImportPalette != nullptr)
+        gImportPalette->fComponent->SetDocument(document);
 }
 
 void ArdoImportPalette::SetCEId(int ceId)
 {
-    if (gPalette == nullptr)
+    if (gImportPalette == nullptr)
         return;
-    gPalette->fComponent->FillVirtualPaths(ceId);
+    gImportPalette->fComponent->FillVirtualPaths(ceId);
     gCEId = ceId;
 }
 

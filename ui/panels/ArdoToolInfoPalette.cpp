@@ -16,7 +16,7 @@
 
 namespace {
 
-ArdoToolInfoPalette* gPalette = nullptr;
+ArdoToolInfoPalette* gToolInfoPalette = nullptr;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ ArdoToolInfoPalette::ArdoToolInfoPalette()
     setOpaque(true);
     setEnabled(false);
     setName("ToolInfoPalette");
-    gPalette = this;
+    gToolInfoPalette = this;
     setWantsKeyboardFocus(false);
     fEditor = std::make_unique<juce::TextEditor>("Text Info");
     fEditor->setMultiLine(true, true);
@@ -44,15 +44,15 @@ ArdoToolInfoPalette::~ArdoToolInfoPalette()
 {
     TwPostInitManager::GetInstance().Unregister(this);
     fEditor.reset();
-    gPalette = nullptr;
+    gToolInfoPalette = nullptr;
 }
 
-ArdoToolInfoPalette* ArdoToolInfoPalette::GetInstance() { return gPalette; }
+ArdoToolInfoPalette* ArdoToolInfoPalette::GetInstance() { return gToolInfoPalette; }
 
 void ArdoToolInfoPalette::Clear()
 {
-    if (gPalette != nullptr)
-        gPalette->fEditor->clear();
+    if (gToolInfoPalette != nullptr)
+        gToolInfoPalette->fEditor->clear();
 }
 
 void ArdoToolInfoPalette::OnSelectionChanged(const UIDRef& frontDocument, ISelectionManager* selection)

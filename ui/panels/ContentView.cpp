@@ -1,4 +1,5 @@
 #include "ContentView.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoItemTypes.h"
 #include "ArdoNodeContentDialog.h"
@@ -21,8 +22,6 @@
 using namespace xercesc;
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 std::wstring NameOf(const DOMElement* element) { return TwUCSConv::ToWString(element->getTagName()); }
 

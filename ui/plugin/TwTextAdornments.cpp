@@ -24,7 +24,7 @@ bool DrawsNothing(int32_t flags) { return (flags & (kDrawFlagPrinting | kDrawFla
 
 ITwDLPreferences* QueryPreferences() { return TwQuerySessionInterface<ITwDLPreferences>(); }
 
-HostGraphicsPort* PortOf(GraphicsData* gd) { return gd != nullptr ? gd->GetGraphicsPort() : nullptr; }
+HostGraphicsPort* GraphicsPortOf(GraphicsData* gd) { return gd != nullptr ? gd->GetGraphicsPort() : nullptr; }
 
 // The run's width without a trailing glyph that shows nothing (a return).
 PMReal RunWidth(const IWaxGlyphs& glyphs)
@@ -98,7 +98,7 @@ void CTwDLTextAdornment::DrawBrackets(GraphicsData* gd, const IWaxRun& run, bool
     const IWaxLine* line = run.GetWaxLine();
     const PMLineSeg* segment = line != nullptr ? line->GetLineSeg() : nullptr;
     const IWaxGlyphs* glyphs = run.GetGlyphs();
-    HostGraphicsPort* port = PortOf(gd);
+    HostGraphicsPort* port = GraphicsPortOf(gd);
     if (segment == nullptr || glyphs == nullptr || port == nullptr)
         return;
     const PMReal x = run.GetXPosition();
@@ -159,7 +159,7 @@ void ArdoInsPointAdornment::DrawPin(GraphicsData* gd, const IWaxRun& run)
     const IWaxGlyphs& glyphs = *run.GetGlyphs();
     PMReal top = 0;
     PMReal bottom = 0;
-    HostGraphicsPort* port = PortOf(gd);
+    HostGraphicsPort* port = GraphicsPortOf(gd);
     if (!glyphs.GetSegment(top, bottom) || port == nullptr)
         return;
     const PMReal quarter = (bottom - top) * 0.25;
@@ -229,7 +229,7 @@ void ArdoGlobalTextAdornment::Draw(GraphicsData* gd, int32_t flags, const IWaxRu
     const IWaxLine* line = run->GetWaxLine();
     const PMLineSeg* segment = line != nullptr ? line->GetLineSeg() : nullptr;
     const IWaxGlyphs* glyphs = run->GetGlyphs();
-    HostGraphicsPort* port = PortOf(gd);
+    HostGraphicsPort* port = GraphicsPortOf(gd);
     if (segment == nullptr || glyphs == nullptr || port == nullptr)
         return;
     const auto colour = static_cast<uint32_t>(ArdoLoginData::GetInstance().GetAdornmentColour());

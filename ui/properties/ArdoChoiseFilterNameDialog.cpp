@@ -1,4 +1,5 @@
 #include "ArdoChoiseFilterNameDialog.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoLayoutManager.h"
 #include "TwMessageBox.h"
@@ -6,8 +7,6 @@
 #include "TwTranslate.h"
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 constexpr int kBorder = 5;
 constexpr int kHorizontalLine = 4;

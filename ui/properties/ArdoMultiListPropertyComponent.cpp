@@ -1,4 +1,5 @@
 #include "ArdoMultiListPropertyComponent.h"
+#include "TwJuceTranslate.h"
 
 #include "TwModalDialog.h"
 #include "TwTranslate.h"
@@ -8,12 +9,6 @@
 
 #include <locale>
 #include <sstream>
-
-namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
-
-}  // namespace
 
 std::vector<int> ArdoMultiListIds(const std::wstring& value)
 {

@@ -1,4 +1,5 @@
 #include "ArdoObjectFilterComponent.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoChoiseFilterNameDialog.h"
 #include "ArdoItem.h"
@@ -15,8 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 constexpr int kInformation = 3;
 constexpr int kYes = 1;

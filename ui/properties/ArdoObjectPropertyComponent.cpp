@@ -1,4 +1,5 @@
 #include "ArdoObjectPropertyComponent.h"
+#include "TwJuceTranslate.h"
 
 #include "ArdoImagePreviewComponent.h"
 #include "ArdoItem.h"
@@ -14,8 +15,6 @@
 #include <functional>
 
 namespace {
-
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 constexpr int kObjectPropertyPrivilege = 1087;
 // The object types the chooser offers, in this order.

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kEditChannels = 1093;
+constexpr int kOthersEditChannels = 1093;
 // The server's date-times of a task as the task page shows them.
 constexpr const wchar_t* kTaskDateTime = L"%d/%m/%Y %H:%M";
 
@@ -139,7 +139,7 @@ bool ArdoObjectPropertyRealFunctionObject::IsEditable(const std::string& key, Ar
     if (key == "ObjFunc.TrackChanges")
         return HasPrivilegeIn(1086, item);
     if (StartsWith(key, "ObjFunc.Channel"))
-        return HasPrivilegeIn(kEditChannels, item);
+        return HasPrivilegeIn(kOthersEditChannels, item);
     return base;
 }
 

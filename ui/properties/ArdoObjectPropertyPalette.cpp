@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kObjectPropertyPrivilege = 1087;
+constexpr int kPalettePrivilege = 1087;
 
 bool LocalLogin() { return ArdoLoginData::GetInstance().GetServerPref22(); }
 
@@ -43,7 +43,7 @@ void ArdoObjectPropertyPalette::BuildContent()
     fContent = std::make_unique<ArdoObjectPropertyComponent>();
     addAndMakeVisible(*fContent);
     fContent->AddObjectPropertyListener(this);
-    if (!LocalLogin() && ArdoPrivileges::GetInstance().HasPrivilege(kObjectPropertyPrivilege, 0, 0)) {
+    if (!LocalLogin() && ArdoPrivileges::GetInstance().HasPrivilege(kPalettePrivilege, 0, 0)) {
         fContent->SetStatusEnabled(true);
         setEnabled(true);
     }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kChangePageStage = 104;
-constexpr int kEditChannels = 1093;
+constexpr int kStructureEditChannels = 1093;
 constexpr int kTrackChanges = 1086;
 
 // The page stages the page may move to, by their workflow order.
@@ -106,7 +106,7 @@ bool ArdoObjectPropertyPage::IsEditable(const std::string& key, ArdoItem* item)
                values.intField14 == 0 && values.intField33 == 0;
     }
     if (StartsWith(key, "Page.Channel"))
-        return HasPrivilegeIn(kEditChannels, item);
+        return HasPrivilegeIn(kStructureEditChannels, item);
     return base;
 }
 
@@ -182,7 +182,7 @@ bool ArdoObjectPropertyPublicationInstance::IsEditable(const std::string& key, A
     if (kReadOnly.count(key) != 0)
         return false;
     if (StartsWith(key, "InstancePub.Channel"))
-        return HasPrivilegeIn(kEditChannels, item);
+        return HasPrivilegeIn(kStructureEditChannels, item);
     for (const auto& [privilegedKey, privilege] : kPrivileged)
         if (key == privilegedKey)
             return HasPrivilegeIn(privilege, item);

@@ -1,11 +1,11 @@
 #include "ArdoQueryPramsDlg.h"
+#include "TwJuceTranslate.h"
 
 #include "TwTranslate.h"
 
 #include <algorithm>
 
 namespace {
-juce::String Translated(const wchar_t* text) { return juce::String(TwTranslate(text).c_str()); }
 
 // The table lets the Return key's press on to the window: its list would
 // keep it, so that Ok, whose shortcut it is, never saw the key go down and

@@ -15,7 +15,7 @@ namespace ardopeer {
 
 namespace {
 
-constexpr int kSetProperty = 171;
+constexpr int kTemplateSetProperty = 171;
 constexpr int kGetTemplates = 173;
 constexpr size_t kIdField = 1;
 constexpr size_t kNameField = 5;
@@ -37,13 +37,13 @@ CannedReply EditorialStore::SetTemplateProperty(const RecordedRequest& request)
 {
     const tws__array* params = Params(request);
     if (params->GetCString(2) != "documentos.ItemName")
-        return Refuse(kSetProperty, kUnknownObject, L"The store keeps no such property");
+        return Refuse(kTemplateSetProperty, kUnknownObject, L"The store keeps no such property");
     const tws__array* ids = params->GetArray(1);
     std::vector<std::vector<std::string>*> renamed;
     for (int i = 0; ids != nullptr && i < ids->__sizeitem; ++i) {
         std::vector<std::string>* fields = TemplateFields(ids->GetInt(static_cast<uint64_t>(i)));
         if (fields == nullptr)
-            return Refuse(kSetProperty, kUnknownObject, L"No such template document");
+            return Refuse(kTemplateSetProperty, kUnknownObject, L"No such template document");
         renamed.push_back(fields);
     }
     auto* modified = new tws__array;
@@ -51,7 +51,7 @@ CannedReply EditorialStore::SetTemplateProperty(const RecordedRequest& request)
         (*fields)[kNameField] = "s:" + TwUTF8Conv::Narrow(params->GetString(3));
         Append(*modified, MakeRecord(*fields));
     }
-    auto reply = Reply(kSetProperty);
+    auto reply = Reply(kTemplateSetProperty);
     SetUpdateGroup(*reply, modified, List({}), List({}));
     return CannedReply{reply};
 }

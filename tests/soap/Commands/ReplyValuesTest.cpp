@@ -41,9 +41,9 @@ std::string Reply(const std::string& data, const std::string& group)
            xml;
 }
 
-class TestCommand : public SoapCommand {
+class ReplyTestCommand : public SoapCommand {
 public:
-    TestCommand() : SoapCommand(40) { CreateParams(1); }
+    ReplyTestCommand() : SoapCommand(40) { CreateParams(1); }
 };
 
 const std::string kInt = "<item xsi:type=\"xsd:int\">5</item>";
@@ -92,7 +92,7 @@ TEST(ReplyValues, ARecordThatHoldsItselfOrNestingWithoutEndFailsTheCallAsMalform
                         "[HOST]\nHost=127.0.0.1\nPort=" + std::to_string(peer.Port()) + "\n");
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
-        TestCommand command;
+        ReplyTestCommand command;
         ArdoServerCall call;
         const bool succeeded = call.Execute(command, nullptr, false);
         const std::string fault = TwUTF8Conv::Narrow(ArdoSoapFaultText(call.GetConnection()));

@@ -63,9 +63,9 @@ public:
 
 [[maybe_unused]] testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new PeerEnvironment);
 
-class TestCommand : public SoapCommand {
+class CallTestCommand : public SoapCommand {
 public:
-    TestCommand(int code, int slots) : SoapCommand(code) { CreateParams(slots); }
+    CallTestCommand(int code, int slots) : SoapCommand(code) { CreateParams(slots); }
 };
 
 struct Report {
@@ -144,7 +144,7 @@ protected:
 TEST_F(ServerCall, RequestCarriesTheStampedSessionAndEverySlot)
 {
     gPeer->SetReply(120, CannedReply{.data = ardopeer::Reply(120, {ardopeer::Int(1)})});
-    TestCommand command(120, 3);
+    CallTestCommand command(120, 3);
     command.SetIntParam(0, 5);
     command.GetRequest()->mIdSesion = 999;  // the login data's values win
     command.GetRequest()->mIdUsuario = 888;
@@ -197,7 +197,7 @@ TEST_F(ServerCall, ReplyIsReadThroughTheCommand)
     auto reply = Reply(130, {Int(4), Text(L"d\u00f6ne"), List({List({Int(10), Text(L"a")}), List({Int(11)})})});
     SetUpdateGroup(*reply, List({List({Int(5), Int(300)})}), List({}), List({List({Int(6), Int(301)}), List({Int(5)})}));
     gPeer->SetReply(130, CannedReply{.data = reply});
-    TestCommand command(130, 0);
+    CallTestCommand command(130, 0);
     ArdoServerCall call;
     ASSERT_TRUE(call.Execute(command, nullptr, true));
     EXPECT_EQ(command.GetResponse()->soap, static_cast<struct soap*>(call.GetConnection()));
@@ -226,7 +226,7 @@ TEST_F(ServerCall, ReplyWithAnErrorGivesFalseWithItsCodeAndMessage)
     for (bool show : {false, true}) {
         SCOPED_TRACE(show);
         gReports.clear();
-        TestCommand command(48, 1);
+        CallTestCommand command(48, 1);
         ArdoServerCall call;
         EXPECT_FALSE(call.Execute(command, nullptr, show));
         EXPECT_TRUE(command.HasError());
@@ -250,7 +250,7 @@ TEST_F(ServerCall, TransportFailureReportsOnlyWhenAsked)
     gPeer->SetReply(60, CannedReply{.drop = true});  // the server hangs up
     const std::string logBefore = LogText();
     {
-        TestCommand command(60, 0);
+        CallTestCommand command(60, 0);
         ArdoServerCall call;
         EXPECT_FALSE(call.Execute(command, nullptr, false));
         EXPECT_FALSE(command.HasError());
@@ -259,14 +259,14 @@ TEST_F(ServerCall, TransportFailureReportsOnlyWhenAsked)
     EXPECT_TRUE(gReports.empty());
     ArdoErrorManager::SetPresenter(nullptr);  // reports would go to the log now
     {
-        TestCommand command(60, 0);
+        CallTestCommand command(60, 0);
         ArdoServerCall call;
         EXPECT_FALSE(call.Execute(command, nullptr, false));
     }
     EXPECT_EQ(LogText(), logBefore);
 
     ArdoErrorManager::SetPresenter(&Capture);
-    TestCommand command(60, 0);
+    CallTestCommand command(60, 0);
     ArdoServerCall call;
     EXPECT_FALSE(call.Execute(command, nullptr, true));
     ASSERT_EQ(gReports.size(), 1u);
@@ -282,7 +282,7 @@ TEST_F(ServerCall, ModelPluginWritesEachReportAsOneLogRecord)
     gPeer->SetReply(49, CannedReply{.data = reply});
     ArdoSetPluginKind(ArdoPluginKind::Model);
     {
-        TestCommand command(49, 0);
+        CallTestCommand command(49, 0);
         ArdoServerCall call;
         EXPECT_FALSE(call.Execute(command, nullptr, true));
     }
@@ -314,7 +314,7 @@ TEST_F(ServerCall, AttachmentsLandInTheTargetFolderUnderPlainNames)
         fs::create_directories(fTarget);
         const PeerFile file{.path = Wide(source), .name = c.name, .type = "EIEditorDoc", .options = c.options};
         gPeer->SetReply(225, CannedReply{.data = ardopeer::Reply(225, {ardopeer::Int(1)}), .files = {file}});
-        TestCommand command(225, 0);
+        CallTestCommand command(225, 0);
         SoapUserContext files;
         files.SetTargetFolder(Wide(fTarget));
         ArdoServerCall call;
@@ -352,7 +352,7 @@ TEST_F(ServerCall, AttachmentFailuresFailTheExchangeAndLeaveNoFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gPeer->SetReply(235, CannedReply{.files = {c.file}});
-        TestCommand command(235, 0);
+        CallTestCommand command(235, 0);
         SoapUserContext files;
         const bool noFolder = std::string(c.what) == "no folder";
         files.SetTargetFolder(Wide(noFolder ? fTarget + "/missing" : fTarget));
@@ -373,7 +373,7 @@ TEST_F(ServerCall, RequestFilesAreSentAndTheirFailuresReported)
 {
     const std::string source = Source("upload.indd", 5000);
     {
-        TestCommand command(234, 2);
+        CallTestCommand command(234, 2);
         command.SetIntParam(0, 9);
         command.SetAttachedFileParam(1, new TwFile(Wide(source), TwFile::kReadMode, false), "EIEditorDoc", L"");
         ArdoServerCall call;
@@ -386,7 +386,7 @@ TEST_F(ServerCall, RequestFilesAreSentAndTheirFailuresReported)
     // A file that cannot be opened; the one after it is never reached and
     // is released all the same; executing again does not touch either.
     const std::string missing = fTemp / "missing.indd";
-    TestCommand command(234, 2);
+    CallTestCommand command(234, 2);
     command.SetAttachedFileParam(0, new TwFile(Wide(missing), TwFile::kReadMode, false), "EIEditorDoc", L"");
     command.SetAttachedFileParam(1, new TwFile(Wide(source), TwFile::kReadMode, false), "EIEditorDoc", L"");
     ArdoServerCall call;
@@ -412,12 +412,12 @@ TEST_F(ServerCall, NestedCallGetsAConnectionOfItsOwn)
             ArdoServerCall inner;
             EXPECT_NE(inner.GetConnection(), outer.GetConnection());
             EXPECT_EQ(pool.GetExtraCount(), 1u);
-            TestCommand command(7, 0);
+            CallTestCommand command(7, 0);
             EXPECT_TRUE(inner.Execute(command, nullptr, true));
         }
         EXPECT_EQ(pool.GetExtraCount(), 0u);
         EXPECT_TRUE(pool.IsDefaultInUse());
-        TestCommand command(7, 0);
+        CallTestCommand command(7, 0);
         EXPECT_TRUE(outer.Execute(command, nullptr, true));
     }
     EXPECT_FALSE(pool.IsDefaultInUse());
@@ -445,7 +445,7 @@ TEST_F(ServerCall, EightThreadsCallAtOnce)
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
-            TestCommand command(31, 1);
+            CallTestCommand command(31, 1);
             command.SetIntParam(0, 100 + i);
             start.arrive_and_wait();
             ArdoServerCall call;

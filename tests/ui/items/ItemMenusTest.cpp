@@ -18,7 +18,7 @@ using namespace itemstest;
 
 namespace {
 
-ArdoItemDisplay& Display(int type) { return *ArdoItemDisplay::GetDisplay(type); }
+ArdoItemDisplay& DisplayOfType(int type) { return *ArdoItemDisplay::GetDisplay(type); }
 
 // A field of an advertisement: definition id, kind and value.
 xsd__anyType* Field(int fieldId, int kind, const wchar_t* value)
@@ -34,7 +34,7 @@ Record Ad(int id, int ceId, xsd__anyType* fields) { return Record(9, id, {{15, I
 // CE 1 has three advertisement fields (Size, Client, Zone), CE 2 one.
 TEST(ItemDisplayAd, ExtraColumnsPerCE)
 {
-    ArdoItemDisplay& ads = Display(9);
+    ArdoItemDisplay& ads = DisplayOfType(9);
     EXPECT_EQ(ads.GetColumnCount(1), 14);
     EXPECT_EQ(ads.GetColumnCount(2), 12);
     EXPECT_EQ(ads.GetColumnHeader(10, 1), L"Odd Even");
@@ -182,7 +182,7 @@ TEST_F(ItemMenus, PublicationInstancesAndUsersShowNoMenu)
     Held instance = Take(Record(3, 611));
     fChoice = 1;
     for (int type : {0, 1, 2, 3, 4, 5, 9, 12, 13})
-        Display(type).ShowContextMenu({instance.get()});
+        DisplayOfType(type).ShowContextMenu({instance.get()});
     EXPECT_EQ(fShown, 0);
 }
 
@@ -310,7 +310,7 @@ TEST_F(ItemMenus, BinaryMenuRunsTheChosenOperation)
     Held third = Take(Record(16, 632, {{5, Text(L"c.png")}}));
     Held bare = Take(Record(16, 633));
     operations.checkedOutBy = {{630, 0}, {631, 0}, {632, 0}, {633, -1}};
-    ArdoItemDisplay& binaries = Display(16);
+    ArdoItemDisplay& binaries = DisplayOfType(16);
 
     fChoice = 0;
     binaries.ShowContextMenu({});

@@ -28,7 +28,7 @@
 
 namespace {
 
-using Box = std::array<double, 4>;
+using ShapeBox = std::array<double, 4>;
 
 std::unique_ptr<ArdoAutotagRegionShape> Region(double x, double y, double width, double height, int32_t id = 0)
 {
@@ -37,9 +37,9 @@ std::unique_ptr<ArdoAutotagRegionShape> Region(double x, double y, double width,
     return region;
 }
 
-Box BoundsOf(const ArdoAutotagShape& shape)
+ShapeBox BoundsOf(const ArdoAutotagShape& shape)
 {
-    Box box{};
+    ShapeBox box{};
     shape.GetBounds(box[0], box[1], box[2], box[3]);
     return box;
 }
@@ -81,7 +81,7 @@ TEST(AutotagRegion, ANewRegionIsOneTenthGreenWithOneCell)
 {
     ArdoAutotagRegionShape region(0, 0, 10, 10);
     EXPECT_EQ(region.GetKind(), ArdoAutotagShape::kRegion);
-    EXPECT_EQ((Box{region.GetRed(), region.GetGreen(), region.GetBlue(), region.GetOpacity()}), (Box{0, 1, 0, 0.1}));
+    EXPECT_EQ((ShapeBox{region.GetRed(), region.GetGreen(), region.GetBlue(), region.GetOpacity()}), (ShapeBox{0, 1, 0, 0.1}));
     EXPECT_FALSE(region.GetColumns());
     EXPECT_EQ(region.GetCellCount(), 1);
     EXPECT_EQ(region.GetOrderNumber(), 1);
@@ -92,7 +92,7 @@ TEST(AutotagRegion, DrawsItsFillDividersAndOrderNumber)
     const struct {
         bool columns;
         int32_t cells;
-        std::vector<Box> dividers;
+        std::vector<ShapeBox> dividers;
     } cases[] = {
         {true, 1, {}},
         {true, 3, {{20, 20, 0, 60}, {60, 20, 0, 60}}},
@@ -106,7 +106,7 @@ TEST(AutotagRegion, DrawsItsFillDividersAndOrderNumber)
         RecordingDrawContext context;
         region.Draw(context);
         // The normalised rectangle: (-20, 20), 120 × 60.
-        std::vector<Box> expected{{-20, 20, 120, 60}};
+        std::vector<ShapeBox> expected{{-20, 20, 120, 60}};
         expected.insert(expected.end(), item.dividers.begin(), item.dividers.end());
         EXPECT_EQ(context.Drawn().filled, expected) << item.cells;
         ASSERT_EQ(context.Drawn().texts.size(), 1u);
@@ -121,11 +121,11 @@ TEST(AutotagRegion, TheSelectionIsAnOutlineWithEightHandles)
     ArdoAutotagRegionShape region(10, 20, 100, 50);
     RecordingDrawContext context;
     region.DrawSelection(context);
-    const std::vector<Box> centres = {{10, 20}, {110, 20}, {10, 70}, {110, 70},
+    const std::vector<ShapeBox> centres = {{10, 20}, {110, 20}, {10, 70}, {110, 70},
                                       {60, 20}, {110, 45}, {60, 70}, {10, 45}};
-    std::vector<Box> handles;
-    std::vector<Box> outlines{{10, 20, 110, 70}};
-    for (const Box& c : centres) {
+    std::vector<ShapeBox> handles;
+    std::vector<ShapeBox> outlines{{10, 20, 110, 70}};
+    for (const ShapeBox& c : centres) {
         handles.push_back({c[0] - 3, c[1] - 3, 6, 6});
         outlines.push_back({c[0] - 3, c[1] - 3, c[0] + 3, c[1] + 3});
     }
@@ -157,19 +157,19 @@ TEST(AutotagRegion, HandlesAreHitWithinSixOnEachSideEdgesIncluded)
 TEST(AutotagRegion, ARegionDrawnLeftwardsIsHitOnItsRawRectangleUntilNormalised)
 {
     ArdoAutotagRegionShape region(110, 20, -100, 50);
-    EXPECT_EQ(BoundsOf(region), (Box{10, 20, 100, 50}));
+    EXPECT_EQ(BoundsOf(region), (ShapeBox{10, 20, 100, 50}));
     int32_t handle = -1;
     EXPECT_FALSE(region.HitTest(60, 45, handle)) << "the body of a negative width holds no point";
     EXPECT_TRUE(region.HitTest(110, 20, handle));
     EXPECT_EQ(handle, 1) << "the raw top-left corner is the right end";
 
     region.Normalise();
-    EXPECT_EQ((Box{region.GetX(), region.GetY(), region.GetWidth(), region.GetHeight()}), (Box{10, 20, 100, 50}));
+    EXPECT_EQ((ShapeBox{region.GetX(), region.GetY(), region.GetWidth(), region.GetHeight()}), (ShapeBox{10, 20, 100, 50}));
     EXPECT_TRUE(region.HitTest(60, 45, handle));
     EXPECT_EQ(handle, 9);
     double x = 0, y = 0, w = 0, h = 0;
     region.GetStrokeBounds(x, y, w, h);
-    EXPECT_EQ((Box{x, y, w, h}), (Box{7, 17, 106, 56}));
+    EXPECT_EQ((ShapeBox{x, y, w, h}), (ShapeBox{7, 17, 106, 56}));
 }
 
 TEST(AutotagRegion, ResizingStartsFromWhereTheDragBeganForEachHandle)
@@ -180,7 +180,7 @@ TEST(AutotagRegion, ResizingStartsFromWhereTheDragBeganForEachHandle)
     placement.bounds = {10, 20, 100, 50};
     const struct {
         int32_t handle;
-        Box result;  // x, y, width, height after a drag of (5, -4)
+        ShapeBox result;  // x, y, width, height after a drag of (5, -4)
     } cases[] = {
         {1, {15, 16, 95, 54}}, {2, {0, 16, 0, 54}}, {3, {0, 16, 105, 54}}, {4, {15, 0, 95, 0}},
         {5, {0, 0, 105, 0}},   {6, {15, 0, 95, 46}}, {7, {0, 0, 0, 46}},    {8, {0, 0, 105, 46}},
@@ -189,7 +189,7 @@ TEST(AutotagRegion, ResizingStartsFromWhereTheDragBeganForEachHandle)
     for (const auto& item : cases) {
         ArdoAutotagRegionShape region(0, 0, 0, 0);  // the current values play no part
         region.Resize(5, -4, item.handle, placement);
-        EXPECT_EQ((Box{region.GetX(), region.GetY(), region.GetWidth(), region.GetHeight()}), item.result)
+        EXPECT_EQ((ShapeBox{region.GetX(), region.GetY(), region.GetWidth(), region.GetHeight()}), item.result)
             << item.handle;
     }
     ArdoAutotagRegionShape region(10, 20, 100, 50);
@@ -253,7 +253,7 @@ TEST(AutotagLayer, SelectionDeletionAndTheHitTestFromTheTop)
 TEST(AutotagLayer, OnlyRegionsMoreThanHalfInsideTheRectangleAreCollected)
 {
     const struct {
-        Box region;
+        ShapeBox region;
         bool collected;
     } cases[] = {
         {{0, 0, 10, 10}, true}, {{-5, 0, 10, 10}, false}, {{-4.9, 0, 10, 10}, true}, {{95, 95, 10, 10}, false},
@@ -291,8 +291,8 @@ TEST(AutotagLayer, AnOverriddenMasterRegionIsCopiedOnceAndOnlyTheOtherPageStillS
     masterData->GetLayer()->CollectShapes(masters);
     std::unique_ptr<ArdoAutotagShape> copy =
         ArdoAutotagLayer::OverrideMasterShape(*pageData->GetPage(), *masters[0], 7, -3, 900);
-    EXPECT_EQ((Box{copy->GetX(), copy->GetY(), copy->GetShapeId(), double(copy->GetOwnerSpread())}),
-              (Box{ml + 17, mt + 17, 5, 900}));
+    EXPECT_EQ((ShapeBox{copy->GetX(), copy->GetY(), copy->GetShapeId(), double(copy->GetOwnerSpread())}),
+              (ShapeBox{ml + 17, mt + 17, 5, 900}));
     EXPECT_EQ(ArdoAutotagPage(doc.page).GetIds(), std::set<int32_t>{5}) << "the page saves the master shape's id";
 
     double sl = 0, st = 0, sw = 0, sh = 0;
@@ -301,8 +301,8 @@ TEST(AutotagLayer, AnOverriddenMasterRegionIsCopiedOnceAndOnlyTheOtherPageStillS
     std::vector<std::unique_ptr<ArdoAutotagShape>> shown;
     spread->GetLayer()->CollectMasterShapes(shown);
     ASSERT_EQ(shown.size(), 1u) << "only on the page that did not override it";
-    EXPECT_EQ((Box{shown[0]->GetX(), shown[0]->GetY(), double(shown[0]->GetShapeId()), 0}),
-              (Box{sl + 10, st + 20, 5, 0}));
+    EXPECT_EQ((ShapeBox{shown[0]->GetX(), shown[0]->GetY(), double(shown[0]->GetShapeId()), 0}),
+              (ShapeBox{sl + 10, st + 20, 5, 0}));
 }
 
 TEST(NumberText, UnsignedNumbersAreWrittenWithoutSeparators)

@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace itemstest;
 
-constexpr int kUser = 4730;
+constexpr int kFilterUser = 4730;
 constexpr int kLibraryType = 8;
 constexpr int kSearchLibraries = 159;
 constexpr int kSetProperty = 171;
@@ -45,7 +45,7 @@ constexpr int kBinaryType = 16;
 
 // Two libraries the store holds (one listed by the search as well), and two
 // binary file types, each with stages of its own.
-const char* const kStore =
+const char* const kFilterStore =
     "library|800|Harbour ads.indl|ads.indl\nlibrary|801|Weather.indl|weather.indl\n"
     "list|296|*|i:1|s:Image\nlist|296|*|i:2|s:Text\n"
     "list|297|1|i:11|s:Shot|i:0|i:0|i:0|b:0|b:0\nlist|297|1|i:12|s:Retouched|i:0|i:0|i:0|b:0|b:0\n"
@@ -64,17 +64,17 @@ protected:
         JuceTest::SetUp();
         fSession = std::make_unique<sessiontest::ModelSession>();
         ArdoLoginData::GetInstance().Connect();
-        sessiontest::Sessions().AddUser({kUser, L"marta", L"secret", L"Marta Ruiz"});
-        ardotest::WriteFile(fFixture.Path() + "/store.txt", kStore);
+        sessiontest::Sessions().AddUser({kFilterUser, L"marta", L"secret", L"Marta Ruiz"});
+        ardotest::WriteFile(fFixture.Path() + "/store.txt", kFilterStore);
         ardotest::WriteFile(fFixture.Path() + "/ads.indl", "ads\n");
         ardotest::WriteFile(fFixture.Path() + "/weather.indl", "weather\n");
         fStore = std::make_unique<ardopeer::EditorialStore>(fFixture.Path(), fs::path(fFixture.Path()) / "work");
         fStore->Install(sessiontest::Peer());
-        ASSERT_NE(sessiontest::LogIn(kUser), 0);
+        ASSERT_NE(sessiontest::LogIn(kFilterUser), 0);
         std::vector<ardopeer::PeerPrivilegeGroup> groups(1);
         for (int privilege : Privileges())
             groups[0].privileges.emplace_back(privilege, 1);
-        sessiontest::Sessions().SetPrivileges(kUser, groups, {});
+        sessiontest::Sessions().SetPrivileges(kFilterUser, groups, {});
         ArdoPrivileges::GetInstance().Refresh();
         fList = std::make_unique<TwItemsList>(kLibraryType, 0, 0);
         fBar = std::make_unique<ArdoObjectFilterComponent>(*fList);
@@ -152,7 +152,7 @@ TEST_F(ObjectFilterTest, HiddenFiltersComeBackWithoutASearchAndNamedOnesAreListe
     Field(0).SetValueText(L"Weath", L"");
     fBar->SaveCurrentFilter(true);
     const tws__array* saved = LastParams(kSaveFilter)->GetArray(0)->GetArray(0);
-    EXPECT_EQ(saved->GetInt(2), kUser);
+    EXPECT_EQ(saved->GetInt(2), kFilterUser);
     EXPECT_EQ(saved->GetInt(3), kLibraryType);
     EXPECT_TRUE(saved->GetBool(4));
     EXPECT_TRUE(saved->GetBool(5));
@@ -167,7 +167,7 @@ TEST_F(ObjectFilterTest, HiddenFiltersComeBackWithoutASearchAndNamedOnesAreListe
     EXPECT_EQ(Field(0).GetProperty().GetValueText(), L"Weath");
     EXPECT_EQ(sessiontest::Peer().CountRequests(kSearchLibraries), 0u);
 
-    const int named = fBar->GetFilterManager().SaveFilter(false, L"Weather only", kUser, kLibraryType,
+    const int named = fBar->GetFilterManager().SaveFilter(false, L"Weather only", kFilterUser, kLibraryType,
                                                            fBar->GetFilterEditors());
     ASSERT_NE(named, 0);
     fBar->GetFilterManager().FillCombo();
@@ -458,7 +458,7 @@ TEST_F(ObjectFilterTest, ASavedFilterIsSelectedAndAppliedAndACancelledNameSavesN
 TEST_F(ObjectFilterTest, RemovingWithoutASelectionOrAYesSendsNothing)
 {
     UITEST_REQUIRE_DISPLAY();
-    const int named = fBar->GetFilterManager().SaveFilter(false, L"Everything", kUser, kLibraryType,
+    const int named = fBar->GetFilterManager().SaveFilter(false, L"Everything", kFilterUser, kLibraryType,
                                                            fBar->GetFilterEditors());
     ASSERT_NE(named, 0);
     fBar->GetFilterManager().FillCombo();
@@ -584,8 +584,8 @@ TEST_F(ObjectFilterTest, TenTypeSwitchesLeaveOneHiddenFilterPerType)
         content->GetTypeCombo().setSelectedId(i % 2 == 0 ? kLibraryType : 7, juce::sendNotificationSync);
     content.reset();
     EXPECT_GE(sessiontest::Peer().CountRequests(kSaveFilter), 10u);
-    EXPECT_EQ(fStore->HiddenFilterCount(kUser, kLibraryType), 1);
-    EXPECT_EQ(fStore->HiddenFilterCount(kUser, 7), 1);
+    EXPECT_EQ(fStore->HiddenFilterCount(kFilterUser, kLibraryType), 1);
+    EXPECT_EQ(fStore->HiddenFilterCount(kFilterUser, 7), 1);
 }
 
 class ObjectFilterWithoutPanelTest : public ObjectFilterTest {

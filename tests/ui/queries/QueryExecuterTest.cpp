@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kBeta = 1;
-constexpr int kAlpha = 2;
-constexpr int kAlpha2 = 3;
+constexpr int kExecBeta = 1;
+constexpr int kExecAlpha = 2;
+constexpr int kExecAlpha2 = 3;
 
 std::vector<std::pair<juce::String, int>> Listed(const juce::ComboBox& box)
 {
@@ -137,7 +137,7 @@ TEST_F(QueryRun, SlotsCarryTheSelectionPagingAndValuesAndItemsArrive)
     Collecting found;
     ArdoQueryExecuter executer(querytest::kUserId);
     executer.SetParameterText(L"2,,21,harbour");
-    EXPECT_EQ(executer.Execute(kAlpha, found, 4, true), 3) << "the reply's number of pages";
+    EXPECT_EQ(executer.Execute(kExecAlpha, found, 4, true), 3) << "the reply's number of pages";
     ASSERT_EQ(found.items.size(), 2u);
     EXPECT_EQ(found.items[0]->GetId(), 601);
     EXPECT_EQ(found.items[1]->GetId(), 600);
@@ -150,7 +150,7 @@ TEST_F(QueryRun, SlotsCarryTheSelectionPagingAndValuesAndItemsArrive)
 
     const tws__array* params = LastRun();
     ASSERT_NE(params, nullptr);
-    EXPECT_EQ(params->GetInt(0), kAlpha);
+    EXPECT_EQ(params->GetInt(0), kExecAlpha);
     EXPECT_EQ(params->GetString(1), L"500");
     EXPECT_EQ(params->GetString(2), L"10");
     EXPECT_FALSE(IsSet(params, 3)) << "nothing selected";
@@ -168,19 +168,19 @@ TEST_F(QueryRun, SlotsCarryTheSelectionPagingAndValuesAndItemsArrive)
     const std::vector<ArdoItem*> single(found.items.begin(), found.items.begin() + 1);
     Collecting again;
     ArdoQueryExecuter second(querytest::kUserId);
-    EXPECT_EQ(second.Execute(kAlpha2, again, -1, false, &single), 1);
+    EXPECT_EQ(second.Execute(kExecAlpha2, again, -1, false, &single), 1);
     params = LastRun();
     EXPECT_EQ(params->GetString(3), L"601");
     EXPECT_EQ(params->GetInt(4), 6);
     EXPECT_EQ(Values(params), (std::vector<std::wstring>{L"7"})) << "no parameters: the user id alone";
     ArdoQueryExecuter third(querytest::kUserId);
-    third.Execute(kAlpha2, again, -1, false, &selection);
+    third.Execute(kExecAlpha2, again, -1, false, &selection);
     EXPECT_EQ(LastRun()->GetString(3), L"(601,600)");
 
     // Without a list, the process's current selection.
     ArdoCurrentSelection::GetInstance().SetSelection(single);
     ArdoQueryExecuter fourth(querytest::kUserId);
-    fourth.Execute(kAlpha2, again, -1, false);
+    fourth.Execute(kExecAlpha2, again, -1, false);
     EXPECT_EQ(LastRun()->GetString(3), L"601");
     ArdoCurrentSelection::GetInstance().SetSelection({});
     TwSelectionState::documentId = 0;
@@ -193,7 +193,7 @@ TEST_F(QueryRun, ACancelledDialogSendsNothingAndReturnsZero)
     const size_t runs = querytest::Sent(267).size();
     Collecting found;
     ArdoQueryExecuter executer(querytest::kUserId);
-    EXPECT_EQ(executer.Execute(kBeta, found, -1, false), 0);
+    EXPECT_EQ(executer.Execute(kExecBeta, found, -1, false), 0);
     EXPECT_EQ(querytest::Sent(267).size(), runs);
     EXPECT_EQ(found.done, 0);
     EXPECT_TRUE(executer.GetParameterText().empty());
@@ -222,7 +222,7 @@ TEST_F(QueryRun, TheFrontDocumentsPagesComeEditedFirstThenAllInOrder)
     Collecting found;
     std::vector<ArdoItem*> none;
     ArdoQueryExecuter executer(querytest::kUserId);
-    executer.Execute(kAlpha2, found, -1, false, &none);
+    executer.Execute(kExecAlpha2, found, -1, false, &none);
     const tws__array* params = LastRun();
     EXPECT_EQ(params->GetString(5), L"(102,101,102,103)");
     EXPECT_EQ(params->GetInt(4), 5);
@@ -232,7 +232,7 @@ TEST_F(QueryRun, TheFrontDocumentsPagesComeEditedFirstThenAllInOrder)
     ASSERT_EQ(found.items.size(), 1u);
     Collecting again;
     ArdoQueryExecuter withSelection(querytest::kUserId);
-    withSelection.Execute(kAlpha2, again, -1, false, &found.items);
+    withSelection.Execute(kExecAlpha2, again, -1, false, &found.items);
     params = LastRun();
     EXPECT_EQ(params->GetString(3), L"601");
     EXPECT_EQ(params->GetInt(4), 5);

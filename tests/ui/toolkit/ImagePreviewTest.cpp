@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUser = 4712;
+constexpr int kPreviewUser = 4712;
 constexpr int kTemplateDocument = 7;
 constexpr int kBinary = 16;
 constexpr int kGetObjectPages = 30;
@@ -71,8 +71,8 @@ protected:
         JuceTest::SetUp();
         fSession = std::make_unique<sessiontest::ModelSession>();
         ArdoLoginData::GetInstance().Connect();
-        sessiontest::Sessions().AddUser({kUser, L"lucia", L"secret", L"Lucia Paz"});
-        ASSERT_NE(sessiontest::LogIn(kUser), 0);
+        sessiontest::Sessions().AddUser({kPreviewUser, L"lucia", L"secret", L"Lucia Paz"});
+        ASSERT_NE(sessiontest::LogIn(kPreviewUser), 0);
         ArdoLoginData::GetInstance().SetUserName(L"lucia");
         ardotest::WriteFile(fFixture / "store.txt", "# previews only\n");
         fStore = std::make_unique<ardopeer::EditorialStore>(fFixture.Path(), fs::path(fFixture.Path()) / "work");
@@ -332,7 +332,7 @@ TEST_F(ImagePreview, TheBarLayoutIsStoredAsOneLineOfXmlAndReadBack)
         first.SetStatusEnabled(true);
         first.ChooseBarLayout(4);
     }
-    EXPECT_EQ(sessiontest::Sessions().GetUserPreference(kUser, 39, L"P/ImagePreview"),
+    EXPECT_EQ(sessiontest::Sessions().GetUserPreference(kPreviewUser, 39, L"P/ImagePreview"),
               L"<PREVIEWLAYOUT BarLayout=\"4\"/>");
     ArdoImagePreviewComponent second;
     second.SetStatusParent(&fPanel);
