@@ -33,7 +33,7 @@ PMString PageString(const UIDRef& page, bool prefix, bool numberOnly, int32_t re
     return text;
 }
 
-bool HasFrameData(IDataBase* db, UID uid) { return bool(InterfacePtr<IGraphicFrameData>(db, uid, IID_IGRAPHICFRAMEDATA)); }
+bool HasFrameDataAt(IDataBase* db, UID uid) { return bool(InterfacePtr<IGraphicFrameData>(db, uid, IID_IGRAPHICFRAMEDATA)); }
 
 // The walk of an owned item's children: a group is taken whole unless
 // groups are descended into; a frame is taken and walked.
@@ -46,7 +46,7 @@ void WalkOwnedChildren(const UIDRef& node, UIDList& items, bool descendGroups)
             items.Append(child.GetUID());
             continue;
         }
-        if (HasFrameData(child.GetDataBase(), child.GetUID()))
+        if (HasFrameDataAt(child.GetDataBase(), child.GetUID()))
             items.Append(child.GetUID());
         WalkOwnedChildren(child, items, descendGroups);
     }
@@ -58,7 +58,7 @@ void TakeOwnedItem(const UIDRef& owned, UID page, UIDList& items, bool descendGr
     InterfacePtr<IHierarchy> hierarchy(owned, IID_IHIERARCHY);
     if (!hierarchy || OxPageItem(owned).GetPageUID() != page)
         return;
-    if (HasFrameData(owned.GetDataBase(), owned.GetUID()))
+    if (HasFrameDataAt(owned.GetDataBase(), owned.GetUID()))
         items.Append(owned.GetUID());
     if (!OxPageItem(owned).IsGroup() || descendGroups)
         WalkOwnedChildren(owned, items, descendGroups);

@@ -14,7 +14,7 @@
 
 namespace {
 
-juce::Colour Packed(const TwAnnotShape::Colour& colour)
+juce::Colour JuceColourOf(const TwAnnotShape::Colour& colour)
 {
     return juce::Colour(TwAnnotDefaultValues::Pack(TwAnnotDefaultValues::Colour{colour[0], colour[1], colour[2],
                                                                                  colour[3]}));
@@ -143,15 +143,15 @@ void TwAnnotMainComp::SetSelection(const std::vector<TwAnnotShape*>& shapes, boo
         SetMode(0);
     } else if (shapes.size() == 1) {
         TwAnnotShape& shape = *shapes.front();
-        SetSwatch(kLine, Packed(shape.GetColour()));
+        SetSwatch(kLine, JuceColourOf(shape.GetColour()));
         fLineWidth->setValue(shape.GetLineWidth(), juce::dontSendNotification);
         if (shape.GetKind() == TwAnnotShape::kTextNote) {
             SetMode(1);
             const auto& note = static_cast<const TwAnnotTextShape&>(shape);
             fText->setText(juce::String(note.GetText().c_str()), false);
             fTextSize->setValue(note.GetFontSize(), juce::dontSendNotification);
-            SetSwatch(kBackground, Packed(note.GetBackgroundColour()));
-            SetSwatch(kText, Packed(note.GetTextColour()));
+            SetSwatch(kBackground, JuceColourOf(note.GetBackgroundColour()));
+            SetSwatch(kText, JuceColourOf(note.GetTextColour()));
         } else {
             SetMode(2);
         }

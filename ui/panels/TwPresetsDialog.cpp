@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kWarningIcon = 2;
 
-std::unique_ptr<juce::TextButton> MakeButton(const char* name, const char* text)
+std::unique_ptr<juce::TextButton> MakeTextButton(const char* name, const char* text)
 {
     auto button = std::make_unique<juce::TextButton>(name);
     button->setButtonText(text);
@@ -32,9 +32,9 @@ TwPresetsDialog::TwPresetsDialog(bool reportErrors) : fReportErrors(reportErrors
     header.addColumn("Version", kVersionColumn, 145, 145, 145);
     addAndMakeVisible(*fTable);
 
-    fAdd = MakeButton("addButton", "Add");
-    fEdit = MakeButton("editButton", "Edit");
-    fExit = MakeButton("exitButton", "Exit");
+    fAdd = MakeTextButton("addButton", "Add");
+    fEdit = MakeTextButton("editButton", "Edit");
+    fExit = MakeTextButton("exitButton", "Exit");
     for (juce::TextButton* button : {fAdd.get(), fEdit.get(), fExit.get()}) {
         button->addListener(this);
         addAndMakeVisible(*button);

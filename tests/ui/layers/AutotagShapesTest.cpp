@@ -37,7 +37,7 @@ std::unique_ptr<ArdoAutotagRegionShape> Region(double x, double y, double width,
     return region;
 }
 
-ShapeBox BoundsOf(const ArdoAutotagShape& shape)
+ShapeBox AutotagBoundsOf(const ArdoAutotagShape& shape)
 {
     ShapeBox box{};
     shape.GetBounds(box[0], box[1], box[2], box[3]);
@@ -157,7 +157,7 @@ TEST(AutotagRegion, HandlesAreHitWithinSixOnEachSideEdgesIncluded)
 TEST(AutotagRegion, ARegionDrawnLeftwardsIsHitOnItsRawRectangleUntilNormalised)
 {
     ArdoAutotagRegionShape region(110, 20, -100, 50);
-    EXPECT_EQ(BoundsOf(region), (ShapeBox{10, 20, 100, 50}));
+    EXPECT_EQ(AutotagBoundsOf(region), (ShapeBox{10, 20, 100, 50}));
     int32_t handle = -1;
     EXPECT_FALSE(region.HitTest(60, 45, handle)) << "the body of a negative width holds no point";
     EXPECT_TRUE(region.HitTest(110, 20, handle));
