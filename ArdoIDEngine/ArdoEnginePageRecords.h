@@ -10,25 +10,38 @@
 #include <boost/throw_exception.hpp>
 
 #include <cstdint>
-#include <source_location>
 
 namespace ardoengine {
+
+// Where a function was called from: the caller's file, line and function
+// when taken as a default argument (as std::source_location does, which
+// Debian 12's clang lacks).
+struct CallerPlace {
+    const char* file;
+    int line;
+    const char* function;
+    static CallerPlace Current(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                               const char* function = __builtin_FUNCTION())
+    {
+        return {file, line, function};
+    }
+};
 
 // A command's failure: the internal error with the translated text, thrown
 // as from the place that called this (the check that refused), so that the
 // reply's detail names it.
 [[noreturn]] inline void Refuse(const wchar_t* text,
-                                const std::source_location& where = std::source_location::current())
+                                const CallerPlace& where = CallerPlace::Current())
 {
     boost::throw_exception(TwSoapException(SCErrInternal, TwTranslate(text)),
-                           boost::source_location(where.file_name(), where.line(), where.function_name()));
+                           boost::source_location(where.file, where.line, where.function));
 }
 
 // Record `index` of a command's page list; "Invalid data" when it cannot
 // be read.
 template <class Command>
 void ReadPageRecord(const Command& command, int index, SDApplyDocPage& record,
-                    const std::source_location& where = std::source_location::current())
+                    const CallerPlace& where = CallerPlace::Current())
 {
     if (!command.GetPage(index, record))
         Refuse(L"Invalid data", where);

@@ -75,7 +75,7 @@ public:
 
     int Count() const { return fCommand.GetPageCount(); }
     void Read(int index, SDApplyDocPage& record,
-              const std::source_location& where = std::source_location::current()) const
+              const CallerPlace& where = CallerPlace::Current()) const
     {
         ReadPageRecord(fCommand, index, record, where);
     }
