@@ -536,9 +536,10 @@ TEST_F(ItemMenuActions, RemoveUnlinksThePageItemsAndRenameSetsTheName)
 }
 
 // Remove takes the entity's tags off a frame whose content is locked (an
-// entity checked out for its layout only) as off any other, and leaves the
-// lock as it was and no error pending: a refused edit would leave its error
-// for every later command to fail on (the check-in's page PDFs did).
+// entity checked out for its layout only) as off any other, leaves no error
+// pending (a refused edit would leave its error for every later command to
+// fail on: the check-in's page PDFs did), and the frame, of no entity now,
+// without the lock.
 TEST_F(ItemMenuActions, RemoveTakesTheTagsOffAFrameWhoseContentIsLocked)
 {
     DLDocument document = Front({{602, true}});
@@ -563,7 +564,7 @@ TEST_F(ItemMenuActions, RemoveTakesTheTagsOffAFrameWhoseContentIsLocked)
         EXPECT_EQ(TwOxItemData(text).GetEiId(), 0) << "locked " << locked;
         CTwDLTagIterator runs(story, 0, model->TotalLength());
         EXPECT_FALSE(runs.Next() && runs.GetObjectId() == 602) << "locked " << locked << ": the tag stayed";
-        EXPECT_EQ(OxPageItem(text).GetLockState(), locked);
+        EXPECT_FALSE(OxPageItem(text).GetLockState()) << "locked " << locked;
         EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess)
             << "locked " << locked << ": " << ErrorUtils::PMGetGlobalErrorString().GetUTF8String();
         ErrorUtils::PMSetGlobalErrorCode(kSuccess);
