@@ -1004,9 +1004,10 @@ std::string CopyPasteEi(Tour& tour)
 // lists the tide table's alone), which acts on entities checked out: the
 // tide table's checked out for its layout, "Rename" (the menu's second
 // entry) has the server keep the name typed, and the row shows it;
-// "Remove" (its first), answered "Yes", unlinks its frames. (After the
-// check-in: with the tide table's entity removed a check-in leaves no entity
-// checked out and closes the pages, which the steps after it work on.)
+// "Remove" (its first), answered "Yes", unlinks its frames. (Last: with the
+// tide table's entity removed a check-in leaves no entity checked out and
+// closes the pages, and its layout check-out saves the page with its
+// content locked, which the steps on the page's file would meet.)
 std::string EntityMenu(Tour& tour)
 {
     const unsigned tides = tour.Facts().tideFrame;
@@ -2094,7 +2095,6 @@ const Step kSteps[] = {
     {"create-entity", CreateEntity},
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
-    {"entity-menu", EntityMenu},
     {"engine-request", EngineRequest},
     {"layout-service", LayoutService},
     {"engine-commands", EngineCommands},
@@ -2103,6 +2103,7 @@ const Step kSteps[] = {
     {"desktop-client-typed", DesktopClientTyped},
     {"formula-panel", FormulaPanel},
     {"revision-and-open-export", RevisionAndOpenExport},
+    {"entity-menu", EntityMenu},
 };
 
 }  // namespace
