@@ -40,6 +40,7 @@ std::unique_ptr<juce::AlertWindow> MakeBox(int icon, const juce::String& title, 
     return box;
 }
 
+// A button answering `result`, and its key (none when 0).
 void AddButton(juce::AlertWindow& box, const wchar_t* text, int result, int key)
 {
     box.addButton(Translated(text), result, juce::KeyPress(key), juce::KeyPress());
@@ -55,8 +56,11 @@ int AskYesNo(int icon, const juce::String& title, const juce::String& message, c
         return 0;
     if (details != nullptr)
         box->addTextBlock(*details);
+    // Return is the default's, "Yes", alone: a button shortcut is taken
+    // through the keys' states, where the last button added that holds the
+    // key answers first, so a key shared with "No" would answer "No".
     AddButton(*box, L"Yes", 1, juce::KeyPress::returnKey);
-    AddButton(*box, L"No", 2, juce::KeyPress::returnKey);
+    AddButton(*box, L"No", 2, 0);
     return Run(*box);
 }
 

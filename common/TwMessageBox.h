@@ -19,8 +19,7 @@ int TwAskText(int icon, const juce::String& title, const juce::String& message, 
 void TwShowMessageWithDetails(int icon, const juce::String& title, const juce::String& message,
                               const juce::String& details);
 
-// "Yes" gives 1, "No" 2; both answer Return, so Return chooses "Yes".
-// Escape gives 0.
+// "Yes" gives 1, "No" 2; Return chooses "Yes", the default. Escape gives 0.
 int TwAskYesNo(int icon, const juce::String& title, const juce::String& message);
 int TwAskYesNoWithDetails(int icon, const juce::String& title, const juce::String& message,
                           const juce::String& details);

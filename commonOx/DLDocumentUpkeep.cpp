@@ -21,11 +21,13 @@
 #include "TwDocEiInfo.h"
 #include "TwOxDocData.h"
 #include "TwOxHostUtils.h"
+#include "TwOxTextEdits.h"
 #include "TwTranslate.h"
 
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -222,9 +224,13 @@ void DLDocument::RemoveOrphanInsertionPoints()
     for (const UIDRef& story : TwListedRefs<IStoryList>(fRef)) {
         // Up to the final return; the iterator's end follows each deletion.
         ArdoInsPointIterator points(story, 0, std::max(0, StoryLength(story) - 1));
+        std::optional<TwStoryLockLifted> unlocked;
         while (points.Next(false))
-            if (placed.count(points.GetCurrentId()) == 0)
+            if (placed.count(points.GetCurrentId()) == 0) {
+                if (!unlocked)
+                    unlocked.emplace(story);
                 points.DeleteCurrent();
+            }
     }
 }
 

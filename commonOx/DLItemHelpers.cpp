@@ -17,10 +17,12 @@
 #include "OxDocument.h"
 #include "TwOxHostUtils.h"
 #include "TwOxItemData.h"
+#include "TwOxTextEdits.h"
 #include "InterfacePtr.h"
 
 #include <algorithm>
 #include <boost/format.hpp>
+#include <optional>
 #include <set>
 
 namespace {
@@ -259,10 +261,16 @@ void DLRefreshItemTags(const UIDList& items, int32_t eiId, int32_t linkedEiId)
         InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
         if (!text)
             continue;
+        // (A frame that has just left its entity still holds the lock of the
+        // entity's content: the locks follow at the next upkeep.)
+        std::optional<TwStoryLockLifted> unlocked;
         CTwDLTagIterator tags(story, 0, text->TotalLength());
         while (tags.Next())
-            if (stale(tags.GetObjectType(), tags.GetObjectId()))
+            if (stale(tags.GetObjectType(), tags.GetObjectId())) {
+                if (!unlocked)
+                    unlocked.emplace(story);
                 tags.RemoveCurrentTag();
+            }
     }
     OxDocument(DLDocument::DocumentOfObject(items.GetRef(0))).NotifyDocumentChanged();
 }

@@ -397,3 +397,38 @@ ErrorCode TwFindChangeAll(const std::wstring& find, const std::wstring& change, 
     }
     return CmdUtils::ProcessCommand(changeAll);
 }
+
+// ---- Story locks ----
+
+namespace {
+
+void SetStoryLocks(const UIDRef& story, bool insert, bool attribute)
+{
+    InterfacePtr<ILockData> lock(story, IID_ILOCKDATA);
+    if (!lock)
+        return;
+    IDataBase* db = story.GetDataBase();
+    db->BeginTransaction();
+    lock->SetInsertLock(insert);
+    lock->SetAttributeLock(attribute);
+    db->EndTransaction();
+}
+
+}  // namespace
+
+TwStoryLockLifted::TwStoryLockLifted(const UIDRef& story) : fStory(story)
+{
+    InterfacePtr<ILockData> lock(story, IID_ILOCKDATA);
+    if (!lock)
+        return;
+    fInsert = lock->GetInsertLock();
+    fAttribute = lock->GetAttributeLock();
+    if (fInsert || fAttribute)
+        SetStoryLocks(story, false, false);
+}
+
+TwStoryLockLifted::~TwStoryLockLifted()
+{
+    if (fInsert || fAttribute)
+        SetStoryLocks(fStory, fInsert, fAttribute);
+}

@@ -38,6 +38,16 @@ ErrorCode RunRegardless(ICommand* command)
     return result;
 }
 
+// The export's result; a failure is logged with the host's reason (its
+// callers only say that it failed).
+bool Logged(ErrorCode result, const OxPdfExport& request)
+{
+    if (result != kSuccess)
+        ARDO_LOG(error) << L"PDF export to " << request.path << L" failed: "
+                        << ErrorUtils::PMGetGlobalErrorString().GetWideString();
+    return result == kSuccess;
+}
+
 }  // namespace
 
 bool OxRunPdfExport(const OxPdfExport& request)
@@ -103,7 +113,7 @@ bool OxRunPdfExport(const OxPdfExport& request)
     }
 
     if (request.hidden == nullptr || request.hidden->IsEmpty())
-        return CmdUtils::ProcessCommand(command) == kSuccess;
+        return Logged(CmdUtils::ProcessCommand(command), request);
     Utils<IPageItemUtils> items;
     InterfacePtr<ICommand> hide(items->CreateShowHideCommand(*request.hidden, true));
     const ErrorCode hidden = hide ? CmdUtils::ProcessCommand(hide) : kFailure;
@@ -113,5 +123,5 @@ bool OxRunPdfExport(const OxPdfExport& request)
     InterfacePtr<ICommand> show(items->CreateShowHideCommand(*request.hidden, false));
     if (show)
         RunRegardless(show);
-    return exported == kSuccess;
+    return Logged(exported, request);
 }

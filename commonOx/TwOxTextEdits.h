@@ -21,3 +21,22 @@ ErrorCode TwCopyTextRange(const UIDRef& source, int32_t srcStart, int32_t srcLen
 // host's find and change. 0 on success (also when the host gives no search
 // target), otherwise the error code of the first command that failed.
 ErrorCode TwFindChangeAll(const std::wstring& find, const std::wstring& change, const UIDRef& story);
+
+// While it lives, the story's content lock (its insert and attribute locks,
+// which keep the user from editing the content of an entity not checked
+// out) is lifted for an upkeep of the plug-ins' own: stale tags and orphan
+// insertion points go from a locked story too (an edit refused for the lock
+// would leave its error pending, and every command after it would fail).
+// The lock is put back as it was.
+class TwStoryLockLifted {
+public:
+    explicit TwStoryLockLifted(const UIDRef& story);
+    ~TwStoryLockLifted();
+    TwStoryLockLifted(const TwStoryLockLifted&) = delete;
+    TwStoryLockLifted& operator=(const TwStoryLockLifted&) = delete;
+
+private:
+    UIDRef fStory;
+    bool fInsert = false;
+    bool fAttribute = false;
+};

@@ -54,8 +54,11 @@ public:
     }
     void SetModalWindows(const std::vector<ModalWindow>& windows) override
     {
-        if (SameWindows(windows, gModalWindows))
+        if (SameWindows(windows, gModalWindows)) {
+            // The same windows (an alert's buttons may have moved).
+            gModalWindows = windows;
             return;
+        }
         std::vector<ModalWindow> before = std::move(gModalWindows);
         gModalWindows = windows;
         if (gDriver != nullptr)

@@ -40,10 +40,19 @@ public:
     // Stops watching; nothing for a descriptor not watched.
     virtual void UnwatchFd(int fd) = 0;
 
-    // A window of the plug-in's toolkit: its native (X) window and title.
+    // A window of the plug-in's toolkit: its native (X) window and title,
+    // and an alert's buttons in their order (where each lies in the
+    // window), so that the host's input can answer one as a click does.
+    struct Area {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
     struct ModalWindow {
         uintptr_t window = 0;
         PMString title;
+        std::vector<Area> buttons;
     };
     // The plug-in's modal windows now, the front one last; none when the
     // list is empty.

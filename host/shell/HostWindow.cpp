@@ -11,6 +11,7 @@
 #include "HostExtensionEvents.h"
 #include "HostRunLoop.h"
 #include "HostSession.h"
+#include "HostStructure.h"
 #include "HostDataBase.h"
 #include "HostUI.h"
 #include "HostX11.h"
@@ -1693,15 +1694,7 @@ private:
             } else if (windows.empty()) {
                 Say("no plug-in window is shown");
             } else {
-                // The window has the keyboard before the press reaches it,
-                // as a click-to-focus window manager gives it: a field
-                // clicked takes the focus only while its window has it.
-                const uintptr_t window = windows.back().window;
-                const uintptr_t focus = HostX11Focus();
-                if (focus != window && !HostX11IsInside(focus, window))
-                    HostX11SetFocus(window);
-                Say(std::string(HostX11Click(window, x, y, button) ? "clicked in " : "cannot click in ") +
-                    windows.back().title.GetUTF8String());
+                ClickPluginWindow(windows.back(), x, y, button);
             }
         } else if (command == "type") {
             // type TEXT: each character as a key.
@@ -1713,6 +1706,14 @@ private:
         } else if ((command == "show-panel" || command == "hide-panel") && rest == "Links") {
             main.ShowLinks(command == "show-panel");
             Say("panel " + command.substr(0, 4) + "n: " + rest);
+        } else if (command == "structure") {
+            // What --structure prints of the front document, line by line.
+            IActiveContext* context = GetActiveContext();
+            IPMUnknown* document = context != nullptr ? context->GetContextDocument() : nullptr;
+            std::istringstream lines(HostDescribeStructure(document != nullptr ? ::GetDataBase(document) : nullptr));
+            for (std::string line; std::getline(lines, line);)
+                Say("structure: " + line);
+            Say("structure end");
         } else if (command == "links") {
             // The Links panel's rows as shown.
             if (LinksWindow* links = main.GetLinks())
@@ -1763,6 +1764,18 @@ private:
                     Say("drag from " + name + ": " +
                         HostUI::DragFromPanel(panel.widget, PMPoint(v[0], v[1]), PMPoint(v[2], v[3])));
                 }
+        } else if (command == "alert-button" && !HostRunLoopModalWindows().empty()) {
+            // A plug-in's alert (its toolkit's own): a click on the button,
+            // counted from the left, as a person answers it.
+            const IRunLoop::ModalWindow& alert = HostRunLoopModalWindows().back();
+            const size_t count = alert.buttons.size();
+            if (!numbers(1, v) || v[0] < 1 || v[0] > static_cast<double>(count)) {
+                Say("the window " + std::string(alert.title.GetUTF8String()) + " has " + std::to_string(count) +
+                    " buttons: no button " + rest);
+            } else {
+                const IRunLoop::Area& area = alert.buttons[static_cast<size_t>(v[0]) - 1];
+                ClickPluginWindow(alert, area.x + area.width / 2, area.y + area.height / 2, 1);
+            }
         } else if (command == "dialog-ok" || command == "dialog-cancel" || command == "alert-button") {
             const int result = command == "dialog-ok"       ? 1
                                : command == "dialog-cancel" ? 0
@@ -1870,6 +1883,20 @@ private:
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                juce::Time::currentTimeMillis());
+    }
+
+    // A click at the point of the plug-in's window. The window has the
+    // keyboard before the press reaches it, as a click-to-focus window
+    // manager gives it: a field clicked takes the focus only while its
+    // window has it.
+    void ClickPluginWindow(const IRunLoop::ModalWindow& shown, int x, int y, int button)
+    {
+        const uintptr_t window = shown.window;
+        const uintptr_t focus = HostX11Focus();
+        if (focus != window && !HostX11IsInside(focus, window))
+            HostX11SetFocus(window);
+        Say(std::string(HostX11Click(window, x, y, button) ? "clicked in " : "cannot click in ") +
+            shown.title.GetUTF8String());
     }
 
     // "[shift] [option] [command] NAME": the key with those held too, to
@@ -2202,6 +2229,8 @@ const char* HostWindowInputHelp()
            "  show-panel NAME | hide-panel NAME   (\"Links\": the host's Links panel, whose\n"
            "                           rows click-panel X Y Links selects)\n"
            "  links                    print the Links panel's rows: \"link: FILE[, selected]\"\n"
+           "  structure                print the front document's structure as --structure\n"
+           "                           does, each line as \"structure: LINE\", then \"structure end\"\n"
            "  float-panel NAME | dock-panel NAME   the panel in a window of its own, or\n"
            "                           docked at the main window's side again\n"
            "  drag-panel X Y TO-X TO-Y NAME   drag from the panel's view point (the pointer\n"
@@ -2209,7 +2238,8 @@ const char* HostWindowInputHelp()
            "                           point and drop\n"
            "  dialog NAME              run the dialog; dialog-ok, dialog-cancel end it;\n"
            "                           while a dialog is modal, keys go to it\n"
-           "  alert-button N           answer the alert shown with its button N\n"
+           "  alert-button N           answer the alert shown with its button N (a plug-in's\n"
+           "                           alert: a click on its Nth button from the left)\n"
            "  screenshot DIR           write the pictures (as --screenshot does), and the\n"
            "                           plug-in's modal windows that are up\n"
            "  picture FILE             write a PNG picture of the main window as the screen\n"

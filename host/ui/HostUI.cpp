@@ -1592,6 +1592,30 @@ bool SelectTextAt(const PMPoint& pasteboard, int32_t start, int32_t length)
     return SelectTextAtPoint(pasteboard, start, length);
 }
 
+namespace {
+// Delete and Backspace in the layout view: the selected page items go, in
+// one delete command (the plug-ins' observers see it, Edit > Undo takes it
+// back). False when no page item is selected.
+bool DeleteSelectedItems()
+{
+    IActiveContext* context = GetActiveContext();
+    ISelectionManager* selection = context != nullptr ? context->GetContextSelection() : nullptr;
+    InterfacePtr<ILayoutTarget> target(selection, IID_ILAYOUTTARGET);
+    const UIDList items = target ? target->GetUIDList() : UIDList();
+    if (items.IsEmpty() || items.GetDataBase() == nullptr)
+        return false;
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kDeleteCmdBoss));
+    if (!command)
+        return false;
+    command->SetItemList(items);
+    selection->DeselectAll();
+    CmdUtils::ProcessCommand(command);
+    if (gPresenter != nullptr)
+        gPresenter->InvalidateLayout();
+    return true;
+}
+}  // namespace
+
 bool KeyDown(char16_t character, VirtualKey key)
 {
     UIState& state = State();
@@ -1608,6 +1632,8 @@ bool KeyDown(char16_t character, VirtualKey key)
         EndTrack(state, true);
         return true;
     }
+    if ((key == kVirtualDeleteKey || key == kVirtualBackspaceKey) && !state.keyFocus && !state.tracker)
+        return DeleteSelectedItems();
     return false;
 }
 

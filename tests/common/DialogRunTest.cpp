@@ -5,6 +5,7 @@
 #include "ArdoAsyncError.h"
 #include "ArdoErrorDialog.h"
 #include "ArdoErrorManager.h"
+#include "HostX11.h"
 #include "JuceTestSupport.h"
 #include "TwColourSelectorDialog.h"
 #include "TwMessageBox.h"
@@ -33,6 +34,43 @@ void ClickButton(juce::Component& modal, const juce::String& text)
     ASSERT_NE(button, nullptr) << "no button " << text;
     Click(*button);
 }
+
+// The native window of the component's top-level window.
+uintptr_t WindowOf(juce::Component& component)
+{
+    juce::ComponentPeer* peer = component.getTopLevelComponent()->getPeer();
+    return peer != nullptr ? reinterpret_cast<uintptr_t>(peer->getNativeHandle()) : 0;
+}
+
+// A key pressed and released in the component's window, sent through the X
+// server.
+void KeyThroughX(juce::Component& target, const char* key)
+{
+    EXPECT_TRUE(HostX11Key(WindowOf(target), key, false, false, false)) << key;
+}
+
+// A click at the middle of the button showing `text`, sent through the X
+// server to the point of its window.
+void ClickThroughX(juce::Component& modal, const juce::String& text)
+{
+    juce::Button* button = FindButton(modal, text);
+    ASSERT_NE(button, nullptr) << "no button " << text;
+    juce::Component& top = *button->getTopLevelComponent();
+    const juce::Point<int> middle = top.getLocalPoint(button, button->getLocalBounds().getCentre());
+    EXPECT_TRUE(HostX11Click(WindowOf(top), middle.x, middle.y)) << text;
+}
+
+// While it lives, hands the windows the X events that wait in the
+// connection's queue (the round trips of the sends above read the events
+// that come back into it, where the quiet connection would keep them).
+class QueuedXEvents final : private juce::Timer {
+public:
+    QueuedXEvents() { startTimer(10); }
+    ~QueuedXEvents() override { stopTimer(); }
+
+private:
+    void timerCallback() override { HostX11DispatchQueued(); }
+};
 
 // A content that ends its dialog with 7 when its button is clicked.
 class SevenDialog : public TwJuceDialogComponent {
@@ -99,7 +137,15 @@ TEST_F(DialogRun, MessageBoxesAnswerTheirButtonsAndKeys)
         {"Escape", [](juce::Component& box) { Press(box, kEscape); }, 0},
         {"Yes", [](juce::Component& box) { ClickButton(box, "Yes"); }, 1},
         {"No", [](juce::Component& box) { ClickButton(box, "No"); }, 2},
+        // As the keyboard and the mouse reach the window through the X
+        // server: the key's press and release (the buttons' shortcuts
+        // follow the keys' states), a click at a button's middle.
+        {"Return through the X server chooses Yes", [](juce::Component& box) { KeyThroughX(box, "return"); }, 1},
+        {"Escape through the X server", [](juce::Component& box) { KeyThroughX(box, "escape"); }, 0},
+        {"a click on Yes through the X server", [](juce::Component& box) { ClickThroughX(box, "Yes"); }, 1},
+        {"a click on No through the X server", [](juce::Component& box) { ClickThroughX(box, "No"); }, 2},
     };
+    const QueuedXEvents dispatched;
     for (const auto& c : yesNo) {
         WhenModal(c.action);
         EXPECT_EQ(TwAskYesNo(1, "Ardo", "Check in the page?"), c.expected) << c.name;

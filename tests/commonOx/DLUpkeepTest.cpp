@@ -179,21 +179,32 @@ TEST_F(UpkeepTest, DeletingAMarkerMovesTheSearchToTheNextCharacter)
     EXPECT_EQ(points.GetCurrentId(), 9);
 }
 
+// Also from a story whose content is locked (its entity's content is not
+// checked out): the lock comes back, and no error is left pending for the
+// commands after it (a check-in's page PDFs failed on one).
 TEST_F(UpkeepTest, OrphanInsertionPointsGoAndPlacedOnesStay)
 {
     const UIDRef page = Page(0, 300, 0);
     document.SetEiInfo(7, 0, 300, true, true);
     Box(Frame(page, 10, 10), 7, 3);
-    // Two orphans side by side, the last one just before the final return.
-    const UIDRef story =
-        TwGetStoryRef(Frame(page, 10, 100, 200, 100, L"x\uFEFFy\uFEFF\uFEFF").GetUIDRef());
-    FakePutInsPoint(story, 1, 7);
-    FakePutInsPoint(story, 3, 9);
-    FakePutInsPoint(story, 4, 10);
-    document.RemoveOrphanInsertionPoints();
-    EXPECT_EQ(InsPointIds(story), std::vector<int32_t>{7});
-    InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
-    EXPECT_EQ(text->CopyRange(0, text->TotalLength() - 1), L"x\uFEFFy");
+    for (const bool locked : {false, true}) {
+        // Two orphans side by side, the last one just before the final return.
+        const DLPageItem frame = Frame(page, 10, 100, 200, 100, L"x\uFEFFy\uFEFF\uFEFF");
+        const UIDRef story = TwGetStoryRef(frame.GetUIDRef());
+        FakePutInsPoint(story, 1, 7);
+        FakePutInsPoint(story, 3, 9);
+        FakePutInsPoint(story, 4, 10);
+        OxPageItem(frame.GetUIDRef()).SetLockState(locked);
+        document.RemoveOrphanInsertionPoints();
+        EXPECT_EQ(InsPointIds(story), std::vector<int32_t>{7}) << "locked " << locked;
+        InterfacePtr<ITextModel> text(story, IID_ITEXTMODEL);
+        EXPECT_EQ(text->CopyRange(0, text->TotalLength() - 1), L"x\uFEFFy") << "locked " << locked;
+        EXPECT_EQ(OxPageItem(frame.GetUIDRef()).GetLockState(), locked);
+        EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess)
+            << "locked " << locked << ": " << ErrorUtils::PMGetGlobalErrorString().GetUTF8String();
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        OxPageItem(frame.GetUIDRef()).SetLockState(false);
+    }
 }
 
 TEST_F(UpkeepTest, RemappingAThreadedStoryAppliesTheMapOnce)

@@ -9,7 +9,9 @@
 #include "HostModuleFixture.h"
 #include "HostSession.h"
 #include "HostUI.h"
+#include "HostUtils.h"
 #include "IActionComponent.h"
+#include "IClipboard.h"
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "IDocument.h"
@@ -494,6 +496,47 @@ TEST_F(HostUITest, TheActiveToolsTrackerFollowsTheMouseAndEscapeBreaksItOff)
 
     EXPECT_EQ(Events(), (std::vector<std::string>{"begin 10,20", "move 30,40 shift", "still 30,40 shift", "still 30,40", "end 50",
                                                   "begin 5,5", "key 27", "abort"}));
+}
+
+// Delete and Backspace in the layout view delete the selected page items in
+// one command, which Edit > Undo takes back; with nothing selected, or
+// while a panel's widget has the keyboard, the key deletes nothing.
+TEST_F(HostUITest, DeleteAndBackspaceDeleteTheSelectedItemsUndoably)
+{
+    const struct {
+        const char* name;
+        VirtualKey key;
+    } keys[] = {{"Delete", kVirtualDeleteKey}, {"Backspace", kVirtualBackspaceKey}};
+    for (const auto& c : keys) {
+        const UIDRef document = NewDocument();
+        IDataBase* db = document.GetDataBase();
+        InterfacePtr<ISpreadList> spreads(document, IID_ISPREADLIST);
+        ASSERT_TRUE(spreads) << c.name;
+        const UID layer = HostLayout::GetSpreadLayer(db, spreads->GetNth(0), kInvalidUID);
+        const UID gone = HostLayout::NewRectangle(db, layer, PMRect(0, 0, 50, 50));
+        const UID kept = HostLayout::NewRectangle(db, layer, PMRect(100, 0, 150, 50));
+        InterfacePtr<IHierarchy> items(db, layer, IID_IHIERARCHY);
+        ASSERT_TRUE(items) << c.name;
+        ASSERT_EQ(items->GetChildCount(), 2) << c.name;
+        ISelectionManager* selection = Utils<ISelectionUtils>()->GetActiveSelection();
+        ASSERT_NE(selection, nullptr) << c.name;
+
+        selection->DeselectAll();
+        EXPECT_FALSE(HostUI::KeyDown(0, c.key)) << c.name << " with nothing selected";
+        EXPECT_EQ(items->GetChildCount(), 2) << c.name;
+
+        selection->SelectPageItems(UIDList(UIDRef(db, gone)));
+        EXPECT_TRUE(HostUI::KeyDown(0, c.key)) << c.name;
+        ASSERT_EQ(items->GetChildCount(), 1) << c.name;
+        EXPECT_EQ(items->GetChildUID(0), kept) << c.name;
+        InterfacePtr<ILayoutTarget> target(selection, IID_ILAYOUTTARGET);
+        EXPECT_TRUE(target->GetUIDList().IsEmpty()) << c.name << ": the deleted items stay selected";
+
+        EXPECT_TRUE(HostUI::PerformMenuItem("Edit:Undo")) << c.name;
+        InterfacePtr<IHierarchy> undone(db, layer, IID_IHIERARCHY);  // the layer's state as it was
+        ASSERT_TRUE(undone) << c.name;
+        EXPECT_EQ(undone->GetChildCount(), 2) << c.name << ": Undo did not bring the item back";
+    }
 }
 
 }  // namespace

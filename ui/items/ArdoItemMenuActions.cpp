@@ -248,11 +248,14 @@ void ArdoMenuActionEI::RemoveEis(const std::vector<ArdoItem*>& items)
         data.SetPreviewName(std::wstring());
         cleared.push_back(item);
     }
-    // The cleared items lose the tags of the entities they left.
+    // The cleared items lose the tags of the entities they left, and the
+    // lock of their content (an item of no entity is the user's to edit).
     UIDList refreshed(document.GetUIDRef().GetDataBase());
     for (const DLPageItem& item : cleared)
         refreshed.Append(item.GetUIDRef().GetUID());
     DLRefreshItemTags(refreshed, 0, 0);
+    for (DLPageItem& item : cleared)
+        item.SetLockState(false);
 }
 
 void ArdoMenuActionEI::RenameEi(const std::vector<ArdoItem*>& items)

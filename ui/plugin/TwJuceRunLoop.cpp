@@ -77,8 +77,9 @@ public:
                     }
                 }
                 const juce::String name = top->getName().isNotEmpty() ? top->getName() : juce::String("popup");
-                windows.push_back({handle, PMString(std::wstring(name.toWideCharPointer()),
-                                                    PMString::kDontTranslateDuringCall)});
+                windows.push_back({handle,
+                                   PMString(std::wstring(name.toWideCharPointer()), PMString::kDontTranslateDuringCall),
+                                   AlertButtons(*top)});
             }
         fMenusSeen = std::move(menus);
         fLoop->SetModalWindows(windows);
@@ -90,6 +91,24 @@ public:
     }
 
 private:
+    // An alert's buttons in its window, as they are shown: left to right
+    // (they were added in that order).
+    static std::vector<IRunLoop::Area> AlertButtons(juce::Component& top)
+    {
+        std::vector<IRunLoop::Area> buttons;
+        if (dynamic_cast<juce::AlertWindow*>(&top) == nullptr)
+            return buttons;
+        for (juce::Component* child : top.getChildren())
+            if (dynamic_cast<juce::TextButton*>(child) != nullptr && child->isVisible()) {
+                const juce::Rectangle<int> area = top.getLocalArea(child, child->getLocalBounds());
+                buttons.push_back({area.getX(), area.getY(), area.getWidth(), area.getHeight()});
+            }
+        std::sort(buttons.begin(), buttons.end(), [](const IRunLoop::Area& a, const IRunLoop::Area& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        return buttons;
+    }
+
     void timerCallback() override
     {
         ReportModalWindows();

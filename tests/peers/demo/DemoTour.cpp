@@ -15,11 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -908,39 +910,104 @@ std::string ContentTreeKeys(Tour& tour)
            std::to_string(changed) + " pixels of the tree changed)";
 }
 
+// The page items of the front document's spreads (master spreads apart)
+// as the shell's "structure" prints them: the bounds of each, in order.
+std::vector<std::string> SpreadItemBounds(Tour& tour)
+{
+    const size_t before = tour.Output().size();
+    tour.Do("structure", "structure end");
+    std::vector<std::string> bounds;
+    std::istringstream lines(tour.Output().substr(before));
+    bool onSpread = false;
+    const std::string prefix = "structure: ";
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(prefix);
+        if (at == std::string::npos)
+            continue;
+        const std::string text = line.substr(at + prefix.size());
+        if (text.rfind("spread ", 0) == 0 || text.rfind("master spread ", 0) == 0 || text.rfind("story ", 0) == 0)
+            onSpread = text.rfind("spread ", 0) == 0;
+        const size_t open = text.find(" [");
+        const size_t close = text.find(']', open == std::string::npos ? 0 : open);
+        // The spread's items (four spaces in), not their contents (deeper).
+        if (onSpread && text.rfind("    ", 0) == 0 && text.size() > 4 && text[4] != ' ' &&
+            text.find("(uid ") != std::string::npos && open != std::string::npos && close != std::string::npos)
+            bounds.push_back(text.substr(open + 1, close - open));
+    }
+    return bounds;
+}
+
 // "Copy EI" on the title's frame copies every frame of its entity, "Paste
-// EI" pastes them in place as new boxes, selected: dragged 380 points down,
-// the copies show below while the title's own frame stays where it was.
+// EI" pastes them where they were as new boxes, on top: the spread holds
+// one more frame at the bounds of each (the shell's structure). Clicked on
+// the page (the first click, then with shift), the copies are selected, and
+// the Delete key takes them away again.
 std::string CopyPasteEi(Tour& tour)
 {
-    const unsigned title = tour.Facts().titleFrame;
-    const std::string where = "get item:" + std::to_string(title) + " Hpos";
-    const std::string before = tour.Ask(where);
-    tour.ClickItem(title, 60, 20);
+    const std::vector<std::string> before = SpreadItemBounds(tour);
+    tour.ClickItem(tour.Facts().titleFrame, 60, 20);
     tour.Do("click-panel 50 12 Content", "clicked in Content");
     tour.Do("click-panel 155 12 Content", "clicked in Content");
-    const juce::Image pasted = tour.Picture("content-ei-pasted.png");
-    const std::string from = tour.ItemPoint(title, 60, 20);
-    std::istringstream point(from);
-    int x = 0, y = 0;
-    point >> x >> y;
-    tour.Do("drag " + from + " " + std::to_string(x) + " " + std::to_string(y + 380));
-    juce::Image moved;
-    int changed = 0;
-    if (!tour.PictureChanged("content-ei-moved.png", pasted, PageView(pasted), 1000, moved, changed))
-        throw StepFailed("the pasted frames could not be dragged away (" + std::to_string(changed) + " pixels)" +
+    tour.Picture("content-ei-pasted.png");
+    std::vector<std::string> pasted;
+    if (!Within(60, [&] {
+            pasted = SpreadItemBounds(tour);
+            return pasted.size() > before.size();
+        }))
+        throw StepFailed("\"Paste EI\" pasted no frame" + tour.Refusal());
+    // The copies lie where their frames lie.
+    std::multiset<std::string> added(pasted.begin(), pasted.end());
+    for (const std::string& each : before)
+        if (const auto found = added.find(each); found != added.end())
+            added.erase(found);
+    const size_t copies = pasted.size() - before.size();
+    for (const std::string& copy : added)
+        if (std::find(before.begin(), before.end(), copy) == before.end())
+            throw StepFailed("a frame was pasted at " + copy + ", where no frame was copied from");
+    if (copies < 2)
+        throw StepFailed("\"Paste EI\" pasted " + std::to_string(copies) + " frame: the entity's other frames were not copied");
+    // The page takes the keyboard back from the panel with the clicks; each
+    // at the middle of a copy (the topmost frame there), whose spread
+    // bounds lie 396 points up the pasteboard.
+    bool first = true;
+    for (const std::string& copy : added) {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        char comma = 0;
+        std::istringstream numbers(copy.substr(1));
+        numbers >> left >> comma >> top >> comma >> right >> comma >> bottom;
+        const std::string point =
+            std::to_string(static_cast<int>((left + right) / 2)) + " " + std::to_string(static_cast<int>((top + bottom) / 2 + 396));
+        tour.Do(first ? "modifiers" : "modifiers shift");
+        tour.Do("mouse-down " + point);
+        tour.Do("mouse-up " + point);
+        first = false;
+    }
+    tour.Do("modifiers");
+    tour.Picture("content-ei-copies-selected.png");
+    tour.Do("key delete", "key delete");
+    std::vector<std::string> left;
+    if (!Within(60, [&] {
+            left = SpreadItemBounds(tour);
+            return left == before;
+        }))
+        throw StepFailed("the Delete key left " + std::to_string(left.size() - before.size()) + " of the copies" +
                          tour.Refusal());
-    if (tour.Ask(where) != before)
-        throw StepFailed("the title's own frame moved (" + tour.Ask(where) + "): \"Paste EI\" pasted no copy");
-    return "\"Copy EI\" on the title's frame and \"Paste EI\" pasted its entity's frames, dragged below it (" +
-           std::to_string(changed) + " pixels changed) while the title's frame stayed";
+    // The copies went, not the frames they were copied from.
+    const std::string original = tour.Ask("get item:" + std::to_string(tour.Facts().titleFrame) + " Hpos");
+    if (original.rfind("ok", 0) != 0)
+        throw StepFailed("the title's own frame went with the copies: " + original);
+    return "\"Copy EI\" on the title's frame and \"Paste EI\" pasted its entity's " + std::to_string(copies) +
+           " frames where they were, and the Delete key took the copies away";
 }
 
 // The right-click menu of an entity of the list (the query "Stories named"
 // lists the tide table's alone), which acts on entities checked out: the
 // tide table's checked out for its layout, "Rename" (the menu's second
 // entry) has the server keep the name typed, and the row shows it;
-// "Remove" (its first), answered "Yes", unlinks its frames.
+// "Remove" (its first), answered "Yes", unlinks its frames. (Last: with the
+// tide table's entity removed a check-in leaves no entity checked out and
+// closes the pages, and its layout check-out saves the page with its
+// content locked, which the steps on the page's file would meet.)
 std::string EntityMenu(Tour& tour)
 {
     const unsigned tides = tour.Facts().tideFrame;
@@ -1355,6 +1422,90 @@ std::string LibraryMenu(Tour& tour)
     }
     tour.Do("hide-panel Object Property", "panel hiden: Object Property");
     return done + " each reached the server's store and the user's folders";
+}
+
+// ---- Yes/no questions answered: a saved filter and a library deleted ----
+
+// Waits for the question "Ardo" shown since that much output, and answers
+// it with the input line (a click on its "Yes", or Return, its default).
+void AnswerQuestion(Tour& tour, size_t before, const std::string& what, const std::string& answer,
+                    const std::string& picture)
+{
+    const ShownWindow asked = tour.WindowShownSince(before);
+    if (asked.title != "Ardo")
+        throw StepFailed(what + " asked nothing (\"" + asked.title + "\" came up)");
+    tour.Picture(picture);
+    tour.Do(answer);
+    tour.ExpectNoWindow(asked.title);
+}
+
+// The picture with the menu of the Object Property panel's box of saved
+// filters open (the box is narrow: its menu shows their names).
+juce::Image SavedFiltersMenu(Tour& tour, const std::string& file)
+{
+    const size_t before = tour.Output().size();
+    tour.Do("click-panel 158 " + std::to_string(kObjectApplyY) + " Object Property", "clicked in Object Property");
+    if (tour.WindowShownSince(before).title != "menu")
+        throw StepFailed("the box of saved filters opened no menu");
+    const juce::Image shown = tour.Picture(file);
+    tour.Do("key escape");
+    tour.ExpectNoWindow("menu");
+    return shown;
+}
+
+// "D" removes the saved filter the box shows, once its question is answered
+// "Yes" (the shell's alert-button clicks it): the server takes request 193,
+// and the box's menu offers it no more.
+std::string ObjectFilterRemove(Tour& tour)
+{
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    tour.Do(kObjectFilterTab, "clicked in Object Property");
+    const juce::Image offered = SavedFiltersMenu(tour, "object-filter-menu.png");
+    const size_t since = tour.ServerLog().size();
+    const size_t before = tour.Output().size();
+    tour.Do("click-panel 234 " + std::to_string(kObjectApplyY) + " Object Property", "clicked in Object Property");
+    AnswerQuestion(tour, before, "\"D\"", "alert-button 1", "object-filter-remove-asked.png");
+    ExpectRequest(tour, since, 193, "\"D\" answered \"Yes\"");
+    juce::Image left;
+    int changed = 0;
+    if (!Within(60, [&] {
+            left = SavedFiltersMenu(tour, "object-filter-menu-after.png");
+            changed = left.getBounds() != offered.getBounds() ? left.getWidth() * left.getHeight()
+                                                               : Differing(offered, left, left.getBounds());
+            return changed >= 50;
+        }))
+        throw StepFailed("the box still offers the filter removed (" + std::to_string(changed) + " pixels changed)" +
+                         tour.Refusal());
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    return "\"D\" asked, \"Yes\" clicked: the server removed the saved filter (request 193) and the box's menu "
+           "offers it no more";
+}
+
+// "Delete" in the menu of a library not checked out (its third entry)
+// asks first; Return, the question's default "Yes", has the server delete
+// it (request 162): "Apply Filter" lists it no more.
+std::string LibraryDelete(Tour& tour)
+{
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    tour.Do(kObjectFilterTab, "clicked in Object Property");
+    const std::string apply = "click-panel 76 " + std::to_string(kObjectApplyY) + " Object Property";
+    tour.Do(apply, "clicked in Object Property");
+    const juce::Image listed = tour.Picture("library-listed.png");
+    const std::string row = "click-panel right 60 " + std::to_string(kObjectFirstRowY) + " Object Property";
+    const size_t since = tour.ServerLog().size();
+    const size_t picked = tour.PickInMenu(row, "Object Property", {"down", "down", "down"});
+    AnswerQuestion(tour, picked, "\"Delete\"", "key return", "library-delete-asked.png");
+    ExpectRequest(tour, since, 162, "\"Delete\" answered with Return");
+    // Listed afresh by the server.
+    tour.Do(apply, "clicked in Object Property");
+    juce::Image now;
+    int changed = 0;
+    if (!tour.PictureChanged("library-deleted.png", listed, PanelColumn(listed), 300, now, changed))
+        throw StepFailed("\"Apply Filter\" still lists the library deleted (" + std::to_string(changed) +
+                         " pixels changed)" + tour.Refusal());
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    return "\"Delete\" asked, Return answered \"Yes\": the server deleted Harbour ads.indl (request 162) and "
+           "\"Apply Filter\" lists it no more";
 }
 
 // The Import panel on the selected photo frame: the virtual path "Harbour
@@ -1937,10 +2088,11 @@ const Step kSteps[] = {
     {"object-property-panel", ObjectPropertyPanel},
     {"dam-binary-menu", DamBinaryMenu},
     {"object-filter-save", ObjectFilterSave},
+    {"object-filter-remove", ObjectFilterRemove},
     {"library-menu", LibraryMenu},
+    {"library-delete", LibraryDelete},
     {"import-panel", ImportPanel},
     {"create-entity", CreateEntity},
-    {"entity-menu", EntityMenu},
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
     {"engine-request", EngineRequest},
@@ -1951,6 +2103,7 @@ const Step kSteps[] = {
     {"desktop-client-typed", DesktopClientTyped},
     {"formula-panel", FormulaPanel},
     {"revision-and-open-export", RevisionAndOpenExport},
+    {"entity-menu", EntityMenu},
 };
 
 }  // namespace
@@ -1985,8 +2138,6 @@ std::vector<std::string> TourStepNames()
 const std::vector<std::pair<std::string, std::string>>& PendingTourSteps()
 {
     static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {
-        {"copy-paste-ei", "\"Paste EI\" in the windowed shell shows no pasted frames"},
-        {"entity-menu", "after it the check-in's PDF of page 102 fails (\"Error generando preview de pagina\")"},
     };
     return kPendingSteps;
 }

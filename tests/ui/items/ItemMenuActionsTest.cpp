@@ -535,6 +535,42 @@ TEST_F(ItemMenuActions, RemoveUnlinksThePageItemsAndRenameSetsTheName)
     EXPECT_TRUE(gReports.empty());
 }
 
+// Remove takes the entity's tags off a frame whose content is locked (an
+// entity checked out for its layout only) as off any other, leaves no error
+// pending (a refused edit would leave its error for every later command to
+// fail on: the check-in's page PDFs did), and the frame, of no entity now,
+// without the lock.
+TEST_F(ItemMenuActions, RemoveTakesTheTagsOffAFrameWhoseContentIsLocked)
+{
+    DLDocument document = Front({{602, true}});
+    InterfacePtr<IArdoTagUtils> tags(TwQuerySessionInterface<IArdoTagUtils>());
+    ASSERT_TRUE(tags);
+    for (const bool locked : {false, true}) {
+        const UIDRef text = fHost->AddTextFrame(L"High water 06:12", PMRect(0, 320, 300, 400));
+        {
+            TwOxItemData data(text);
+            data.SetEiId(602);
+            data.SetEiType(103);
+        }
+        const UIDRef story = TwGetStoryRef(text);
+        InterfacePtr<ITextModel> model(story, IID_ITEXTMODEL);
+        InterfacePtr<ITwDLDataTagTextAttr> tag(tags->CreateTag(PMString("cell"), 2, 6, 602));
+        ASSERT_EQ(tags->ApplyTag(model.get(), 0, 10, tag.get()), kSuccess);
+        OxPageItem(text).SetLockState(locked);
+        Held table = Ei(602, L"Tides");
+
+        answer = 1;
+        Run(6, ArdoMenuActionEI::kRemove, {table.get()});
+        EXPECT_EQ(TwOxItemData(text).GetEiId(), 0) << "locked " << locked;
+        CTwDLTagIterator runs(story, 0, model->TotalLength());
+        EXPECT_FALSE(runs.Next() && runs.GetObjectId() == 602) << "locked " << locked << ": the tag stayed";
+        EXPECT_FALSE(OxPageItem(text).GetLockState()) << "locked " << locked;
+        EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess)
+            << "locked " << locked << ": " << ErrorUtils::PMGetGlobalErrorString().GetUTF8String();
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    }
+}
+
 // A right click on a list of libraries: the list's selection goes to the
 // action the library display makes, and the entry chosen runs on it.
 TEST_F(ItemMenuActions, TheListsMenuRunsTheChosenEntryOnItsSelection)
