@@ -1498,6 +1498,10 @@ std::string ContentBoxes(Tour& tour)
     const int entity = AnsweredNumber(tour.Ask(entityOf));
     if (entity != tour.Facts().entity)
         throw StepFailed("the caption's frame is not a box of the title's entity: " + tour.Ask(entityOf));
+    // Its entity type as the tree edit left it (the add button gives it the
+    // entity's own, which Create Entity from Selection, later, refuses).
+    const std::string typeOf = "item:" + std::to_string(caption) + " Twah";
+    const int type = AnsweredNumber(tour.Ask("get " + typeOf));
     const auto press = [&](const std::string& button, const char* what) {
         const size_t before = tour.Output().size();
         tour.Do(button, "clicked in Content");
@@ -1520,6 +1524,7 @@ std::string ContentBoxes(Tour& tour)
     const int added = AnsweredNumber(tour.Ask(entityOf));
     if (added != entity)
         throw StepFailed("the add button left the caption's frame with entity " + std::to_string(added));
+    tour.Ask("set " + typeOf + " " + std::to_string(type));
     // "The harbour", tagged by the tree edit.
     tour.Do("select-text 340 270 0 11", "text selected");
     const juce::Image tagged = tour.Picture("content-unmark-before.png");
