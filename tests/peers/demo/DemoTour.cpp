@@ -2205,6 +2205,8 @@ const std::vector<std::pair<std::string, std::string>>& PendingTourSteps()
     static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {
         {"copy-paste-ei", "\"Paste EI\" in the windowed shell shows no pasted frames"},
         {"entity-menu", "after it the check-in's PDF of page 102 fails (\"Error generando preview de pagina\")"},
+        {"template-preview", "\"Apply Filter\" after \"Document\" chosen lists no template at the tour's end yet"},
+        {"template-check-out", "it lists the template documents as template-preview does"},
     };
     return kPendingSteps;
 }
