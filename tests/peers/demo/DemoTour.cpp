@@ -1549,6 +1549,9 @@ std::string ContentBoxes(Tour& tour)
 // page grid.indd", the first row.
 void ListTemplates(Tour& tour)
 {
+    // Alone in the column, at the places the filter steps use.
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
     tour.Do("show-panel Object Property", "panel shown: Object Property");
     tour.Do(kObjectFilterTab, "clicked in Object Property");
     tour.PickInMenu("click-panel 150 22 Object Property", "Object Property", {"up"});
