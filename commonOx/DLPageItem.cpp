@@ -182,8 +182,12 @@ bool DLPageItem::PlaceVirtualPathFile(bool reportErrors)
     std::wstring local;
     if (!document.DownloadVirtualPathFile(id, registration, local, reportErrors))
         return false;
-    if (PlaceFile(local, true, false))
+    if (PlaceFile(local, true, false)) {
+        // The frame shows the virtual path's file now, no asset it was
+        // remembered by (an asset's update would put that back).
+        SetBinaryId(0);
         return true;
+    }
     BOOST_THROW_EXCEPTION(TwImportImageException(TwTranslate(L"Placing: ") + local));
 }
 

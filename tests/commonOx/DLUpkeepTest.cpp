@@ -607,7 +607,7 @@ TEST_F(UpkeepTest, DownloadsLandInTheDocumentsFolderUnderPlainNames)
         EXPECT_EQ(name.find(".ardo-download"), std::string::npos) << name;
 }
 
-TEST_F(UpkeepTest, AVirtualPathFileIsPlacedOnlyWhenTheBoxNamesOne)
+TEST_F(UpkeepTest, AVirtualPathFileIsPlacedOnlyWhenTheBoxNamesOneAndTheBoxIsNoAssetsAnyMore)
 {
     SaveDocument();
     DLPageItem box(UIDRef(Db(), HostLayout::NewGraphicFrame(Db(), HostLayout::GetSpreadLayer(Db(), doc.spread.GetUID(),
@@ -621,9 +621,13 @@ TEST_F(UpkeepTest, AVirtualPathFileIsPlacedOnlyWhenTheBoxNamesOne)
     EXPECT_FALSE(box.PlaceVirtualPathFile(false));
     EXPECT_EQ(gPeer->CountRequests(187), 0u);
 
+    // A box remembered by an asset shows the virtual path's file from then
+    // on: it is the asset's no more.
     box.SetTagRegistration(L"/ads/spring");
+    box.SetBinaryId(802);
     EXPECT_TRUE(box.PlaceVirtualPathFile(false));
     EXPECT_EQ(gPeer->CountRequests(187), 1u);
+    EXPECT_EQ(box.GetBinaryId(), 0);
 }
 
 // ---- Import responses ----

@@ -1,6 +1,7 @@
 #include "TwDAMImageProcess.h"
 
 #include "ArdoDAMBinaries.h"
+#include "ArdoLog.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "OxDocument.h"
@@ -79,8 +80,11 @@ bool TwDAMImageProcess::Run(bool showMessages)
             someLinked = true;
         }
         const int32_t eiId = item.GetEiId();
-        if (eiId != 0 && editable.count(eiId) == 0)
+        if (eiId != 0 && editable.count(eiId) == 0) {
+            ARDO_LOG(info) << L"Asset images: frame " << item.GetUIDRef().GetUID().Get() << L" of entity " << eiId
+                           << L" left out, its content is not checked out";
             continue;
+        }
         if (binaryId != 0)
             continue;
         candidates.push_back(item);
@@ -140,8 +144,11 @@ void TwDAMImageProcess::CollectRecords(const std::vector<DLPageItem>& frames)
 {
     for (const DLPageItem& frame : frames) {
         ArdoBinariesToDAM record;
-        if (!record.FromPageItem(fDocument, frame) || record.fullPath.empty() || !FileExists(record.fullPath))
+        if (!record.FromPageItem(fDocument, frame) || record.fullPath.empty() || !FileExists(record.fullPath)) {
+            ARDO_LOG(info) << L"Asset images: frame " << frame.GetUIDRef().GetUID().Get()
+                           << L" left out, no linked file (" << record.fullPath << L")";
             continue;
+        }
         const bool known = std::any_of(fRecordsByLink.begin(), fRecordsByLink.end(),
                                        [&](const auto& entry) { return entry.first == record.linkURI; });
         if (!known)

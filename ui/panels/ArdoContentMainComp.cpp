@@ -79,6 +79,7 @@ ArdoContentMainComp::ArdoContentMainComp() : ArdoComponentStatus(static_cast<juc
         button->addListener(this);
         addAndMakeVisible(*button);
     }
+    UpdateBoxesButtons();
     fLayout.setItemLayout(0, 100, -1.0, -0.5);
     fLayout.setItemLayout(1, 8, 8, 8);
     fLayout.setItemLayout(2, 22, 22, 22);
@@ -216,16 +217,31 @@ void ArdoContentMainComp::SetSelectionState(bool tagged, int objectType, int obj
         (void)fContentView->SelectNode(nodeId);
 }
 
-void ArdoContentMainComp::SetBoxesButton(juce::Button& button, bool enabled)
+// The boxes' buttons follow both the page's selection and the entity shown:
+// boxes selected first and the entity picked in the list afterwards enable
+// them as well.
+void ArdoContentMainComp::UpdateBoxesButtons()
 {
-    if (!enabled)
-        button.setEnabled(false);
-    else if (fContentView->IsContentCheckedOut() && fContentView->IsEntityCheckedOut())
-        button.setEnabled(true);
+    if (fAdd == nullptr || fRemove == nullptr)
+        return;
+    const bool checkedOut = fContentView->IsContentCheckedOut() && fContentView->IsEntityCheckedOut();
+    fAdd->setEnabled(fBoxesToAdd && checkedOut);
+    fRemove->setEnabled(fBoxesToRemove && checkedOut);
 }
 
-void ArdoContentMainComp::SetAddBoxesEnabled(bool enabled) { SetBoxesButton(*fAdd, enabled); }
-void ArdoContentMainComp::SetRemoveBoxesEnabled(bool enabled) { SetBoxesButton(*fRemove, enabled); }
+void ArdoContentMainComp::SetAddBoxesEnabled(bool enabled)
+{
+    fBoxesToAdd = enabled;
+    UpdateBoxesButtons();
+}
+
+void ArdoContentMainComp::SetRemoveBoxesEnabled(bool enabled)
+{
+    fBoxesToRemove = enabled;
+    UpdateBoxesButtons();
+}
+
+void ArdoContentMainComp::ItemShown(ArdoItem*) { UpdateBoxesButtons(); }
 
 void ArdoContentMainComp::EnableTrashWhenAllowed()
 {

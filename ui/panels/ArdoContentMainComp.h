@@ -47,6 +47,9 @@ public:
 
     void SetSelectionState(bool tagged, int objectType, int objectId, int nodeId, bool multipleTags,
                            bool entityCheckedOut);
+    // Whether page items are selected to add to the shown entity and to
+    // remove from theirs: the buttons are enabled for them while the shown
+    // entity and its content are checked out.
     void SetAddBoxesEnabled(bool enabled);
     void SetRemoveBoxesEnabled(bool enabled);
     bool IsOnQuery13() const;
@@ -75,6 +78,7 @@ public:
     void NodeClicked(ArdoXMLTreeViewItem* selected, const juce::ModifierKeys& modifiers) override;
     void NodeDoubleClicked(ArdoXMLTreeViewItem* selected, const juce::ModifierKeys& modifiers) override;
     void ItemClicked(ArdoItem* item) override;
+    void ItemShown(ArdoItem* item) override;
 
     void buttonClicked(juce::Button* button) override;
     std::wstring GetStatus() override;
@@ -90,7 +94,7 @@ private:
     void AddNode(ArdoXMLTreeViewItem* item, const std::wstring& name, ArdoXMLTreeViewItem* before, bool tag);
     void ClearPending();
     void EnableTrashWhenAllowed();
-    void SetBoxesButton(juce::Button& button, bool enabled);
+    void UpdateBoxesButtons();
 
     juce::StretchableLayoutManager fLayout;
     std::unique_ptr<ContentView> fContentView;
@@ -106,4 +110,6 @@ private:
     std::wstring fParameterText;
     int fQueryId = 0;
     bool fStartDue = false;
+    bool fBoxesToAdd = false;
+    bool fBoxesToRemove = false;
 };

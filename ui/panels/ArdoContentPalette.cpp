@@ -702,7 +702,8 @@ void ArdoContentPalette::AddSelectedBoxes()
         Warn(L"Please, select an information entity first.");
         return;
     }
-    UIDList items;
+    // The collector takes the selection of the list's document.
+    UIDList items(ActiveDocument().GetDataBase());
     if (gCollector)
         gCollector(items);
     if (items.IsEmpty())

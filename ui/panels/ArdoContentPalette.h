@@ -88,8 +88,9 @@ public:
     bool PlaceGraphicPreview(const std::wstring& previewName);
 
     // The selection collector of a new entity's boxes (ArdoUI's tag task
-    // manager, installed at start-up): the collected boxes, empty when the
-    // user refused.
+    // manager, installed at start-up): the collected boxes of the document
+    // whose database the list is of (it is given a list of the front
+    // document's), empty when the user refused.
     using SelectionCollector = std::function<void(UIDList& items)>;
     static void SetSelectionCollector(SelectionCollector collector);
 

@@ -302,6 +302,7 @@ void ContentView::ShowContent(ArdoItem* item, DLXMLContent* content)
     if (fContent != nullptr)
         label += juce::String(fContent->GetTitle().c_str());
     fSchemaLabel->setText(label, juce::dontSendNotification);
+    fListeners.Call(this, [this](ContentViewListener& l) { l.ItemShown(fItem); });
 }
 
 void ContentView::RebuildTree()

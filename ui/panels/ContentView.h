@@ -110,6 +110,8 @@ public:
             (void)selected, (void)modifiers;
         }
         virtual void ItemClicked(ArdoItem* item) { (void)item; }
+        // The view shows another item's content (null: none).
+        virtual void ItemShown(ArdoItem* item) { (void)item; }
     };
 
     // The entries of the tree's popup menu.

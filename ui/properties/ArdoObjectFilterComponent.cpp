@@ -374,13 +374,23 @@ void ArdoObjectFilterComponent::comboBoxChanged(juce::ComboBox* box)
     ApplyFilter();
 }
 
+// "Apply Filter" at the bottom left, the save and remove buttons at the
+// bottom right, the saved filters' combo box between them; in a bar too
+// narrow for the combo box to show a filter's name there (a docked panel),
+// the combo box takes a row of its own above the buttons, as wide as the
+// bar.
 void ArdoObjectFilterComponent::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    fPanel.setBounds(8, 8, w - 16, h - 48);
+    const int between = (w - 66 - 8) - (8 + 120 + 8);
+    const bool ownRow = between < kComboMinWidth;
+    fPanel.setBounds(8, 8, w - 16, h - (ownRow ? 80 : 48));
     fApply.setBounds(8, h - 32, 120, 24);
     fRemove.setBounds(w - 33, h - 32, 25, 24);
     fSave.setBounds(w - 66, h - 32, 25, 24);
-    fCombo.setBounds(8 + 120 + 8, h - 32, (w - 66 - 8) - (8 + 120 + 8), 24);
+    if (ownRow)
+        fCombo.setBounds(8, h - 64, w - 16, 24);
+    else
+        fCombo.setBounds(8 + 120 + 8, h - 32, between, 24);
 }

@@ -45,6 +45,9 @@ class ArdoObjectFilterComponent : public juce::Component,
                                   public ArdoComponentStatus {
 public:
     static constexpr int kUnused = 19;
+    // The narrowest the saved filters' combo box is beside the buttons;
+    // narrower, it goes on a row of its own.
+    static constexpr int kComboMinWidth = 120;
 
     class Listener {
     public:

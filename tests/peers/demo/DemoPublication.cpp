@@ -59,7 +59,7 @@ constexpr int kTideEntity = 602;
 constexpr int kPrintPreset = 41;
 constexpr int kWebPreset = 42;
 constexpr int kExportGroup = 7;  // the desk's, which Check In > Revision and Open Export exports through
-constexpr int kTemplateDocument = 710;  // found by the object property panel's template search
+constexpr int kTemplateDocument = kDemoTemplateDocument;  // found by the object property panel's template search
 constexpr int32_t kEntityType = 6;  // the object type of entities, in their tags
 // The entity types of the page's entities: the story's and the tide
 // table's (types up to 100 are the system's own).
@@ -200,9 +200,11 @@ UID Picture(IDataBase* db, UID layer, const PMRect& bounds, int32_t entity, int3
     db->EndTransaction();
     Check(HostSetPlacedPixels(db, graphic, pixels), "the image's pixels");
     db->BeginTransaction();
-    // The picture fills its frame.
+    // The picture fills its frame, whose child it is (a placement into the
+    // frame later takes it out of the frame by its parent).
     InterfacePtr<IGeometry>(db, graphic, IID_IGEOMETRY)->SetPathBoundingBox(bounds);
     InterfacePtr<IHierarchy>(db, frame, IID_IHIERARCHY)->AddChild(graphic);
+    InterfacePtr<IHierarchy>(db, graphic, IID_IHIERARCHY)->SetParentUID(frame);
     db->EndTransaction();
     DLPageItem item(UIDRef(db, frame));
     item.SetEiId(entity);
@@ -311,6 +313,58 @@ void MakePageDocument(const fs::path& path, DemoFacts& facts, int imageMegabytes
     TwOxPageData(second.GetUIDRef()).SetPageId(kSecondPage);
     DLPage(first).SetOrder(1);
     DLPage(second).SetOrder(2);
+    Save(document, path);
+}
+
+// The template document as the server holds it: a front page grid of two
+// pages (the masthead, the lead story's frames and a picture's place; the
+// second page's columns) that knows its server id and its pages', and its
+// preview, a PDF of its pages as the host exports them.
+void MakeTemplateDocument(const fs::path& path, const fs::path& preview)
+{
+    const UIDRef document = NewStyledDocument("Front page grid");
+    IDataBase* db = document.GetDataBase();
+    OxDocument ox(document);
+    HostLayout::NewPage(db, ox.GetPage(0).GetSpreadRef().GetUID());
+    Check(ox.GetPageCount() == 2, "the template's second page");
+    const struct {
+        int page;
+        double left, top, right, bottom;
+        const wchar_t* text;  // none: a picture's place
+    } frames[] = {
+        {0, 36, 36, 396, 90, L"HARBOUR TIMES"},
+        {0, 36, 100, 396, 140, L"Lead story headline"},
+        {0, 36, 150, 210, 400, L"Lead story text"},
+        {0, 222, 150, 396, 300, nullptr},
+        {0, 222, 310, 396, 400, L"Picture caption"},
+        {1, 36, 36, 396, 80, L"Inside page headline"},
+        {1, 36, 90, 210, 400, L"First column"},
+        {1, 222, 90, 396, 400, L"Second column"},
+    };
+    for (const auto& frame : frames) {
+        double left = 0, top = 0, width = 0, height = 0;
+        const OxPage page = ox.GetPage(frame.page);
+        page.GetBounds(left, top, width, height);
+        const UID layer = HostLayout::GetSpreadLayer(db, page.GetSpreadRef().GetUID(), kInvalidUID);
+        const PMRect bounds(left + frame.left, top + frame.top, left + frame.right, top + frame.bottom);
+        if (frame.text != nullptr)
+            TextFrame(db, layer, bounds, frame.text);
+        else
+            Check(HostLayout::NewGraphicFrame(db, layer, bounds) != kInvalidUID, "the template's picture frame");
+    }
+    {
+        DLDocument editorial(document);
+        editorial.SetDocumentId(kTemplateDocument);
+        editorial.SetDocumentType(kTwDocTypePage);
+        editorial.SetFirstPageId(kDemoTemplatePages[0]);
+        editorial.SaveData();
+    }
+    for (int i = 0; i < 2; ++i) {
+        TwOxPageData(ox.GetPage(i).GetUIDRef()).SetPageId(kDemoTemplatePages[i]);
+        DLPage(ox.GetPage(i)).SetOrder(i + 1);
+    }
+    Check(ox.ExportPdf(TwUTF8Conv::Wide(preview.string()), L"[Smallest File Size]", nullptr),
+          "the template's preview");
     Save(document, path);
 }
 
@@ -440,7 +494,9 @@ std::string DemoBinaries(const fs::path& folder)
 
 // The desk's virtual paths (the import panel lists them for CE 1) and the
 // file the server keeps at the harbour chart's path under the registration
-// tag "chart-monday": a magenta chart with white grid lines.
+// tag "chart-monday": a magenta chart with white grid lines. The charts'
+// path gives its files the binary file type "PNG image" (1), which an
+// import of the document's images into the asset store takes.
 std::string DemoVirtualPaths(const fs::path& folder)
 {
     WritePng(folder / "harbour-chart.png", 160, 100, [](uint32_t x, uint32_t y, uint8_t* rgb) {
@@ -449,7 +505,7 @@ std::string DemoVirtualPaths(const fs::path& folder)
         rgb[1] = grid ? 255 : 0;
         rgb[2] = grid ? 255 : 200;
     });
-    return "list|188|1|i:5|s:Harbour charts|i:0|e:|e:|i:0\n"
+    return "list|188|1|i:5|s:Harbour charts|i:0|e:|e:|i:1\n"
            "list|188|1|i:6|s:Weather maps|i:0|e:|e:|i:0\n"
            "virtualpath|5|chart-monday|harbour-chart.png|harbour-chart.png\n";
 }
@@ -527,6 +583,7 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
         std::string error;
         Check(session.RegisterModule(GetModuleResources(), GetModuleImplementationList(), error), error);
         MakePageDocument(folder / "page-500.indd", facts, imageMegabytes);
+        MakeTemplateDocument(folder / "template-710.indd", folder / "template-710.pdf");
         Save(NewStyledDocument("Harbour Times styles"), folder / "styles-900.indd");
         // A library for the object property panel (an empty one).
         UIDRef library;
@@ -632,6 +689,15 @@ DemoFacts MakeDemoPublication(const fs::path& folder, int imageMegabytes)
     // editable auxiliary-data field "Section".
     store << "list|173|*|i:7|i:" << kTemplateDocument << "|e:|e:|e:|s:Front page grid.indd|i:1|b:0"
           << "|r:i:4,s:Section,i:1,b:1,b:1,s:News\n";
+    // Its document and pages, which "Check out" checks out, and its preview
+    // with the pages' sides (each page where its number puts it), which the
+    // "Preview" tab shows.
+    store << "document|" << kTemplateDocument << "|1|Front-page-grid.indd|template-710.indd|" << kStylesDocument
+          << "\n";
+    for (int i = 0; i < 2; ++i)
+        store << "page|" << kDemoTemplatePages[i] << "|" << kIssue << "|" << i + 1 << "|" << kTemplateDocument << "\n"
+              << "pageside|" << kTemplateDocument << "|" << i + 1 << "|0\n";
+    store << "itempreview|" << kTemplateDocument << "|7|1|Front-page-grid.pdf|template-710.pdf\n";
     store << DemoBinaries(folder);
     store << DemoVirtualPaths(folder);
     Write(folder / "store.txt", store.str());

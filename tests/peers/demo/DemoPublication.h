@@ -7,7 +7,8 @@
 // their content XML, and two PDF export presets. On page 101 the entity
 // 601's title and body stand in two text frames whose text is tagged to it,
 // beside an image whose pixels the document keeps; on page 102 the entity
-// 602's text frame holds a tide table.
+// 602's text frame holds a tide table. The template document 710, "Front
+// page grid" (pages 711 and 712), comes with its preview.
 //
 // Written as a fixture folder of the stand-in server's store (store.txt,
 // contents.txt and the files they name, see EditorialStore.h and
@@ -23,6 +24,11 @@ namespace ardodemo {
 // The link to the issue's export that the server hands back for the
 // desk's export group (Check In > Revision and Open Export opens it).
 inline constexpr const char* kDemoExportLink = "https://export.harbour-times.example/monday?document=500";
+
+// The template document that the object property panel's template search
+// finds, and its pages.
+inline constexpr int kDemoTemplateDocument = 710;
+inline constexpr int kDemoTemplatePages[] = {711, 712};
 
 // What "demo.txt" says.
 struct DemoFacts {

@@ -1550,6 +1550,223 @@ std::string ImportPanel(Tour& tour)
            std::to_string(magenta) + " magenta pixels)";
 }
 
+// ---- Asset images, the Content panel's buttons below its list, template documents ----
+
+// The number a script request's answer gives ("... = 802"), 0 when none.
+int AnsweredNumber(const std::string& answer)
+{
+    const size_t equals = answer.rfind("= ");
+    return equals == std::string::npos ? 0 : std::atoi(answer.c_str() + equals + 2);
+}
+
+// Ardo > Import Asset Images after the Import panel placed the harbour
+// chart: the chart's file, which the asset store does not hold, is listed
+// in the "Images not in DAM" dialog; "Choose insert all" of its "Batch
+// choice" and "Ok" upload it (its type the chart's virtual path gives), the
+// server's store keeps it as a new binary, and the frame takes its id.
+std::string ImportAssetImages(Tour& tour)
+{
+    const unsigned frame = tour.Facts().pictureFrame;
+    const std::string binaryOf = "get item:" + std::to_string(frame) + " Twaf";
+    const int before = AnsweredNumber(tour.Ask(binaryOf));
+    // The store keeps a binary's file under its name, the file's without
+    // its extension.
+    const std::string name = "harbour-chart";
+    const int kept = StoredCopies(tour, name);
+    const size_t since = tour.ServerLog().size();
+    size_t shown = tour.Output().size();
+    const std::string item = tour.EnabledItem("Ardo", "Import Asset Images");
+    tour.PickOpening(item);
+    // The pick ends when its window closes: one that ends with none
+    // proposed nothing.
+    if (!Within(120, [&] {
+            const std::string output = tour.Output();
+            return output.find("plug-in window shown: ", shown) != std::string::npos ||
+                   output.find("menu picked: " + item, shown) != std::string::npos;
+        }) ||
+        tour.Output().find("plug-in window shown: ", shown) == std::string::npos)
+        throw StepFailed("no image was proposed, nor a message shown (the chart's frame has binary " +
+                         std::to_string(AnsweredNumber(tour.Ask(binaryOf))) + ", " + std::to_string(before) +
+                         " before)");
+    const ShownWindow dialog = tour.WindowShownSince(shown);
+    if (dialog.title == "Ardo") {
+        tour.Picture("import-asset-images-refused.png");
+        throw StepFailed("an alert came up in place of the images' dialog (the frame's binary was " +
+                         std::to_string(before) + ")");
+    }
+    tour.Picture("import-asset-images-dialog.png");
+    // "Batch choice" at the top right, its first entry "insert all".
+    shown = tour.Output().size();
+    tour.Do("click-dialog 440 26", "clicked in " + dialog.title);
+    tour.WindowShownSince(shown);
+    tour.Do("key down");
+    tour.Do("key return");
+    tour.ExpectNoWindow("menu");
+    tour.Picture("import-asset-images-insert.png");
+    // "Ok", left of "Cancel" at the bottom right.
+    shown = tour.Output().size();
+    tour.Do("click-dialog 380 360", "clicked in " + dialog.title);
+    if (!Within(60, [&] {
+            return tour.Output().find("plug-in window closed: " + dialog.title, shown) != std::string::npos ||
+                   tour.Output().find("plug-in window shown: Ardo", shown) != std::string::npos;
+        }) ||
+        tour.Output().find("plug-in window shown: Ardo", shown) != std::string::npos)
+        throw StepFailed("the dialog's Ok was refused" + tour.Refusal());
+    ExpectRequest(tour, since, 80, "The images' dialog");
+    if (!Within(60, [&] { return StoredCopies(tour, name) > kept; }))
+        throw StepFailed("the server's store kept no new " + name + tour.Refusal());
+    int now = 0;
+    if (!Within(60, [&] {
+            now = AnsweredNumber(tour.Ask(binaryOf));
+            return now != 0 && now != before;
+        }))
+        throw StepFailed("the chart's frame did not take the new binary's id (it has " + std::to_string(now) + ")");
+    return "the chart placed from the virtual path was listed as an image the asset store lacks, uploaded, kept by "
+           "the server's store as binary " + std::to_string(now) + " and remembered by its frame";
+}
+
+// The Content panel's buttons below the list (its main part ends 40 above
+// the panel's bottom, the strip's place): add the selected boxes to the
+// entity shown, remove them from theirs, at its left; "Unmark" at its
+// right.
+const std::string kAddBoxes = "click-panel 8 373 Content";
+const std::string kRemoveBoxes = "click-panel 21 373 Content";
+const std::string kUnmark = "click-panel 229 373 Content";
+
+// The buttons below the Content panel's list, on the caption's frame (a
+// box of the title's entity since the tree edit tagged its text; the
+// entity is checked out, its content too): the frame selected, its entity
+// shows, and the remove button takes the frame out of it; the frame
+// selected again (now of no entity), then the entity picked in the list,
+// the add button makes it one of the entity's boxes again (each button
+// says so in a message). With the caption's "The harbour" selected,
+// "Unmark" takes its tag off (the brackets go from the page) and Edit >
+// Undo puts it back.
+std::string ContentBoxes(Tour& tour)
+{
+    const unsigned caption = tour.Facts().captionFrame;
+    const std::string entityOf = "get item:" + std::to_string(caption) + " Twag";
+    const int entity = AnsweredNumber(tour.Ask(entityOf));
+    if (entity != tour.Facts().entity)
+        throw StepFailed("the caption's frame is not a box of the title's entity: " + tour.Ask(entityOf));
+    // Its entity type as the tree edit left it (the add button gives it the
+    // entity's own, which Create Entity from Selection, later, refuses).
+    const std::string typeOf = "item:" + std::to_string(caption) + " Twah";
+    const int type = AnsweredNumber(tour.Ask("get " + typeOf));
+    const auto press = [&](const std::string& button, const char* what) {
+        const size_t before = tour.Output().size();
+        tour.Do(button, "clicked in Content");
+        if (!Within(30, [&] { return tour.Output().find("plug-in window shown: ", before) != std::string::npos; }))
+            throw StepFailed(std::string("the ") + what + " button did nothing (disabled?)");
+        AnswerWindowShownSince(tour, before);
+    };
+    tour.ClickItem(caption, 50, 30);
+    press(kRemoveBoxes, "remove");
+    const int removed = AnsweredNumber(tour.Ask(entityOf));
+    if (removed != 0)
+        throw StepFailed("the remove button left the caption's frame with entity " + std::to_string(removed));
+    // The caret put into the caption lets go of the frame, selected again.
+    tour.Do("select-text 340 270 0 0", "text selected");
+    tour.ClickItem(caption, 50, 30);
+    // The title's entity, the list's second row (sorted down by name).
+    tour.Do("click-panel 120 " + std::to_string(kContentItemsTop + 59 + 18 + 9) + " Content", "clicked in Content");
+    tour.Picture("content-boxes-selected.png");
+    press(kAddBoxes, "add");
+    const int added = AnsweredNumber(tour.Ask(entityOf));
+    if (added != entity)
+        throw StepFailed("the add button left the caption's frame with entity " + std::to_string(added));
+    tour.Ask("set " + typeOf + " " + std::to_string(type));
+    // "The harbour", tagged by the tree edit.
+    tour.Do("select-text 340 270 0 11", "text selected");
+    const juce::Image tagged = tour.Picture("content-unmark-before.png");
+    tour.Do(kUnmark, "clicked in Content");
+    juce::Image unmarked;
+    int changed = 0;
+    if (!tour.PictureChanged("content-unmarked.png", tagged, PageView(tagged), 8, unmarked, changed))
+        throw StepFailed("\"Unmark\" left the text's brackets on the page" + tour.Refusal());
+    tour.Pick(tour.EnabledItem("Edit", "Undo"));
+    juce::Image undone;
+    int back = 0;
+    if (!tour.PictureChanged("content-unmark-undone.png", unmarked, PageView(unmarked), 8, undone, back))
+        throw StepFailed("Edit > Undo did not bring the text's brackets back");
+    return "the remove button took the caption's frame out of entity " + std::to_string(entity) +
+           ", the add button (the frame selected before the entity was picked) made it one of its boxes "
+           "again, and \"Unmark\" took the tag off \"The harbour\" (" +
+           std::to_string(changed) + " pixels of its brackets), which Edit > Undo put back";
+}
+
+// The Object Property panel with "Document" (above "Library" in its
+// "Object:" box) chosen: "Apply Filter" lists the template document "Front
+// page grid.indd", the first row.
+void ListTemplates(Tour& tour)
+{
+    // Alone in the column, at the places the filter steps use.
+    tour.Do("hide-panel Content", "panel hiden: Content");
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    tour.Do(kObjectFilterTab, "clicked in Object Property");
+    tour.PickInMenu("click-panel 150 22 Object Property", "Object Property", {"up"});
+    const juce::Image chosen = tour.Picture("template-chosen.png");
+    tour.Do("click-panel 76 " + std::to_string(kObjectApplyY) + " Object Property", "clicked in Object Property");
+    juce::Image listed;
+    int changed = 0;
+    if (!tour.PictureChanged("template-listed.png", chosen, PanelColumn(chosen), 300, listed, changed))
+        throw StepFailed("\"Apply Filter\" listed no template document");
+}
+
+// The template document's "Preview" tab (right of "Properties"): the
+// server sends the preview of its pages (213), which the tab shows.
+std::string TemplatePreview(Tour& tour)
+{
+    ListTemplates(tour);
+    tour.Do("click-panel 60 " + std::to_string(kObjectFirstRowY) + " Object Property", "clicked in Object Property");
+    const size_t since = tour.ServerLog().size();
+    const juce::Image picked = tour.Picture("template-picked.png");
+    tour.Do("click-panel 178 55 Object Property", "clicked in Object Property");
+    ExpectRequest(tour, since, 213, "The \"Preview\" tab");
+    juce::Image shown;
+    int changed = 0;
+    if (!tour.PictureChanged("template-preview.png", picked, PanelColumn(picked), 3000, shown, changed))
+        throw StepFailed("the \"Preview\" tab shows no pages (" + std::to_string(changed) + " pixels changed)");
+    tour.Do(kObjectFilterTab, "clicked in Object Property");
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    return "the \"Preview\" tab of \"Front page grid.indd\" showed the pages of the preview the server sent (" +
+           std::to_string(changed) + " pixels)";
+}
+
+// "Check out" in the template document's menu (the right button on its
+// row) checks its pages out as a page check-out does: the server is asked
+// for its pages (133) and checks them out (48), the document opens in the
+// window as the front document, saved into the user's repository. It is
+// closed again (File > Close) for the steps after it.
+std::string TemplateCheckOut(Tour& tour)
+{
+    ListTemplates(tour);
+    const size_t since = tour.ServerLog().size();
+    const std::string front = "get document Twri";
+    tour.PickInMenu("click-panel right 60 " + std::to_string(kObjectFirstRowY) + " Object Property",
+                    "Object Property", {"down"});
+    ExpectRequest(tour, since, 133, "\"Check out\"");
+    ExpectRequest(tour, since, 48, "\"Check out\"");
+    const std::string id = std::to_string(kDemoTemplateDocument);
+    std::string answer;
+    if (!Within(120, [&] {
+            answer = tour.Ask(front);
+            return answer.find("= " + id) != std::string::npos;
+        }))
+        throw StepFailed("the front document is not the template document: " + answer + tour.Refusal());
+    const fs::path saved = tour.Home() / "Ardo-LOCAL" / "demo" / "Paginas" / id;
+    if (FilesUnder(saved).empty())
+        throw StepFailed("the template document was not saved into " + saved.string());
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    tour.Picture("template-open.png");
+    tour.Pick("File:Close");
+    if (!Within(60, [&] { return tour.Ask(front).find("= " + id) == std::string::npos; }))
+        throw StepFailed("the template document stayed open after File > Close" + tour.Refusal());
+    return "\"Check out\" had the server give the template's pages and check them out; document " + id +
+           " opened in the window and was saved into " + saved.string();
+}
+
 // Entities > Create Entity from Selection on the photo's caption (a frame
 // of no entity): its dialog takes the name typed and the first type, and
 // the server makes the entity ("successfully inserted").
@@ -2080,6 +2297,7 @@ const Step kSteps[] = {
     {"content-tree-edit", ContentTreeEdit},
     {"content-place-node", ContentPlaceNode},
     {"content-tree-keys", ContentTreeKeys},
+    {"content-boxes", ContentBoxes},
     {"copy-paste-ei", CopyPasteEi},
     {"insertion-points-strip", InsertionPointsStrip},
     {"content-query-parameters", ContentQueryParameters},
@@ -2092,6 +2310,7 @@ const Step kSteps[] = {
     {"library-menu", LibraryMenu},
     {"library-delete", LibraryDelete},
     {"import-panel", ImportPanel},
+    {"import-asset-images", ImportAssetImages},
     {"create-entity", CreateEntity},
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
@@ -2103,6 +2322,8 @@ const Step kSteps[] = {
     {"desktop-client-typed", DesktopClientTyped},
     {"formula-panel", FormulaPanel},
     {"revision-and-open-export", RevisionAndOpenExport},
+    {"template-preview", TemplatePreview},
+    {"template-check-out", TemplateCheckOut},
     {"entity-menu", EntityMenu},
 };
 
@@ -2138,6 +2359,8 @@ std::vector<std::string> TourStepNames()
 const std::vector<std::pair<std::string, std::string>>& PendingTourSteps()
 {
     static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {
+        {"template-preview", "\"Apply Filter\" after \"Document\" chosen lists no template at the tour's end yet"},
+        {"template-check-out", "it lists the template documents as template-preview does"},
     };
     return kPendingSteps;
 }

@@ -267,6 +267,11 @@ void EditorialStore::Load(const fs::path& fixtureFolder)
                 file.file = Keep(fixture(f.at(4)), L"virtual-file");
             } else if (kind == "preview") {
                 fPreviews[TwUTF8Conv::Wide(f.at(2))] = Keep(fixture(f.at(3)), L"preview");
+            } else if (kind == "itempreview") {
+                const std::wstring name = TwUTF8Conv::Wide(f.at(4));
+                fItemPreviews[{ToInt(f.at(2)), id}] = ItemPreview{ToInt(f.at(3)), name, Keep(fixture(f.at(5)), name)};
+            } else if (kind == "pageside") {
+                fDocumentPageSides[id].emplace_back(ToInt(f.at(2)), ToInt(f.at(3)));
             } else if (kind == "library") {
                 Library& library = fLibraries[id];
                 library.name = TwUTF8Conv::Wide(f.at(2));
@@ -1078,9 +1083,14 @@ CannedReply EditorialStore::ObjectPages(const RecordedRequest& request)
     if (pages == fDocumentPageSides.end())
         return Refuse(kObjectPages, kUnknownObject, L"No such document " + std::to_wstring(object.GetId()));
     auto* list = new tws__array;
-    int pageId = object.GetId() * 1000;
+    int listed = 0;
     for (const auto& [number, side] : pages->second) {
-        tws__array* record = List({Int(kPageObjectType), Int(++pageId)});
+        // The document's page of that number where the store holds one.
+        int pageId = object.GetId() * 1000 + ++listed;
+        for (const auto& [id, page] : fPages)
+            if (page.document == object.GetId() && page.number == number)
+                pageId = id;
+        tws__array* record = List({Int(kPageObjectType), Int(pageId)});
         for (int field = 2; field < 20; ++field)
             Append(*record, field == 9 ? Int(side) : field == 19 ? Int(number) : Empty());
         Append(*list, record);

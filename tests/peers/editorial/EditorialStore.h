@@ -122,6 +122,12 @@
 //     (its file type and stage, as the binary's information answers them)
 //   virtualpath|id|virtual path|name sent|fixture file
 //   preview|0|name|fixture file
+//   itempreview|id|object type|version|name sent|fixture file
+//     (the preview of an item, as PutItemPreview keeps it)
+//   pageside|document id|page number|side code
+//     (one of the document's pages that 30 answers, in the lines' order, as
+//     SetDocumentPageSides gives them; a page of the store's with that
+//     document and number is answered with its id)
 //   library|id|name|fixture file
 //   stage|id|object type|stage id   (5 a page, 6 an entity)
 //   libraryaux|library id|definition id|name|kind|list id|value

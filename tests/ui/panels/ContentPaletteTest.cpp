@@ -245,6 +245,33 @@ TEST_F(PaletteTagging, RefusalsSayWhyAndATextTagCarriesTheNodeOfTheMappedEntity)
     EXPECT_EQ(DLPageItem(other).GetEiIdRaw(), 602) << "the refused frame kept its entity";
 }
 
+// The add button: the selection collector (the plug-in's takes the
+// selection of the document whose database the list it is given is of) is
+// given a list of the front document's, and the boxes it collects become
+// boxes of the entity shown (its boxes' id and its type), which a message
+// says. A list of no database collected nothing, and the button did
+// nothing.
+TEST_F(PaletteTagging, AddedBoxesAreCollectedFromTheFrontDocumentAndTakeTheShownEntity)
+{
+    using itemstest::Int;
+    Prompts prompts;
+    IDataBase* given = nullptr;
+    ArdoContentPalette::SetSelectionCollector([&](UIDList& items) {
+        given = items.GetDataBase();
+        if (given == db)
+            items.Append(free.GetUID());
+    });
+    ItemPtr entity(ArdoItem::FromServerItem(*itemstest::Record(6, 603, {{3, Int(102)}, {33, Int(604)}}), false));
+    palette->ItemSelected(entity.get());
+    palette->AddSelectedBoxes();
+    ArdoContentPalette::SetSelectionCollector(nullptr);
+    EXPECT_EQ(given, db);
+    EXPECT_EQ(DLPageItem(free).GetEiIdRaw(), 604);
+    EXPECT_EQ(DLPageItem(free).GetEiType(), 102);
+    EXPECT_EQ(prompts.shown,
+              std::vector<std::wstring>{L"The selected boxs have been correctly inserted in the information entity."});
+}
+
 // ---- The main component's gestures ----
 
 // Records what the main component asks of the document; tagging succeeds
@@ -317,6 +344,49 @@ TEST_F(MainComp, ACtrlClickedNameWaitsForTheNextNodeClickWhichMustBeAChildOfTheR
     EXPECT_EQ(DomShape(), L"CONTENT(P IMG P X Q)");
     EXPECT_EQ(document.calls, (std::vector<std::wstring>{L"tag P", L"attach"}));
     EXPECT_NE(Node(6), nullptr) << "the tree shows the new node with the next id";
+}
+
+// The buttons that add the selected boxes to the shown entity and remove
+// them follow both the page's selection and the entity shown, whichever
+// comes first: boxes selected before the entity is picked in the list
+// enable them too. An entity not checked out, or none, leaves them
+// disabled.
+TEST_F(MainComp, TheBoxesButtonsFollowTheSelectionAndTheShownEntityInEitherOrder)
+{
+    ItemPtr free(ArdoItem::FromServerItem(*itemstest::Record(6, 602, {}), false));
+    ContentPtr freeContent = MakeContent(602);
+    enum Event { kBoxes, kNoBoxes, kHeld, kFree, kNothing };
+    const struct Case {
+        const char* name;
+        std::vector<Event> events;
+        bool enabled;
+    } cases[] = {
+        {"boxes selected, then the checked-out entity picked", {kBoxes, kHeld}, true},
+        {"the checked-out entity picked, then boxes selected", {kHeld, kBoxes}, true},
+        {"boxes selected, then an entity not checked out", {kBoxes, kFree}, false},
+        {"the checked-out entity and no boxes", {kHeld, kNoBoxes}, false},
+        {"boxes selected, then the entity shown goes", {kHeld, kBoxes, kNothing}, false},
+        {"boxes and an entity not checked out, then the checked-out one", {kFree, kBoxes, kHeld}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        comp->GetContentView().ShowContent(nullptr, nullptr);
+        comp->SetAddBoxesEnabled(false);
+        comp->SetRemoveBoxesEnabled(false);
+        for (Event event : c.events) {
+            if (event == kBoxes || event == kNoBoxes) {
+                comp->SetAddBoxesEnabled(event == kBoxes);
+                comp->SetRemoveBoxesEnabled(event == kBoxes);
+            } else {
+                comp->GetContentView().ShowContent(event == kHeld ? entity.get() : event == kFree ? free.get() : nullptr,
+                                                   event == kHeld   ? content.get()
+                                                   : event == kFree ? freeContent.get()
+                                                                    : nullptr);
+            }
+        }
+        EXPECT_EQ(comp->GetAddButton().isEnabled(), c.enabled);
+        EXPECT_EQ(comp->GetRemoveButton().isEnabled(), c.enabled);
+    }
 }
 
 TEST_F(MainComp, AddingANodeTagsUnlessAltIsHeldAndAFailedTagAddsNothing)

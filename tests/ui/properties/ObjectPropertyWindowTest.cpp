@@ -83,6 +83,25 @@ int ApplyFilterRow(const juce::Image& first)
     return LowestDarkRow(first, {}, 50, 100, kTitle + 80, first.getHeight() - 40) - kTitle;
 }
 
+// How wide a run of columns holds what the picture shows dark in the area
+// where `before` showed no dark pixel: from the first such column to the
+// last.
+int NewDarkSpan(const juce::Image& picture, const juce::Image& before, juce::Rectangle<int> area)
+{
+    const auto dark = [](const juce::Image& image, int x, int y) {
+        return image.getPixelAt(x, y).getBrightness() < 0.4f;
+    };
+    int first = -1, last = -1;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (dark(picture, x, y) && !dark(before, x, y)) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
 class ObjectPropertyWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -284,6 +303,17 @@ TEST_F(ObjectPropertyWindow, AFoundLibraryIsRenamedAndAFilterSavedUnderATypedNam
     })) << shell.Output();
     // The new filter is chosen in the combo box, which runs its search.
     EXPECT_TRUE(Patiently([&] { return fPeer.CountRequests(kSearchLibraries) > searches; })) << shell.Output();
+    // In the docked panel, too narrow for the combo box beside "Apply
+    // Filter" and the two buttons, the box has a row of its own above them
+    // and shows the name whole ("Harbour" spans some 50 pixels; beside the
+    // buttons the box was 20 wide and showed ".").
+    EXPECT_LT(width, 300) << "the panel is not docked";
+    int span = 0;
+    EXPECT_TRUE(Patiently([&] {
+        const juce::Image saved = Picture(shell, "saved-filter", "panel-object-property.png");
+        span = saved.isValid() ? NewDarkSpan(saved, listed.picture, {8, kTitle + buttons - 48, width - 16, 56}) : 0;
+        return span >= 40;
+    })) << "the filter's name spans " << span << " pixels\n" << shell.Output();
 
     // The save button again, the dialog cancelled: the user is told that a
     // name is needed, and nothing is saved.
