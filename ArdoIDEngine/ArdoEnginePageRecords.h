@@ -10,21 +10,33 @@
 #include <boost/throw_exception.hpp>
 
 #include <cstdint>
+#include <version>
+#if __cpp_lib_source_location
+#include <source_location>
+#endif
 
 namespace ardoengine {
 
 // Where a function was called from: the caller's file, line and function
-// when taken as a default argument (as std::source_location does, which
-// Debian 12's clang lacks).
+// when taken as a default argument. Debian 12's clang has no
+// std::source_location; there the compiler's builtins give the same place,
+// with the function's plain name.
 struct CallerPlace {
     const char* file;
     int line;
     const char* function;
+#if __cpp_lib_source_location
+    static CallerPlace Current(const std::source_location& where = std::source_location::current())
+    {
+        return {where.file_name(), static_cast<int>(where.line()), where.function_name()};
+    }
+#else
     static CallerPlace Current(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
                                const char* function = __builtin_FUNCTION())
     {
         return {file, line, function};
     }
+#endif
 };
 
 // A command's failure: the internal error with the translated text, thrown
