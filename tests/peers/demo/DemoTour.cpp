@@ -1341,6 +1341,9 @@ std::string DamBinaryMenu(Tour& tour)
 // The Object Property panel's list of libraries (Apply Filter with
 // "Library" chosen), its first row "Harbour ads.indl".
 constexpr int kObjectApplyY = 235;
+// The box of saved filters: in the docked column, on a row of its own
+// above "Apply Filter", G and D.
+constexpr int kObjectSavedFiltersY = kObjectApplyY - 32;
 constexpr int kObjectFirstRowY = 294;
 // The "Filter" tab, left of "Properties".
 const char* const kObjectFilterTab = "click-panel 40 55 Object Property";
@@ -1444,7 +1447,8 @@ void AnswerQuestion(Tour& tour, size_t before, const std::string& what, const st
 juce::Image SavedFiltersMenu(Tour& tour, const std::string& file)
 {
     const size_t before = tour.Output().size();
-    tour.Do("click-panel 158 " + std::to_string(kObjectApplyY) + " Object Property", "clicked in Object Property");
+    tour.Do("click-panel 158 " + std::to_string(kObjectSavedFiltersY) + " Object Property",
+            "clicked in Object Property");
     if (tour.WindowShownSince(before).title != "menu")
         throw StepFailed("the box of saved filters opened no menu");
     const juce::Image shown = tour.Picture(file);
