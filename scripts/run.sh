@@ -261,6 +261,9 @@ if [ -n "$TOUR_DIR" ]; then
   exec 7<> "$RUN_HOME/shell-input"
   (
     echo "$BASHPID" > "$RUN_HOME/shell.pid"
+    # Its working folder is its home, as for a program started from the
+    # desktop (a file chooser that starts there shows the run's files).
+    cd "$RUN_HOME"
     HOME="$RUN_HOME" ARDO_EDITOR_RECORD="$RUN_HOME/editor-record" exec "$BIN/ardo-host" --windowed \
       --input "$RUN_HOME/shell-input" \
       --requests "$RUN_HOME/shell-requests" --answers "$RUN_HOME/shell-answers" "$@" > "$RUN_HOME/shell.log" 2>&1

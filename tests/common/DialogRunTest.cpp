@@ -7,6 +7,7 @@
 #include "ArdoErrorManager.h"
 #include "HostX11.h"
 #include "JuceTestSupport.h"
+#include "TwChooseFiles.h"
 #include "TwColourSelectorDialog.h"
 #include "TwMessageBox.h"
 #include "TwModalDialog.h"
@@ -17,6 +18,7 @@
 
 using uitest::Click;
 using uitest::CloseWindow;
+using uitest::Find;
 using uitest::FindButton;
 using uitest::JuceTest;
 using uitest::Press;
@@ -106,6 +108,18 @@ struct FocusedWindow {
     juce::TextEditor editor{"previous"};
     juce::DocumentWindow window{"previous", juce::Colours::white, 0};
 };
+
+// Runs the action on the modal window once its keyboard focus is where the
+// window asked for it (keys sent before would go nowhere).
+void WhenModalAndFocused(std::function<void(juce::Component&)> action)
+{
+    WhenModal([action](juce::Component& modal) {
+        if (TwIsWaitingForFocus(modal.getTopLevelComponent()))
+            WhenModalAndFocused(action);
+        else
+            action(modal);
+    });
+}
 
 class DialogRun : public JuceTest {
 protected:
@@ -343,5 +357,61 @@ TEST_F(DialogRun, ColourSelectorOkKeepsTheColourCancelAndCloseCancel)
         WhenModal(c.action);
         EXPECT_EQ(TwRunModalDialog(&dialog, L"Select color", false), c.expected) << c.name;
         EXPECT_EQ(dialog.GetColour().getARGB(), start.getARGB()) << c.name;
+    }
+}
+
+// Without a desktop file dialog (none under the test's X server) the
+// toolkit's chooser runs as a modal window of ours and is answered as a
+// person does: a path typed into its name box and Return twice, or Ctrl+A
+// in its list (several files) and "Open"; Cancel answers nothing.
+TEST_F(DialogRun, FileChooserAnswersThePathTypedOrTheFilesOfItsPattern)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own file dialog would come up";
+    const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("chooser", "", false);
+    ASSERT_TRUE(folder.createDirectory());
+    struct Removed {
+        juce::File folder;
+        ~Removed() { folder.deleteRecursively(); }
+    } removed{folder};
+    for (const char* name : {"Ads.indl", "Logos.indl", "notes.txt"})
+        ASSERT_TRUE(folder.getChildFile(name).replaceWithText(name));
+    ASSERT_TRUE(folder.getChildFile("older").createDirectory());
+    const auto path = [&folder](const char* name) {
+        return std::wstring(folder.getChildFile(name).getFullPathName().toWideCharPointer());
+    };
+    const auto typed = [path](juce::Component& box) {
+        juce::TextEditor* name = Find<juce::TextEditor>(box);
+        ASSERT_NE(name, nullptr);
+        name->setText(juce::String(path("Logos.indl").c_str()));
+        KeyThroughX(box, "return");
+        KeyThroughX(box, "return");
+    };
+    // (Return in the list would open its last row, here the folder.)
+    const auto all = [](juce::Component& box) {
+        EXPECT_TRUE(HostX11Key(WindowOf(box), "a", false, true, false));
+        ClickThroughX(box, "Open");
+    };
+    const auto cancel = [](juce::Component& box) { ClickThroughX(box, "Cancel"); };
+    const struct {
+        const char* name;
+        bool several;
+        std::function<void(juce::Component&)> action;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {"a path typed, Return twice", false, typed, {path("Logos.indl")}},
+        {"Ctrl+A and Open: the files of the pattern", true, all, {path("Ads.indl"), path("Logos.indl")}},
+        {"Cancel", false, cancel, {}},
+        {"Cancel, several files", true, cancel, {}},
+    };
+    const QueuedXEvents dispatched;
+    for (const auto& c : cases) {
+        WhenModalAndFocused(c.action);
+        EXPECT_EQ(TwChooseFilesToOpen(L"Choose a library to import...", folder.getFullPathName().toWideCharPointer(),
+                                      L"*.indl", c.several),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << c.name;
     }
 }

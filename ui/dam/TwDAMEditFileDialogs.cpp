@@ -10,6 +10,7 @@
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
 #include "DLRepositorioLocal.h"
+#include "TwChooseFiles.h"
 #include "TwFile.h"
 #include "TwFileUtils.h"
 #include "TwLocalFolder.h"
@@ -46,14 +47,11 @@ void TwDAMRefuse(const wchar_t* text) { TwShowMessage(2, Translated(text), juce:
 bool TwDAMChooseFile(const std::wstring& title, const std::wstring& folder, const std::wstring& patterns,
                      std::wstring& chosen)
 {
-    if (!TwCanShowWindows())
+    const std::vector<std::wstring> paths = TwChooseFilesToOpen(title, folder, patterns, false);
+    if (paths.empty())
         return false;
-    juce::FileChooser chooser(juce::String(title.c_str()), juce::File(juce::String(folder.c_str())),
-                              juce::String(patterns.c_str()));
-    if (!chooser.browseForFileToOpen())
-        return false;
-    chosen = Wide(chooser.getResult().getFullPathName());
-    return !chosen.empty();
+    chosen = paths.front();
+    return true;
 }
 
 std::wstring TwDAMFolderWithSeparator(const std::wstring& path)

@@ -91,18 +91,32 @@ public:
     }
 
 private:
-    // An alert's buttons in its window, as they are shown: left to right
-    // (they were added in that order).
+    // The text buttons shown among the children of `parent` (and, when
+    // `deep`, their children), in the window's coordinates.
+    static void ShownButtons(juce::Component& top, juce::Component& parent, bool deep,
+                             std::vector<IRunLoop::Area>& buttons)
+    {
+        for (juce::Component* child : parent.getChildren()) {
+            if (!child->isVisible())
+                continue;
+            if (dynamic_cast<juce::TextButton*>(child) != nullptr) {
+                const juce::Rectangle<int> area = top.getLocalArea(child, child->getLocalBounds());
+                buttons.push_back({area.getX(), area.getY(), area.getWidth(), area.getHeight()});
+            } else if (deep) {
+                ShownButtons(top, *child, deep, buttons);
+            }
+        }
+    }
+
+    // An alert's or a file chooser's buttons in its window, as they are
+    // shown: top to bottom, left to right.
     static std::vector<IRunLoop::Area> AlertButtons(juce::Component& top)
     {
         std::vector<IRunLoop::Area> buttons;
-        if (dynamic_cast<juce::AlertWindow*>(&top) == nullptr)
-            return buttons;
-        for (juce::Component* child : top.getChildren())
-            if (dynamic_cast<juce::TextButton*>(child) != nullptr && child->isVisible()) {
-                const juce::Rectangle<int> area = top.getLocalArea(child, child->getLocalBounds());
-                buttons.push_back({area.getX(), area.getY(), area.getWidth(), area.getHeight()});
-            }
+        if (dynamic_cast<juce::AlertWindow*>(&top) != nullptr)
+            ShownButtons(top, top, false, buttons);
+        else if (dynamic_cast<juce::FileChooserDialogBox*>(&top) != nullptr)
+            ShownButtons(top, top, true, buttons);
         std::sort(buttons.begin(), buttons.end(), [](const IRunLoop::Area& a, const IRunLoop::Area& b) {
             return a.y != b.y ? a.y < b.y : a.x < b.x;
         });

@@ -11,6 +11,7 @@
 #include "ArdoPrivileges.h"
 #include "ArdoServerCall.h"
 #include "ArdoServerCommands.h"
+#include "TwChooseFiles.h"
 #include "TwLocalFolder.h"
 #include "soapH.h"
 
@@ -252,14 +253,11 @@ bool ArdoObjectPropertyLibrary::CanImport() const { return HasPrivilege(kImportL
 
 void ArdoObjectPropertyLibrary::Import()
 {
-    juce::FileChooser chooser(juce::String(TwTranslate(L"Choose a library to import...").c_str()),
-                              juce::File::getCurrentWorkingDirectory(), "*.indl", true);
-    if (!chooser.browseForMultipleFilesToOpen())
-        return;
-    std::vector<std::wstring> paths;
-    for (const juce::File& file : chooser.getResults())
-        paths.push_back(file.getFullPathName().toWideCharPointer());
-    ImportFiles(paths);
+    const std::vector<std::wstring> paths =
+        TwChooseFilesToOpen(TwTranslate(L"Choose a library to import..."),
+                            juce::File::getCurrentWorkingDirectory().getFullPathName().toWideCharPointer(), L"*.indl", true);
+    if (!paths.empty())
+        ImportFiles(paths);
 }
 
 void ArdoObjectPropertyLibrary::ImportFiles(const std::vector<std::wstring>& paths)

@@ -418,6 +418,14 @@ public:
         throw StepFailed("the " + menu + " menu has no item \"" + words + "\"");
     }
     void Pick(const std::string& path) { Do("menu " + path, "menu picked: " + path); }
+    // The panel alone in the column of docked panels, at the places the
+    // steps click (the panels the tour shows hidden first).
+    void ShowAlone(const std::string& panel)
+    {
+        for (const char* shown : {"Content", "Object Property", "DAM", "Import", "Autotag", "Annotations"})
+            Do(std::string("hide-panel ") + shown, std::string("panel hiden: ") + shown);
+        Do("show-panel " + panel, "panel shown: " + panel);
+    }
     // Picks an item that opens a modal window: the pick ends when the
     // window closes.
     void PickOpening(const std::string& path) { Do("menu " + path); }
@@ -483,6 +491,18 @@ public:
             std::sscanf(line.c_str() + open + 2, "%dx%d", &window.width, &window.height) != 2)
             throw StepFailed("the size of the window \"" + line + "\" is unknown");
         return window;
+    }
+    // A click (answered "clicked in PANEL") that opens the plug-in window
+    // of that title, said to be `what`'s window otherwise.
+    ShownWindow OpenByClick(const std::string& click, const std::string& panel, const std::string& title,
+                            const std::string& what)
+    {
+        const size_t before = Output().size();
+        Do(click, "clicked in " + panel);
+        const ShownWindow shown = WindowShownSince(before);
+        if (shown.title != title)
+            throw StepFailed(what + " opened \"" + shown.title + "\", not \"" + title + "\"");
+        return shown;
     }
     // A click that opens a box's menu, and the item below the chosen one
     // (the first when none is) taken with the keys.
@@ -679,9 +699,7 @@ std::string LayerTools(Tour& tour)
 // takes the change back.
 std::string AutotagRegionEdit(Tour& tour)
 {
-    tour.Do("hide-panel Content", "panel hiden: Content");
-    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
-    tour.Do("show-panel Autotag", "panel shown: Autotag");
+    tour.ShowAlone("Autotag");
     tour.Do("tool 0x186200kArdoAutotagSelectToolStringKey", "active tool: 0x186200kArdoAutotagSelectToolStringKey");
     // The middle of the region drawn (420..580 x 560..700).
     tour.Do("mouse-down 500 630");
@@ -757,9 +775,7 @@ std::string LayerUndo(Tour& tour)
 std::string ContentPanel(Tour& tour)
 {
     // Alone in the column, so that every part of it is in sight.
-    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
-    tour.Do("hide-panel Content", "panel hiden: Content");
-    tour.Do("show-panel Content", "panel shown: Content");
+    tour.ShowAlone("Content");
     const juce::Image shown = tour.Picture("content-shown.png");
     // The queries' menu lists "Pages and stories" first.
     tour.PickNextInBox("click-panel 60 " + std::to_string(kContentQueryY) + " Content", "Content");
@@ -1010,6 +1026,7 @@ std::string CopyPasteEi(Tour& tour)
 // content locked, which the steps on the page's file would meet.)
 std::string EntityMenu(Tour& tour)
 {
+    tour.ShowAlone("Content");
     const unsigned tides = tour.Facts().tideFrame;
     const std::string entity = "get item:" + std::to_string(tides) + " Twag";
     if (tour.Ask(entity).find("= 602") == std::string::npos)
@@ -1210,11 +1227,8 @@ std::string ObjectPropertyPanel(Tour& tour)
     const juce::Image properties = tour.Picture("object-property-properties.png");
     if (Differing(listed, properties, PanelColumn(listed)) < 300)
         throw StepFailed("the library's properties do not show");
-    const size_t before = tour.Output().size();
-    tour.Do("click-panel 238 125 Object Property", "clicked in Object Property");
-    const ShownWindow dialog = tour.WindowShownSince(before);
-    if (dialog.title != "Sections")
-        throw StepFailed("\"...\" opened \"" + dialog.title + "\", not the Sections dialog");
+    const ShownWindow dialog =
+        tour.OpenByClick("click-panel 238 125 Object Property", "Object Property", "Sections", "\"...\"");
     tour.Picture("sections-dialog.png");
     const size_t requests = tour.ServerLog().size();
     // "Sport", the first box; "Ok" at the bottom, left of "Cancel".
@@ -1336,6 +1350,56 @@ std::string DamBinaryMenu(Tour& tour)
     tour.Do("hide-panel DAM", "panel hiden: DAM");
     return "\"Check out and edit\" put " + copy + " into the Binaries folder and started the PNG editor with it, "
            "\"Undo check out\" removed it, and \"Check in\"'s upload dialog had the server keep " + name;
+}
+
+// A picture of one colour, written as a PNG file.
+void WritePicture(const fs::path& path, juce::Colour colour)
+{
+    juce::Image image(juce::Image::RGB, 120, 80, false);
+    image.clear(image.getBounds(), colour);
+    juce::FileOutputStream out(juce::File(juce::String(path.string())));
+    if (!out.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, out))
+        throw StepFailed("cannot write the picture " + path.string());
+}
+
+// The DAM panel's "Import" (its button at the bottom left) opens the upload
+// dialog; the editable file's "..." opens the file chooser, where the path
+// typed and Return (to the file, then to open it) choose a new picture;
+// with the file type "PNG image" chosen and "Exchange file is already the
+// editable file." ticked, "Save" has the server keep it as a new asset
+// (request 80).
+std::string DamImport(Tour& tour)
+{
+    tour.ShowAlone("DAM");
+    const std::string name = "harbour-buoy.png";
+    // The server keeps the file under the asset's name, the file's without
+    // its extension (the dialog's "Asset name:").
+    const std::string asset = "harbour-buoy";
+    const fs::path picture = tour.Scratch("dam-import") / name;
+    WritePicture(picture, juce::Colour(0xFFE08020));
+    const ShownWindow dialog = tour.OpenByClick("click-panel 50 305 DAM", "DAM", "Update asset", "\"Import\"");
+    const ShownWindow chooser = tour.OpenByClick("click-dialog 463 108", dialog.title, "Choose a file to open...",
+                                                 "The editable file's \"...\"");
+    tour.Do("type " + picture.string(), "key g");
+    tour.Picture("dam-import-chooser.png");
+    tour.Do("key return");
+    tour.Do("key return", "plug-in window closed: " + chooser.title);
+    // The file type's box (its one type), then the exchange file's tick.
+    tour.PickInMenu("click-dialog 195 156", dialog.title, {"down"});
+    tour.Do("click-dialog 60 276", "clicked in " + dialog.title);
+    tour.Picture("dam-import-dialog.png");
+    const size_t since = tour.ServerLog().size();
+    const size_t saved = tour.Output().size();
+    tour.Do("click-dialog 439 370", "clicked in " + dialog.title);
+    const std::string told = AnswerWindowShownSince(tour, saved);
+    tour.ExpectNoWindow(dialog.title);
+    ExpectRequest(tour, since, 80, "The upload dialog");
+    if (!Within(30, [&] { return StoredCopies(tour, asset) > 0; }))
+        throw StepFailed("the server's store holds no asset " + asset + " (\"" + told + "\" came up)");
+    tour.Picture("dam-imported.png");
+    tour.Do("hide-panel DAM", "panel hiden: DAM");
+    return "\"Import\" with " + name + " chosen in the file chooser had the server keep it as a new asset (\"" +
+           told + "\")";
 }
 
 // The Object Property panel's list of libraries (Apply Filter with
@@ -1485,6 +1549,20 @@ std::string ObjectFilterRemove(Tour& tour)
            "offers it no more";
 }
 
+// "Apply Filter" again: the list the server sends afresh must show in the
+// panel's column otherwise than it did in `listed`; the panel is hidden
+// then.
+void ApplyAgain(Tour& tour, const std::string& apply, const juce::Image& listed, const std::string& file,
+                const std::string& failure)
+{
+    tour.Do(apply, "clicked in Object Property");
+    juce::Image now;
+    int changed = 0;
+    if (!tour.PictureChanged(file, listed, PanelColumn(listed), 300, now, changed))
+        throw StepFailed(failure + " (" + std::to_string(changed) + " pixels changed)" + tour.Refusal());
+    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+}
+
 // "Delete" in the menu of a library not checked out (its third entry)
 // asks first; Return, the question's default "Yes", has the server delete
 // it (request 162): "Apply Filter" lists it no more.
@@ -1500,16 +1578,42 @@ std::string LibraryDelete(Tour& tour)
     const size_t picked = tour.PickInMenu(row, "Object Property", {"down", "down", "down"});
     AnswerQuestion(tour, picked, "\"Delete\"", "key return", "library-delete-asked.png");
     ExpectRequest(tour, since, 162, "\"Delete\" answered with Return");
-    // Listed afresh by the server.
-    tour.Do(apply, "clicked in Object Property");
-    juce::Image now;
-    int changed = 0;
-    if (!tour.PictureChanged("library-deleted.png", listed, PanelColumn(listed), 300, now, changed))
-        throw StepFailed("\"Apply Filter\" still lists the library deleted (" + std::to_string(changed) +
-                         " pixels changed)" + tour.Refusal());
-    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
+    ApplyAgain(tour, apply, listed, "library-deleted.png", "\"Apply Filter\" still lists the library deleted");
     return "\"Delete\" asked, Return answered \"Yes\": the server deleted Harbour ads.indl (request 162) and "
            "\"Apply Filter\" lists it no more";
+}
+
+// "Import Library" below the Object Property panel (with "Library"
+// chosen): its file chooser starts in the shell's working folder, the run's
+// home, where Ctrl+A selects the two library files put there (of the
+// folder's entries, only files of the pattern count) and "Open" imports
+// them; the server makes a library of each (request 158), and "Apply
+// Filter" lists them.
+std::string ImportLibrary(Tour& tour)
+{
+    tour.ShowAlone("Object Property");
+    tour.Do(kObjectFilterTab, "clicked in Object Property");
+    const std::vector<std::string> names = {"Harbour classifieds", "Harbour notices"};
+    for (const std::string& name : names)
+        fs::copy_file(tour.Home() / "demo" / "harbour-ads.indl", tour.Home() / (name + ".indl"),
+                      fs::copy_options::overwrite_existing);
+    const std::string apply = "click-panel 76 " + std::to_string(kObjectApplyY) + " Object Property";
+    tour.Do(apply, "clicked in Object Property");
+    const juce::Image listed = tour.Picture("import-library-before.png");
+    const size_t since = tour.ServerLog().size();
+    const ShownWindow chooser = tour.OpenByClick("click-panel 68 504 Object Property", "Object Property",
+                                                 "Choose a library to import...", "\"Import Library\"");
+    tour.Do("key command a");
+    tour.Picture("import-library-chooser.png");
+    // "Open", right of "Cancel".
+    tour.Do("alert-button 2", "plug-in window closed: " + chooser.title);
+    ExpectRequest(tour, since, 158, "\"Import Library\"");
+    for (const std::string& name : names)
+        if (!Within(30, [&] { return StoredCopies(tour, name) > 0; }))
+            throw StepFailed("the server's store holds no library " + name + tour.Refusal());
+    ApplyAgain(tour, apply, listed, "import-library-listed.png", "\"Apply Filter\" lists no library imported");
+    return "\"Import Library\" with both library files of the run's home chosen (Ctrl+A) had the server make "
+           "the libraries Harbour classifieds and Harbour notices (request 158), which \"Apply Filter\" lists";
 }
 
 // The Import panel on the selected photo frame: the virtual path "Harbour
@@ -1705,9 +1809,7 @@ std::string ContentBoxes(Tour& tour)
 void ListTemplates(Tour& tour)
 {
     // Alone in the column, at the places the filter steps use.
-    tour.Do("hide-panel Content", "panel hiden: Content");
-    tour.Do("hide-panel Object Property", "panel hiden: Object Property");
-    tour.Do("show-panel Object Property", "panel shown: Object Property");
+    tour.ShowAlone("Object Property");
     tour.Do(kObjectFilterTab, "clicked in Object Property");
     tour.PickInMenu("click-panel 150 22 Object Property", "Object Property", {"up"});
     const juce::Image chosen = tour.Picture("template-chosen.png");
@@ -1733,6 +1835,8 @@ std::string TemplatePreview(Tour& tour)
     if (!tour.PictureChanged("template-preview.png", picked, PanelColumn(picked), 3000, shown, changed))
         throw StepFailed("the \"Preview\" tab shows no pages (" + std::to_string(changed) + " pixels changed)");
     tour.Do(kObjectFilterTab, "clicked in Object Property");
+    // "Library" again (below "Document"), as the steps before left it.
+    tour.PickInMenu("click-panel 150 22 Object Property", "Object Property", {"down"});
     tour.Do("hide-panel Object Property", "panel hiden: Object Property");
     return "the \"Preview\" tab of \"Front page grid.indd\" showed the pages of the preview the server sent (" +
            std::to_string(changed) + " pixels)";
@@ -2309,10 +2413,12 @@ const Step kSteps[] = {
     {"update-images", UpdateImages},
     {"object-property-panel", ObjectPropertyPanel},
     {"dam-binary-menu", DamBinaryMenu},
+    {"dam-import", DamImport},
     {"object-filter-save", ObjectFilterSave},
     {"object-filter-remove", ObjectFilterRemove},
     {"library-menu", LibraryMenu},
     {"library-delete", LibraryDelete},
+    {"import-library", ImportLibrary},
     {"import-panel", ImportPanel},
     {"import-asset-images", ImportAssetImages},
     {"create-entity", CreateEntity},
@@ -2362,10 +2468,7 @@ std::vector<std::string> TourStepNames()
 // fault; the test command's tour leaves them out until it is mended.
 const std::vector<std::pair<std::string, std::string>>& PendingTourSteps()
 {
-    static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {
-        {"template-preview", "\"Apply Filter\" after \"Document\" chosen lists no template at the tour's end yet"},
-        {"template-check-out", "it lists the template documents as template-preview does"},
-    };
+    static const std::vector<std::pair<std::string, std::string>> kPendingSteps = {};
     return kPendingSteps;
 }
 

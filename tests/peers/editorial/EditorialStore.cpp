@@ -1311,12 +1311,19 @@ CannedReply EditorialStore::ImportLibraries(const RecordedRequest& request)
             name = TwUTF8Conv::Wide(received.filename().string());
         imported.emplace_back(name, received);
     }
+    // The reply's update group brings the new libraries into the client's
+    // lists.
+    tws__array* created = List({});
     for (const auto& [name, received] : imported) {
-        Library& library = fLibraries[fNextLibrary++];
+        const int id = fNextLibrary++;
+        Library& library = fLibraries[id];
         library.name = name;
         library.file = Keep(received, name);
+        Append(*created, LibraryObject(id, library));
     }
-    return CannedReply{Reply(kImportLibraries)};
+    auto reply = Reply(kImportLibraries);
+    SetUpdateGroup(*reply, List({}), created, List({}));
+    return CannedReply{reply};
 }
 
 // Documents and styles documents -------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "EditorialPeer.h"
 #include "StoreServer.h"
 #include "PeerReplies.h"
+#include "SoapData.h"
 #include "TestSupport.h"
 #include "TwFile.h"
 #include "TwUTF8Conv.h"
@@ -383,6 +384,15 @@ TEST_F(StoreTest, LibrariesCheckOutCheckInAndUndo)
     added.SetFile(Local("Mastheads.indl", "mastheads\n"));
     import.AddLibrary(added);
     ASSERT_TRUE(Run(import, call));
+    // The reply's update group brings the new library into the client's
+    // lists.
+    const SoapData group(import.GetUpdateGroup());
+    ASSERT_EQ(group.GetArrayFieldCount(1), 1);
+    SoapData created(9);
+    ASSERT_TRUE(group.GetRecordField(1, 0, created));
+    EXPECT_EQ(created.GetIntField(0), 8);  // a library
+    EXPECT_TRUE(gStore->LibraryExists(created.GetIntField(1)));
+    EXPECT_EQ(created.GetStringField(5), L"Mastheads.indl");
     SCDeleteLibraries remove;
     remove.AddLibraryId(800);
     ASSERT_TRUE(Run(remove, call));
