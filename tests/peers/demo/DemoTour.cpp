@@ -422,7 +422,8 @@ public:
     // steps click (the panels the tour shows hidden first).
     void ShowAlone(const std::string& panel)
     {
-        for (const char* shown : {"Content", "Object Property", "DAM", "Import", "Autotag", "Annotations"})
+        for (const char* shown :
+             {"Content", "Object Property", "DAM", "Import", "Autotag", "Annotations", "Tool Info", "Template Box"})
             Do(std::string("hide-panel ") + shown, std::string("panel hiden: ") + shown);
         Do("show-panel " + panel, "panel shown: " + panel);
     }
@@ -1875,6 +1876,40 @@ std::string TemplateCheckOut(Tour& tour)
            " opened in the window and was saved into " + saved.string();
 }
 
+// "Tool Info" follows the selection (the photo's frame, then its caption:
+// each one's item data), and "Template Box"'s "Template box" toggle sets
+// that flag on the selected frame; a second click takes it off again.
+std::string ToolInfoAndTemplateBox(Tour& tour)
+{
+    tour.ShowAlone("Tool Info");
+    tour.Do("show-panel Template Box", "panel shown: Template Box");
+    tour.ClickItem(tour.Facts().pictureFrame, 60, 40);
+    const juce::Image photo = tour.Picture("tool-info-photo.png");
+    const unsigned caption = tour.Facts().captionFrame;
+    tour.ClickItem(caption, 50, 30);
+    juce::Image shown;
+    int changed = 0;
+    if (!tour.PictureChanged("tool-info-caption.png", photo, PanelColumn(photo), 50, shown, changed))
+        throw StepFailed("\"Tool Info\" shows the same with the caption selected as with the photo (" +
+                         std::to_string(changed) + " pixels changed)");
+    const std::string flag = "get item:" + std::to_string(caption) + " Twai";
+    const auto flagged = [&] { return tour.Ask(flag).find("true") != std::string::npos; };
+    if (flagged())
+        throw StepFailed("the caption is a template box already: " + tour.Ask(flag));
+    // "Template box", at the panel's top left.
+    tour.Do("click-panel 30 15 Template Box", "clicked in Template Box");
+    if (!Within(30, flagged))
+        throw StepFailed("\"Template box\" did not flag the caption: " + tour.Ask(flag));
+    tour.Picture("template-box-flagged.png");
+    tour.Do("click-panel 30 15 Template Box", "clicked in Template Box");
+    if (!Within(30, [&] { return !flagged(); }))
+        throw StepFailed("\"Template box\" clicked again left the flag: " + tour.Ask(flag));
+    tour.Do("hide-panel Template Box", "panel hiden: Template Box");
+    tour.Do("hide-panel Tool Info", "panel hiden: Tool Info");
+    return "\"Tool Info\" showed the photo's and then the caption's data (" + std::to_string(changed) +
+           " pixels changed), and \"Template box\" flagged the caption and took the flag off again";
+}
+
 // Entities > Create Entity from Selection on the photo's caption (a frame
 // of no entity): its dialog takes the name typed and the first type, and
 // the server makes the entity ("successfully inserted").
@@ -2421,6 +2456,7 @@ const Step kSteps[] = {
     {"import-library", ImportLibrary},
     {"import-panel", ImportPanel},
     {"import-asset-images", ImportAssetImages},
+    {"tool-info-and-template-box", ToolInfoAndTemplateBox},
     {"create-entity", CreateEntity},
     {"desktop-info", DesktopInfo},
     {"check-in-with-stages", CheckInWithStages},
