@@ -280,7 +280,8 @@ TEST_F(CheckInShellFaults, ASilentServerIsGivenUpAndCtrlCEndsTheWait)
     ASSERT_TRUE(Peer().WaitForFailure(120000)) << shell->Output();
     const auto interrupted = Clock::now();
     shell->Interrupt();
-    EXPECT_EQ(36, answer.get().errorCode);
+    const auto interruptedAnswer = answer.get();
+    EXPECT_EQ(36, interruptedAnswer.errorCode) << interruptedAnswer.Describe() << shell->Output();
     EXPECT_EQ(0, shell->WaitWithin(60s)) << shell->Output();
     const auto took = Clock::now() - interrupted;
     EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
