@@ -1,3 +1,5 @@
+include(ArdoTreeTargets)
+
 # The link graph of the program's own targets, written when the tree is
 # configured: <build>/ardo-libraries.dot, a graphviz file with one edge a
 # line, as `cmake --graphviz` writes it ("a" -> "b" // a -> b). The layer
@@ -9,26 +11,8 @@
 # targets nor as the source of edges.
 
 function(ardo_write_link_graph file)
-  set(targets "")
-  set(directories ${PROJECT_SOURCE_DIR})
-  while(directories)
-    list(POP_FRONT directories directory)
-    get_property(below DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory IN LISTS below)
-      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${subdirectory}" inside)
-      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${subdirectory})
-      if(inside AND NOT relative MATCHES "^tests(/|$)")
-        list(APPEND directories ${subdirectory})
-      endif()
-    endforeach()
-    get_property(own DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS own)
-      get_target_property(type ${target} TYPE)
-      if(NOT type STREQUAL "UTILITY")
-        list(APPEND targets ${target})
-      endif()
-    endforeach()
-  endwhile()
+  ardo_tree_targets(targets "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY|EXECUTABLE)$"
+    PRODUCT_ONLY)
 
   set(text "digraph \"Ardo\" {\n")
   foreach(target IN LISTS targets)

@@ -25,27 +25,11 @@
 #
 # ARDO_UNITY=OFF builds every source alone, as before.
 
+include(ArdoTreeTargets)
+
 option(ARDO_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(ARDO_UNITY_BATCH 8 CACHE STRING "Largest number of sources in one unity batch")
 
-# Every target of the tree, in the order the folders were added.
-function(_ardo_unity_targets out)
-  set(targets "")
-  set(directories ${PROJECT_SOURCE_DIR})
-  while(directories)
-    list(POP_FRONT directories directory)
-    get_property(below DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-    list(APPEND directories ${below})
-    get_property(own DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS own)
-      get_target_property(type ${target} TYPE)
-      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-        list(APPEND targets ${target})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
 
 # The absolute paths of a target's listed sources (generator expressions
 # left as they are).
@@ -104,7 +88,7 @@ function(ardo_unity_build)
   if(NOT ARDO_UNITY)
     return()
   endif()
-  _ardo_unity_targets(targets)
+  ardo_tree_targets(targets "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
 
   # How many targets compile each source.
   foreach(target IN LISTS targets)

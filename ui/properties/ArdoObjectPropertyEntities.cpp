@@ -253,9 +253,9 @@ bool ArdoObjectPropertyLibrary::CanImport() const { return HasPrivilege(kImportL
 
 void ArdoObjectPropertyLibrary::Import()
 {
+    const std::wstring folder = juce::File::getCurrentWorkingDirectory().getFullPathName().toWideCharPointer();
     const std::vector<std::wstring> paths =
-        TwChooseFilesToOpen(TwTranslate(L"Choose a library to import..."),
-                            juce::File::getCurrentWorkingDirectory().getFullPathName().toWideCharPointer(), L"*.indl", true);
+        TwChooseFilesToOpen(TwTranslate(L"Choose a library to import..."), folder, L"*.indl", true);
     if (!paths.empty())
         ImportFiles(paths);
 }

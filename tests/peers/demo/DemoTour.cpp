@@ -374,16 +374,24 @@ public:
     }
 
     // Takes the picture until it differs from `base` in the area by at
-    // least `atLeast` pixels (at most a minute); false when it never does.
-    // `changed` is how many differed in the last one.
-    bool PictureChanged(const std::string& file, const juce::Image& base, juce::Rectangle<int> area, int atLeast,
-                        juce::Image& now, int& changed)
+    // least `atLeast` pixels (at most a minute): the last picture and how
+    // many pixels differ in it. When it never does, the step fails with
+    // `failure`, that count and the window up, if any.
+    struct Change {
+        juce::Image picture;
+        int pixels = 0;
+    };
+    Change ExpectChange(const std::string& file, const juce::Image& base, juce::Rectangle<int> area, int atLeast,
+                        const std::string& failure)
     {
-        return Within(60, [&] {
-            now = Picture(file);
-            changed = Differing(base, now, area);
-            return changed >= atLeast;
-        });
+        Change change;
+        if (!Within(60, [&] {
+                change.picture = Picture(file);
+                change.pixels = Differing(base, change.picture, area);
+                return change.pixels >= atLeast;
+            }))
+            throw StepFailed(failure + " (" + std::to_string(change.pixels) + " pixels changed)" + Refusal());
+        return change;
     }
     // Each item of the menu as the bar shows it: its path ("Ardo:Entities:
     // Check Out Layout") and whether it is enabled.
@@ -708,10 +716,8 @@ std::string AutotagRegionEdit(Tour& tour)
     const juce::Image selected = tour.Picture("region-selected.png");
     // The "+" of the panel's "Rows:".
     tour.Do("click-panel 216 131 Autotag", "clicked in Autotag");
-    juce::Image cut;
-    int divided = 0;
-    if (!tour.PictureChanged("region-rows.png", selected, PageView(selected), 50, cut, divided))
-        throw StepFailed("the region shows no second row (" + std::to_string(divided) + " pixels changed)");
+    const auto [cut, divided] = tour.ExpectChange("region-rows.png", selected, PageView(selected), 50,
+                                                  "the region shows no second row");
     tour.Pick(tour.EnabledItem("Edit", "Undo"));
     const juce::Image undone = tour.Picture("region-undone.png");
     const int rejoined = Differing(cut, undone, PageView(cut));
@@ -743,10 +749,9 @@ std::string AnnotationNote(Tour& tour)
     tour.Expect("key focus: the panel Annotations");
     const juce::Image drawn = tour.Picture("annotation-drawn.png");
     tour.Do("type Tide at six", "key x");
-    juce::Image typed;
-    int changed = 0;
-    if (!tour.PictureChanged("annotation-typed.png", drawn, PageView(drawn), 30, typed, changed))
-        throw StepFailed("the text typed does not show in the note (" + std::to_string(changed) + " pixels)");
+    const int changed = tour.ExpectChange("annotation-typed.png", drawn, PageView(drawn), 30,
+                                          "the text typed does not show in the note")
+                            .pixels;
     tour.Do("tool Selection");
     tour.Do("hide-panel Annotations", "panel hiden: Annotations");
     tour.Do("show-panel Content", "panel shown: Content");
@@ -780,10 +785,9 @@ std::string ContentPanel(Tour& tour)
     const juce::Image shown = tour.Picture("content-shown.png");
     // The queries' menu lists "Pages and stories" first.
     tour.PickNextInBox("click-panel 60 " + std::to_string(kContentQueryY) + " Content", "Content");
-    juce::Image listed;
-    int changed = 0;
-    if (!tour.PictureChanged("content-listed.png", shown, PanelColumn(shown), 1500, listed, changed))
-        throw StepFailed("the query chosen listed nothing in the Content panel");
+    const juce::Image listed = tour.ExpectChange("content-listed.png", shown, PanelColumn(shown), 1500,
+                                                 "the query chosen listed nothing in the Content panel")
+                                   .picture;
     // The tab of the entities ("Information entity"), then its header's
     // "Name" twice (one order, then the other), then the first row.
     tour.Do("click-panel 130 " + std::to_string(kContentItemsTop + 15) + " Content", "clicked in Content");
@@ -808,10 +812,8 @@ std::string ContentPanel(Tour& tour)
     if (sorted < 100)
         throw StepFailed("a click on the Name column's header did not sort the stories");
     tour.Do("click-panel 120 " + std::to_string(kContentItemsTop + 59 + 9) + " Content", "clicked in Content");
-    juce::Image tree;
-    if (!tour.PictureChanged("content-tree.png", last, {shown.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf}, 800,
-                             tree, changed))
-        throw StepFailed("the story picked shows no content tree");
+    tour.ExpectChange("content-tree.png", last, {shown.getWidth() - 264, 50 + 20 + 24, 264, kContentHalf}, 800,
+                      "the story picked shows no content tree");
     return "\"Pages and stories\" listed the pages, its entities' tab the stories (their stages in their "
            "colours), sorted by Name both ways, and the story picked showed its content tree";
 }
@@ -876,11 +878,7 @@ int ChangesIn(Tour& tour, const std::string& name, const std::function<void()>& 
 {
     const juce::Image before = tour.Picture(name + "-before.png");
     act();
-    juce::Image after;
-    int changed = 0;
-    if (!tour.PictureChanged(name + ".png", before, area(before), atLeast, after, changed))
-        throw StepFailed(why + " (" + std::to_string(changed) + " pixels changed)" + tour.Refusal());
-    return changed;
+    return tour.ExpectChange(name + ".png", before, area(before), atLeast, why).pixels;
 }
 
 // Two clicks at one point of the panel: a double click.
@@ -1061,10 +1059,7 @@ std::string EntityMenu(Tour& tour)
     tour.Do("key return", "plug-in window closed: Ardo Rename EI");
     if (!Within(60, [&] { return tour.ServerLog().find("command 171", requests) != std::string::npos; }))
         throw StepFailed("the new name did not reach the server");
-    juce::Image renamed;
-    int changed = 0;
-    if (!tour.PictureChanged("entity-renamed.png", listed, ListArea(listed), 50, renamed, changed))
-        throw StepFailed("the list does not show the new name");
+    tour.ExpectChange("entity-renamed.png", listed, ListArea(listed), 50, "the list does not show the new name");
 
     const ShownWindow asked = pick(1, 60);
     if (asked.title != "Ardo")
@@ -1096,10 +1091,10 @@ std::string InsertionPointsStrip(Tour& tour)
     std::vector<juce::Image> shown;
     for (const bool next : {true, true, true, false}) {
         tour.Do(std::string("click-panel ") + (next ? "43" : "18") + " 403 Content", "clicked in Content");
-        juce::Image now;
-        int changed = 0;
-        if (!tour.PictureChanged("strip-walk.png", last, StripLabel(last), 20, now, changed))
-            throw StepFailed(std::string("the strip's ") + (next ? "right" : "left") + " arrow left its label as it was");
+        const std::string arrow = next ? "right" : "left";
+        const juce::Image now = tour.ExpectChange("strip-walk.png", last, StripLabel(last), 20,
+                                                  "the strip's " + arrow + " arrow left its label as it was")
+                                    .picture;
         shown.push_back(now);
         last = now;
     }
@@ -1122,12 +1117,9 @@ std::string ContentQueryParameters(Tour& tour)
     tour.Do("type tide", "key e");
     tour.Picture("query-parameters-dialog.png");
     tour.Do("key return", "plug-in window closed: Query parameters");
-    juce::Image listed;
-    int changed = 0;
-    if (!tour.PictureChanged("content-stories-named.png", before,
-                             {before.getWidth() - 264, 50 + 20 + kContentItemsTop, 264, kContentHalf}, 300, listed,
-                             changed))
-        throw StepFailed("the query with \"tide\" listed nothing new");
+    tour.ExpectChange("content-stories-named.png", before,
+                      {before.getWidth() - 264, 50 + 20 + kContentItemsTop, 264, kContentHalf}, 300,
+                      "the query with \"tide\" listed nothing new");
     return "\"Stories named\" asked its parameter, and \"tide\" typed into it listed the tide table's story";
 }
 
@@ -1139,10 +1131,8 @@ void ListDamQuery(Tour& tour, const std::string& prefix)
     tour.Do("show-panel DAM", "panel shown: DAM");
     const juce::Image shown = tour.Picture(prefix + "-shown.png");
     tour.PickNextInBox("click-panel 60 17 DAM", "DAM");
-    juce::Image listed;
-    int changed = 0;
-    if (!tour.PictureChanged(prefix + "-listed.png", shown, PanelColumn(shown), 1000, listed, changed))
-        throw StepFailed("the stored binary query listed nothing in the DAM panel");
+    tour.ExpectChange(prefix + "-listed.png", shown, PanelColumn(shown), 1000,
+                      "the stored binary query listed nothing in the DAM panel");
 }
 
 // The DAM panel: its stored query "Pictures of the issue" lists the demo's
@@ -1218,10 +1208,9 @@ std::string ObjectPropertyPanel(Tour& tour)
     const juce::Image chosen = tour.Picture("object-property-chosen.png");
     // "Apply Filter" at the filter tab's bottom, then the list's first row.
     tour.Do("click-panel 76 235 Object Property", "clicked in Object Property");
-    juce::Image listed;
-    int changed = 0;
-    if (!tour.PictureChanged("object-property-listed.png", chosen, PanelColumn(chosen), 300, listed, changed))
-        throw StepFailed("\"Apply Filter\" listed no library");
+    const juce::Image listed = tour.ExpectChange("object-property-listed.png", chosen, PanelColumn(chosen), 300,
+                                                 "\"Apply Filter\" listed no library")
+                                   .picture;
     tour.Do("click-panel 60 294 Object Property", "clicked in Object Property");
     // The "Properties" tab, and the "..." of its third row, "Sections".
     tour.Do("click-panel 107 55 Object Property", "clicked in Object Property");
@@ -1432,10 +1421,8 @@ std::string ObjectFilterSave(Tour& tour)
     tour.Picture("filter-name-dialog.png");
     tour.Do("key return", "plug-in window closed: Enter filter name");
     ExpectRequest(tour, since, 192, "\"G\"");
-    juce::Image saved;
-    int changed = 0;
-    if (!tour.PictureChanged("object-filter-saved.png", shown, PanelColumn(shown), 100, saved, changed))
-        throw StepFailed("the combo box does not show the filter saved");
+    tour.ExpectChange("object-filter-saved.png", shown, PanelColumn(shown), 100,
+                      "the combo box does not show the filter saved");
     return "\"G\" saved the filter \"Harbour libraries\" named in its dialog, and the combo box showed it";
 }
 
@@ -1557,10 +1544,7 @@ void ApplyAgain(Tour& tour, const std::string& apply, const juce::Image& listed,
                 const std::string& failure)
 {
     tour.Do(apply, "clicked in Object Property");
-    juce::Image now;
-    int changed = 0;
-    if (!tour.PictureChanged(file, listed, PanelColumn(listed), 300, now, changed))
-        throw StepFailed(failure + " (" + std::to_string(changed) + " pixels changed)" + tour.Refusal());
+    tour.ExpectChange(file, listed, PanelColumn(listed), 300, failure);
     tour.Do("hide-panel Object Property", "panel hiden: Object Property");
 }
 
@@ -1789,15 +1773,11 @@ std::string ContentBoxes(Tour& tour)
     tour.Do("select-text 340 270 0 11", "text selected");
     const juce::Image tagged = tour.Picture("content-unmark-before.png");
     tour.Do(kUnmark, "clicked in Content");
-    juce::Image unmarked;
-    int changed = 0;
-    if (!tour.PictureChanged("content-unmarked.png", tagged, PageView(tagged), 8, unmarked, changed))
-        throw StepFailed("\"Unmark\" left the text's brackets on the page" + tour.Refusal());
+    const auto [unmarked, changed] = tour.ExpectChange("content-unmarked.png", tagged, PageView(tagged), 8,
+                                                       "\"Unmark\" left the text's brackets on the page");
     tour.Pick(tour.EnabledItem("Edit", "Undo"));
-    juce::Image undone;
-    int back = 0;
-    if (!tour.PictureChanged("content-unmark-undone.png", unmarked, PageView(unmarked), 8, undone, back))
-        throw StepFailed("Edit > Undo did not bring the text's brackets back");
+    tour.ExpectChange("content-unmark-undone.png", unmarked, PageView(unmarked), 8,
+                      "Edit > Undo did not bring the text's brackets back");
     return "the remove button took the caption's frame out of entity " + std::to_string(entity) +
            ", the add button (the frame selected before the entity was picked) made it one of its boxes "
            "again, and \"Unmark\" took the tag off \"The harbour\" (" +
@@ -1815,10 +1795,8 @@ void ListTemplates(Tour& tour)
     tour.PickInMenu("click-panel 150 22 Object Property", "Object Property", {"up"});
     const juce::Image chosen = tour.Picture("template-chosen.png");
     tour.Do("click-panel 76 " + std::to_string(kObjectApplyY) + " Object Property", "clicked in Object Property");
-    juce::Image listed;
-    int changed = 0;
-    if (!tour.PictureChanged("template-listed.png", chosen, PanelColumn(chosen), 300, listed, changed))
-        throw StepFailed("\"Apply Filter\" listed no template document");
+    tour.ExpectChange("template-listed.png", chosen, PanelColumn(chosen), 300,
+                      "\"Apply Filter\" listed no template document");
 }
 
 // The template document's "Preview" tab (right of "Properties"): the
@@ -1831,10 +1809,9 @@ std::string TemplatePreview(Tour& tour)
     const juce::Image picked = tour.Picture("template-picked.png");
     tour.Do("click-panel 178 55 Object Property", "clicked in Object Property");
     ExpectRequest(tour, since, 213, "The \"Preview\" tab");
-    juce::Image shown;
-    int changed = 0;
-    if (!tour.PictureChanged("template-preview.png", picked, PanelColumn(picked), 3000, shown, changed))
-        throw StepFailed("the \"Preview\" tab shows no pages (" + std::to_string(changed) + " pixels changed)");
+    const int changed = tour.ExpectChange("template-preview.png", picked, PanelColumn(picked), 3000,
+                                          "the \"Preview\" tab shows no pages")
+                            .pixels;
     tour.Do(kObjectFilterTab, "clicked in Object Property");
     // "Library" again (below "Document"), as the steps before left it.
     tour.PickInMenu("click-panel 150 22 Object Property", "Object Property", {"down"});
@@ -1887,11 +1864,10 @@ std::string ToolInfoAndTemplateBox(Tour& tour)
     const juce::Image photo = tour.Picture("tool-info-photo.png");
     const unsigned caption = tour.Facts().captionFrame;
     tour.ClickItem(caption, 50, 30);
-    juce::Image shown;
-    int changed = 0;
-    if (!tour.PictureChanged("tool-info-caption.png", photo, PanelColumn(photo), 50, shown, changed))
-        throw StepFailed("\"Tool Info\" shows the same with the caption selected as with the photo (" +
-                         std::to_string(changed) + " pixels changed)");
+    const int changed =
+        tour.ExpectChange("tool-info-caption.png", photo, PanelColumn(photo), 50,
+                          "\"Tool Info\" shows the same with the caption selected as with the photo")
+            .pixels;
     const std::string flag = "get item:" + std::to_string(caption) + " Twai";
     const auto flagged = [&] { return tour.Ask(flag).find("true") != std::string::npos; };
     if (flagged())
