@@ -10,6 +10,9 @@ source scripts/build-env.sh
 
 BUILD_DIR=${ARDO_TEST_BUILD_DIR:-build-test}
 JOBS=${ARDO_JOBS:-$(nproc)}
+# The tests wait now and then (for a window, a shell, a peer): one test
+# more than the cores keeps them busy (on two cores about a tenth faster).
+TEST_JOBS=${ARDO_TEST_JOBS:-$((JOBS + 1))}
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDO_SANITIZE=ON -DARDO_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
@@ -22,7 +25,7 @@ source scripts/test-env.sh
 # Tests that show windows need a display: one virtual X server for the run.
 cd "$BUILD_DIR"
 status=0
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" "$@" || status=$?
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$TEST_JOBS" "$@" || status=$?
 
 # A test that drives windows with synthetic input on a loaded machine can
 # fail now and then where the same test passes when run again. Failed tests
@@ -35,7 +38,7 @@ if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
   for rerun in 1 2; do
     echo "===== running the failed tests again (time $rerun of 2) ====="
     status=0
-    xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --rerun-failed -j "$JOBS" || status=$?
+    xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --rerun-failed -j "$TEST_JOBS" || status=$?
     [ "$status" -eq 0 ] && break
   done
   echo "===== tests that failed in the first run ====="
