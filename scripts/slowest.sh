@@ -13,12 +13,14 @@ if [ ! -f "$BUILD_DIR/.ninja_log" ]; then
   exit 1
 fi
 
+# The lists are cut with sed, which reads to the end: head would stop sort
+# with SIGPIPE, a failure under pipefail once the list passes a pipe's size.
 # The ninja log keeps a line per output and build; the last one of each
 # output is its last build. Times are in milliseconds.
 echo "== the $COUNT slowest build steps of the last build (seconds) =="
 awk -F'\t' '!/^#/ { start[$4] = $1; end[$4] = $2 }
   END { for (out in end) printf "%8.1f  %s\n", (end[out] - start[out]) / 1000, out }' "$BUILD_DIR/.ninja_log" |
-  sort -rn | head -n "$COUNT"
+  sort -rn | sed -n "1,${COUNT}p"
 awk -F'\t' '!/^#/ { start[$4] = $1; end[$4] = $2 }
   END { for (out in end) total += end[out] - start[out]; printf "all steps: %.0f CPU-seconds\n", total / 1000 }' \
   "$BUILD_DIR/.ninja_log"
@@ -31,5 +33,5 @@ if [ ! -f "$costs" ]; then
 fi
 echo
 echo "== the $COUNT slowest tests of the last run (seconds) =="
-awk '/^---/ { exit } NF == 3 { printf "%8.1f  %s\n", $3, $1 }' "$costs" | sort -rn | head -n "$COUNT"
+awk '/^---/ { exit } NF == 3 { printf "%8.1f  %s\n", $3, $1 }' "$costs" | sort -rn | sed -n "1,${COUNT}p"
 awk '/^---/ { exit } NF == 3 { total += $3; n++ } END { printf "all %d tests: %.0f seconds\n", n, total }' "$costs"
