@@ -1,4 +1,4 @@
-# Run after a test program is linked (cmake -D CONFIG=<file> -P this file):
+# Run once a test program is linked (cmake -D CONFIG=<file> -P this file):
 # lists the program's tests and writes the CTest file that runs them.
 #
 # Each test suite runs as one CTest test, all its tests in one process
@@ -16,8 +16,11 @@
 cmake_minimum_required(VERSION 3.25)
 include("${CONFIG}")
 
+# Listing shows no window (no X server of its own is needed) and is no test:
+# the leak check at exit is left to the tests' own runs.
+set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 execute_process(
-  COMMAND ${launcher} "${program}" --gtest_list_tests
+  COMMAND "${program}" --gtest_list_tests
   WORKING_DIRECTORY "${working_dir}"
   TIMEOUT 120
   OUTPUT_VARIABLE listing

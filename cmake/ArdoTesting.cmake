@@ -41,9 +41,8 @@ function(ardo_add_test name)
   ardo_test_sources(sources ${ARG_SOURCES})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ardo_test_support ardo_host_internals GTest::gtest GTest::gmock ardo_build_flags ${ARG_LIBS})
-  # A test program with windows runs on an X server of its own (and lists
-  # its tests through the same door): windows of tests run side by side
-  # would cover each other's pictures.
+  # A test program with windows runs on an X server of its own: windows of
+  # tests run side by side would cover each other's pictures.
   set(launcher "")
   if(NOT ARG_SHARED_DISPLAY)
     set(launcher ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)

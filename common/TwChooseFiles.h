@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Shows a file chooser titled `title`, starting in `folder`, listing the
+// Shows a file chooser titled `title`, starting in `folder` (empty or no
+// folder: the working folder), listing the
 // files that match `patterns` (wildcards separated by ';' or ','; empty: all
 // files), and answers the full paths chosen (one at most unless `several`),
 // none when the user cancelled or no window can be shown.

@@ -7,12 +7,6 @@ set -u
 if [ -z "${DISPLAY:-}" ] || ! command -v Xvfb >/dev/null 2>&1; then
   exec "$@"
 fi
-# Listing a program's tests shows no window: no server is started for it.
-for argument in "$@"; do
-  if [ "$argument" = --gtest_list_tests ]; then
-    exec "$@"
-  fi
-done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/own-display.XXXXXX")
 mkfifo "$dir/number"
 # The numbers stay well above 0: a program that finds no DISPLAY (a shell a

@@ -15,8 +15,6 @@
 #include "TwLocalFolder.h"
 #include "soapH.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <algorithm>
 #include <set>
 
@@ -253,9 +251,9 @@ bool ArdoObjectPropertyLibrary::CanImport() const { return HasPrivilege(kImportL
 
 void ArdoObjectPropertyLibrary::Import()
 {
-    const std::wstring folder = juce::File::getCurrentWorkingDirectory().getFullPathName().toWideCharPointer();
+    // The chooser starts in the working folder.
     const std::vector<std::wstring> paths =
-        TwChooseFilesToOpen(TwTranslate(L"Choose a library to import..."), folder, L"*.indl", true);
+        TwChooseFilesToOpen(TwTranslate(L"Choose a library to import..."), L"", L"*.indl", true);
     if (!paths.empty())
         ImportFiles(paths);
 }
