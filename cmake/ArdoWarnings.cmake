@@ -25,9 +25,11 @@ elseif(ARDO_SANITIZE)
   # g++ 12 reports false "maybe uninitialized" warnings inside the standard
   # library (std::function in <regex>) when AddressSanitizer is on.
   target_compile_options(ardo_build_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
-  # Every program gets the leak checker's defaults (the reason is in the file).
+  # Every program gets the leak checker's defaults (the reason is in the
+  # file), compiled once for all of them.
+  add_library(ardo_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/ArdoSanitizerDefaults.cpp)
   target_sources(ardo_build_flags INTERFACE
-    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/ArdoSanitizerDefaults.cpp>)
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:ardo_sanitizer_defaults>>)
 endif()
 
 # Paths inside the tree are written relative to it (debug information,

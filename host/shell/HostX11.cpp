@@ -7,6 +7,8 @@
 
 #include <X11/keysym.h>
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -262,14 +264,32 @@ juce::Image HostX11Grab(uintptr_t window, juce::Rectangle<int> area)
         return {};
     juce::Image image(juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
     const int red = Shift(pixels->red_mask), green = Shift(pixels->green_mask), blue = Shift(pixels->blue_mask);
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x) {
-            const unsigned long pixel = XGetPixel(pixels, x, y);
-            image.setPixelAt(x, y,
-                             juce::Colour(static_cast<juce::uint8>((pixel & pixels->red_mask) >> red),
-                                          static_cast<juce::uint8>((pixel & pixels->green_mask) >> green),
-                                          static_cast<juce::uint8>((pixel & pixels->blue_mask) >> blue)));
+    // The screen's usual layout (32 bits a pixel in this machine's byte
+    // order) is read straight from the rows; any other through Xlib. The
+    // tests and the tour take many pictures of the whole window: going
+    // through the image once, not once per pixel, keeps that cheap.
+    const bool nativeOrder = pixels->byte_order == (juce::ByteOrder::isBigEndian() ? MSBFirst : LSBFirst);
+    const bool direct = pixels->format == ZPixmap && pixels->bits_per_pixel == 32 && nativeOrder;
+    {
+        const juce::Image::BitmapData out(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y) {
+            const char* row = pixels->data + static_cast<ptrdiff_t>(y) * pixels->bytes_per_line;
+            for (int x = 0; x < area.getWidth(); ++x) {
+                unsigned long pixel = 0;
+                if (direct) {
+                    uint32_t word = 0;
+                    std::memcpy(&word, row + static_cast<ptrdiff_t>(x) * 4, sizeof word);
+                    pixel = word;
+                } else {
+                    pixel = XGetPixel(pixels, x, y);
+                }
+                reinterpret_cast<juce::PixelRGB*>(out.getPixelPointer(x, y))
+                    ->setARGB(255, static_cast<juce::uint8>((pixel & pixels->red_mask) >> red),
+                              static_cast<juce::uint8>((pixel & pixels->green_mask) >> green),
+                              static_cast<juce::uint8>((pixel & pixels->blue_mask) >> blue));
+            }
         }
+    }
     x11->xDestroyImage(pixels);
     return image;
 }
