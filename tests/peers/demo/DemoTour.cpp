@@ -1145,10 +1145,27 @@ std::string DamPanel(Tour& tour)
     // is downloaded and placed there.
     const unsigned frame = tour.Facts().pictureFrame;
     const std::string middle = tour.ItemPoint(frame, 120, 80);
-    tour.Do("click-panel 60 89 DAM", "clicked in DAM");
-    tour.Do("drag-panel 60 89 " + middle + " DAM", "drag from DAM: ");
-    if (tour.StepOutput().find("drag from DAM: dropped") == std::string::npos)
-        throw StepFailed("the lighthouse could not be dragged onto the photo's frame");
+    // The rows fill in as the server answers: until the lighthouse's row is
+    // there the drag finds nothing to take ("no drag"), and the row is
+    // clicked and dragged again.
+    const std::string said = "drag from DAM: ";
+    std::string answer;
+    if (!Within(60, [&] {
+            const size_t before = tour.Output().size();
+            tour.Do("click-panel 60 89 DAM", "clicked in DAM");
+            tour.Do("drag-panel 60 89 " + middle + " DAM", said);
+            std::string output;
+            Within(10, [&] {
+                output = tour.Output().substr(before);
+                const size_t at = output.find(said);
+                return at != std::string::npos && output.find('\n', at) != std::string::npos;
+            });
+            const size_t at = output.find(said) + said.size();
+            answer = output.substr(at, output.find('\n', at) - at);
+            return answer != "no drag";
+        }) ||
+        answer != "dropped")
+        throw StepFailed("the lighthouse could not be dragged onto the photo's frame (" + answer + ")");
     int placed = 0;
     if (!Within(60, [&] {
             const juce::Image page = tour.Picture("dam-dropped.png");
