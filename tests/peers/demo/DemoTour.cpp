@@ -1154,14 +1154,10 @@ std::string DamPanel(Tour& tour)
             const size_t before = tour.Output().size();
             tour.Do("click-panel 60 89 DAM", "clicked in DAM");
             tour.Do("drag-panel 60 89 " + middle + " DAM", said);
-            std::string output;
-            Within(10, [&] {
-                output = tour.Output().substr(before);
-                const size_t at = output.find(said);
-                return at != std::string::npos && output.find('\n', at) != std::string::npos;
-            });
-            const size_t at = output.find(said) + said.size();
-            answer = output.substr(at, output.find('\n', at) - at);
+            std::string line;
+            if (!LineSaying([&] { return tour.Output(); }, said, before, 10, line))
+                throw StepFailed("the shell never ended its line \"" + said + "\"");
+            answer = line.substr(line.find(said) + said.size());
             return answer != "no drag";
         }) ||
         answer != "dropped")
